@@ -1,0 +1,26 @@
+// quorvane: plays the content of the data folder, or the ZKP model named on the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_platform.h"
+#include "core/command_line.h"
+#include "core/engine.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const qv::ParsedArguments parsed = qv::parseArguments(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), qv::usageText().c_str());
+        return 2;
+    }
+    if (parsed.showHelp) {
+        std::fputs(qv::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.showVersion) {
+        std::printf("quorvane %s\n", QV_VERSION);
+        return 0;
+    }
+    return qv::runApplication(parsed, argc > 0 ? argv[0] : "quorvane");
+}

@@ -1,0 +1,47 @@
+#include "assets/model_slot.h"
+
+#include <cstdio>
+
+#include "core/sjis_literals.h"
+#include "platform/gfx/resources.h"
+
+namespace qv {
+
+ModelSlot::ModelSlot() : fileName(sjis::kNewModelFile) {
+    for (int g = 0; g < kMaxGroups; ++g) {
+        char name[64];
+        std::snprintf(name, sizeof name, sjis::kGroupNameFormat, g);
+        groups[g].name = name;
+    }
+    motions[0].defined = 1;
+    motions[0].name = sjis::kMotionName;
+    bones[0].name = sjis::kRootBoneName;
+    for (int b = 1; b < kMaxBones; ++b) bones[b].name = sjis::kBoneName;
+}
+
+GroupTrack* Motion::ensureTrack(int group) {
+    if (group < 0 || group >= kMaxGroups) return nullptr;
+    if (static_cast<int>(groupTracks.size()) <= group) groupTracks.resize(group + 1);
+    if (!groupTracks[group]) groupTracks[group] = std::make_unique<GroupTrack>();
+    return groupTracks[group].get();
+}
+
+namespace {
+template <typename T, std::size_t N>
+void releaseAll(std::array<T*, N>& handles) {
+    for (T*& h : handles) {
+        if (h) h->Release();
+        h = nullptr;
+    }
+}
+}  // namespace
+
+void ModelRuntime::releaseDeviceObjects() {
+    releaseAll(vertexBuffers);
+    releaseAll(indexBuffers);
+    releaseAll(textures);
+    if (extra) extra->Release();
+    extra = nullptr;
+}
+
+}  // namespace qv

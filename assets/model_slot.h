@@ -1,0 +1,230 @@
+#pragma once
+// The model record every loader fills, the animation animates and the renderer draws,
+// with its companion record of device resources; the object records that place models.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/pose_working_set.h"
+#include "core/fixed_text.h"
+#include "core/math_types.h"
+
+namespace qv {
+namespace gfx {
+class VertexBuffer;
+class IndexBuffer;
+class Texture;
+class Resource;
+}  // namespace gfx
+
+constexpr int kModelSlotCount = 256;
+constexpr int kObjectSlotCount = 512;
+constexpr int kMaxTextures = 128;
+constexpr int kMaxGroups = 128;
+constexpr int kMaxMotions = 100;
+constexpr int kMaxGroupKeys = 16;
+constexpr int kFullFaceCapacity = 65000;
+constexpr int kFullPoolCapacity = 4 * kFullFaceCapacity;  // 260000
+
+struct Corner {
+    std::int32_t position = 0, normal = 0, colour = 0, uv = 0;
+};
+
+struct Face {
+    std::uint8_t cornerCount = 0;
+    std::array<Corner, 4> corners{};
+    std::int32_t group = 0;
+    Vec3 normal{};
+};
+
+struct VertexWeight {
+    std::uint16_t primaryBone = 0;
+    std::uint16_t secondaryBone = 0;
+    float primaryWeight = 0;
+    std::int32_t autoBind = 0;
+};
+
+struct TextureEntry {
+    std::int32_t inUse = 0;
+    std::string fileName;
+    std::int32_t width = 0, height = 0;
+};
+
+struct Group {
+    Text256 name;
+    std::int32_t textureIndex = 0;
+    float colour[4] = {200, 200, 200, 255};
+    std::int32_t displayMode = 4;
+    std::uint8_t reservedByte = 0;
+    std::int32_t reserved0 = 0, reserved1 = 0;
+    float reserved2 = 1.0f, reserved3 = 1.0f;
+    std::int32_t doubleSided = 0;
+    std::int32_t reserved4 = 4;
+    std::int32_t mirror = 0;
+    std::int32_t specular = 0;
+    std::int32_t specularColour[3] = {64, 64, 64};
+};
+
+struct GroupKey {
+    std::int32_t frame = 0;
+    std::uint16_t value0 = 0;
+    std::uint16_t textureIndex = 0;  // the texture the group shows from this key on
+    float values[4] = {1, 1, 1, 1};
+};
+
+struct GroupTrack {
+    std::array<GroupKey, kMaxGroupKeys> keys{};
+    std::int32_t keyCount = 0;
+    // runtime state of playback
+    std::int32_t currentKey = 0;
+    float fraction = 0;
+};
+
+struct Motion {
+    std::int32_t defined = 0;
+    // One track per group; empty until a track exists, so a model with no texture
+    // animation costs no track pointers. track(g) is null for a group without one.
+    std::vector<std::unique_ptr<GroupTrack>> groupTracks;
+    Text256 name;
+    std::int32_t length = 60;
+
+    GroupTrack* track(int group) const {
+        return group >= 0 && group < static_cast<int>(groupTracks.size()) ? groupTracks[group].get() : nullptr;
+    }
+    // Creates the track of a group (0..127) when missing.
+    GroupTrack* ensureTrack(int group);
+};
+
+struct BoneRest {
+    std::int32_t reserved = 0;
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+};
+
+struct BoneKey {
+    std::int32_t frame = 0;
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+};
+
+struct BoneKeyTable {
+    std::int32_t keyCount = 0;
+    std::vector<BoneKey> keys;  // keys.size() is the key capacity
+    std::int32_t capacity() const { return static_cast<std::int32_t>(keys.size()); }
+};
+
+// Per-bone runtime pose state of motion evaluation.
+struct BonePoseState {
+    std::int32_t currentKey = 0;
+    float fraction = 0;
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+};
+
+struct Bone {
+    Text256 name;
+    std::int32_t parent = 0;
+    // One entry per motion (bone key capacity entries).
+    std::vector<BoneKeyTable> keyTables;
+    BonePoseState pose;
+};
+
+struct ModelSlot {
+    std::int32_t version = 2006000;
+    std::string fileName;
+    std::int32_t positionCount = 0, normalCount = 0, colourCount = 0, uvCount = 0;
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Vec4> colours;  // R, G, B, A each 0..255
+    std::vector<Vec2> uvs;
+    std::vector<VertexWeight> weights;
+    std::int32_t faceCount = 0;
+    std::vector<Face> faces;
+    std::int16_t textureCount = 1;
+    std::array<TextureEntry, kMaxTextures> textures{};
+    std::int16_t displacementTexture = 0;
+    float displacementScale = 1.0f;
+    std::int32_t groupCount = 1;
+    std::array<Group, kMaxGroups> groups{};
+    std::int16_t subdivisionLevel = 4;
+    float modelColour[4] = {255, 255, 255, 255};
+    std::int32_t motionCount = 1;
+    std::array<Motion, kMaxMotions> motions{};
+    std::int32_t boneKeyCapacity = 0;
+    std::int32_t lighting = 1;
+    std::int32_t vertexColours = 0;
+    std::int32_t simplePass = 0;
+    float simplePassInflation = 1.0f;
+    std::int32_t boneCount = 2;
+    std::array<BoneRest, kMaxBones> boneRests{};
+    std::array<Bone, kMaxBones> bones{};
+    std::int32_t drawStyle = 0;
+    float shadowHeightOffset = -0.01f;
+    float shadowSize = 1.0f;
+    Vec3 shadowDirection{0, 1.0f, 0};
+    std::int32_t slotIndex = 0;
+    std::uint8_t shown = 1;
+    std::int32_t shadingType = 0;
+    std::int32_t rebuild = 0;
+    std::int32_t animated = 0;
+    std::array<Vec3, kMaxBones> boneCentres{};
+    std::array<std::int32_t, kMaxBones> boneCentreCounts{};
+    std::vector<Vec3> skinnedPositions;
+    std::vector<Vec3> smoothNormals;
+    std::int32_t fillMode = 2;
+    std::int32_t currentFrame = 0;
+    float playbackValue = 0;
+    std::int32_t currentMotion = 0;
+    std::uint8_t motionFinished = 0;
+    // Deformation switches of the skinning pass (1 = skin; method 0 = face-average normals).
+    std::int32_t deformationEnabled = 1;
+    std::int32_t deformationMethod = 0;
+
+    // Room the pools may grow to: the full capacity for full-capacity records, else what the loader sized.
+    bool fullCapacity = false;
+
+    ModelSlot();
+};
+
+struct ModelRuntime {
+    std::uint8_t flag = 0;
+    PoseWorkingSet pose;
+    std::array<gfx::VertexBuffer*, kMaxGroups> vertexBuffers{};
+    std::array<gfx::IndexBuffer*, kMaxGroups> indexBuffers{};
+    std::array<std::int32_t, kMaxGroups> groupCounts{};
+    std::array<gfx::Texture*, kMaxTextures> textures{};
+    gfx::Resource* extra = nullptr;
+
+    // Releases every device handle and sets it to null.
+    void releaseDeviceObjects();
+    ~ModelRuntime() { releaseDeviceObjects(); }
+};
+
+struct ObjectSlot {
+    std::uint8_t shown = 1;
+    std::int32_t objectIndex = 0;
+    std::int32_t modelIndex = 0;
+    Vec3 position{};
+    Vec3 rotation{};
+    Quat orientation{};
+    Vec3 scale{1, 1, 1};
+
+    explicit ObjectSlot(int index = 0) : objectIndex(index), modelIndex(index) {}
+    virtual ~ObjectSlot() = default;
+    // The two operations of the object table; both do nothing.
+    virtual void update() {}
+    virtual void draw() {}
+};
+
+struct ObjectTransform {
+    std::uint8_t useQuaternion = 0;
+    Matrix world{};
+    ObjectTransform() { for (float& v : world.m) v = 0; }
+};
+
+}  // namespace qv

@@ -1,0 +1,101 @@
+#include "core/command_line.h"
+
+#include <cstdlib>
+
+#include "core/file_ops.h"
+
+namespace qv {
+
+namespace {
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: quorvane [options] [MODEL.zkp]\n"
+           "Plays the content of the data folder (Movie.ZKV, Start.ZKA or Program.ZKS), or the ZKP model named.\n"
+           "  --data DIR          data folder (default: Data beside the program)\n"
+           "  --headless          no window: render offscreen\n"
+           "  --frames N          end after N rendered frames\n"
+           "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --verbose           diagnostic log on stderr\n"
+           "  --help              this text\n"
+           "  --version           the version\n";
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& args) {
+    ParsedArguments parsed;
+    auto needValue = [&](std::size_t& i, const std::string& name, std::string& value) {
+        if (i + 1 >= args.size()) {
+            parsed.error = "option " + name + " needs a value";
+            return false;
+        }
+        value = args[++i];
+        return true;
+    };
+    bool haveLine = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            // The first plain argument is the path; the original received it wrapped in quotes.
+            if (!haveLine) {
+                parsed.commandLine = "\"" + a + "\"";
+                haveLine = true;
+            }
+            continue;
+        }
+        std::string value;
+        if (a == "--help") {
+            parsed.showHelp = true;
+        } else if (a == "--version") {
+            parsed.showVersion = true;
+        } else if (a == "--headless") {
+            parsed.options.headless = true;
+        } else if (a == "--verbose") {
+            parsed.options.verbose = true;
+        } else if (a == "--data") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.dataDir = value;
+        } else if (a == "--screenshot") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.screenshot = value;
+        } else if (a == "--frames") {
+            if (!needValue(i, a, value)) return parsed;
+            double n = 0;
+            if (!parseNumber(value, n) || n < 1 || n != static_cast<double>(static_cast<long>(n))) {
+                parsed.error = "--frames takes a whole number of at least 1, not '" + value + "'";
+                return parsed;
+            }
+            parsed.options.frames = static_cast<long>(n);
+        } else if (a == "--fixed-step") {
+            if (!needValue(i, a, value)) return parsed;
+            double ms = 0;
+            if (!parseNumber(value, ms) || !(ms > 0) || ms > 1000000) {
+                parsed.error = "--fixed-step takes a positive number of milliseconds, not '" + value + "'";
+                return parsed;
+            }
+            parsed.options.fixedStepMs = ms;
+        } else {
+            parsed.error = "unknown option " + a;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::string modelPathOfCommandLine(const std::string& commandLine) {
+    // The original dropped the first and the last character, quotes or not.
+    if (commandLine.size() <= 2) return {};
+    return commandLine.substr(1, commandLine.size() - 2);
+}
+
+bool namesZkpModel(const std::string& path) { return equalsIgnoringCase(extensionOf(path), "zkp"); }
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// The runtime's command line: the original received one raw line (a model path in double quotes);
+// we receive argv and build that line, then apply the original's rule to it unchanged.
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+
+namespace qv {
+
+struct ParsedArguments {
+    RuntimeOptions options;
+    std::string commandLine;  // the line the original would have received; empty when none
+    bool showHelp = false;
+    bool showVersion = false;
+    std::string error;        // non-empty: a bad option (exit status 2)
+};
+
+ParsedArguments parseArguments(const std::vector<std::string>& args);
+std::string usageText();
+
+// The model path named by a raw command line: its first and last characters dropped.
+std::string modelPathOfCommandLine(const std::string& commandLine);
+// True when the path's extension is "zkp" ignoring case.
+bool namesZkpModel(const std::string& path);
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+#pragma once
+// The one engine state record: every table with its fixed capacity and initial value.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "assets/model_slot.h"
+#include "assets/texture_handle.h"
+#include "core/math_types.h"
+#include "render/text_queue.h"
+
+namespace qv {
+
+// Records owned by their own subsystems; the state holds them by pointer only.
+struct ScriptStore;
+struct AnimationSlot;
+struct FlatModelSlot;
+struct MovieItem;
+struct MovieSound;
+
+constexpr int kPictureSlotCount = 1024;
+constexpr int kAnimationSlotCount = 8;
+constexpr int kZkbSlotCount = 32;
+constexpr int kMovieItemCount = 256;
+constexpr int kMovieSoundCount = 100;
+constexpr int kKeyCount = 256;
+
+enum RunMode : std::int32_t { RunNothing = 0, RunScript = 1, RunAnimation = 3, RunMovie = 4 };
+enum MovieState : std::int32_t { MovieIdle = 0, MoviePlaying = 1, MovieEnded = 2 };
+
+struct FrameClock {
+    double lastTime = 0;     // ms, from the 32-bit timer
+    float stepBank = 0;      // steps earned, not yet run
+    float stepLength = 0;    // steps earned by the last pass
+};
+
+struct MouseState {
+    std::int32_t left = 0, middle = 0, right = 0;
+};
+
+struct EngineState {
+    std::int32_t runMode = RunNothing;
+    std::int32_t movieState = MovieIdle;
+    bool movieRepeat = false;
+
+    std::array<std::int32_t, kKeyCount> keyDown{};
+    MouseState mouse;
+
+    Vec3 eye{0, 0, -15}, target{0, 0, 0}, up{0, 1, 0};
+    float cameraDistance = 2.5f;
+    Matrix view{};
+
+    Vec3 lightPosition{0, 0, 0};
+    Vec3 lightColour{1, 1, 1};
+    Vec3 ambient{0, 0, 0};
+    std::array<std::int32_t, 3> clearColour{0, 0, 0};
+
+    float fade = 0, fadeSpeed = 0.03f;
+    float renderFade = -1;
+
+    FrameClock clock;
+
+    // Slot tables; an empty slot holds null.
+    std::array<std::unique_ptr<ModelSlot>, kModelSlotCount> modelSlots;
+    std::array<std::unique_ptr<ModelRuntime>, kModelSlotCount> modelRuntimes;
+    std::array<std::unique_ptr<ObjectSlot>, kObjectSlotCount> objectSlots;
+    std::array<std::unique_ptr<ObjectTransform>, kObjectSlotCount> objectTransforms;
+    // One-shot: the next model record created may grow to the full capacity.
+    bool fullCapacityNext = false;
+
+    std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
+    std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
+    std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
+    std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
+    std::array<std::shared_ptr<MovieItem>, kMovieItemCount> movieItems;
+    std::array<std::shared_ptr<MovieSound>, kMovieSoundCount> movieSounds;
+
+    std::shared_ptr<ScriptStore> script;
+
+    TextQueue textQueue;
+    TextSettings textSettings;
+
+    std::int32_t shaderLevel = 0;
+    bool shadowCapable = false;
+    std::int32_t windowsVersion = 0;
+
+    std::int32_t maxVertices = 65000;
+
+    bool useStencil = false, useToon = false, useEffects = false, useBloom = false;
+
+    std::int32_t screenWidth = 640, screenHeight = 480;
+
+    std::string dataFolder;   // Linux path of the data folder
+    std::string programPath;  // full path of the running program
+    std::string productTitle = " Quorvane β版 0106";  // UTF-8
+};
+
+}  // namespace qv

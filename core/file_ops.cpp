@@ -1,0 +1,42 @@
+#include "core/file_ops.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/fs/path_resolver.h"
+
+namespace qv {
+
+std::string extensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return std::string(name.substr(dot + 1));
+}
+
+bool fileExists(std::string_view name) {
+    std::FILE* f = openContentFile(name);
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void changeFolder(std::string_view path) {
+    const std::string resolved = resolveContentPath(path);
+    if (::chdir(resolved.c_str()) != 0) {
+        // Ignored, as the original did: the working folder stays where it was.
+    }
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace qv

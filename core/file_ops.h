@@ -1,0 +1,17 @@
+#pragma once
+// The small file operations the whole engine uses. Names are content paths (see path_resolver.h).
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The text after the last "." of the name; empty when there is no "." after the first character.
+std::string extensionOf(std::string_view name);
+// True when the file can be opened for reading.
+bool fileExists(std::string_view name);
+// Changes the working folder; failures are ignored.
+void changeFolder(std::string_view path);
+// True when both texts are equal ignoring ASCII letter case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace qv

@@ -1,0 +1,113 @@
+// The main loop: messages, fixed steps earned from elapsed time, one animation pass and one frame.
+#include "anim/advance_animations.h"
+#include "core/engine.h"
+#include "device/frame_presenter.h"
+#include "movie/movie_player.h"
+#include "platform/gfx/device.h"
+#include "script/script_program.h"
+
+namespace qv {
+
+namespace {
+constexpr float kStepsPerMs = 0.06f;
+constexpr float kMaxBankedSteps = 5.0f;
+}  // namespace
+
+void Engine::resetClock() {
+    if (platform_.clock) state_.clock.lastTime = platform_.clock->nowMs();
+}
+
+void Engine::handleWindowEvent(const WindowEvent& event) {
+    auto& st = state_;
+    switch (event.kind) {
+        case WindowEvent::Kind::Quit: quit_ = true; break;
+        case WindowEvent::Kind::KeyDown:
+            if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 1;
+            break;
+        case WindowEvent::Kind::KeyUp:
+            if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 0;
+            // Escape closes at once, without asking.
+            if (event.code == 0x1B && platform_.window) platform_.window->close();
+            break;
+        case WindowEvent::Kind::MouseDown:
+        case WindowEvent::Kind::MouseUp: {
+            const int held = event.kind == WindowEvent::Kind::MouseDown ? 1 : 0;
+            if (event.code == 0) st.mouse.left = held;
+            if (event.code == 1) st.mouse.middle = held;
+            if (event.code == 2) st.mouse.right = held;
+            break;
+        }
+        case WindowEvent::Kind::Activate: resetClock(); break;
+        default: break;
+    }
+}
+
+void Engine::advanceFade() {
+    state_.fade += state_.fadeSpeed;
+    if (state_.fade < 0) {
+        state_.fade = 0;
+        state_.fadeSpeed = 0;
+    } else if (state_.fade > 1) {
+        state_.fade = 1;
+        state_.fadeSpeed = 0;
+    }
+    setFade(state_.fade);
+}
+
+void Engine::step() {
+    setClearColour(128, 128, 128);
+    if (state_.movieState != MovieIdle) {
+        // The movie advances per frame; an ended movie's world is emptied by the next step.
+        if (state_.movieState == MovieEnded) {
+            state_.movieState = MovieIdle;
+            resetMovieWorld(*this);
+        }
+    } else if (state_.runMode == RunScript) {
+        runStep(*this);
+    } else {
+        setEye(0, 0, state_.cameraDistance * -15.0f);
+        setTarget(0, 0, 0);
+    }
+    setLightColour(1, 1, 1);
+    setLightPosition(-500, 500, -500);
+    setAmbient(0.15f, 0.15f, 0.15f);
+}
+
+bool Engine::runPass() {
+    if (quit_) return false;
+    if (platform_.window) {
+        if (auto event = platform_.window->poll()) {
+            handleWindowEvent(*event);
+            return !quit_;
+        }
+    }
+    if (platform_.device && platform_.device->TestCooperativeLevel() != gfx::DeviceStatus::Ok && platform_.clock)
+        platform_.clock->sleepMs(100);
+
+    const double now = platform_.clock ? platform_.clock->nowMs() : 0.0;
+    if (state_.clock.lastTime > now) state_.clock.lastTime = now;  // the 32-bit counter wrapped
+    const double elapsed = now - state_.clock.lastTime;
+    state_.clock.lastTime = platform_.clock ? platform_.clock->nowMs() : 0.0;
+
+    state_.clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
+    state_.clock.stepBank += state_.clock.stepLength;
+    if (state_.clock.stepBank > kMaxBankedSteps) state_.clock.stepBank = kMaxBankedSteps;
+    while (state_.clock.stepBank >= 1.0f) {
+        state_.clock.stepBank -= 1.0f;
+        step();
+        advanceFade();
+    }
+
+    advanceAnimations(*this);
+    if (renderAndPresent(*this)) ++framesRendered_;
+    if (platform_.clock) platform_.clock->endPass();
+    return !quit_;
+}
+
+void Engine::run() {
+    while (runPass()) {
+        if (options_.frames > 0 && framesRendered_ >= options_.frames) break;
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,136 @@
+// One-time initialisation and the start-up sequence that decides what is shown first.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "assets/animation_loader.h"
+#include "assets/model_loader.h"
+#include "assets/slot_operations.h"
+#include "core/command_line.h"
+#include "core/engine.h"
+#include "core/file_ops.h"
+#include "core/windows_version.h"
+#include "movie/movie_player.h"
+#include "platform/fs/sjis.h"
+#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/device.h"
+#include "script/script_program.h"
+
+namespace qv {
+
+namespace {
+
+int shaderLevelOf(const gfx::Caps& caps, bool& shadowCapable) {
+    shadowCapable = false;
+    if (caps.maxVertexBlendMatrices == 0) return 0;
+    int level = 1;
+    if (caps.vertexShaderVersion >= gfx::vertexShaderVersion(1, 0)) {
+        level = 3;
+        shadowCapable = true;
+    }
+    if (caps.vertexShaderVersion >= gfx::vertexShaderVersion(2, 0)) level = 5;
+    if (caps.vertexShaderVersion >= gfx::vertexShaderVersion(3, 0)) level = 6;
+    return level;
+}
+
+// The folder part of a path, without its last separator.
+std::string folderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+bool Engine::initialise(const std::string& programPath) {
+    auto& st = state_;
+    if (platform_.window) platform_.window->setCaption(st.productTitle);
+    if (!platform_.device) return false;
+
+    // Data folder markers: a development tree keeps the program two levels below its data.
+    if (fileExists("ZK.Lib") || fileExists("ZK.LibDebug")) changeFolder("../");
+    if (fileExists("../ZK.Lib") || fileExists("../ZK.LibDebug")) changeFolder("../../");
+    st.programPath = programPath;
+    st.dataFolder = options_.dataDir.empty() ? folderOf(programPath) + "/Data" : options_.dataDir;
+    changeFolder(st.dataFolder);
+
+    st.windowsVersion = windowsVersionOfThisMachine();
+    gfx::Device& device = *platform_.device;
+    log("%s", device.AdapterDescription().c_str());
+
+    const gfx::Caps caps = device.GetCaps();
+    st.shaderLevel = shaderLevelOf(caps, st.shadowCapable);
+    log("ZK.GPU_Info.GeForce %d", st.shaderLevel);
+    log("VertexShader %d", static_cast<int>((caps.vertexShaderVersion >> 8) & 0xFF));
+    log("PixelShader  %d", static_cast<int>((caps.pixelShaderVersion >> 8) & 0xFF));
+
+    st.movieState = MovieIdle;
+    st.ambient = {0.125f, 0.125f, 0.125f};
+    st.textSettings.scale = 1.0f;
+    st.clearColour = {0, 0, 0};
+
+    st.screenWidth = static_cast<int>(device.BackBufferWidth());
+    st.screenHeight = static_cast<int>(device.BackBufferHeight());
+    const float aspect = st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
+    device.SetTransform(gfx::TransformState::Projection,
+                        gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
+
+    // The window is black until the first frame.
+    device.Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);
+    device.Present();
+
+    st.fadeSpeed = 0.03f;
+    resetClock();
+    return true;
+}
+
+void Engine::startUp(const std::string& commandLine) {
+    auto& st = state_;
+    st.fadeSpeed = 0.03f;
+    setClearColour(128, 128, 128);
+
+    if (!commandLine.empty()) {
+        // The original took its raw line as one quoted path: first and last character dropped.
+        const std::string path = modelPathOfCommandLine(commandLine);
+        if (namesZkpModel(path)) {
+            loadModelByExtension(*this, 0, utf8ToSjis(path));
+            ObjectInit(*this, 0);
+            if (platform_.window) platform_.window->setCaption(commandLine);
+        }
+    } else {
+        bool taken = false;
+        if (fileExists("Movie.ZKV")) {
+            loadMovie(*this, "Movie.ZKV");
+            st.movieRepeat = true;
+            st.movieState = MoviePlaying;
+            st.runMode = RunMovie;
+            resetClock();
+            taken = true;
+        } else if (fileExists("Start.ZKA")) {
+            loadAnimation(*this, 0, "Start.ZKA");
+            setAnimationPosition(*this, 0, 320.0f, 240.0f);
+            st.runMode = RunAnimation;
+            taken = true;
+        } else if (fileExists("Program.ZKS")) {
+            st.runMode = RunScript;
+            startScriptProgram(*this, "Program.ZKS");
+            taken = true;
+        }
+        if (taken && platform_.window) {
+            // A blank and the program's own name without its extension (the original cut four characters:
+            // ".exe"; a Linux program has no extension, so its whole name stays).
+            std::string name = fileNameOf(st.programPath);
+            if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+            platform_.window->setCaption(" " + name);
+        }
+    }
+    resetClock();
+}
+
+}  // namespace qv

@@ -1,0 +1,117 @@
+#include "platform/fs/path_resolver.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/fs/sjis.h"
+
+namespace qv {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name matches `name` ignoring ASCII letter case, or empty.
+std::string findIgnoringCase(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder == "/") return "/" + name;
+    return folder + "/" + name;
+}
+
+// Walks the components, taking the exact name when it exists and a case-insensitive match otherwise.
+std::string resolveComponents(const std::string& path) {
+    if (exists(path)) return path;
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (c == '/') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    parts.push_back(current);
+
+    std::string folder;
+    std::size_t first = 0;
+    if (!path.empty() && path[0] == '/') {
+        folder = "/";
+        first = 1;
+    }
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty()) continue;
+        if (part == "." || part == "..") {
+            folder = folder.empty() ? part : joinPath(folder, part);
+            continue;
+        }
+        std::string candidate = joinPath(folder, part);
+        if (!exists(candidate)) {
+            const std::string match = findIgnoringCase(folder, part);
+            if (match.empty()) return path;
+            candidate = joinPath(folder, match);
+        }
+        folder = candidate;
+    }
+    return folder.empty() ? path : folder;
+}
+
+}  // namespace
+
+std::string resolveContentPath(std::string_view contentPath) {
+    std::string path(contentPath);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    // Drive letters of the authoring machine mean nothing here: "C:/x" is looked up as "/x".
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        path.erase(0, 2);
+    if (!isValidUtf8(path)) {
+        // A file named with the Shift-JIS bytes themselves is taken first, else its UTF-8 name.
+        const std::string raw = resolveComponents(path);
+        if (exists(raw)) return raw;
+        path = sjisToUtf8(path);
+    }
+    return resolveComponents(path);
+}
+
+std::FILE* openContentFile(std::string_view contentPath) {
+    const std::string path = resolveContentPath(contentPath);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::fopen(path.c_str(), "rb");
+}
+
+bool readContentFile(std::string_view contentPath, std::string& bytes) {
+    std::FILE* f = openContentFile(contentPath);
+    if (!f) return false;
+    bytes.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#pragma once
+// The Direct3D 9 device subset the renderer calls, with Direct3D 9's meaning and defaults.
+// GlDevice draws it on OpenGL 3.3 core; RecordingDevice keeps the same state and records calls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/math_types.h"
+#include "platform/gfx/device_types.h"
+#include "platform/gfx/resources.h"
+
+namespace qv::gfx {
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Frame
+    virtual void Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
+    virtual void BeginScene() = 0;
+    virtual void EndScene() = 0;
+    virtual DeviceStatus Present() = 0;
+    virtual DeviceStatus TestCooperativeLevel() = 0;
+    virtual bool Reset() = 0;
+
+    // States
+    virtual void SetRenderState(RenderState state, std::uint32_t value) = 0;
+    virtual std::uint32_t GetRenderState(RenderState state) const = 0;
+    virtual void SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) = 0;
+    virtual void SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value) = 0;
+    virtual std::uint32_t GetTextureStageState(std::uint32_t stage, TextureStageState state) const = 0;
+    virtual void SetTransform(TransformState state, const Matrix& m) = 0;
+    virtual Matrix GetTransform(TransformState state) const = 0;
+    virtual void SetLight(std::uint32_t index, const Light& light) = 0;
+    virtual void LightEnable(std::uint32_t index, bool enable) = 0;
+    virtual void SetMaterial(const Material& material) = 0;
+    virtual void SetViewport(const Viewport& viewport) = 0;
+    virtual Viewport GetViewport() const = 0;
+    virtual void SetSoftwareVertexProcessing(bool) = 0;
+
+    // Geometry
+    virtual void SetTexture(std::uint32_t stage, Texture* texture) = 0;
+    virtual void SetFVF(std::uint32_t fvf) = 0;
+    virtual void SetVertexDeclaration(VertexDeclaration* decl) = 0;
+    virtual void SetStreamSource(std::uint32_t stream, VertexBuffer* vb, std::uint32_t offset, std::uint32_t stride) = 0;
+    virtual void SetIndices(IndexBuffer* ib) = 0;
+    virtual void DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
+                                 std::uint32_t stride) = 0;
+    virtual void DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) = 0;
+    virtual void DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+                                      std::uint32_t numVertices, std::uint32_t startIndex,
+                                      std::uint32_t primitiveCount) = 0;
+
+    // Resources (null on failure)
+    virtual VertexBuffer* CreateVertexBuffer(std::uint32_t bytes, std::uint32_t fvf) = 0;
+    virtual IndexBuffer* CreateIndexBuffer(std::uint32_t bytes, bool use32Bit) = 0;
+    // levels 0 = full mip chain
+    virtual Texture* CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, Format format,
+                                   bool renderTarget) = 0;
+    virtual Surface* CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format) = 0;
+    virtual VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, std::uint32_t count) = 0;
+    // The current target and depth surfaces; the caller releases what it gets.
+    virtual Surface* GetRenderTarget(std::uint32_t index) = 0;
+    virtual void SetRenderTarget(std::uint32_t index, Surface* surface) = 0;
+    virtual Surface* GetDepthStencilSurface() = 0;
+    virtual void SetDepthStencilSurface(Surface* surface) = 0;
+
+    // Information
+    virtual Caps GetCaps() const = 0;
+    virtual std::string AdapterDescription() const = 0;
+    virtual std::uint32_t BackBufferWidth() const = 0;
+    virtual std::uint32_t BackBufferHeight() const = 0;
+    // The last presented frame as RGBA rows top to bottom (for screenshots); false when unavailable.
+    virtual bool ReadBackBuffer(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) = 0;
+};
+
+}  // namespace qv::gfx

@@ -1,0 +1,19 @@
+#pragma once
+// The commands of quorvane-tool. Each takes the arguments after its name and returns the exit status.
+#include <string>
+#include <vector>
+
+namespace qv::tool {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(const Args& args);
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& commands();
+
+}  // namespace qv::tool

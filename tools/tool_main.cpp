@@ -1,0 +1,33 @@
+// quorvane-tool: inspection and authoring of the engine's content.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/commands.h"
+
+namespace {
+
+void printHelp() {
+    std::printf("usage: quorvane-tool COMMAND [ARGS...]\n"
+                "       quorvane-tool --help | --version\n\ncommands:\n");
+    for (const auto& c : qv::tool::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        printHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorvane-tool %s\n", QV_VERSION);
+        return 0;
+    }
+    const std::string name = argv[1];
+    for (const auto& c : qv::tool::commands()) {
+        if (name == c.name) return c.run(qv::tool::Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
+    return 2;
+}
