@@ -135,14 +135,14 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
     ModelSlot& m = *model;
     const int bones = std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones);
     for (int i = 0; i < bones; ++i) {
-        m.boneCentres[i] = runtime ? jointPosition(runtime->pose.bindMatrices[i]) : Vec3{};
+        m.boneCentres[i] = runtime ? jointPosition(runtime->pose, i) : Vec3{};
         m.boneCentreCounts[i] = 1;
     }
     for (int j = 0; j < bones; ++j) {
         const std::int32_t parent = m.bones[j].parent;
         // Children of the root are not gathered into it.
         if (parent <= 0 || parent >= bones) continue;
-        const Vec3 joint = runtime ? jointPosition(runtime->pose.bindMatrices[j]) : Vec3{};
+        const Vec3 joint = runtime ? jointPosition(runtime->pose, j) : Vec3{};
         m.boneCentres[parent].x += joint.x;
         m.boneCentres[parent].y += joint.y;
         m.boneCentres[parent].z += joint.z;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "anim/motion_evaluation.h"
 #include "assets/geometry_ops.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
@@ -11,14 +12,6 @@
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 
-#if __has_include("anim/motion_evaluation.h")
-#include "anim/motion_evaluation.h"
-#else
-namespace qv {
-// Until motion evaluation lands the bind matrices stay the identity.
-inline void buildBindMatrices(Engine&) {}
-}  // namespace qv
-#endif
 
 namespace qv {
 
