@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "anim/device_buffers.h"
+#include "anim/matrix_ops.h"
 #include "anim/model_pools.h"
 #include "core/engine.h"
 #include "platform/gfx/resources.h"
@@ -12,16 +13,9 @@ namespace qv {
 
 namespace {
 
-// p x M without the fourth column.
-inline Vec3 transform(const Vec3& p, const Matrix& m) {
-    const float* a = m.m;
-    return Vec3{p.x * a[0] + p.y * a[4] + p.z * a[8] + a[12], p.x * a[1] + p.y * a[5] + p.z * a[9] + a[13],
-                p.x * a[2] + p.y * a[6] + p.z * a[10] + a[14]};
-}
-
 inline Vec3 boneTransform(const Vec3& v, int bone, const PoseWorkingSet& pose) {
     const Vec3 j = jointPosition(pose.bindMatrices[bone]);
-    return transform(Vec3{v.x - j.x, v.y - j.y, v.z - j.z}, pose.skinMatrices[bone]);
+    return transformPoint(Vec3{v.x - j.x, v.y - j.y, v.z - j.z}, pose.skinMatrices[bone]);
 }
 
 inline int boneLimit(int boneCount) { return boneCount < kMaxBones ? boneCount : kMaxBones; }
@@ -109,7 +103,7 @@ void rotateNormals(ModelSlot& m, const PoseWorkingSet& pose, const std::uint8_t*
         const int b = m.weights[k].primaryBone < bones ? m.weights[k].primaryBone : 0;
         Matrix r = pose.skinMatrices[b];
         r.m[12] = r.m[13] = r.m[14] = 0.0f;
-        m.smoothNormals[k] = transform(m.normals[k], r);
+        m.smoothNormals[k] = transformPoint(m.normals[k], r);
     }
 }
 
