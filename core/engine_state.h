@@ -43,6 +43,8 @@ struct EngineState {
     std::int32_t runMode = RunNothing;
     std::int32_t movieState = MovieIdle;
     bool movieRepeat = false;
+    // A video file plays in the media window: animations and the movie stand still.
+    bool isVideo = false;
 
     std::array<std::int32_t, kKeyCount> keyDown{};
     MouseState mouse;
