@@ -19,6 +19,8 @@ struct AnimationSlot;
 struct FlatModelSlot;
 struct MovieItem;
 struct MovieSound;
+struct SkinningScratch;
+struct RendererState;
 
 constexpr int kPictureSlotCount = 1024;
 constexpr int kAnimationSlotCount = 8;
@@ -86,6 +88,9 @@ struct EngineState {
 
     TextQueue textQueue;
     TextSettings textSettings;
+    // Made on first use by the skinning pass and the renderer.
+    std::shared_ptr<SkinningScratch> skinningScratch;
+    std::shared_ptr<RendererState> renderer;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
