@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/model_slot.h"
+#include "assets/texture_cache.h"
 #include "assets/texture_handle.h"
 #include "core/math_types.h"
 #include "render/text_queue.h"
@@ -74,6 +75,8 @@ struct EngineState {
     bool fullCapacityNext = false;
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    TextureCache textureCache;
+    ToonImage toon;
     std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
     std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
     std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
