@@ -19,6 +19,9 @@ class Texture;
 class Resource;
 }  // namespace gfx
 
+struct WeldedVertexSet;
+struct BonePairSet;
+
 constexpr int kModelSlotCount = 256;
 constexpr int kObjectSlotCount = 512;
 constexpr int kMaxTextures = 128;
@@ -121,7 +124,8 @@ struct BoneKeyTable {
 struct BonePoseState {
     std::int32_t currentKey = 0;
     float fraction = 0;
-    Vec3 position{};
+    Vec3 keyOffset{};  // position interpolated from the keys
+    Vec3 position{};   // world position of the joint in the current pose
     Quat rotation{};
     Vec3 scale{1, 1, 1};
 };
@@ -199,6 +203,9 @@ struct ModelRuntime {
     std::array<std::int32_t, kMaxGroups> groupCounts{};
     std::array<gfx::Texture*, kMaxTextures> textures{};
     gfx::Resource* extra = nullptr;
+    // Vertex sets of the shading types that need them; each lives until its kind is built again.
+    std::shared_ptr<WeldedVertexSet> weldedSet;
+    std::shared_ptr<BonePairSet> bonePairSet;
 
     // Releases every device handle and sets it to null.
     void releaseDeviceObjects();
