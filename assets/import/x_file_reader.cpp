@@ -93,14 +93,22 @@ struct Token {
     double number = 0;
 };
 
-constexpr std::array<std::uint8_t, 256> makeDelimiters() {
+// Byte classes of the text form: 0 a word byte, 1 a separator, 2 a byte of its own meaning.
+constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> t{};
     for (int c = 0; c <= 32; ++c) t[c] = 1;
-    for (char c : std::string_view(",;{}<>\"()[]")) t[static_cast<unsigned char>(c)] = 1;
-    t[127] = 1;
+    t[','] = t[';'] = t[127] = 1;
+    for (char c : std::string_view("{}<>\"()[]#/")) t[static_cast<unsigned char>(c)] = 2;
     return t;
 }
-constexpr std::array<std::uint8_t, 256> kDelimiter = makeDelimiters();
+constexpr std::array<std::uint8_t, 256> kClass = makeClasses();
+bool endsWord(unsigned char c) { return kClass[c] != 0 && c != '#' && c != '/'; }
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10Negative[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                     1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                     1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 
 class Tokenizer {
 public:
@@ -109,55 +117,127 @@ public:
 
     Token next() { return binary_ ? nextBinary() : nextText(); }
 
+    // The rest of a binary number list, appended at once.
+    void drainList(std::vector<double>& out) {
+        if (listLeft_ == 0) return;
+        const std::size_t n = listLeft_;
+        const std::size_t at = out.size();
+        out.resize(at + n);
+        double* d = out.data() + at;
+        if (!listFloat_) {
+            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = le32(p_);
+        } else if (doubles_) {
+            for (std::size_t i = 0; i < n; ++i, p_ += 8) std::memcpy(&d[i], p_, 8);
+        } else {
+            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = std::bit_cast<float>(le32(p_));
+        }
+        listLeft_ = 0;
+    }
+
 private:
     Token nextText() {
-        while (p_ < end_) {
+        for (;;) {
+            while (p_ < end_ && kClass[*p_] == 1) ++p_;
+            if (p_ >= end_) return {Tok::End, {}, 0};
             const unsigned char c = *p_;
-            if (c <= 32 || c == ',' || c == ';' || c == 127) {
+            if (kClass[c] == 2) {
+                if (c == '#' || (c == '/' && end_ - p_ > 1 && p_[1] == '/')) {
+                    const void* eol = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                    p_ = eol ? static_cast<const std::uint8_t*>(eol) : end_;
+                    continue;
+                }
+                if (c == '{') { ++p_; return {Tok::OBrace, {}, 0}; }
+                if (c == '}') { ++p_; return {Tok::CBrace, {}, 0}; }
+                if (c == '<' || c == '"') {
+                    const unsigned char close = c == '<' ? '>' : '"';
+                    const std::uint8_t* start = ++p_;
+                    const void* hit = std::memchr(start, close, static_cast<std::size_t>(end_ - start));
+                    if (!hit) return {Tok::Bad, {}, 0};
+                    p_ = static_cast<const std::uint8_t*>(hit) + 1;
+                    return {c == '<' ? Tok::Guid : Tok::String, view(start, p_ - 1), 0};
+                }
                 ++p_;
-                continue;
+                return {Tok::Other, {}, 0};
             }
-            if (c == '#' || (c == '/' && end_ - p_ > 1 && p_[1] == '/')) {
-                while (p_ < end_ && *p_ != '\n') ++p_;
-                continue;
-            }
-            if (c == '{') { ++p_; return {Tok::OBrace, {}, 0}; }
-            if (c == '}') { ++p_; return {Tok::CBrace, {}, 0}; }
-            if (c == '<' || c == '"') {
-                const unsigned char close = c == '<' ? '>' : '"';
-                const std::uint8_t* start = ++p_;
-                const void* hit = std::memchr(start, close, static_cast<std::size_t>(end_ - start));
-                if (!hit) return {Tok::Bad, {}, 0};
-                p_ = static_cast<const std::uint8_t*>(hit) + 1;
-                return {c == '<' ? Tok::Guid : Tok::String, view(start, p_ - 1), 0};
-            }
-            if (kDelimiter[c]) { ++p_; return {Tok::Other, {}, 0}; }
             const std::uint8_t* start = p_;
-            while (p_ < end_ && !kDelimiter[*p_]) ++p_;
-            const std::string_view word = view(start, p_);
             if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-                Token t{Tok::Number, word, 0};
-                if (parseNumber(word, t.number)) return t;
+                Token t{Tok::Number, {}, 0};
+                if (number(t.number)) return t;
+                p_ = start;
             }
+            while (p_ < end_ && !endsWord(*p_)) ++p_;
+            const std::string_view word = view(start, p_);
             if (word == "template") return {Tok::Template, word, 0};
             return {Tok::Name, word, 0};
         }
-        return {Tok::End, {}, 0};
     }
 
-    // A whole word as a number; "1.#QNAN0" and its kin (written for invalid floats) read as 0.
-    static bool parseNumber(std::string_view w, double& value) {
-        const char* b = w.data();
-        const char* e = w.data() + w.size();
-        if (b < e && *b == '+') ++b;
-        const auto r = std::from_chars(b, e, value);
-        if (r.ec != std::errc() || r.ptr == b) return false;
-        if (r.ptr == e) return true;
-        if (*r.ptr == '#') {
+    // A number that fills a whole word; "1.#QNAN0" and its kin (written for invalid floats) read as 0.
+    // Plain decimals are composed from their digits (whole numbers exactly, fractions within a unit of
+    // the last double place, far finer than the floats they become); anything longer goes through
+    // from_chars.
+    bool number(double& value) {
+        const std::uint8_t* q = p_;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+') ++q;
+        const std::uint8_t* digitsStart = q;
+        std::uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        bool any = false;
+        for (; q < end_ && *q >= '0' && *q <= '9'; ++q) {
+            any = true;
+            if (digits < 19) {
+                mantissa = mantissa * 10 + (*q - '0');
+                if (mantissa) ++digits;
+            } else {
+                ++scale;
+            }
+        }
+        if (q < end_ && *q == '.') {
+            ++q;
+            for (; q < end_ && *q >= '0' && *q <= '9'; ++q) {
+                any = true;
+                if (digits < 19) {
+                    mantissa = mantissa * 10 + (*q - '0');
+                    if (mantissa) ++digits;
+                    --scale;
+                }
+            }
+        }
+        if (!any) return false;
+        if (q < end_ && *q == '#') {  // 1.#QNAN0, -1.#IND00, 1.#INF00
+            while (q < end_ && !endsWord(*q)) ++q;
             value = 0;
+            p_ = q;
             return true;
         }
-        return false;
+        if (q < end_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            bool expNegative = false;
+            if (q < end_ && (*q == '-' || *q == '+')) expNegative = *q++ == '-';
+            int e = 0;
+            bool expDigits = false;
+            for (; q < end_ && *q >= '0' && *q <= '9'; ++q) {
+                expDigits = true;
+                if (e < 100000) e = e * 10 + (*q - '0');
+            }
+            if (!expDigits) return false;
+            scale += expNegative ? -e : e;
+        }
+        if (q < end_ && !endsWord(*q)) return false;
+        if (mantissa < (1ull << 53) && scale >= -22 && scale <= 22) {
+            const double m = static_cast<double>(mantissa);
+            value = scale < 0 ? m * kPow10Negative[-scale] : m * kPow10[scale];
+            if (negative) value = -value;
+        } else {
+            const char* b = reinterpret_cast<const char*>(digitsStart);
+            const auto r = std::from_chars(b, reinterpret_cast<const char*>(q), value);
+            if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return false;
+            if (r.ec == std::errc::result_out_of_range) value = 0;
+            if (negative) value = -value;
+        }
+        p_ = q;
+        return true;
     }
 
     Token nextBinary() {
@@ -361,7 +441,10 @@ private:
         for (;;) {
             const Token t = take();
             switch (t.kind) {
-            case Tok::Number: obj.values.push_back(t.number); break;
+            case Tok::Number:
+                obj.values.push_back(t.number);
+                if (queued_ == 0) tokens_.drainList(obj.values);
+                break;
             case Tok::String: obj.strings.push_back(t.text); break;
             case Tok::CBrace: return true;
             case Tok::End: return fail("file ends inside an object");
@@ -534,7 +617,7 @@ private:
     }
 
     // Texture coordinates carried in an FVFData block (used when the mesh has no MeshTextureCoords).
-    static void uvsFromFvfData(const XObject& fvf, std::uint32_t vertexCount, std::vector<std::array<float, 2>>& uvs) {
+    static void uvsFromFvfData(const XObject& fvf, std::uint32_t vertexCount, std::vector<Vec2>& uvs) {
         const auto& v = fvf.values;
         std::uint32_t format = 0, words = 0;
         if (vertexCount == 0 || v.size() < 2 || !asIndex(v[0], format) || !asIndex(v[1], words)) return;
@@ -550,13 +633,13 @@ private:
         if (before + texWords + ((format & 0x10) ? 3 : 0) == stride) before += (format & 0x10) ? 3 : 0;
         else if (before + texWords != stride) return;
         const std::uint32_t size0 = kSetSize[(format >> 16) & 3];
-        uvs.assign(vertexCount, {0, 0});
+        uvs.assign(vertexCount, Vec2{});
         for (std::uint32_t i = 0; i < vertexCount; ++i) {
             const std::size_t at = 2 + static_cast<std::size_t>(i) * stride + before;
             std::uint32_t u = 0, w = 0;
             asIndex(v[at], u);
             if (size0 >= 2) asIndex(v[at + 1], w);
-            uvs[i] = {finiteOrZero(std::bit_cast<float>(u)), size0 >= 2 ? finiteOrZero(std::bit_cast<float>(w)) : 0.0f};
+            uvs[i] = Vec2{finiteOrZero(std::bit_cast<float>(u)), size0 >= 2 ? finiteOrZero(std::bit_cast<float>(w)) : 0.0f};
         }
     }
 
@@ -587,14 +670,14 @@ private:
             }
         }
 
-        std::vector<std::array<float, 2>> uvs;
+        std::vector<Vec2> uvs;
         if (const XObject* t = firstChild(mesh, "MeshTextureCoords")) {
             std::size_t tat = 0;
             std::uint32_t nt = 0;
             if (readBlock(t->values, tat, 2, nt)) {
-                uvs.assign(nv, {0, 0});
+                uvs.assign(nv, Vec2{});
                 for (std::uint32_t i = 0; i < nt && i < nv; ++i)
-                    uvs[i] = {finiteOrZero(t->values[tat + 2 * i]), finiteOrZero(t->values[tat + 2 * i + 1])};
+                    uvs[i] = Vec2{finiteOrZero(t->values[tat + 2 * i]), finiteOrZero(t->values[tat + 2 * i + 1])};
             }
         } else if (const XObject* fvf = firstChild(mesh, "FVFData")) {
             uvsFromFvfData(*fvf, nv, uvs);
@@ -605,7 +688,10 @@ private:
         std::vector<std::int64_t> firstNormal(nvals ? nv : 0, -1);
         std::unordered_map<std::uint64_t, std::uint32_t> copies;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> extra;  // (file vertex, normal)
-        std::vector<std::uint32_t> tris;
+        // Triangles go straight into the output with mesh-local indices; they are moved to the
+        // mesh's base once the number of kept vertices is known.
+        auto& tris = out_.indices;
+        const std::size_t firstTri = tris.size();
         std::vector<std::uint32_t> corners;
         for (std::size_t f = 0; f < faces.size(); ++f) {
             const std::size_t fa = faces[f];
@@ -638,39 +724,40 @@ private:
         const std::size_t room = limits_.maxVertices > base ? limits_.maxVertices - base : 0;
         const std::size_t kept = std::min(total, room);
         out_.droppedVertices += total - kept;
-        out_.positions.reserve(base + kept);
-        out_.normals.reserve(base + kept);
-        out_.uvs.reserve(base + kept);
+        out_.positions.resize(base + kept);
+        out_.normals.resize(base + kept);
+        out_.uvs.resize(base + kept);
         for (std::size_t i = 0; i < kept; ++i) {
             const std::uint32_t p = i < nv ? static_cast<std::uint32_t>(i) : extra[i - nv].first;
             const double x = v[posAt + 3 * p], y = v[posAt + 3 * p + 1], z = v[posAt + 3 * p + 2];
-            out_.positions.push_back({finiteOrZero(x * world[0] + y * world[4] + z * world[8] + world[12]),
-                                      finiteOrZero(x * world[1] + y * world[5] + z * world[9] + world[13]),
-                                      finiteOrZero(x * world[2] + y * world[6] + z * world[10] + world[14])});
-            std::array<float, 3> normal{0, 0, 0};
-            std::int64_t n = i < nv ? (nvals ? firstNormal[i] : -1) : extra[i - nv].second;
+            out_.positions[base + i] = Vec3{finiteOrZero(x * world[0] + y * world[4] + z * world[8] + world[12]),
+                                            finiteOrZero(x * world[1] + y * world[5] + z * world[9] + world[13]),
+                                            finiteOrZero(x * world[2] + y * world[6] + z * world[10] + world[14])};
+            const std::int64_t n = i < nv ? (nvals ? firstNormal[i] : -1) : extra[i - nv].second;
             if (n >= 0) {
                 const double a = (*nvals)[normalsAt + 3 * n], b = (*nvals)[normalsAt + 3 * n + 1],
                              c = (*nvals)[normalsAt + 3 * n + 2];
-                double tx = a * world[0] + b * world[4] + c * world[8];
-                double ty = a * world[1] + b * world[5] + c * world[9];
-                double tz = a * world[2] + b * world[6] + c * world[10];
+                const double tx = a * world[0] + b * world[4] + c * world[8];
+                const double ty = a * world[1] + b * world[5] + c * world[9];
+                const double tz = a * world[2] + b * world[6] + c * world[10];
                 const double len = std::sqrt(tx * tx + ty * ty + tz * tz);
-                if (len > 0) normal = {finiteOrZero(tx / len), finiteOrZero(ty / len), finiteOrZero(tz / len)};
+                if (len > 0)
+                    out_.normals[base + i] = Vec3{finiteOrZero(tx / len), finiteOrZero(ty / len), finiteOrZero(tz / len)};
             }
-            out_.normals.push_back(normal);
-            out_.uvs.push_back(p < uvs.size() ? uvs[p] : std::array<float, 2>{0, 0});
+            if (p < uvs.size()) out_.uvs[base + i] = uvs[p];
         }
-        for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
-            const bool room3 = out_.indices.size() / 3 < limits_.maxTriangles;
-            if (!room3 || tris[t] >= kept || tris[t + 1] >= kept || tris[t + 2] >= kept) {
+        std::size_t write = firstTri;
+        for (std::size_t t = firstTri; t + 2 < tris.size(); t += 3) {
+            const bool fits = write / 3 < limits_.maxTriangles;
+            if (!fits || tris[t] >= kept || tris[t + 1] >= kept || tris[t + 2] >= kept) {
                 ++out_.droppedTriangles;
                 continue;
             }
-            out_.indices.push_back(static_cast<std::uint32_t>(base + tris[t]));
-            out_.indices.push_back(static_cast<std::uint32_t>(base + tris[t + 1]));
-            out_.indices.push_back(static_cast<std::uint32_t>(base + tris[t + 2]));
+            tris[write++] = static_cast<std::uint32_t>(base + tris[t]);
+            tris[write++] = static_cast<std::uint32_t>(base + tris[t + 1]);
+            tris[write++] = static_cast<std::uint32_t>(base + tris[t + 2]);
         }
+        tris.resize(write);
         return true;
     }
 

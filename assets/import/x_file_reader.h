@@ -2,20 +2,21 @@
 // Reader of DirectX .x files (text, binary and their MSZIP-compressed forms) that loads what a mesh
 // loader hands on: every mesh of the file collapsed into one triangle list, each placed by the
 // transforms of the frames around it, with one UV set and the texture file name of every material.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/math_types.h"
+
 namespace qv {
 
 struct XMesh {
     // One entry per vertex. A file position used with two different normals becomes two vertices.
-    std::vector<std::array<float, 3>> positions;
-    std::vector<std::array<float, 3>> normals;  // zero where the file gives none
-    std::vector<std::array<float, 2>> uvs;      // zero where the file gives none
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // zero where the file gives none
+    std::vector<Vec2> uvs;      // zero where the file gives none
     std::vector<std::uint32_t> indices;         // three per triangle, in file order, fans for polygons
     std::vector<std::string> textureNames;      // one per material, in file order; empty: no texture
     std::size_t droppedTriangles = 0;           // past the triangle limit or using a vertex past the vertex limit

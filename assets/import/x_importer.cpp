@@ -30,19 +30,17 @@ void storeTextureNames(ModelSlot& model, const XMesh& mesh) {
     }
 }
 
-void storeGeometry(ModelSlot& model, const XMesh& mesh) {
-    const std::size_t v = std::min<std::size_t>(mesh.positions.size(), kFullPoolCapacity);
-    model.positions.resize(v);
-    model.normals.resize(v);
-    model.uvs.resize(v);
-    for (std::size_t i = 0; i < v; ++i) {
-        const auto& p = mesh.positions[i];
-        model.positions[i] = {p[0] * kXScale, p[1] * kXScale, p[2] * kXScale};
-        const auto& n = mesh.normals[i];
-        model.normals[i] = {n[0], n[1], n[2]};
-        model.uvs[i] = {mesh.uvs[i][0], mesh.uvs[i][1]};
-    }
-    model.colours.assign(v, Vec4{255, 255, 255, 255});
+// The pools hold what their counts say: the file's normals are not kept (normal count 0, the faces
+// are shaded from computed normals) and the one colour is white.
+void storeGeometry(ModelSlot& model, XMesh& mesh) {
+    mesh.positions.resize(std::min<std::size_t>(mesh.positions.size(), kFullPoolCapacity));
+    mesh.uvs.resize(mesh.positions.size());
+    const std::size_t v = mesh.positions.size();
+    for (Vec3& p : mesh.positions) p = {p.x * kXScale, p.y * kXScale, p.z * kXScale};
+    model.positions = std::move(mesh.positions);
+    model.uvs = std::move(mesh.uvs);
+    model.normals.clear();
+    model.colours.assign(1, Vec4{255, 255, 255, 255});
     VertexWeight bound{};
     bound.autoBind = 1;
     model.weights.assign(v, bound);
@@ -50,15 +48,15 @@ void storeGeometry(ModelSlot& model, const XMesh& mesh) {
     model.smoothNormals.assign(v, Vec3{});
     model.positionCount = static_cast<std::int32_t>(v);
     model.uvCount = static_cast<std::int32_t>(v);
-    model.normalCount = 0;  // the normals stay in the pool; faces are shaded from computed normals
+    model.normalCount = 0;
     model.colourCount = 1;
 
     const std::size_t f = std::min<std::size_t>(mesh.indices.size() / 3, kFullFaceCapacity);
-    model.faces.assign(f, Face{});
+    model.faces.resize(f);
     for (std::size_t i = 0; i < f; ++i) {
         Face& face = model.faces[i];
+        face = Face{};
         face.cornerCount = 3;
-        face.group = 0;
         for (int k = 0; k < 3; ++k) {
             const auto index = static_cast<std::int32_t>(mesh.indices[3 * i + k]);
             face.corners[k] = Corner{index, index, 0, index};

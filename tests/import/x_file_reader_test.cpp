@@ -20,6 +20,16 @@ bool read(const std::string& bytes, XMesh& mesh, const XReadLimits& limits = {})
 
 std::vector<std::uint32_t> tri(std::initializer_list<std::uint32_t> v) { return v; }
 
+std::vector<float> flat(const Vec3& v) { return {v.x, v.y, v.z}; }
+std::vector<float> flat(const Vec2& v) { return {v.x, v.y}; }
+template <typename T>
+std::vector<float> flat(const std::vector<T>& vs) {
+    std::vector<float> out;
+    for (const T& v : vs)
+        for (float f : flat(v)) out.push_back(f);
+    return out;
+}
+
 TEST(XReader, PolygonsBecomeFansInFileOrder) {
     const std::string file =
         "xof 0303txt 0032\n"
@@ -43,11 +53,11 @@ TEST(XReader, AVertexUsedWithTwoNormalsBecomesTwoVertices) {
     ASSERT_TRUE(read(file, m));
     ASSERT_EQ(m.positions.size(), 5u);
     EXPECT_EQ(m.indices, tri({0, 1, 2, 0, 3, 4}));
-    EXPECT_EQ(m.positions[4], (std::array<float, 3>{1, 0, 0}));  // the copy of vertex 1
-    EXPECT_EQ(m.uvs[4], (std::array<float, 2>{0.5f, 0}));
-    EXPECT_EQ(m.normals[1], (std::array<float, 3>{0, 0, 1}));
-    EXPECT_EQ(m.normals[4], (std::array<float, 3>{0, 1, 0}));
-    EXPECT_EQ(m.normals[3], (std::array<float, 3>{0, 1, 0}));
+    EXPECT_EQ(flat(m.positions[4]), (std::vector<float>{1, 0, 0}));  // the copy of vertex 1
+    EXPECT_EQ(flat(m.uvs[4]), (std::vector<float>{0.5f, 0}));
+    EXPECT_EQ(flat(m.normals[1]), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(flat(m.normals[4]), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(flat(m.normals[3]), (std::vector<float>{0, 1, 0}));
 }
 
 TEST(XReader, NormalsWhoseFacesDoNotMatchAreIgnored) {
@@ -58,7 +68,7 @@ TEST(XReader, NormalsWhoseFacesDoNotMatchAreIgnored) {
     XMesh m;
     ASSERT_TRUE(read(file, m));
     EXPECT_EQ(m.positions.size(), 3u);
-    EXPECT_EQ(m.normals[0], (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(flat(m.normals[0]), (std::vector<float>{0, 0, 0}));
 }
 
 TEST(XReader, TemplatesCommentsAndUnknownObjectsAreSkipped) {
@@ -77,8 +87,8 @@ TEST(XReader, TemplatesCommentsAndUnknownObjectsAreSkipped) {
     XMesh m;
     ASSERT_TRUE(read(file, m));
     ASSERT_EQ(m.positions.size(), 3u);  // only the mesh outside the unknown object
-    EXPECT_FLOAT_EQ(m.positions[1][0], 1.5f);
-    EXPECT_FLOAT_EQ(m.positions[2][1], 0.0f);  // an invalid float written as text reads as 0
+    EXPECT_FLOAT_EQ(m.positions[1].x, 1.5f);
+    EXPECT_FLOAT_EQ(m.positions[2].y, 0.0f);  // an invalid float written as text reads as 0
 }
 
 const char* kCubeText =
@@ -108,8 +118,8 @@ std::string cubeBinary(bool doubles) {
 }
 
 void expectSameMesh(const XMesh& a, const XMesh& b, const char* what) {
-    EXPECT_EQ(a.positions, b.positions) << what;
-    EXPECT_EQ(a.uvs, b.uvs) << what;
+    EXPECT_EQ(flat(a.positions), flat(b.positions)) << what;
+    EXPECT_EQ(flat(a.uvs), flat(b.uvs)) << what;
     EXPECT_EQ(a.indices, b.indices) << what;
     EXPECT_EQ(a.textureNames, b.textureNames) << what;
 }
@@ -119,7 +129,7 @@ TEST(XReader, TextBinaryAndCompressedFormsReadAlike) {
     ASSERT_TRUE(read(kCubeText, text));
     ASSERT_EQ(text.positions.size(), 8u);
     EXPECT_EQ(text.indices.size(), 36u);
-    EXPECT_FLOAT_EQ(text.positions[0][1], -0.5f);  // the frame lifts the cube by half a unit
+    EXPECT_FLOAT_EQ(text.positions[0].y, -0.5f);  // the frame lifts the cube by half a unit
     EXPECT_EQ(text.textureNames, std::vector<std::string>{"cube.png"});
 
     const std::string binary32 = cubeBinary(false);
@@ -178,8 +188,8 @@ TEST(XReader, TexturesComeFromFvfDataWhenTheMeshHasNoCoordinates) {
     b.name("FVFData").open().ints({0x30102, 3, quarter, 0, three}).close().close();
     XMesh m;
     ASSERT_TRUE(read(b.file(), m));
-    EXPECT_EQ(m.uvs[0], (std::array<float, 2>{0.25f, 0}));
-    EXPECT_EQ(m.uvs[2], (std::array<float, 2>{3.0f, 0}));
+    EXPECT_EQ(flat(m.uvs[0]), (std::vector<float>{0.25f, 0}));
+    EXPECT_EQ(flat(m.uvs[2]), (std::vector<float>{3.0f, 0}));
 }
 
 TEST(XReader, LimitsDropWhatDoesNotFit) {
