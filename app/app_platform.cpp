@@ -10,6 +10,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
+#include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
 #include "platform/window/sdl_window.h"
 
@@ -63,6 +64,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     StderrMessageSink stderrMessages;
     SdlMessageSink windowMessages(sdlWindow.get());
     StderrLogSink logSink;
+    FreeTypeFont font;
     RealClock realClock;
     FixedClock fixedClock(options.fixedStepMs > 0 ? options.fixedStepMs : 1.0);
 
@@ -72,6 +74,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.clock = options.fixedStepMs > 0 ? static_cast<Clock*>(&fixedClock) : &realClock;
     platform.messages = sdlWindow ? static_cast<MessageSink*>(&windowMessages) : &stderrMessages;
     platform.log = options.verbose ? &logSink : nullptr;
+    platform.font = &font;
 
     Engine engine(platform, options);
     if (!engine.initialise(programPathOf(argv0))) {
