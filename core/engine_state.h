@@ -70,6 +70,8 @@ struct EngineState {
     bool fullCapacityNext = false;
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    // The toon image, loaded at initialisation when useToon is on; draw modes 2 and 3 fall back to 1 with it.
+    TextureHandle toonImage{};
     std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
     std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
     std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
