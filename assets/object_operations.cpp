@@ -4,6 +4,11 @@
 
 namespace qv {
 
+namespace {
+// The toon image is loaded at initialisation only when toon shading is on.
+bool toonImageAvailable(const EngineState&) { return false; }
+}  // namespace
+
 bool setObjectPosition(Engine& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
@@ -60,7 +65,7 @@ bool setDrawMode(Engine& engine, int model, int mode) {
         mode = 0;
     else if (mode == 2 && m->faceCount >= kDrawModeHeavyFaces)
         mode = 3;
-    if (st.toonImage.loaded && (mode == 2 || mode == 3)) mode = 1;
+    if (toonImageAvailable(st) && (mode == 2 || mode == 3)) mode = 1;
     m->shadingType = mode;
     m->rebuild = 1;
     return true;

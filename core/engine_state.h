@@ -43,6 +43,8 @@ struct EngineState {
     std::int32_t runMode = RunNothing;
     std::int32_t movieState = MovieIdle;
     bool movieRepeat = false;
+    // A video file plays in the media window: animations and the movie stand still.
+    bool isVideo = false;
 
     std::array<std::int32_t, kKeyCount> keyDown{};
     MouseState mouse;
@@ -70,8 +72,6 @@ struct EngineState {
     bool fullCapacityNext = false;
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
-    // The toon image, loaded at initialisation when useToon is on; draw modes 2 and 3 fall back to 1 with it.
-    TextureHandle toonImage{};
     std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
     std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
     std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;

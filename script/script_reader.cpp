@@ -5,6 +5,7 @@
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "script/script_program.h"
+#include "script/script_reader.h"
 #include "script/zks_file.h"
 
 namespace qv {
@@ -13,9 +14,9 @@ namespace {
 
 std::string_view textOf(const ZksText& t) { return t.length > 0 ? std::string_view(t.bytes) : std::string_view(); }
 
-// Moves what the file holds into the reset store. Fields the file did not reach keep their reset values;
-// function records it did not reach are not created.
-void loadIntoStore(const ZksFile& file, ScriptStore& store) {
+}  // namespace
+
+void loadProgramIntoStore(const ZksFile& file, ScriptStore& store) {
     if (file.cut == ZksCut::Header) return;
     store.variableCount = file.variableCount;
     for (std::size_t i = 0; i < file.variables.size(); ++i) {
@@ -47,8 +48,6 @@ void loadIntoStore(const ZksFile& file, ScriptStore& store) {
     }
 }
 
-}  // namespace
-
 bool readScriptFile(Engine& engine, const std::string& path) {
     ScriptStore& store = createStore(engine);
     store.runtime.ended = true;
@@ -63,7 +62,7 @@ bool readScriptFile(Engine& engine, const std::string& path) {
             const std::string name = isValidUtf8(path) ? path : sjisToUtf8(path);
             engine.showMessage(refusalMessage(*refusal, name));
         } else {
-            loadIntoStore(file, store);
+            loadProgramIntoStore(file, store);
             accepted = true;
         }
     }
