@@ -9,17 +9,16 @@ namespace qv {
 constexpr int kMaxBones = 128;
 
 struct PoseWorkingSet {
-    // Rest-pose matrix of every bone (built from the bone rest records).
+    // Translation of every bone to its rest joint: the sum of the rest offsets along its parent chain.
     std::array<Matrix, kMaxBones> bindMatrices{};
-    // Inverse of each bind matrix.
-    std::array<Matrix, kMaxBones> inverseBindMatrices{};
-    // Posed matrix of every bone for the current frame.
-    std::array<Matrix, kMaxBones> poseMatrices{};
-    // Skinning matrix of every bone: inverse bind x pose.
+    // Skinning matrix of every bone in the current pose (scale x rotation x translation to the
+    // current joint); entry 0 is the identity.
     std::array<Matrix, kMaxBones> skinMatrices{};
 };
 
-// Joint position of a bone: the translation row of its matrix.
+// Joint position of a bone matrix: the point (0, 0, 0) carried by it, i.e. its translation row.
 inline Vec3 jointPosition(const Matrix& m) { return Vec3{m.m[12], m.m[13], m.m[14]}; }
+// Rest joint position of bone `bone` (0..127).
+inline Vec3 jointPosition(const PoseWorkingSet& set, int bone) { return jointPosition(set.bindMatrices[bone]); }
 
 }  // namespace qv

@@ -121,7 +121,8 @@ struct BoneKeyTable {
 struct BonePoseState {
     std::int32_t currentKey = 0;
     float fraction = 0;
-    Vec3 position{};
+    Vec3 keyOffset{};  // position interpolated from the keys
+    Vec3 position{};   // world position of the joint in the current pose
     Quat rotation{};
     Vec3 scale{1, 1, 1};
 };

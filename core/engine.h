@@ -61,6 +61,7 @@ public:
     void setFade(float value);
 
     long framesRendered() const { return framesRendered_; }
+    long stepsRun() const { return stepsRun_; }
     bool quitRequested() const { return quit_; }
 
 private:
@@ -72,6 +73,7 @@ private:
     Platform platform_;
     RuntimeOptions options_;
     long framesRendered_ = 0;
+    long stepsRun_ = 0;
     bool quit_ = false;
 };
 

@@ -55,6 +55,7 @@ void Engine::advanceFade() {
 }
 
 void Engine::step() {
+    ++stepsRun_;
     setClearColour(128, 128, 128);
     if (state_.movieState != MovieIdle) {
         // The movie advances per frame; an ended movie's world is emptied by the next step.

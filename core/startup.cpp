@@ -9,6 +9,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "core/command_line.h"
+#include "core/data_folder.h"
 #include "core/engine.h"
 #include "core/file_ops.h"
 #include "core/windows_version.h"
@@ -35,12 +36,6 @@ int shaderLevelOf(const gfx::Caps& caps, bool& shadowCapable) {
     return level;
 }
 
-// The folder part of a path, without its last separator.
-std::string folderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
 std::string fileNameOf(const std::string& path) {
     const std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -53,11 +48,9 @@ bool Engine::initialise(const std::string& programPath) {
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
 
-    // Data folder markers: a development tree keeps the program two levels below its data.
-    if (fileExists("ZK.Lib") || fileExists("ZK.LibDebug")) changeFolder("../");
-    if (fileExists("../ZK.Lib") || fileExists("../ZK.LibDebug")) changeFolder("../../");
+    followDataFolderMarkers();
     st.programPath = programPath;
-    st.dataFolder = options_.dataDir.empty() ? folderOf(programPath) + "/Data" : options_.dataDir;
+    st.dataFolder = dataFolderFor(programPath, options_.dataDir);
     changeFolder(st.dataFolder);
 
     st.windowsVersion = windowsVersionOfThisMachine();

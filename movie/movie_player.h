@@ -7,4 +7,6 @@ class Engine;
 bool loadMovie(Engine& engine, const std::string& sjisFileName);
 // Empties the movie world after a movie ended.
 void resetMovieWorld(Engine& engine);
+// One movie frame: pushes the items' interpolated keys into the slots they drive.
+void advanceMovie(Engine& engine);
 }  // namespace qv

@@ -17,30 +17,43 @@ public:
 
     // Frame
     virtual void Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
-    virtual void BeginScene() = 0;
-    virtual void EndScene() = 0;
+    // False when the call is out of order (a scene already begun, or none to end).
+    virtual bool BeginScene() = 0;
+    virtual bool EndScene() = 0;
     virtual DeviceStatus Present() = 0;
     virtual DeviceStatus TestCooperativeLevel() = 0;
+    // Restores a lost device (or applies a new size) and returns every state to its default; false while
+    // the device cannot be reset yet. Reset keeps the size (a windowed device takes its window's size).
     virtual bool Reset() = 0;
+    virtual bool ResetSize(std::uint32_t width, std::uint32_t height) = 0;
 
     // States
     virtual void SetRenderState(RenderState state, std::uint32_t value) = 0;
     virtual std::uint32_t GetRenderState(RenderState state) const = 0;
     virtual void SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) = 0;
+    virtual std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const = 0;
     virtual void SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value) = 0;
     virtual std::uint32_t GetTextureStageState(std::uint32_t stage, TextureStageState state) const = 0;
     virtual void SetTransform(TransformState state, const Matrix& m) = 0;
     virtual Matrix GetTransform(TransformState state) const = 0;
     virtual void SetLight(std::uint32_t index, const Light& light) = 0;
+    // False for an index never set.
+    virtual bool GetLight(std::uint32_t index, Light& out) const = 0;
     virtual void LightEnable(std::uint32_t index, bool enable) = 0;
+    virtual bool GetLightEnable(std::uint32_t index) const = 0;
     virtual void SetMaterial(const Material& material) = 0;
+    virtual Material GetMaterial() const = 0;
     virtual void SetViewport(const Viewport& viewport) = 0;
     virtual Viewport GetViewport() const = 0;
     virtual void SetSoftwareVertexProcessing(bool) = 0;
 
     // Geometry
+    // Bindings hold a reference while bound, as Direct3D's do.
     virtual void SetTexture(std::uint32_t stage, Texture* texture) = 0;
+    // The bound texture; no reference is added.
+    virtual Texture* GetTexture(std::uint32_t stage) const = 0;
     virtual void SetFVF(std::uint32_t fvf) = 0;
+    virtual std::uint32_t GetFVF() const = 0;
     virtual void SetVertexDeclaration(VertexDeclaration* decl) = 0;
     virtual void SetStreamSource(std::uint32_t stream, VertexBuffer* vb, std::uint32_t offset, std::uint32_t stride) = 0;
     virtual void SetIndices(IndexBuffer* ib) = 0;

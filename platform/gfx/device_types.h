@@ -13,6 +13,7 @@ constexpr Color argb(unsigned a, unsigned r, unsigned g, unsigned b) {
 
 enum class RenderState : std::uint32_t {
     ZEnable = 7,
+    LastPixel = 16,
     FillMode = 8,
     ShadeMode = 9,
     ZWriteEnable = 14,
@@ -36,6 +37,7 @@ enum class RenderState : std::uint32_t {
     StencilMask = 58,
     StencilWriteMask = 59,
     TextureFactor = 60,
+    Clipping = 136,
     Lighting = 137,
     Ambient = 139,
     ColorVertex = 141,
@@ -48,6 +50,7 @@ enum class RenderState : std::uint32_t {
     VertexBlend = 151,
     PointSize = 154,
     IndexedVertexBlendEnable = 167,
+    ColorWriteEnable = 168,
     BlendOp = 171,
 };
 constexpr int kRenderStateCount = 210;
@@ -67,6 +70,9 @@ enum Blend : std::uint32_t {
 enum StencilOp : std::uint32_t {
     StencilKeep = 1, StencilZero = 2, StencilReplace = 3, StencilIncrSat = 4,
     StencilDecrSat = 5, StencilInvert = 6, StencilIncr = 7, StencilDecr = 8
+};
+enum BlendOperation : std::uint32_t {
+    BlendOpAdd = 1, BlendOpSubtract = 2, BlendOpRevSubtract = 3, BlendOpMin = 4, BlendOpMax = 5
 };
 enum MaterialSource : std::uint32_t { McsMaterial = 0, McsColor1 = 1, McsColor2 = 2 };
 enum VertexBlendFlags : std::uint32_t { VbDisable = 0, Vb1Weights = 1, Vb2Weights = 2, Vb3Weights = 3 };
@@ -89,6 +95,10 @@ enum TextureOp : std::uint32_t {
     TopBlendDiffuseAlpha = 12, TopBlendTextureAlpha = 13
 };
 enum TextureArg : std::uint32_t { TaDiffuse = 0, TaCurrent = 1, TaTexture = 2, TaTFactor = 3, TaSpecular = 4 };
+// Argument modifiers (or-ed into an argument).
+constexpr std::uint32_t kTaSelectMask = 0x0F;
+constexpr std::uint32_t kTaComplement = 0x10;
+constexpr std::uint32_t kTaAlphaReplicate = 0x20;
 // Texture-coordinate index flags (added to the index).
 constexpr std::uint32_t kTciPassThru = 0x00000;
 constexpr std::uint32_t kTciCameraSpaceNormal = 0x10000;

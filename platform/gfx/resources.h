@@ -1,5 +1,6 @@
 #pragma once
-// Device objects, released as Direct3D objects are: the owner calls Release once.
+// Device objects, released as Direct3D objects are: the owner calls Release once; the device's
+// bindings hold their own references, so a bound object lives until it is unbound.
 #include <cstdint>
 
 #include "platform/gfx/device_types.h"
@@ -9,6 +10,7 @@ namespace qv::gfx {
 class Resource {
 public:
     virtual ~Resource() = default;
+    virtual void AddRef() = 0;
     virtual void Release() = 0;
 };
 

@@ -1,0 +1,10 @@
+#include "anim/animation_slot_playback.h"
+
+namespace qv {
+
+// 2D animation records arrive with their loader; until then the slots stay empty and there is
+// nothing to play.
+void advanceAnimationSlots(Engine&) {}
+void evaluateAnimationSlots(Engine&) {}
+
+}  // namespace qv

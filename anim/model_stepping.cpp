@@ -1,0 +1,24 @@
+#include "anim/model_stepping.h"
+
+#include "anim/advance_frames.h"
+#include "anim/motion_evaluation.h"
+#include "core/engine.h"
+
+namespace qv {
+
+void advanceModel(ModelSlot& model, float gain) {
+    const Motion* motion = currentMotionOf(model);
+    // A motion index outside the table plays as an empty motion.
+    const std::int32_t length = motion ? motion->length : 0;
+    advanceFrames(model.currentFrame, model.playbackValue, length, gain, [&model] { modelKeySearch(model); },
+                  [&model] { model.motionFinished = 1; });
+}
+
+void advanceModels(Engine& engine) {
+    EngineState& state = engine.state();
+    const float gain = state.clock.stepLength;
+    for (int i = 0; i < kModelSlotCount; ++i)
+        if (state.modelSlots[i]) advanceModel(*state.modelSlots[i], gain);
+}
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#pragma once
+// The world matrix of every placed object, from its Euler angles or its quaternion.
+#include "assets/model_slot.h"
+
+namespace qv {
+
+class Engine;
+
+// Scale, rotation and position of the object as one matrix. Euler angles: rotation = (ay, ax, az).
+Matrix objectWorldMatrix(const ObjectSlot& object, const ObjectTransform& transform);
+// Stores the world matrix of every object slot that holds an object.
+void computeObjectWorldMatrices(Engine& engine);
+
+}  // namespace qv

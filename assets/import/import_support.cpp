@@ -1,0 +1,199 @@
+#include "assets/import/import_support.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+
+#include "assets/slot_operations.h"
+#include "core/engine.h"
+
+namespace qv::import {
+
+ModelSlot* startImport(Engine& engine, int slot) {
+    engine.state().fullCapacityNext = true;
+    if (!Model3_Init(engine, slot)) {
+        engine.state().fullCapacityNext = false;  // the flag is one-shot; no record took it
+        return nullptr;
+    }
+    return modelAt(engine, slot);
+}
+
+bool failImport(Engine& engine, int slot, const std::string& path, bool opened, const char* why) {
+    engine.log("import of %s failed: %s", path.c_str(), why);
+    if (ModelSlot* model = startImport(engine, slot)) {
+        if (opened) model->fileName = path;
+    }
+    return false;
+}
+
+namespace {
+template <typename T>
+bool appendTo(std::vector<T>& pool, std::int32_t& count, const T& value, std::size_t capacity) {
+    if (count < 0 || static_cast<std::size_t>(count) >= capacity) return false;
+    if (pool.size() > static_cast<std::size_t>(count)) pool.resize(count);
+    pool.push_back(value);
+    ++count;
+    return true;
+}
+}  // namespace
+
+bool appendPosition(ModelSlot& model, Vec3 p) {
+    if (!appendTo(model.positions, model.positionCount, p, kFullPoolCapacity)) return false;
+    model.weights.resize(model.positionCount);
+    VertexWeight& w = model.weights.back();
+    w = VertexWeight{};
+    w.autoBind = 1;
+    return true;
+}
+bool appendNormal(ModelSlot& model, Vec3 n) { return appendTo(model.normals, model.normalCount, n, kFullPoolCapacity); }
+bool appendColour(ModelSlot& model, Vec4 c) { return appendTo(model.colours, model.colourCount, c, kFullPoolCapacity); }
+bool appendUv(ModelSlot& model, Vec2 uv) { return appendTo(model.uvs, model.uvCount, uv, kFullPoolCapacity); }
+bool appendFace(ModelSlot& model, const Face& face) {
+    return appendTo(model.faces, model.faceCount, face, kFullFaceCapacity);
+}
+
+void settlePools(ModelSlot& model) {
+    model.positions.resize(model.positionCount);
+    model.normals.resize(model.normalCount);
+    model.colours.resize(model.colourCount);
+    model.uvs.resize(model.uvCount);
+    model.faces.resize(model.faceCount);
+    if (model.weights.size() < model.positions.size()) {
+        VertexWeight w{};
+        w.autoBind = 1;
+        model.weights.resize(model.positions.size(), w);
+    }
+    model.skinnedPositions.resize(model.positions.size());
+    model.smoothNormals.resize(model.positions.size());
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+double parseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    double value = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (r.ec == std::errc::result_out_of_range) return 0;
+    return r.ec == std::errc() ? value : 0;
+}
+
+int parseInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    long long value = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (r.ec == std::errc::result_out_of_range) return text[i] == '-' ? INT_MIN : INT_MAX;
+    if (r.ec != std::errc()) return 0;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void NumberScanner::skipBlanks() {
+    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+}
+
+double NumberScanner::decimal() {
+    if (failed_) return 0;
+    skipBlanks();
+    std::size_t i = pos_;
+    if (i < text_.size() && text_[i] == '+') ++i;
+    double value = 0;
+    const auto r = std::from_chars(text_.data() + i, text_.data() + text_.size(), value);
+    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) {
+        failed_ = true;
+        return 0;
+    }
+    pos_ = static_cast<std::size_t>(r.ptr - text_.data());
+    return r.ec == std::errc() ? value : 0;
+}
+
+int NumberScanner::integer() {
+    if (failed_) return 0;
+    skipBlanks();
+    std::size_t i = pos_;
+    if (i < text_.size() && text_[i] == '+') ++i;
+    long long value = 0;
+    const auto r = std::from_chars(text_.data() + i, text_.data() + text_.size(), value);
+    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) {
+        failed_ = true;
+        return 0;
+    }
+    pos_ = static_cast<std::size_t>(r.ptr - text_.data());
+    if (r.ec != std::errc() || value > INT_MAX || value < INT_MIN) return 0;
+    return static_cast<int>(value);
+}
+
+bool LineReader::next(std::string_view& line, std::size_t maxChars) {
+    if (pos_ >= text_.size() || maxChars == 0) return false;
+    const std::size_t limit = std::min(text_.size() - pos_, maxChars);
+    const void* nl = std::memchr(text_.data() + pos_, '\n', limit);
+    const std::size_t n = nl ? static_cast<const char*>(nl) - (text_.data() + pos_) + 1 : limit;
+    line = text_.substr(pos_, n);
+    pos_ += n;
+    return true;
+}
+
+bool ByteReader::skip(std::size_t n) {
+    if (n > remaining()) return false;
+    pos_ += n;
+    return true;
+}
+bool ByteReader::bytes(void* out, std::size_t n) {
+    if (n > remaining()) return false;
+    if (n) std::memcpy(out, data_ + pos_, n);
+    pos_ += n;
+    return true;
+}
+bool ByteReader::u8(std::uint8_t& v) { return bytes(&v, 1); }
+bool ByteReader::u16be(std::uint16_t& v) {
+    std::uint8_t b[2];
+    if (!bytes(b, 2)) return false;
+    v = static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+    return true;
+}
+bool ByteReader::u32be(std::uint32_t& v) {
+    std::uint8_t b[4];
+    if (!bytes(b, 4)) return false;
+    v = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    return true;
+}
+bool ByteReader::f32be(float& v) {
+    std::uint32_t u;
+    if (!u32be(u)) return false;
+    std::memcpy(&v, &u, 4);
+    return true;
+}
+bool ByteReader::i16le(std::int16_t& v) {
+    std::uint8_t b[2];
+    if (!bytes(b, 2)) return false;
+    v = static_cast<std::int16_t>(std::uint16_t(b[0] | b[1] << 8));
+    return true;
+}
+bool ByteReader::i32le(std::int32_t& v) {
+    std::uint8_t b[4];
+    if (!bytes(b, 4)) return false;
+    v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                  std::uint32_t(b[3]) << 24);
+    return true;
+}
+bool ByteReader::f32le(float& v) {
+    std::int32_t i;
+    if (!i32le(i)) return false;
+    std::memcpy(&v, &i, 4);
+    return true;
+}
+bool ByteReader::sub(std::size_t n, ByteReader& out) {
+    if (n > remaining()) return false;
+    out = ByteReader(data_ + pos_, n);
+    pos_ += n;
+    return true;
+}
+
+}  // namespace qv::import

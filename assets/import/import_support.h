@@ -1,0 +1,105 @@
+#pragma once
+// What every importer of a foreign model format shares: the start of an import into a new
+// full-capacity model, giving up with the new empty model left in the slot, appending to the pools
+// within the full capacity, and number reading with the forgiving rules of C's atof and atoi.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "assets/model_slot.h"
+
+namespace qv {
+class Engine;
+
+namespace import {
+
+// Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
+ModelSlot* startImport(Engine& engine, int slot);
+
+// Puts a new empty model back in the slot after a failed import (named after the file when it had
+// been opened), logs why and returns false.
+bool failImport(Engine& engine, int slot, const std::string& path, bool opened, const char* why);
+
+// Pool appends; false once the full capacity is reached. A new position is bound to the nearest bone
+// after loading, as every position of a full-capacity model is.
+bool appendPosition(ModelSlot& model, Vec3 p);
+bool appendNormal(ModelSlot& model, Vec3 n);
+bool appendColour(ModelSlot& model, Vec4 c);
+bool appendUv(ModelSlot& model, Vec2 uv);
+bool appendFace(ModelSlot& model, const Face& face);
+
+// Makes the model's arrays agree with its counts before the shared geometry operations run.
+void settlePools(ModelSlot& model);
+
+// The leading decimal number of a text as atof reads it (spaces and tabs skipped, 0 when none).
+double parseDecimal(std::string_view text);
+// The leading integer as atoi reads it (0 when none; clamped to the int range).
+int parseInteger(std::string_view text);
+
+// Reads numbers one after another from a text, the way sscanf("%f %f ...") would: each read skips
+// blanks, and once a read fails the remaining values are 0.
+class NumberScanner {
+public:
+    explicit NumberScanner(std::string_view text) : text_(text) {}
+    double decimal();
+    int integer();
+
+private:
+    void skipBlanks();
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+// fgets over a text already in memory: each line holds at most maxChars characters including its
+// line feed; the rest of a longer line comes as the next line.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line, std::size_t maxChars);
+    bool atEnd() const { return pos_ >= text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Bounded reads of a binary file in memory; a read past the end fails and changes nothing.
+class ByteReader {
+public:
+    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    explicit ByteReader(std::string_view bytes)
+        : ByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
+    std::size_t remaining() const { return size_ - pos_; }
+    std::size_t position() const { return pos_; }
+    const std::uint8_t* here() const { return data_ + pos_; }
+    bool skip(std::size_t n);
+    bool bytes(void* out, std::size_t n);
+    bool u8(std::uint8_t& v);
+    bool u16be(std::uint16_t& v);
+    bool u32be(std::uint32_t& v);
+    bool f32be(float& v);
+    bool i16le(std::int16_t& v);
+    bool i32le(std::int32_t& v);
+    bool f32le(float& v);
+    // A sub-reader over the next n bytes (which this reader skips); false when fewer remain.
+    bool sub(std::size_t n, ByteReader& out);
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace import
+}  // namespace qv
+
+namespace qv::import {
+// The shared steps after the pools are filled: face and smooth normals of the model.
+void computeModelNormals(ModelSlot& model);
+// Loads texture entry `index` of the model in `slot` as a device texture (sizes into the entry).
+void loadEntryTexture(Engine& engine, int slot, int index);
+// Loads a file into the texture cache through a picture slot's handle; gives the image size
+// (32 x 32 when the image could not be loaded).
+void loadPictureTexture(Engine& engine, int pictureSlot, const std::string& fileName, float& width, float& height);
+}  // namespace qv::import

@@ -1,0 +1,17 @@
+#pragma once
+// The readers of foreign model formats. Each fills a model slot with a new full-capacity model and
+// returns true when the file was read; a failure is silent (a diagnostic line says why) and leaves
+// the new empty model in the slot. Load model by extension calls them and then binds the bones.
+#include <string>
+
+namespace qv {
+class Engine;
+
+bool importMqo(Engine& engine, int slot, const std::string& path);
+bool importLwo(Engine& engine, int slot, const std::string& path);
+bool importDxf(Engine& engine, int slot, const std::string& path);
+bool importRok(Engine& engine, int slot, const std::string& path);
+bool importMx(Engine& engine, int slot, const std::string& path);
+bool importX(Engine& engine, int slot, const std::string& path);
+
+}  // namespace qv

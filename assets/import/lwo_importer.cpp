@@ -1,0 +1,196 @@
+// LightWave objects of the early chunked layout (FORM with PNTS, SRFS, POLS and SURF): points become
+// positions, polygons faces, surfaces groups coloured from their COLR sub-chunk.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/import/import_support.h"
+#include "assets/import/importers.h"
+#include "core/engine.h"
+#include "platform/fs/path_resolver.h"
+
+namespace qv {
+namespace {
+
+using import::ByteReader;
+
+constexpr float kPointScale = 10.0f;
+constexpr float kUnsetChannel = 128.0f / 255.0f;  // stored as is on the 0..255 scale
+
+struct Surface {
+    std::string name;
+    float rgb[3] = {kUnsetChannel, kUnsetChannel, kUnsetChannel};
+};
+
+// A zero-terminated name padded to an even length; the rest of the chunk when no terminator comes.
+std::string readName(ByteReader& r) {
+    std::string name;
+    std::uint8_t c = 0;
+    while (r.u8(c) && c != 0) name.push_back(static_cast<char>(c));
+    if ((name.size() + 1) % 2 != 0) r.skip(1);
+    return name;
+}
+
+struct LwoContent {
+    std::vector<Vec3> points;
+    std::vector<Surface> surfaces;
+    std::vector<std::uint16_t> polygons;
+    bool havePoints = false, haveSurfaces = false, havePolygons = false;
+};
+
+const char* readChunks(ByteReader& file, LwoContent& out) {
+    std::uint8_t header[12];
+    if (!file.bytes(header, sizeof header)) return "shorter than its header";
+    if (header[0] != 'F') return "not an IFF FORM";
+    const std::uint32_t formSize =
+        std::uint32_t(header[4]) << 24 | std::uint32_t(header[5]) << 16 | std::uint32_t(header[6]) << 8 | header[7];
+    long long left = static_cast<long long>(formSize) - 4;
+    std::size_t currentSurface = 0;
+    while (left > 0 && file.remaining() >= 8) {
+        char tag[4];
+        std::uint32_t size = 0;
+        file.bytes(tag, 4);
+        file.u32be(size);
+        ByteReader chunk(nullptr, 0);
+        if (!file.sub(size, chunk)) break;  // a chunk cut off by the end of the file ends the reading
+        left -= static_cast<long long>(size) + 8;
+        const std::string_view name(tag, 4);
+        if (name == "PNTS") {
+            out.havePoints = true;
+            for (std::uint32_t i = 0; i < size / 12; ++i) {
+                Vec3 p;
+                chunk.f32be(p.x);
+                chunk.f32be(p.y);
+                chunk.f32be(p.z);
+                out.points.push_back(p);
+            }
+            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return "more than 260000 points";
+        } else if (name == "SRFS") {
+            out.haveSurfaces = true;
+            while (chunk.remaining() > 0) {
+                out.surfaces.push_back(Surface{readName(chunk)});
+                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups)) return "more than 128 surfaces";
+            }
+        } else if (name == "POLS") {
+            out.havePolygons = true;
+            for (std::uint32_t i = 0; i < size / 2; ++i) {
+                std::uint16_t v = 0;
+                chunk.u16be(v);
+                out.polygons.push_back(v);
+            }
+        } else if (name == "SURF") {
+            const std::string surfaceName = readName(chunk);
+            for (std::size_t s = 0; s < out.surfaces.size(); ++s) {
+                if (out.surfaces[s].name == surfaceName) {
+                    currentSurface = s;
+                    break;
+                }
+            }
+            while (chunk.remaining() >= 6) {
+                char subTag[4];
+                std::uint16_t subSize = 0;
+                chunk.bytes(subTag, 4);
+                chunk.u16be(subSize);
+                ByteReader sub(nullptr, 0);
+                if (!chunk.sub(subSize, sub)) break;
+                std::uint8_t rgb[3];
+                if (std::string_view(subTag, 4) == "COLR" && currentSurface < out.surfaces.size() && sub.bytes(rgb, 3)) {
+                    for (int c = 0; c < 3; ++c) out.surfaces[currentSurface].rgb[c] = rgb[c];
+                }
+            }
+            ++currentSurface;  // SURF chunks whose names are not found match the surfaces in order
+        }
+    }
+    if (!out.havePoints) return "no PNTS chunk";
+    if (!out.haveSurfaces) return "no SRFS chunk";
+    if (!out.havePolygons) return "no POLS chunk";
+    return nullptr;
+}
+
+const char* buildModel(const LwoContent& in, ModelSlot& model) {
+    for (const Vec3& p : in.points)
+        import::appendPosition(model, {p.x * kPointScale, p.y * kPointScale, p.z * kPointScale});
+
+    // Faces are grouped by colour: the last surface of a colour holds every face of that colour.
+    std::vector<int> groupOf(in.surfaces.size());
+    for (std::size_t s = 0; s < in.surfaces.size(); ++s) {
+        groupOf[s] = static_cast<int>(s);
+        for (std::size_t t = s + 1; t < in.surfaces.size(); ++t) {
+            const float* a = in.surfaces[s].rgb;
+            const float* b = in.surfaces[t].rgb;
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) groupOf[s] = static_cast<int>(t);
+        }
+    }
+
+    const std::vector<std::uint16_t>& v = in.polygons;
+    std::size_t i = 0;
+    while (i < v.size()) {
+        const std::size_t n = v[i++];
+        if (i + n + 1 > v.size()) return "the polygon list ends inside a polygon";
+        const std::size_t first = i;
+        i += n;
+        int surface = static_cast<std::int16_t>(v[i++]);
+        if (surface < 0) {
+            // A negative surface number is followed by the count of detail polygons, which come next
+            // as ordinary polygons.
+            surface = -surface;
+            if (i < v.size()) ++i;
+        }
+        if (surface < 1 || surface > static_cast<int>(in.surfaces.size())) return "a polygon names a surface that does not exist";
+        for (std::size_t k = 0; k < n; ++k) {
+            if (v[first + k] >= in.points.size()) return "a polygon names a point that does not exist";
+        }
+        if (n == 0) continue;
+        const Surface& s = in.surfaces[surface - 1];
+        const Vec4 colour{s.rgb[0], s.rgb[1], s.rgb[2], 255};
+        // Polygons of more than four points become a fan of triangles around their first point.
+        const std::size_t pieces = n > 4 ? n - 2 : 1;
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            Face face;
+            face.group = groupOf[surface - 1];
+            const int index = model.faceCount;
+            if (n > 4) {
+                face.cornerCount = 3;
+                const std::size_t corner[3] = {0, piece + 1, piece + 2};
+                for (int k = 0; k < 3; ++k) face.corners[k].position = v[first + corner[k]];
+            } else {
+                face.cornerCount = static_cast<std::uint8_t>(n);
+                for (std::size_t k = 0; k < n; ++k) face.corners[k].position = v[first + k];
+            }
+            for (int k = 0; k < face.cornerCount; ++k) face.corners[k].colour = index;
+            if (!import::appendFace(model, face)) return "more than 65000 faces";
+            import::appendColour(model, colour);
+        }
+    }
+
+    for (std::size_t s = 0; s < in.surfaces.size(); ++s) {
+        Group& g = model.groups[s];
+        g.colour[0] = in.surfaces[s].rgb[0];
+        g.colour[1] = in.surfaces[s].rgb[1];
+        g.colour[2] = in.surfaces[s].rgb[2];
+        g.colour[3] = 255;
+    }
+    if (!in.surfaces.empty()) model.groupCount = static_cast<std::int32_t>(in.surfaces.size());
+    for (float& c : model.modelColour) c = 255;
+    return nullptr;
+}
+
+}  // namespace
+
+bool importLwo(Engine& engine, int slot, const std::string& path) {
+    ModelSlot* model = import::startImport(engine, slot);
+    if (!model) return false;
+    std::string bytes;
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    model->fileName = path;
+    ByteReader file(bytes);
+    LwoContent content;
+    if (const char* why = readChunks(file, content)) return import::failImport(engine, slot, path, true, why);
+    if (const char* why = buildModel(content, *model)) return import::failImport(engine, slot, path, true, why);
+    import::computeModelNormals(*model);
+    model->rebuild = 1;
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,112 @@
+// DXF drawings: 3DFACE corner order, the group-code sequence and the 19-character line rule.
+#include <string>
+
+#include "assets/import/importers.h"
+#include "tests/import/import_fixture.h"
+
+namespace qv {
+namespace {
+
+using testing_support::ImportTest;
+
+// One 3DFACE with the points (i, 10 + i, 20 + i) for corner i = 1..4, its corners written in `order`.
+std::string face(int shift = 0, const char* codeIndent = "", std::initializer_list<int> order = {0, 1, 2, 3}) {
+    std::string s = "  0\n3DFACE\n  8\n0\n";
+    const char* axes[3] = {"1", "2", "3"};
+    for (int corner : order) {
+        for (int axis = 0; axis < 3; ++axis) {
+            s += std::string(codeIndent) + axes[axis] + std::to_string(corner) + "\n";
+            s += std::to_string(shift + (corner + 1) + 10 * axis) + ".0\n";
+        }
+    }
+    return s;
+}
+
+std::string drawing(const std::string& entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+class DxfImport : public ImportTest {
+protected:
+    bool import(const std::string& bytes) { return importDxf(engine, 0, write("m.dxf", bytes)); }
+};
+
+TEST_F(DxfImport, CornersAreStoredInTheOrderP3P2P1P4) {
+    ASSERT_TRUE(import(drawing(face())));
+    ASSERT_EQ(model().positionCount, 4);
+    ASSERT_EQ(model().faceCount, 1);
+    const int order[4] = {3, 2, 1, 4};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(model().positions[k].x, order[k]);
+        EXPECT_FLOAT_EQ(model().positions[k].y, 10 + order[k]);
+        EXPECT_FLOAT_EQ(model().positions[k].z, 20 + order[k]);
+        EXPECT_EQ(model().faces[0].corners[k].position, k);
+    }
+    EXPECT_EQ(model().faces[0].cornerCount, 4);
+    EXPECT_EQ(model().groups[0].displayMode, 3);
+    EXPECT_EQ(model().groups[0].doubleSided, 1);
+    EXPECT_FLOAT_EQ(model().groups[0].colour[0], 200);
+    EXPECT_EQ(model().colourCount, 1);
+    EXPECT_EQ(model().uvCount, 1);
+}
+
+TEST_F(DxfImport, TwoFacesUseFourPositionsEach) {
+    ASSERT_TRUE(import(drawing(face() + "  0\nLINE\n 10\n5\n" + face(100))));
+    ASSERT_EQ(model().faceCount, 2);
+    ASSERT_EQ(model().positionCount, 8);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(model().faces[1].corners[k].position, 4 + k);
+    EXPECT_FLOAT_EQ(model().positions[4].x, 103);
+    EXPECT_EQ(model().faces[1].group, 0);
+}
+
+TEST_F(DxfImport, BlanksAreRemovedAndCarriageReturnsDropped) {
+    std::string crlf;
+    for (char c : drawing(face(0, "   \t"))) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    ASSERT_TRUE(import(crlf));
+    EXPECT_FLOAT_EQ(model().positions[0].x, 3);
+    // blank lines between codes and values are skipped
+    std::string spaced = drawing(face());
+    spaced.insert(spaced.find("\n11\n"), "\n   \n\t\n");
+    ASSERT_TRUE(import(spaced));
+    EXPECT_FLOAT_EQ(model().positions[1].x, 2);
+}
+
+TEST_F(DxfImport, BrokenCodeSequencesFailTheWholeImport) {
+    const std::string reordered = face(0, "", {0, 3, 1, 2});  // 10 20 30 13 23 33 11 ...
+    std::string longValue = face();
+    longValue.replace(longValue.find("2.0\n"), 4, "2.000000000000000000001\n");  // 23 characters
+    std::string noZ = face();
+    for (std::string code : {"30", "31", "32", "33"}) {
+        const std::size_t p = noZ.find(code + "\n");
+        noZ.erase(p, noZ.find('\n', p + 3) + 1 - p);
+    }
+    const std::string cases[] = {
+        drawing(face() + reordered),  // the good first face is not kept either
+        drawing(longValue),
+        drawing(noZ),
+        drawing("  0\nPOINT\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"),
+        drawing(face()).substr(0, drawing(face()).find("23\n")),  // ends inside the face
+        "  0\n3DFACE\n  8\n0\n",  // no 10 code
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_FALSE(import(bytes)) << bytes;
+        EXPECT_TRUE(isNewEmptyModel());
+    }
+}
+
+TEST_F(DxfImport, LongLinesAreReadAsSeveralLines) {
+    // a value of exactly 19 characters is read whole; its line feed comes as an empty line, skipped
+    std::string exact = face();
+    exact.replace(exact.find("2.0\n"), 4, "2.00000000000000000\n");
+    ASSERT_TRUE(import(drawing(exact)));
+    EXPECT_FLOAT_EQ(model().positions[1].x, 2);
+    // "3DFACE" preceded by blanks that make the raw line longer than 19 characters is cut: not a 3DFACE
+    ASSERT_FALSE(import(drawing("                3DFACE\n")));
+}
+
+}  // namespace
+}  // namespace qv
