@@ -14,7 +14,6 @@
 #include "assets/object_operations.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "core/file_ops.h"
 #include "render/text_queue.h"
 #include "script/script_numbers.h"
 #include "script/script_program.h"
@@ -171,7 +170,9 @@ private:
                     jumpTo(rt_.currentFunction, target);
                 break;
             }
-            case OpFolder: changeFolder(in.text.view()); break;
+            case OpFolder:
+                if (s_.loaders.changeFolder) s_.loaders.changeFolder(engine_, in.text.str());
+                break;
             case OpCallOrJump: callOrJump(in); break;
             case OpYield: rt_.running = false; break;
             default: break;  // 0, 1, 2 and unknown opcodes do nothing

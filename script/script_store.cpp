@@ -3,6 +3,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
+#include "core/file_ops.h"
 #include "core/sjis_literals.h"
 #include "script/script_program.h"
 
@@ -22,6 +23,7 @@ ScriptLoaders engineLoaders() {
     loaders.loadModel = [](Engine& engine, int slot, const std::string& name) {
         return loadModelByExtension(engine, slot, name);
     };
+    loaders.changeFolder = [](Engine&, const std::string& folder) { changeFolder(folder); };
     return loaders;
 }
 

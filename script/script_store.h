@@ -55,11 +55,12 @@ struct ScriptRuntime {
     std::array<std::int32_t, kScriptCallDepthCapacity> callPositions{};
 };
 
-// The loaders that opcodes 7 and 9 hand their file names to (Shift-JIS bytes). A store starts with the
-// engine's own; tests put recorders in their place.
+// What opcodes 7, 9 and 20 hand their texts to (Shift-JIS bytes). A store starts with the engine's own;
+// tests and the fuzzer put recorders in their place.
 struct ScriptLoaders {
     std::function<bool(Engine&, int pictureSlot, const std::string& sjisFileName)> loadPicture;
     std::function<bool(Engine&, int modelSlot, const std::string& sjisFileName)> loadModel;
+    std::function<void(Engine&, const std::string& sjisFolder)> changeFolder;
 };
 
 struct ScriptStore {
