@@ -4,10 +4,6 @@
 
 namespace qv {
 
-namespace {
-// The toon image is loaded at initialisation only when toon shading is on.
-bool toonImageAvailable(const EngineState&) { return false; }
-}  // namespace
 
 bool setObjectPosition(Engine& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
@@ -65,7 +61,8 @@ bool setDrawMode(Engine& engine, int model, int mode) {
         mode = 0;
     else if (mode == 2 && m->faceCount >= kDrawModeHeavyFaces)
         mode = 3;
-    if (toonImageAvailable(st) && (mode == 2 || mode == 3)) mode = 1;
+    // The toon image is there only when toon shading was on at initialisation.
+    if (st.toon.available && (mode == 2 || mode == 3)) mode = 1;
     m->shadingType = mode;
     m->rebuild = 1;
     return true;

@@ -2,6 +2,7 @@
 
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
+#include "assets/texture_cache.h"
 #include "core/engine.h"
 #include "core/file_ops.h"
 #include "core/sjis_literals.h"
@@ -19,7 +20,10 @@ std::unique_ptr<ScriptFunction> newMainFunction() {
 
 ScriptLoaders engineLoaders() {
     ScriptLoaders loaders;
-    // Pictures wait for the texture cache; until then opcode 7 loads nothing.
+    loaders.loadPicture = [](Engine& engine, int slot, const std::string& name) {
+        if (slot < 0 || slot >= kPictureSlotCount) return false;
+        return loadIntoCache(engine, engine.state().pictureSlots[slot], name) >= 0;
+    };
     loaders.loadModel = [](Engine& engine, int slot, const std::string& name) {
         return loadModelByExtension(engine, slot, name);
     };

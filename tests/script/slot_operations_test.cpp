@@ -219,6 +219,25 @@ TEST(SetDrawMode, TheModeFollowsTheDeviceAndTheModelSize) {
     EXPECT_FALSE(setDrawMode(e.engine, -1, 2));
 }
 
+TEST(SetDrawMode, TheToonImageTurnsModesTwoAndThreeIntoOne) {
+    struct Case {
+        int shaderLevel;
+        int faces;
+        int requested;
+        int stored;
+    };
+    const Case cases[] = {{5, 0, 2, 1}, {5, 4000, 2, 1}, {5, 0, 3, 1}, {5, 0, 4, 4}, {0, 0, 2, 0}};
+    for (const Case& c : cases) {
+        ScriptEngine e;
+        e.engine.state().toon.available = 1;
+        e.engine.state().shaderLevel = c.shaderLevel;
+        Model3_Init(e.engine, 0);
+        e.engine.state().modelSlots[0]->faceCount = c.faces;
+        ASSERT_TRUE(setDrawMode(e.engine, 0, c.requested));
+        EXPECT_EQ(e.engine.state().modelSlots[0]->shadingType, c.stored) << c.requested;
+    }
+}
+
 TEST(ObjectSetters, RotationAndQuaternionChooseTheTransformsSource) {
     ScriptEngine e;
     EXPECT_FALSE(setObjectRotation(e.engine, 0, 1, 2, 3));

@@ -12,6 +12,8 @@
 #include "tests/script/script_fixture.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
+#include "tools/zkp_writer.h"
+#include "assets/model_slot.h"
 
 namespace qv {
 namespace {
@@ -181,14 +183,22 @@ TEST(ZksTool, RunScriptReportsEveryStep) {
 
 TEST(ZksTool, RunScriptShowsTheModelsAProgramMakes) {
     const auto dir = test::makeTempFolder("run-script-models");
+    // A default model written as a file: the program loads it from its own folder.
+    ModelSlot figure;
+    figure.motionCount = 2;
+    ASSERT_TRUE(writeZkpFile(figure, 2006000, (dir / "figure.zkp").string()));
     test::writeFile(dir / "Program.ZKS", assemble(
-        "function main\n    model 2, \"none.zkp\"\n    yield\n    lighting 2, 0\n    yield\nend\n"));
+        "function main\n    model 2, \"figure.zkp\"\n    yield\n    lighting 2, 0\n    motion 2, 1\n    yield\nend\n"));
     const nlohmann::json out =
         nlohmann::json::parse(runTool("run-script " + (dir / "Program.ZKS").string() + " --steps 3 --json"));
     ASSERT_EQ(out["steps"].size(), 3u);
     ASSERT_EQ(out["steps"][0]["models"].size(), 1u);
+    EXPECT_TRUE(out["messages"].empty());
     EXPECT_EQ(out["steps"][0]["models"][0]["slot"], 2);
+    EXPECT_EQ(out["steps"][0]["models"][0]["fileName"], "figure.zkp");
+    ASSERT_EQ(out["steps"][1]["models"].size(), 1u);
     EXPECT_EQ(out["steps"][1]["models"][0]["lighting"], 0);
+    EXPECT_EQ(out["steps"][1]["models"][0]["currentMotion"], 1);
     EXPECT_TRUE(out["steps"][2]["models"].empty());
     EXPECT_EQ(out["steps"][2]["runtime"]["ended"], true);
 }
