@@ -2,6 +2,7 @@
 // in one flat-shaded, double-sided group. Everything else in the file is ignored.
 #include <array>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -87,10 +88,14 @@ const char* readFaces(std::string_view text, std::vector<Quad>& faces) {
 }  // namespace
 
 bool importDxf(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importDxfBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string text;
-    if (!readContentFile(path, text)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     dropCarriageReturns(text);
     std::vector<Quad> faces;

@@ -3,6 +3,7 @@
 // double-sided, vertex-coloured group. No normals are computed.
 #include <array>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -176,10 +177,14 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
 }  // namespace
 
 bool importRok(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importRokBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string text;
-    if (!readContentFile(path, text)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     RokContent content;
     RokReader reader(text);
