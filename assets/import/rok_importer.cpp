@@ -137,7 +137,8 @@ public:
                 if (i < 6) c[i] = parseInteger(line);
             }
             // the average of two 0..255 colours
-            out.palette[entries] = {(c[0] + c[3]) / 510.0f, (c[1] + c[4]) / 510.0f, (c[2] + c[5]) / 510.0f};
+            auto average = [&](int a, int b) { return static_cast<float>((static_cast<double>(c[a]) + c[b]) / 510.0); };
+            out.palette[entries] = {average(0, 3), average(1, 4), average(2, 5)};
         }
         if (entries != kPaletteEntries) return "fewer than 13 palette entries";
         return nullptr;
