@@ -121,13 +121,16 @@ void runQuorvane(benchmark::State& state, const std::vector<std::string>& paths,
     state.counters["faces"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kAvgIterations);
 }
 
-void runAssimp(benchmark::State& state, const std::vector<std::string>& paths) {
+// With `failureAllowed` a refused file still counts its time: the library's LWO reader here reads
+// every early-layout file whole and then gives up ("Unable to build a valid node graph").
+void runAssimp(benchmark::State& state, const std::vector<std::string>& paths, bool failureAllowed = false) {
     if (paths.empty()) state.SkipWithError("no files");
     long faces = 0;
     for (auto _ : state) {
         for (const auto& p : paths) {
             Assimp::Importer importer;
             const aiScene* scene = importer.ReadFile(p, 0);
+            if (!scene && failureAllowed) continue;
             if (!scene) {
                 state.SkipWithError(("assimp failed: " + p).c_str());
                 break;
@@ -138,11 +141,23 @@ void runAssimp(benchmark::State& state, const std::vector<std::string>& paths) {
     state.counters["faces"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kAvgIterations);
 }
 
+// The files both readers accept, so both sides of a comparison read the same files.
+std::vector<std::string> readByAssimp(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const auto& p : paths) {
+        Assimp::Importer importer;
+        if (importer.ReadFile(p, 0)) out.push_back(p);
+        else std::fprintf(stderr, "left out (the library refuses it): %s\n", p.c_str());
+    }
+    return out;
+}
+
 void registerAll() {
-    const auto lwo = realPaths(kRealLwo), dxf = realPaths(kRealDxf), mqo = realPaths(kRealMqo);
+    const auto lwo = realPaths(kRealLwo), dxf = readByAssimp(realPaths(kRealDxf));
+    const auto mqo = realPaths(kRealMqo);
     benchmark::RegisterBenchmark("Quorvane/RealLwo", [=](benchmark::State& s) { runQuorvane(s, lwo, qv::importLwo); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Assimp/RealLwo", [=](benchmark::State& s) { runAssimp(s, lwo); })
+    benchmark::RegisterBenchmark("Assimp/RealLwo", [=](benchmark::State& s) { runAssimp(s, lwo, true); })
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Quorvane/RealDxf", [=](benchmark::State& s) { runQuorvane(s, dxf, qv::importDxf); })
         ->Unit(benchmark::kMicrosecond);
