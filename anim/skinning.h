@@ -1,6 +1,35 @@
 #pragma once
+// Processor skinning: every animated model's vertices follow its bones (primary and secondary bone,
+// one weight), into the skinned arrays and, for shading types 1 and 2, into their vertex buffers.
+#include <vector>
+
+#include "anim/pose_working_set.h"
+#include "assets/model_slot.h"
+
 namespace qv {
+
 class Engine;
-// Moves the vertices of every animated model to follow its bones.
+
+// Which bone a vertex outside the blend range (w <= 0, w >= 1, NaN) follows.
+enum class SingleBoneRule {
+    PrimaryOnlyAtOne,  // shading types 0 and 1: the primary bone at exactly 1.0, else the secondary
+    Primary,           // shading types 2 and 3: always the primary bone
+};
+
+// Scratch of the face-average normals, owned by the engine, shared by every model and valid during one
+// model's normal computation only.
+struct SkinningScratch {
+    std::vector<std::int32_t> counters;
+    std::vector<Vec3> faceNormals;
+};
+
+// One skinned point. Out-of-range bone indices of the record are replaced by 0 (the root) for good.
+Vec3 skinPoint(const Vec3& rest, VertexWeight& weight, int boneCount, const PoseWorkingSet& pose,
+               SingleBoneRule rule);
+
+// Skins every model slot that holds an animated model with a runtime record.
 void skinModels(Engine& engine);
+// One slot (for tests and tools); false when the slot holds nothing to skin.
+bool skinModel(Engine& engine, int slot);
+
 }  // namespace qv

@@ -19,6 +19,9 @@ class Texture;
 class Resource;
 }  // namespace gfx
 
+struct WeldedVertexSet;
+struct BonePairSet;
+
 constexpr int kModelSlotCount = 256;
 constexpr int kObjectSlotCount = 512;
 constexpr int kMaxTextures = 128;
@@ -200,6 +203,9 @@ struct ModelRuntime {
     std::array<std::int32_t, kMaxGroups> groupCounts{};
     std::array<gfx::Texture*, kMaxTextures> textures{};
     gfx::Resource* extra = nullptr;
+    // Vertex sets of the shading types that need them; each lives until its kind is built again.
+    std::shared_ptr<WeldedVertexSet> weldedSet;
+    std::shared_ptr<BonePairSet> bonePairSet;
 
     // Releases every device handle and sets it to null.
     void releaseDeviceObjects();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/model_slot.h"
+#include "assets/texture_cache.h"
 #include "assets/texture_handle.h"
 #include "core/math_types.h"
 #include "render/text_queue.h"
@@ -18,6 +19,8 @@ struct AnimationSlot;
 struct FlatModelSlot;
 struct MovieItem;
 struct MovieSound;
+struct SkinningScratch;
+struct RendererState;
 
 constexpr int kPictureSlotCount = 1024;
 constexpr int kAnimationSlotCount = 8;
@@ -72,6 +75,8 @@ struct EngineState {
     bool fullCapacityNext = false;
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    TextureCache textureCache;
+    ToonImage toon;
     std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
     std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
     std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
@@ -83,6 +88,9 @@ struct EngineState {
 
     TextQueue textQueue;
     TextSettings textSettings;
+    // Made on first use by the skinning pass and the renderer.
+    std::shared_ptr<SkinningScratch> skinningScratch;
+    std::shared_ptr<RendererState> renderer;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;

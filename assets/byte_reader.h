@@ -1,0 +1,78 @@
+#pragma once
+// A bounded reader over a file held in memory. Every read checks what remains; a read past the end
+// fails and leaves the reader failed, so a loader can check once after a block of reads.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace qv {
+
+class ByteReader {
+public:
+    ByteReader(const void* data, std::size_t size) : p_(static_cast<const std::uint8_t*>(data)), size_(size) {}
+
+    std::size_t remaining() const { return failed_ ? 0 : size_ - pos_; }
+    std::size_t position() const { return pos_; }
+    bool failed() const { return failed_; }
+    // True when `count` items of `itemBytes` bytes each are still in the file.
+    bool holds(std::uint64_t count, std::uint64_t itemBytes) const {
+        return !failed_ && (itemBytes == 0 || count <= (size_ - pos_) / itemBytes);
+    }
+
+    bool skip(std::size_t n) {
+        if (!take(n)) return false;
+        pos_ += n;
+        return true;
+    }
+    bool bytes(void* out, std::size_t n) {
+        if (!take(n)) return false;
+        if (n) std::memcpy(out, p_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    const std::uint8_t* pointer() const { return p_ + pos_; }
+
+    std::uint8_t u8() { return static_cast<std::uint8_t>(le(1)); }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(le(2)); }
+    std::int16_t i16() { return static_cast<std::int16_t>(le(2)); }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(le(4)); }
+    std::int32_t i32() { return static_cast<std::int32_t>(le(4)); }
+    float f32() {
+        const std::uint32_t bits = u32();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    std::uint16_t u16be() { return static_cast<std::uint16_t>(be(2)); }
+    std::uint32_t u32be() { return static_cast<std::uint32_t>(be(4)); }
+
+private:
+    bool take(std::size_t n) {
+        if (failed_ || n > size_ - pos_) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+    std::uint64_t le(std::size_t n) {
+        if (!take(n)) return 0;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p_[pos_ + i]) << (8 * i);
+        pos_ += n;
+        return v;
+    }
+    std::uint64_t be(std::size_t n) {
+        if (!take(n)) return 0;
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = (v << 8) | p_[pos_ + i];
+        pos_ += n;
+        return v;
+    }
+
+    const std::uint8_t* p_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#pragma once
+// Every image type the engine does not read itself, through the device layer's texture-from-file:
+// 32-bit BGRA texels, opaque black keyed to transparent, a full mip chain, the file's own size reported.
+#include <string>
+
+namespace qv::gfx {
+class Device;
+class Texture;
+}  // namespace qv::gfx
+
+namespace qv {
+// Null when the file cannot be read or decoded; width and height are the file's own.
+gfx::Texture* loadGenericImageTexture(gfx::Device& device, const std::string& sjisFileName, int& width, int& height);
+}  // namespace qv

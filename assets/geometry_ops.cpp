@@ -1,0 +1,327 @@
+#include "assets/geometry_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/model_slot.h"
+#include "assets/slot_operations.h"
+#include "core/engine.h"
+
+namespace qv {
+
+namespace {
+
+bool inPool(std::int32_t index, std::int32_t count, std::size_t stored) {
+    return index >= 0 && index < count && static_cast<std::size_t>(index) < stored;
+}
+
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Key for exact comparison of float tuples: -0 and +0 compare equal, so they share a key; a tuple with
+// a NaN equals nothing, not even itself, and is never entered.
+template <std::size_t N>
+struct ExactKey {
+    std::uint32_t bits[N];
+    bool operator==(const ExactKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+};
+template <std::size_t N>
+struct ExactKeyHash {
+    std::size_t operator()(const ExactKey<N>& k) const {
+        std::size_t h = 1469598103934665603ull;
+        for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+        return h;
+    }
+};
+template <std::size_t N>
+bool makeKey(const float (&values)[N], ExactKey<N>& key) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (std::isnan(values[i])) return false;
+        const float v = values[i] == 0.0f ? 0.0f : values[i];
+        std::memcpy(&key.bits[i], &v, 4);
+    }
+    return true;
+}
+
+// Appends values to a pool unless an exactly equal entry exists; returns the entry's index.
+template <std::size_t N, typename Pool, typename Value>
+std::int32_t findOrAppend(std::unordered_map<ExactKey<N>, std::int32_t, ExactKeyHash<N>>& index, Pool& pool,
+                          std::int32_t& count, const Value& value, const float (&values)[N], bool& appended) {
+    ExactKey<N> key;
+    const bool hashable = makeKey(values, key);
+    if (hashable) {
+        auto it = index.find(key);
+        if (it != index.end()) {
+            appended = false;
+            return it->second;
+        }
+    }
+    if (pool.size() < static_cast<std::size_t>(count) + 1) pool.resize(static_cast<std::size_t>(count) + 1);
+    pool[count] = value;
+    if (hashable) index.emplace(key, count);
+    appended = true;
+    return count++;
+}
+
+}  // namespace
+
+bool computeNormals(ModelSlot* model) {
+    if (!model) return false;
+    ModelSlot& m = *model;
+    const std::int32_t np = m.positionCount;
+    const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
+    for (std::int32_t f = 0; f < nf; ++f) {
+        Face& face = m.faces[f];
+        if (face.cornerCount <= 2) continue;
+        const Corner* c = face.corners.data();
+        if (!inPool(c[0].position, np, m.positions.size()) || !inPool(c[1].position, np, m.positions.size()) ||
+            !inPool(c[2].position, np, m.positions.size()))
+            continue;
+        const Vec3 a = sub(m.positions[c[1].position], m.positions[c[0].position]);
+        const Vec3 b = sub(m.positions[c[2].position], m.positions[c[1].position]);
+        const Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        // A degenerate face (collinear corners) gets a zero normal: it adds nothing to its positions.
+        face.normal = length > 0 ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{};
+    }
+
+    if (m.smoothNormals.size() < static_cast<std::size_t>(np)) m.smoothNormals.resize(np);
+    std::vector<std::int32_t> counter(static_cast<std::size_t>(np), 0);
+    for (std::int32_t k = 0; k < np; ++k) m.smoothNormals[k] = Vec3{};
+    for (std::int32_t f = 0; f < nf; ++f) {
+        const Face& face = m.faces[f];
+        if (face.cornerCount <= 2) continue;
+        for (int k = 0; k < face.cornerCount && k < 4; ++k) {
+            const std::int32_t p = face.corners[k].position;
+            if (!inPool(p, np, m.smoothNormals.size())) continue;
+            Vec3& s = m.smoothNormals[p];
+            s.x += face.normal.x;
+            s.y += face.normal.y;
+            s.z += face.normal.z;
+            ++counter[p];
+        }
+    }
+    for (std::int32_t k = 0; k < np; ++k) {
+        if (counter[k] > 1) {
+            const float c = static_cast<float>(counter[k]);
+            m.smoothNormals[k] = {m.smoothNormals[k].x / c, m.smoothNormals[k].y / c, m.smoothNormals[k].z / c};
+        }
+    }
+
+    if (m.shadingType == 7) {
+        // One normal per distinct smooth normal; a corner takes the entry equal to its position's.
+        std::unordered_map<ExactKey<3>, std::int32_t, ExactKeyHash<3>> index;
+        m.normalCount = 0;
+        for (std::int32_t f = 0; f < nf; ++f) {
+            Face& face = m.faces[f];
+            if (face.cornerCount <= 2) continue;
+            for (int k = 0; k < face.cornerCount && k < 4; ++k) {
+                Corner& corner = face.corners[k];
+                if (!inPool(corner.position, np, m.smoothNormals.size())) continue;
+                const Vec3& s = m.smoothNormals[corner.position];
+                const float values[3] = {s.x, s.y, s.z};
+                bool appended;
+                corner.normal = findOrAppend<3>(index, m.normals, m.normalCount, s, values, appended);
+            }
+        }
+    }
+    return true;
+}
+
+bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
+    if (!model) return false;
+    ModelSlot& m = *model;
+    const int bones = std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones);
+    for (int i = 0; i < bones; ++i) {
+        m.boneCentres[i] = runtime ? jointPosition(runtime->pose, i) : Vec3{};
+        m.boneCentreCounts[i] = 1;
+    }
+    for (int j = 0; j < bones; ++j) {
+        const std::int32_t parent = m.bones[j].parent;
+        // Children of the root are not gathered into it.
+        if (parent <= 0 || parent >= bones) continue;
+        const Vec3 joint = runtime ? jointPosition(runtime->pose, j) : Vec3{};
+        m.boneCentres[parent].x += joint.x;
+        m.boneCentres[parent].y += joint.y;
+        m.boneCentres[parent].z += joint.z;
+        ++m.boneCentreCounts[parent];
+    }
+    for (int i = 0; i < bones; ++i) {
+        const float c = static_cast<float>(m.boneCentreCounts[i]);
+        m.boneCentres[i] = {m.boneCentres[i].x / c, m.boneCentres[i].y / c, m.boneCentres[i].z / c};
+    }
+
+    const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
+                                                                         std::min(m.positions.size(), m.weights.size())));
+    for (std::int32_t k = 0; k < np; ++k) {
+        VertexWeight& w = m.weights[k];
+        if (w.autoBind != 1) continue;
+        const Vec3& p = m.positions[k];
+        int best = 1;
+        float bestDistance = 99999.9f;
+        for (int b = 1; b < bones; ++b) {
+            const Vec3& c = m.boneCentres[b];
+            const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = b;
+            }
+        }
+        w.primaryBone = static_cast<std::uint16_t>(best);
+        w.secondaryBone = 0;
+        w.primaryWeight = 1.0f;
+    }
+    return true;
+}
+
+bool deleteFace(ModelSlot* model, int index) {
+    if (!model || index < 0 || index >= model->faceCount || index >= static_cast<int>(model->faces.size())) return false;
+    model->faces.erase(model->faces.begin() + index);
+    --model->faceCount;
+    return true;
+}
+
+bool subdivideQuads(ModelSlot* model) {
+    if (!model) return false;
+    ModelSlot& m = *model;
+    const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
+    // Visiting each face once, appending its four quads and deleting it leaves the faces that stay
+    // in their order, followed by the new quads in the order they were made.
+    std::vector<Face> kept, added;
+    kept.reserve(static_cast<std::size_t>(nf));
+    auto growTo = [](auto& pool, std::int32_t& count, std::int32_t needed) {
+        if (pool.size() < static_cast<std::size_t>(needed)) pool.resize(static_cast<std::size_t>(needed));
+        count = needed;
+    };
+    for (std::int32_t f = 0; f < nf; ++f) {
+        const Face& face = m.faces[f];
+        bool split = face.cornerCount != 3;
+        const Corner* c = face.corners.data();
+        for (int k = 0; split && k < 4; ++k) {
+            split = inPool(c[k].position, m.positionCount, m.positions.size()) &&
+                    inPool(c[k].normal, m.normalCount, m.normals.size()) &&
+                    inPool(c[k].colour, m.colourCount, m.colours.size()) && inPool(c[k].uv, m.uvCount, m.uvs.size());
+        }
+        // Room for the result: the full capacity of a model.
+        const std::int64_t facesAfter = static_cast<std::int64_t>(kept.size()) + added.size() + (nf - f) + 3;
+        if (split && (facesAfter > kFullFaceCapacity || m.positionCount + 16 > kFullPoolCapacity ||
+                      m.normalCount + 16 > kFullPoolCapacity || m.colourCount + 16 > kFullPoolCapacity ||
+                      m.uvCount + 16 > kFullPoolCapacity))
+            split = false;
+        if (!split) {
+            kept.push_back(face);
+            continue;
+        }
+        Vec3 P[4];
+        Vec2 T[4];
+        for (int k = 0; k < 4; ++k) {
+            P[k] = m.positions[c[k].position];
+            T[k] = m.uvs[c[k].uv];
+        }
+        auto mid3 = [](const Vec3& a, const Vec3& b) { return Vec3{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; };
+        auto mid2 = [](const Vec2& a, const Vec2& b) { return Vec2{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+        const Vec3 C{(P[0].x + P[1].x + P[2].x + P[3].x) / 4, (P[0].y + P[1].y + P[2].y + P[3].y) / 4,
+                     (P[0].z + P[1].z + P[2].z + P[3].z) / 4};
+        const Vec2 TC{(T[0].x + T[1].x + T[2].x + T[3].x) / 4, (T[0].y + T[1].y + T[2].y + T[3].y) / 4};
+        const Vec3 M01 = mid3(P[0], P[1]), M12 = mid3(P[1], P[2]), M23 = mid3(P[2], P[3]), M30 = mid3(P[3], P[0]);
+        const Vec2 U01 = mid2(T[0], T[1]), U12 = mid2(T[1], T[2]), U23 = mid2(T[2], T[3]), U30 = mid2(T[3], T[0]);
+        const Vec3 quadP[4][4] = {{P[0], M01, C, M30}, {M01, P[1], M12, C}, {C, M12, P[2], M23}, {M30, C, M23, P[3]}};
+        const Vec2 quadT[4][4] = {{T[0], U01, TC, U30}, {U01, T[1], U12, TC}, {TC, U12, T[2], U23}, {U30, TC, U23, T[3]}};
+        for (int q = 0; q < 4; ++q) {
+            const Vec3 normal = m.normals[c[q].normal];
+            const Vec4 colour = m.colours[c[q].colour];
+            Face out;
+            out.cornerCount = 4;
+            out.group = 0;
+            for (int k = 0; k < 4; ++k) {
+                const std::int32_t p = m.positionCount, n = m.normalCount, col = m.colourCount, t = m.uvCount;
+                growTo(m.positions, m.positionCount, p + 1);
+                growTo(m.normals, m.normalCount, n + 1);
+                growTo(m.colours, m.colourCount, col + 1);
+                growTo(m.uvs, m.uvCount, t + 1);
+                m.positions[p] = quadP[q][k];
+                m.normals[n] = normal;
+                m.colours[col] = colour;
+                m.uvs[t] = quadT[q][k];
+                out.corners[k] = Corner{p, n, col, t};
+            }
+            added.push_back(out);
+        }
+    }
+    kept.insert(kept.end(), added.begin(), added.end());
+    m.faces = std::move(kept);
+    m.faceCount = static_cast<std::int32_t>(m.faces.size());
+    // The per-position arrays follow the pool.
+    if (m.weights.size() < static_cast<std::size_t>(m.positionCount)) {
+        const std::size_t old = m.weights.size();
+        m.weights.resize(m.positionCount);
+        for (std::size_t i = old; i < m.weights.size(); ++i) m.weights[i].autoBind = m.fullCapacity ? 1 : 0;
+    }
+    if (m.skinnedPositions.size() < static_cast<std::size_t>(m.positionCount)) m.skinnedPositions.resize(m.positionCount);
+    return computeNormals(model);
+}
+
+bool weld(Engine& engine, ModelSlot* model) {
+    if (!model) return false;
+    constexpr int kScratch = kModelSlotCount - 1;
+    // A model held by the scratch slot itself cannot be welded through it.
+    if (modelAt(engine, kScratch) == model) return false;
+    const int source = model->slotIndex;
+    if (modelAt(engine, source) != model) return false;
+    engine.state().fullCapacityNext = true;
+    const bool copied = copyModel(engine, source, kScratch);
+    engine.state().fullCapacityNext = false;  // one-shot, even when the scratch slot was already there
+    ModelSlot* copy = modelAt(engine, kScratch);
+    if (!copied || !copy) return false;
+    ModelSlot& m = *model;
+    m.faceCount = 0;
+    m.positionCount = 0;
+    m.colourCount = 0;
+    m.uvCount = 0;
+    std::unordered_map<ExactKey<3>, std::int32_t, ExactKeyHash<3>> positions;
+    std::unordered_map<ExactKey<4>, std::int32_t, ExactKeyHash<4>> colours;
+    std::unordered_map<ExactKey<2>, std::int32_t, ExactKeyHash<2>> uvs;
+    const std::int32_t nf = std::min<std::int32_t>(copy->faceCount, static_cast<std::int32_t>(copy->faces.size()));
+    if (m.faces.size() < static_cast<std::size_t>(nf)) m.faces.resize(nf);
+    for (std::int32_t f = 0; f < nf; ++f) {
+        const Face& from = copy->faces[f];
+        Face& to = m.faces[f];
+        to.cornerCount = from.cornerCount;
+        to.group = from.group;
+        for (int k = 0; k < from.cornerCount && k < 4; ++k) {
+            const Corner& c = from.corners[k];
+            Corner& d = to.corners[k];
+            if (inPool(c.position, copy->positionCount, copy->positions.size())) {
+                const Vec3& p = copy->positions[c.position];
+                const float values[3] = {p.x, p.y, p.z};
+                bool appended;
+                d.position = findOrAppend<3>(positions, m.positions, m.positionCount, p, values, appended);
+                if (appended) {
+                    if (m.weights.size() < static_cast<std::size_t>(m.positionCount)) m.weights.resize(m.positionCount);
+                    if (static_cast<std::size_t>(c.position) < copy->weights.size())
+                        m.weights[d.position] = copy->weights[c.position];
+                }
+            }
+            if (inPool(c.colour, copy->colourCount, copy->colours.size())) {
+                const Vec4& v = copy->colours[c.colour];
+                const float values[4] = {v.x, v.y, v.z, v.w};
+                bool appended;
+                d.colour = findOrAppend<4>(colours, m.colours, m.colourCount, v, values, appended);
+            }
+            if (inPool(c.uv, copy->uvCount, copy->uvs.size())) {
+                const Vec2& v = copy->uvs[c.uv];
+                const float values[2] = {v.x, v.y};
+                bool appended;
+                d.uv = findOrAppend<2>(uvs, m.uvs, m.uvCount, v, values, appended);
+            }
+        }
+    }
+    m.faceCount = nf;
+    computeNormals(model);
+    releaseModel(engine, kScratch);
+    return true;
+}
+
+}  // namespace qv

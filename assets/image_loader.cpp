@@ -1,0 +1,83 @@
+#include "assets/image_loader.h"
+
+#include "assets/generic_image.h"
+#include "assets/psd_reader.h"
+#include "assets/zki_reader.h"
+#include "core/engine.h"
+#include "core/file_ops.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/gfx/device.h"
+
+namespace qv {
+
+std::uint32_t powerOfTwoTextureSize(std::int32_t dimension) {
+    if (dimension <= 1) return 1;
+    if (dimension > 512) return static_cast<std::uint32_t>(dimension);
+    std::uint32_t size = 1;
+    while (size < static_cast<std::uint32_t>(dimension)) size <<= 1;
+    return size;
+}
+
+gfx::Texture* createFilledTexture(gfx::Device& device, int width, int height, const std::uint8_t* bgra) {
+    gfx::Texture* texture = device.CreateTexture(powerOfTwoTextureSize(width), powerOfTwoTextureSize(height), 1,
+                                                 gfx::Format::A8R8G8B8, false);
+    if (!texture) return nullptr;
+    // The device may round the size again; sample to what it really made.
+    gfx::SurfaceDesc desc;
+    gfx::LockedRect rect;
+    if (!texture->GetLevelDesc(0, desc) || !texture->LockRect(0, rect) || !rect.bits) return texture;
+    const std::uint64_t tw = desc.width, th = desc.height;
+    for (std::uint64_t y = 0; y < th; ++y) {
+        const std::uint64_t sy = y * static_cast<std::uint64_t>(height) / th;
+        auto* row = static_cast<std::uint8_t*>(rect.bits) + static_cast<std::ptrdiff_t>(y) * rect.pitch;
+        const std::uint8_t* src = bgra + sy * static_cast<std::uint64_t>(width) * 4;
+        for (std::uint64_t x = 0; x < tw; ++x) {
+            const std::uint64_t sx = x * static_cast<std::uint64_t>(width) / tw;
+            for (int c = 0; c < 4; ++c) row[x * 4 + c] = src[sx * 4 + c];
+        }
+    }
+    texture->UnlockRect(0);
+    return texture;
+}
+
+void loadImage(Engine& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]) {
+    if (texture) texture->Release();
+    texture = nullptr;
+    outSize[0] = outSize[1] = 0;
+    gfx::Device* device = engine.device();
+    if (!device) return;
+
+    const std::string extension = extensionOf(sjisFileName);
+    if (equalsIgnoringCase(extension, "zki")) {
+        std::string bytes;
+        if (!readContentFile(sjisFileName, bytes)) return;
+        BgraImage image;
+        if (!readZki(bytes.data(), bytes.size(), image)) return;
+        outSize[0] = static_cast<float>(image.width);
+        outSize[1] = static_cast<float>(image.height);
+        texture = createFilledTexture(*device, image.width, image.height, image.pixels.data());
+        return;
+    }
+    if (equalsIgnoringCase(extension, "psd")) {
+        std::string bytes;
+        if (readContentFile(sjisFileName, bytes)) {
+            PsdImage image;
+            if (readPsd(bytes.data(), bytes.size(), image)) {
+                outSize[0] = static_cast<float>(image.width);
+                outSize[1] = static_cast<float>(image.height);
+                const std::vector<std::uint8_t> pixels = psdToBgra(image);
+                texture = createFilledTexture(*device, image.width, image.height, pixels.data());
+                return;
+            }
+        }
+        // A PSD this reader does not take goes to the generic loader.
+    }
+    int width = 0, height = 0;
+    texture = loadGenericImageTexture(*device, sjisFileName, width, height);
+    if (texture) {
+        outSize[0] = static_cast<float>(width);
+        outSize[1] = static_cast<float>(height);
+    }
+}
+
+}  // namespace qv

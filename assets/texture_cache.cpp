@@ -1,0 +1,90 @@
+#include "assets/texture_cache.h"
+
+#include "assets/image_loader.h"
+#include "assets/slot_operations.h"
+#include "core/engine.h"
+#include "platform/gfx/device.h"
+
+namespace qv {
+
+TextureCache::~TextureCache() {
+    for (TextureCacheEntry& e : entries) {
+        if (e.texture) e.texture->Release();
+        e.texture = nullptr;
+    }
+}
+
+ToonImage::~ToonImage() {
+    if (texture) texture->Release();
+    texture = nullptr;
+}
+
+int loadIntoCache(Engine& engine, TextureHandle& handle, const std::string& sjisFileName) {
+    if (!engine.device()) return -1;
+    TextureCache& cache = engine.state().textureCache;
+    int index = -1;
+    for (int i = 0; i < kTextureCacheSize; ++i) {
+        if (!cache.entries[i].inUse) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) return -1;
+    TextureCacheEntry& entry = cache.entries[index];
+    entry.inUse = 1;
+    handle.cacheIndex = index;
+    entry.fileName = sjisFileName;
+    float size[2];
+    loadImage(engine, entry.texture, sjisFileName, size);
+    entry.width = size[0];
+    entry.height = size[1];
+    if (entry.texture) {
+        handle.loaded = 1;
+        return index;
+    }
+    entry.width = entry.height = 32.0f;
+    handle.cacheIndex = -1;
+    return -1;
+}
+
+void cacheImageSize(Engine& engine, const TextureHandle& handle, float& width, float& height) {
+    width = height = 0;
+    if (!handle.loaded || handle.cacheIndex < 0 || handle.cacheIndex >= kTextureCacheSize) return;
+    const TextureCacheEntry& entry = engine.state().textureCache.entries[handle.cacheIndex];
+    width = entry.width;
+    height = entry.height;
+}
+
+void bindCacheTexture(Engine& engine, int cacheIndex) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    gfx::Texture* texture = nullptr;
+    if (cacheIndex >= 0 && cacheIndex < kTextureCacheSize) texture = engine.state().textureCache.entries[cacheIndex].texture;
+    device->SetTexture(0, texture);
+}
+
+void loadModelTexture(Engine& engine, int slot, int textureIndex, const std::string& sjisFileName) {
+    if (textureIndex < 0 || textureIndex >= kMaxTextures) return;
+    ModelSlot* model = modelAt(engine, slot);
+    ModelRuntime* runtime = runtimeAt(engine, slot);
+    if (!model || !runtime) return;
+    float size[2];
+    loadImage(engine, runtime->textures[textureIndex], sjisFileName, size);
+    model->textures[textureIndex].width = static_cast<std::int32_t>(size[0]);
+    model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
+}
+
+bool loadToonImage(Engine& engine) {
+    ToonImage& toon = engine.state().toon;
+    // The content path of the original, "%s\System\Toon.JPG" under the data folder.
+    const std::string path = engine.state().dataFolder + "\\System\\Toon.JPG";
+    loadImage(engine, toon.texture, path, toon.size);
+    if (toon.texture) {
+        toon.available = 1;
+        return true;
+    }
+    toon.size[0] = toon.size[1] = 32.0f;
+    return false;
+}
+
+}  // namespace qv

@@ -1,0 +1,389 @@
+#include "assets/zkp_reader.h"
+
+#include <cstdio>
+
+#include "assets/byte_reader.h"
+#include "assets/geometry_ops.h"
+#include "assets/model_slot.h"
+#include "assets/slot_operations.h"
+#include "assets/texture_cache.h"
+#include "core/engine.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kBoneKeyBytes = 4 + 12 + 16 + 12;
+constexpr std::size_t kGroupKeyBytes = 4 + 2 + 2 + 16;
+constexpr std::size_t kGroupBytes = 4 + 16 + 4 + 1 + 16 + 4 + 4 + 4 + 4 + 12;  // after the name
+
+class ZkpParser {
+public:
+    ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model)
+        : in_(data, size), version_(version), m_(model) {}
+
+    bool parse(std::string& why) {
+        const bool ok = parseAll();
+        if (!ok) why = why_.empty() ? "the file ends early" : why_;
+        return ok;
+    }
+
+private:
+    bool fail(std::string text) {
+        if (why_.empty()) why_ = std::move(text);
+        return false;
+    }
+    bool failf(const char* format, long long a, long long b = 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, format, a, b);
+        return fail(text);
+    }
+    // The end of the file reached inside the named part.
+    bool ended(const char* what) {
+        if (!in_.failed()) return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "the file ends inside the %s", what);
+        return fail(text);
+    }
+    bool has(std::uint64_t count, std::uint64_t bytes, const char* what) {
+        if (in_.holds(count, bytes)) return true;
+        char text[200];
+        std::snprintf(text, sizeof text, "%s count %llu is more than the rest of the file holds", what,
+                      static_cast<unsigned long long>(count));
+        return fail(text);
+    }
+    bool count(std::int64_t value, std::int64_t capacity, const char* what) {
+        if (value >= 0 && value <= capacity) return true;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s count %lld is outside 0..%lld", what, static_cast<long long>(value),
+                      static_cast<long long>(capacity));
+        return fail(text);
+    }
+    // A name for a 256-byte field.
+    bool name(Text256& out, const char* what) {
+        const std::int32_t n = in_.i32();
+        if (!ended(what)) return false;
+        if (n < 0 || n > 255) {
+            char text[160];
+            std::snprintf(text, sizeof text, "a %s name of %d bytes (at most 255)", what, n);
+            return fail(text);
+        }
+        if (!has(static_cast<std::uint64_t>(n), 1, "name byte")) return false;
+        out.assign(std::string_view(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n)));
+        in_.skip(static_cast<std::size_t>(n));
+        return true;
+    }
+    bool text(std::string& out) {
+        const std::int32_t n = in_.i32();
+        if (!ended("texture table")) return false;
+        if (n < 0) return failf("a texture name of %lld bytes", n);
+        if (!has(static_cast<std::uint64_t>(n), 1, "texture name byte")) return false;
+        out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
+        in_.skip(static_cast<std::size_t>(n));
+        return true;
+    }
+    // An index is inside its pool; an empty pool accepts index 0, which files without that pool carry.
+    bool index(std::int64_t value, std::int64_t poolCount, const char* what, std::int64_t face) {
+        if ((value >= 0 && value < poolCount) || (poolCount == 0 && value == 0)) return true;
+        char text[200];
+        std::snprintf(text, sizeof text, "face %lld names %s %lld of a pool of %lld", static_cast<long long>(face), what,
+                      static_cast<long long>(value), static_cast<long long>(poolCount));
+        return fail(text);
+    }
+
+    bool parseAll() {
+        in_.skip(3);
+        m_.version = in_.i32();
+        if (!ended("header")) return false;
+        return pools() && faces() && textures() && groups() && settings() && motions() && bones();
+    }
+
+    bool pools() {
+        std::int64_t np, nn, nc, nt;
+        if (version_ == kZkp2006) {
+            np = in_.i32(), nn = in_.i32(), nc = in_.i32(), nt = in_.i32();
+        } else {
+            np = in_.u16(), nn = in_.u16(), nc = in_.u16(), nt = in_.u16();
+        }
+        if (!ended("pool counts")) return false;
+        if (!count(np, INT32_MAX, "position") || !count(nn, INT32_MAX, "normal") || !count(nc, INT32_MAX, "colour") ||
+            !count(nt, INT32_MAX, "UV"))
+            return false;
+        // Positions, normals, colours, UVs and one weight record per position.
+        const std::uint64_t bytes = static_cast<std::uint64_t>(np) * 24 + nn * 12 + nc * 16 + nt * 8;
+        if (!in_.holds(bytes, 1)) return fail("the pool counts are more than the rest of the file holds");
+        m_.positionCount = static_cast<std::int32_t>(np);
+        m_.normalCount = static_cast<std::int32_t>(nn);
+        m_.colourCount = static_cast<std::int32_t>(nc);
+        m_.uvCount = static_cast<std::int32_t>(nt);
+        m_.positions.resize(np);
+        for (auto& p : m_.positions) p = {in_.f32(), in_.f32(), in_.f32()};
+        m_.normals.resize(nn);
+        for (auto& n : m_.normals) n = {in_.f32(), in_.f32(), in_.f32()};
+        m_.colours.resize(nc);
+        for (auto& c : m_.colours) c = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
+        m_.uvs.resize(nt);
+        for (auto& t : m_.uvs) t = {in_.f32(), in_.f32()};
+        m_.weights.resize(np);
+        for (std::size_t i = 0; i < m_.weights.size(); ++i) {
+            VertexWeight& w = m_.weights[i];
+            w.primaryBone = in_.u16();
+            w.secondaryBone = in_.u16();
+            w.primaryWeight = in_.f32();
+            w.autoBind = in_.i32();
+            if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
+                return failf("vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
+        }
+        return ended("pools");
+    }
+
+    bool faces() {
+        const std::int64_t nf = in_.u16();
+        if (!ended("face count")) return false;
+        const bool wide = version_ == kZkp2006;
+        if (!has(static_cast<std::uint64_t>(nf), wide ? 5 : 9, "face")) return false;
+        m_.faces.resize(nf);
+        m_.faceCount = static_cast<std::int32_t>(nf);
+        for (std::int64_t f = 0; f < nf; ++f) {
+            Face& face = m_.faces[f];
+            if (!wide) in_.skip(4);
+            const int k = in_.u8();
+            if (!ended("faces")) return false;
+            if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
+            face.cornerCount = static_cast<std::uint8_t>(k);
+            for (int c = 0; c < k; ++c) {
+                Corner& corner = face.corners[c];
+                if (wide) {
+                    corner = {in_.i32(), in_.i32(), in_.i32(), in_.i32()};
+                } else {
+                    corner = {in_.u16(), in_.u16(), in_.u16(), in_.u16()};
+                }
+                if (!ended("faces")) return false;
+                if (!index(corner.position, m_.positionCount, "position", f) ||
+                    !index(corner.normal, m_.normalCount, "normal", f) ||
+                    !index(corner.colour, m_.colourCount, "colour", f) || !index(corner.uv, m_.uvCount, "UV", f))
+                    return false;
+            }
+            face.group = in_.i32();
+            if (!ended("faces")) return false;
+            if (face.group < 0 || face.group >= kMaxGroups)
+                return failf("face %lld names group %lld, past the table of 128", f, face.group);
+        }
+        m_.skinnedPositions.assign(m_.positions.size(), Vec3{});
+        m_.smoothNormals.assign(m_.positions.size(), Vec3{});
+        return true;
+    }
+
+    bool textures() {
+        const std::int64_t nx = in_.i16();
+        if (!ended("texture count") || !count(nx, kMaxTextures, "texture")) return false;
+        m_.textureCount = static_cast<std::int16_t>(nx);
+        for (int t = 0; t < nx; ++t) {
+            TextureEntry& entry = m_.textures[t];
+            entry.inUse = in_.i32();
+            if (!ended("texture table")) return false;
+            if (entry.inUse != 0 && !text(entry.fileName)) return false;
+        }
+        if (version_ == kZkp2006) {
+            m_.displacementTexture = in_.i16();
+            m_.displacementScale = in_.f32();
+            if (!ended("displacement settings")) return false;
+            if (m_.displacementTexture >= kMaxTextures)
+                return failf("displacement texture %lld is past the table of 128", m_.displacementTexture);
+        }
+        return true;
+    }
+
+    bool groups() {
+        const std::int64_t ng = in_.i32();
+        if (!ended("group count") || !count(ng, kMaxGroups, "group")) return false;
+        m_.groupCount = static_cast<std::int32_t>(ng);
+        for (int g = 0; g < ng; ++g) {
+            Group& group = m_.groups[g];
+            if (!name(group.name, "group")) return false;
+            if (!has(1, kGroupBytes, "group")) return false;
+            group.textureIndex = in_.i32();
+            for (float& c : group.colour) c = in_.f32();
+            group.displayMode = in_.i32();
+            group.reservedByte = in_.u8();
+            group.reserved0 = in_.i32();
+            group.reserved1 = in_.i32();
+            group.reserved2 = in_.f32();
+            group.reserved3 = in_.f32();
+            group.doubleSided = in_.i32();
+            group.reserved4 = in_.i32();
+            group.mirror = in_.i32();
+            group.specular = in_.i32();
+            for (std::int32_t& c : group.specularColour) c = in_.i32();
+            if (group.textureIndex < 0 || group.textureIndex >= kMaxTextures)
+                return failf("group %lld names texture %lld, outside the table of 128", g, group.textureIndex);
+        }
+        return ended("groups");
+    }
+
+    bool settings() {
+        m_.lighting = in_.i32();
+        m_.vertexColours = in_.i32();
+        m_.simplePass = in_.i32();
+        m_.simplePassInflation = in_.f32();
+        if (version_ == kZkp2006) m_.subdivisionLevel = in_.i16();
+        return ended("drawing settings");
+    }
+
+    bool motions() {
+        if (version_ == kZkp2004) {
+            // One motion, the default; its groups get empty tracks.
+            for (int g = 0; g < m_.groupCount; ++g) m_.motions[0].ensureTrack(g);
+            return true;
+        }
+        const std::int64_t nm = in_.i32();
+        if (!ended("motion count") || !count(nm, kMaxMotions, "motion")) return false;
+        m_.motionCount = static_cast<std::int32_t>(nm);
+        for (int i = 0; i < nm; ++i) {
+            Motion& motion = m_.motions[i];
+            motion.defined = in_.i32();
+            if (!ended("motions")) return false;
+            if (motion.defined != 1) continue;
+            for (int g = 0; g < m_.groupCount; ++g) {
+                GroupTrack* track = motion.ensureTrack(g);
+                if (version_ != kZkp2006) continue;
+                const std::int64_t k = in_.i32();
+                if (!ended("group tracks")) return false;
+                if (k < 0 || k > kMaxGroupKeys)
+                    return failf("a group track with %lld keys (at most 16) in motion %lld", k, i);
+                if (!has(static_cast<std::uint64_t>(k), kGroupKeyBytes, "group key")) return false;
+                track->keyCount = static_cast<std::int32_t>(k);
+                for (int j = 0; j < k; ++j) {
+                    GroupKey& key = track->keys[j];
+                    key.frame = in_.i32();
+                    key.value0 = in_.u16();
+                    key.textureIndex = in_.u16();
+                    for (float& v : key.values) v = in_.f32();
+                    if (static_cast<std::int16_t>(key.textureIndex) < 0 || key.textureIndex >= kMaxTextures)
+                        return failf("a group key names texture %lld in motion %lld", key.textureIndex, i);
+                }
+            }
+            if (!name(motion.name, "motion")) return false;
+            motion.length = in_.i32();
+            if (!ended("motions")) return false;
+        }
+        return true;
+    }
+
+    bool bones() {
+        const std::int64_t nb = in_.i32();
+        if (!ended("bone count") || !count(nb, kMaxBones, "bone")) return false;
+        m_.boneCount = static_cast<std::int32_t>(nb);
+        m_.boneKeyCapacity = m_.motionCount;
+        for (int b = 0; b < nb; ++b) {
+            Bone& bone = m_.bones[b];
+            bone.keyTables.assign(static_cast<std::size_t>(m_.motionCount), BoneKeyTable{});
+            if (version_ == kZkp2004) {
+                // Only a key count, no keys: one zero key stands for them.
+                const std::int32_t k = in_.i32();
+                if (!ended("bones")) return false;
+                if (k < 0) return failf("bone %lld has %lld keys", b, k);
+                BoneKeyTable& table = bone.keyTables[0];
+                if (k > 0) {
+                    BoneKey zero;
+                    zero.rotation = Quat{0, 0, 0, 0};
+                    zero.scale = Vec3{0, 0, 0};
+                    table.keys.assign(1, zero);
+                    table.keyCount = 1;
+                }
+                continue;
+            }
+            if (!name(bone.name, "bone")) return false;
+            BoneRest& rest = m_.boneRests[b];
+            bone.parent = in_.i32();
+            rest.position = {in_.f32(), in_.f32(), in_.f32()};
+            rest.rotation = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
+            rest.scale = {in_.f32(), in_.f32(), in_.f32()};
+            if (!ended("bones")) return false;
+            if (bone.parent < 0 || bone.parent >= nb)
+                return failf("bone %lld names parent %lld, outside the bones", b, bone.parent);
+            for (int i = 0; i < m_.motionCount; ++i) {
+                const std::int64_t k = in_.i32();
+                if (!ended("bone keys")) return false;
+                if (k < 0) return failf("bone %lld has %lld keys", b, k);
+                if (!has(static_cast<std::uint64_t>(k), kBoneKeyBytes, "bone key")) return false;
+                BoneKeyTable& table = bone.keyTables[i];
+                table.keys.resize(static_cast<std::size_t>(k));
+                table.keyCount = static_cast<std::int32_t>(k);
+                for (BoneKey& key : table.keys) {
+                    key.frame = in_.i32();
+                    key.position = {in_.f32(), in_.f32(), in_.f32()};
+                    key.rotation = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
+                    key.scale = {in_.f32(), in_.f32(), in_.f32()};
+                }
+            }
+        }
+        return ended("bones");
+    }
+
+    ByteReader in_;
+    std::int32_t version_;
+    ModelSlot& m_;
+    std::string why_;
+};
+
+void show(Engine& engine, const char* lead, const std::string& sjisPath) {
+    engine.showMessage(std::string(lead) + sjisToUtf8(sjisPath));
+}
+
+}  // namespace
+
+bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, std::string& why) {
+    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006) {
+        why = "not a version this reader reads";
+        return false;
+    }
+    return ZkpParser(data, size, version, model).parse(why);
+}
+
+bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& sjisPath) {
+    if (!Model3_Init(engine, slot)) return false;
+    if (version <= 2004001) {
+        show(engine, "現在 ZKP 2005 or 2006 しか対応していません。\n\n", sjisPath);
+        return false;
+    }
+    if (version > kZkp2006) {
+        show(engine, "ＺＫＰ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
+             sjisPath);
+        return false;
+    }
+    auto& st = engine.state();
+    if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
+        std::string bytes;
+        if (readContentFile(sjisPath, bytes)) {
+            auto model = std::make_unique<ModelSlot>();
+            std::string why;
+            if (!readZkp(bytes.data(), bytes.size(), version, *model, why)) {
+                show(engine, ("ZKP ファイルが壊れているため読み込めません。\n" + why + "\n\n").c_str(), sjisPath);
+                return false;
+            }
+            model->slotIndex = slot;
+            st.modelSlots[slot] = std::move(model);
+        }
+    }
+    ModelSlot& m = *st.modelSlots[slot];
+    m.fileName = sjisPath;
+    m.fillMode = 2;
+    if (m.displacementTexture > 0) {
+        m.shadingType = st.shaderLevel != 0 ? 7 : 0;
+    }
+    m.rebuild = 1;
+    computeNormals(&m);
+    for (int t = 0; t < m.textureCount && t < kMaxTextures; ++t) {
+        if (m.textures[t].inUse == 1) loadModelTexture(engine, slot, t, m.textures[t].fileName);
+    }
+    m.animated = 0;
+    if (m.boneCount >= 2 && (m.boneCount > 2 || m.motionCount > 1) && !m.bones[1].keyTables.empty() &&
+        m.bones[1].keyTables[0].keyCount > 1)
+        m.animated = 1;
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+// ZKP, the engine's own model format, versions 2004002, 2005000 and 2006000.
+#include <cstdint>
+#include <string>
+
+namespace qv {
+class Engine;
+struct ModelSlot;
+
+constexpr std::int32_t kZkp2004 = 2004002;
+constexpr std::int32_t kZkp2005 = 2005000;
+constexpr std::int32_t kZkp2006 = 2006000;
+
+// Reads a whole ZKP file held in memory into `model`, a new default record, with the layout of
+// `version`. Every count and index is checked against the rest of the file and against its table
+// before it is used; false, with `why` saying what is wrong, for a file that breaks them (the record
+// is then partly filled and must be dropped).
+bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, std::string& why);
+
+// Loads a ZKP file into model slot `slot`; `version` is the one load-by-extension read from the file.
+// Too old, too new and broken files are refused with a message and leave the slot holding a new
+// default model. True when the file was read.
+bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& sjisPath);
+
+}  // namespace qv

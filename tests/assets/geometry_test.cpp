@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "assets/geometry_ops.h"
+#include "assets/model_loader.h"
+#include "assets/slot_operations.h"
+#include "tests/assets/assets_fixture.h"
+
+namespace qv {
+namespace {
+
+ModelSlot& freshModel(test::AssetsFixture& f, int slot, bool fullCapacity = false) {
+    f.engine.state().fullCapacityNext = fullCapacity;
+    Model3_Init(f.engine, slot);
+    return *f.engine.state().modelSlots[slot];
+}
+
+void addPositions(ModelSlot& m, std::initializer_list<Vec3> ps) {
+    for (const Vec3& p : ps) m.positions.push_back(p);
+    m.positionCount = static_cast<std::int32_t>(m.positions.size());
+    m.weights.resize(m.positions.size());
+}
+
+void addFace(ModelSlot& m, std::initializer_list<int> positions, int group = 0) {
+    Face face;
+    face.cornerCount = static_cast<std::uint8_t>(positions.size());
+    int k = 0;
+    for (int p : positions) face.corners[k++] = Corner{p, 0, 0, p};
+    face.group = group;
+    m.faces.push_back(face);
+    m.faceCount = static_cast<std::int32_t>(m.faces.size());
+}
+
+// One unit quad in the z = 0 plane with UVs equal to its corners and one colour and normal.
+ModelSlot& unitQuad(test::AssetsFixture& f, int group = 3) {
+    ModelSlot& m = freshModel(f, 0, true);
+    addPositions(m, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m.uvCount = 4;
+    m.normals = {{0, 0, -1}};
+    m.normalCount = 1;
+    m.colours = {{1, 2, 3, 4}};
+    m.colourCount = 1;
+    addFace(m, {0, 1, 2, 3}, group);
+    return m;
+}
+
+TEST(ComputeNormals, FaceNormalsAndTheirAverages) {
+    test::AssetsFixture f("normals");
+    ModelSlot& m = freshModel(f, 0);
+    // Two triangles sharing the edge 1-2, at a right angle; position 4 belongs to no face.
+    addPositions(m, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {9, 9, 9}});
+    addFace(m, {0, 1, 2});
+    addFace(m, {1, 3, 2});
+    addFace(m, {4, 0});  // a line keeps its face normal
+    m.faces[2].normal = {5, 5, 5};
+    ASSERT_TRUE(computeNormals(&m));
+    // (p1 - p0) x (p2 - p1) = (1,0,0) x (0,1,0) = (0,0,1)
+    EXPECT_FLOAT_EQ(m.faces[0].normal.z, 1);
+    // (0,0,1) x (0,1,-1) = (-1,0,0)
+    EXPECT_FLOAT_EQ(m.faces[1].normal.x, -1);
+    EXPECT_EQ(m.faces[2].normal.x, 5);
+    EXPECT_FLOAT_EQ(m.smoothNormals[0].z, 1);  // one face: its unit normal
+    EXPECT_FLOAT_EQ(m.smoothNormals[1].x, -0.5f);
+    EXPECT_FLOAT_EQ(m.smoothNormals[1].z, 0.5f);  // two faces: the average, shorter than 1
+    EXPECT_EQ(m.smoothNormals[4].x, 0);            // no face: zero (the line does not count)
+    EXPECT_FALSE(computeNormals(nullptr));
+}
+
+TEST(ComputeNormals, DegenerateFacesAndDisplacementNormalPool) {
+    test::AssetsFixture f("normals-7");
+    ModelSlot& m = freshModel(f, 0);
+    addPositions(m, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    addFace(m, {0, 1, 2});  // collinear
+    addFace(m, {0, 1, 3});
+    addFace(m, {0, 3, 4});
+    m.shadingType = 7;
+    m.normals.assign(1, Vec3{7, 7, 7});
+    m.normalCount = 1;
+    ASSERT_TRUE(computeNormals(&m));
+    EXPECT_EQ(m.faces[0].normal.x, 0);
+    EXPECT_EQ(m.faces[0].normal.z, 0);
+    EXPECT_FALSE(std::isnan(m.smoothNormals[2].x));
+    // Every corner points at a pool entry equal to its position's smooth normal; equal ones are shared.
+    std::set<std::tuple<float, float, float>> distinct;
+    for (const Face& face : m.faces)
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& s = m.smoothNormals[face.corners[k].position];
+            const Vec3& n = m.normals[face.corners[k].normal];
+            EXPECT_EQ(s.x, n.x);
+            EXPECT_EQ(s.z, n.z);
+            distinct.insert({s.x, s.y, s.z});
+        }
+    EXPECT_EQ(m.normalCount, static_cast<std::int32_t>(distinct.size()));
+    // The two faces around positions 3 and 4 both face +z, so those corners share one entry.
+    EXPECT_EQ(m.faces[2].corners[1].normal, m.faces[2].corners[2].normal);
+}
+
+TEST(BindVertices, NearestBoneCentreWithTiesToTheLowerBone) {
+    test::AssetsFixture f("binding");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    m.boneCount = 4;
+    m.bones[1].parent = 0;
+    m.bones[2].parent = 0;
+    m.bones[3].parent = 2;  // bone 2's centre becomes the mean of its joint and bone 3's
+    auto joint = [&](int b, float x) { rt.pose.bindMatrices[b].at(3, 0) = x; };
+    joint(0, 0);
+    joint(1, -2);
+    joint(2, 2);
+    joint(3, 6);  // centre of bone 2: (2 + 6) / 2 = 4
+    addPositions(m, {{1, 0, 0}, {0.1f, 0, 0}, {4.5f, 0, 0}, {7, 0, 0}, {-50, 0, 0}, {0, 0, 0}});
+    for (auto& w : m.weights) w = VertexWeight{9, 9, 0.5f, 1};
+    m.weights[5].autoBind = 0;  // left alone
+    ASSERT_TRUE(bindVerticesToBones(&m, &rt));
+    EXPECT_FLOAT_EQ(m.boneCentres[2].x, 4);
+    EXPECT_FLOAT_EQ(m.boneCentres[0].x, 0);  // children of the root are not gathered
+    // x = 1 lies 3 from bone 1 (-2) and 3 from bone 2 (4): the tie goes to bone 1; bone 0 at 1 is never chosen.
+    const int expect[] = {1, 1, 2, 3, 1};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
+        EXPECT_EQ(m.weights[k].secondaryBone, 0);
+        EXPECT_EQ(m.weights[k].primaryWeight, 1.0f);
+    }
+    EXPECT_EQ(m.weights[5].primaryBone, 9);
+
+    // With fewer than two bones every marked position goes to bone 1.
+    m.boneCount = 1;
+    m.weights[3].primaryBone = 7;
+    ASSERT_TRUE(bindVerticesToBones(&m, &rt));
+    EXPECT_EQ(m.weights[3].primaryBone, 1);
+}
+
+TEST(DeleteFace, MovesLaterFacesDown) {
+    test::AssetsFixture f("delete");
+    ModelSlot& m = freshModel(f, 0);
+    addPositions(m, {{0, 0, 0}});
+    for (int g = 0; g < 3; ++g) addFace(m, {0}, g);
+    EXPECT_FALSE(deleteFace(&m, 3));
+    EXPECT_TRUE(deleteFace(&m, 1));
+    EXPECT_EQ(m.faceCount, 2);
+    EXPECT_EQ(m.faces[1].group, 2);
+}
+
+TEST(SubdivideQuads, OneQuadBecomesFourWithPoolEntriesOfTheirOwn) {
+    test::AssetsFixture f("subdivide");
+    ModelSlot& m = unitQuad(f);
+    ASSERT_TRUE(subdivideQuads(&m));
+    ASSERT_EQ(m.faceCount, 4);
+    EXPECT_EQ(m.positionCount, 4 + 16);
+    EXPECT_EQ(m.uvCount, 4 + 16);
+    EXPECT_EQ(m.normalCount, 1 + 16);
+    EXPECT_EQ(m.colourCount, 1 + 16);
+    // Expected corners: (P0, M01, C, M30), (M01, P1, M12, C), (C, M12, P2, M23), (M30, C, M23, P3).
+    const float expect[4][4][2] = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                                   {{1, 0}, {2, 0}, {2, 1}, {1, 1}},
+                                   {{1, 1}, {2, 1}, {2, 2}, {1, 2}},
+                                   {{0, 1}, {1, 1}, {1, 2}, {0, 2}}};
+    std::set<int> used;
+    for (int q = 0; q < 4; ++q) {
+        EXPECT_EQ(m.faces[q].group, 0);
+        EXPECT_EQ(m.faces[q].cornerCount, 4);
+        for (int k = 0; k < 4; ++k) {
+            const Corner& c = m.faces[q].corners[k];
+            EXPECT_GE(c.position, 4);
+            used.insert(c.position);
+            EXPECT_EQ(m.positions[c.position].x, expect[q][k][0]) << q << "," << k;
+            EXPECT_EQ(m.positions[c.position].y, expect[q][k][1]) << q << "," << k;
+            EXPECT_EQ(m.uvs[c.uv].x, expect[q][k][0] / 2);  // the UVs follow the positions
+            EXPECT_EQ(m.colours[c.colour].w, 4);
+        }
+    }
+    EXPECT_EQ(used.size(), 16u);
+    EXPECT_FLOAT_EQ(m.faces[2].normal.z, 1);  // normals computed again
+
+    // A triangle-only model is left as it is.
+    test::AssetsFixture g("subdivide-tri");
+    ModelSlot& t = freshModel(g, 0, true);
+    addPositions(t, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    t.uvs.resize(3);
+    t.uvCount = 3;
+    addFace(t, {0, 1, 2}, 5);
+    ASSERT_TRUE(subdivideQuads(&t));
+    EXPECT_EQ(t.faceCount, 1);
+    EXPECT_EQ(t.positionCount, 3);
+    EXPECT_EQ(t.faces[0].group, 5);
+}
+
+TEST(SubdivideQuads, KeptTrianglesComeFirstThenTheNewQuadsInOrder) {
+    test::AssetsFixture f("subdivide-order");
+    ModelSlot& m = unitQuad(f);
+    addFace(m, {0, 1, 2}, 8);
+    addFace(m, {3, 2, 1, 0}, 9);
+    ASSERT_TRUE(subdivideQuads(&m));
+    ASSERT_EQ(m.faceCount, 9);
+    EXPECT_EQ(m.faces[0].group, 8);
+    // The second quad was split after the first: its first new face starts at its own corner 0 (P3).
+    EXPECT_EQ(m.positions[m.faces[5].corners[0].position].x, 0);
+    EXPECT_EQ(m.positions[m.faces[5].corners[0].position].y, 2);
+}
+
+TEST(Weld, TheSubdividedQuadHasNineDistinctPositions) {
+    test::AssetsFixture f("weld");
+    ModelSlot& m = unitQuad(f);
+    ASSERT_TRUE(subdivideQuads(&m));
+    m.weights[m.faces[3].corners[3].position] = VertexWeight{6, 0, 1, 0};  // P3's copy carries its weight
+    ASSERT_TRUE(weld(f.engine, &m));
+    EXPECT_EQ(m.positionCount, 9);
+    EXPECT_EQ(m.uvCount, 9);
+    EXPECT_EQ(m.colourCount, 1);
+    EXPECT_EQ(m.faceCount, 4);
+    // The centre is shared by all four quads.
+    const int centre = m.faces[0].corners[2].position;
+    EXPECT_EQ(m.faces[1].corners[3].position, centre);
+    EXPECT_EQ(m.faces[2].corners[0].position, centre);
+    EXPECT_EQ(m.faces[3].corners[1].position, centre);
+    EXPECT_EQ(m.weights[m.faces[3].corners[3].position].primaryBone, 6);
+    EXPECT_FLOAT_EQ(m.faces[0].normal.z, 1);
+    EXPECT_FLOAT_EQ(m.smoothNormals[centre].z, 1);
+    // The scratch slot is released afterwards.
+    EXPECT_EQ(f.engine.state().modelSlots[255], nullptr);
+    // Minus zero equals zero: welded as one.
+    ModelSlot& z = freshModel(f, 1, true);
+    addPositions(z, {{0, 0, 0}, {-0.0f, 0, 0}});
+    addFace(z, {0, 1});
+    ASSERT_TRUE(weld(f.engine, &z));
+    EXPECT_EQ(z.positionCount, 1);
+}
+
+TEST(LoadModelByExtension, MessagesAndExtensions) {
+    test::AssetsFixture f("by-extension");
+    EXPECT_FALSE(loadModelByExtension(f.engine, 0, ""));
+    EXPECT_EQ(f.messages.shown.at(0), "ファイル名が指定されていません。");
+
+    Model3_Init(f.engine, 2);
+    EXPECT_FALSE(loadModelByExtension(f.engine, 2, "nothere.zkp"));
+    EXPECT_EQ(f.messages.shown.at(1), "nothere.zkp を開くことができませんでした。");
+    EXPECT_EQ(f.engine.state().modelSlots[2], nullptr);  // the slot is released
+
+    // An extension no reader takes loads nothing and leaves the slot as it was.
+    Model3_Init(f.engine, 3);
+    f.engine.state().modelSlots[3]->positionCount = 42;
+    f.write("thing.obj", "ZKP....");
+    EXPECT_FALSE(loadModelByExtension(f.engine, 3, "thing.obj"));
+    EXPECT_EQ(f.engine.state().modelSlots[3]->positionCount, 42);
+    EXPECT_EQ(f.messages.shown.size(), 2u);
+
+    // Past the table: Model3_Init says so.
+    f.write("m.zkp", "ZKP\x70\x9C\x1E\x00");  // 2006000 and nothing else
+    EXPECT_FALSE(loadModelByExtension(f.engine, 256, "m.zkp"));
+    EXPECT_EQ(f.messages.shown.back(), "Model3_Init(256) 最大数を超えました。");
+}
+
+TEST(LoadModelByExtension, RestartsTheClockAndBindsMarkedPositions) {
+    test::AssetsFixture f("by-extension-bind");
+    ModelSlot& m = freshModel(f, 0, true);
+    addPositions(m, {{0, 5, 0}});
+    m.weights[0].autoBind = 1;
+    m.boneCount = 3;
+    m.boneRests[1].position = {0, 1, 0};
+    m.boneRests[2].position = {0, 4, 0};
+    // Bind matrices and binding run for the slot after any load, even one that reads nothing.
+    f.write("x.unknown", "data");
+    f.clock.set(5000);
+    loadModelByExtension(f.engine, 0, "x.unknown");
+    EXPECT_EQ(m.weights[0].primaryBone, 2);
+    EXPECT_EQ(f.engine.state().clock.lastTime, 5000);
+}
+
+}  // namespace
+}  // namespace qv

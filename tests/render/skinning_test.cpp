@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "anim/device_buffers.h"
+#include "anim/skinning.h"
+#include "tests/render/render_fixture.h"
+
+namespace qv {
+namespace {
+
+using testing::RenderFixture;
+
+Matrix translation(float x, float y, float z) {
+    Matrix m;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+void expectNear(const Vec3& a, const Vec3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+
+// Bone 1 rests at (1, 0, 0) and is carried 10 along x; bone 2 rests at (0, 2, 0) and is carried 20 along y.
+// A vertex at v following bone 1 lands at v + (10, 0, 0), following bone 2 at v + (0, 20, 0).
+struct SkinningTest : RenderFixture {
+    void pose(ModelRuntime& rt) {
+        rt.pose.bindMatrices[1] = translation(1, 0, 0);
+        rt.pose.skinMatrices[1] = translation(11, 0, 0);
+        rt.pose.bindMatrices[2] = translation(0, 2, 0);
+        rt.pose.skinMatrices[2] = translation(0, 22, 0);
+    }
+    // Positions 0..3 carry the weights 1, 0.25, 0, 1.5 on bones (1, 2); position 4 follows bone 2 with its own
+    // pair (2, 1), so both faces mix two bone pairs and type 3 skins all of them on the processor.
+    ModelSlot& weightedModel(int shadingType) {
+        ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}});
+        const float w[5] = {1.0f, 0.25f, 0.0f, 1.5f, 1.0f};
+        for (int k = 0; k < 5; ++k) m.weights[k] = VertexWeight{1, 2, w[k], 0};
+        m.weights[4] = VertexWeight{2, 1, 1.0f, 0};
+        addFace(m, {0, 1, 4});
+        addFace(m, {2, 3, 4});
+        m.boneCount = 3;
+        m.animated = 1;
+        m.shadingType = shadingType;
+        m.rebuild = 1;
+        rebuildDeviceBuffers(*engine, 0);
+        pose(*st().modelRuntimes[0]);
+        return m;
+    }
+    // Skinned position of rest position k as the shading type stores it.
+    Vec3 skinnedOf(int shadingType, int k) {
+        ModelSlot& m = *st().modelSlots[0];
+        if (shadingType != 2) return m.skinnedPositions[k];
+        const WeldedVertexSet& set = *st().modelRuntimes[0]->weldedSet;
+        for (int i = 0; i < set.vertexCount; ++i)
+            if (set.positions[i].x == m.positions[k].x && set.positions[i].y == m.positions[k].y &&
+                set.positions[i].z == m.positions[k].z)
+                return set.skinnedPositions[i];
+        ADD_FAILURE() << "no welded vertex for position " << k;
+        return {};
+    }
+};
+
+TEST_F(SkinningTest, WeightsPickBonesByShadingType) {
+    const Vec3 rest[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    auto onPrimary = [](Vec3 v) { return Vec3{v.x + 10, v.y, v.z}; };
+    auto onSecondary = [](Vec3 v) { return Vec3{v.x, v.y + 20, v.z}; };
+    // weight 0.25: a quarter of the way from the secondary bone's result to the primary bone's.
+    const Vec3 quarter{rest[1].x + 2.5f, rest[1].y + 15.0f, rest[1].z};
+    struct Case {
+        int type;
+        Vec3 expected[4];
+    };
+    const Case cases[] = {
+        {0, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
+        {1, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
+        {2, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
+        {3, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        weightedModel(c.type);
+        ASSERT_TRUE(skinModel(*engine, 0));
+        for (int k = 0; k < 4; ++k) expectNear(skinnedOf(c.type, k), c.expected[k], "position");
+        expectNear(skinnedOf(c.type, 4), Vec3{0.5f, 20.5f, 1}, "position 4 on bone 2");
+    }
+}
+
+TEST_F(SkinningTest, ShadingType4AndOthersAreNotSkinnedOnTheProcessor) {
+    for (int type : {4, 5, 6}) {
+        ModelSlot& m = weightedModel(type);
+        EXPECT_FALSE(skinModel(*engine, 0)) << type;
+        expectNear(m.skinnedPositions[0], m.positions[0], "untouched");
+    }
+}
+
+TEST_F(SkinningTest, OutOfRangeBoneIsReplacedByTheRootForGood) {
+    ModelSlot& m = makeModel(0, {{3, 4, 5}, {1, 0, 0}, {0, 1, 0}});
+    m.boneCount = 20;
+    m.animated = 1;
+    m.weights[0] = VertexWeight{300, 1, 1.0f, 0};
+    m.weights[1] = VertexWeight{1, 300, 0.5f, 0};  // blended: both ends are checked
+    addFace(m, {0, 1, 2});
+    ModelRuntime& rt = *st().modelRuntimes[0];
+    rt.pose.bindMatrices[1] = translation(1, 0, 0);
+    rt.pose.skinMatrices[1] = translation(1, 5, 0);
+    skinModels(*engine);
+    EXPECT_EQ(m.weights[0].primaryBone, 0);
+    expectNear(m.skinnedPositions[0], Vec3{3, 4, 5}, "follows the root");
+    EXPECT_EQ(m.weights[1].secondaryBone, 0);
+    expectNear(m.skinnedPositions[1], Vec3{1, 2.5f, 0}, "half bone 1, half the root");
+}
+
+TEST_F(SkinningTest, IdentityPoseKeepsEveryRestPosition) {
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        ModelSlot& m = weightedModel(type);
+        ModelRuntime& rt = *st().modelRuntimes[0];
+        for (int b = 0; b < 3; ++b) rt.pose.skinMatrices[b] = rt.pose.bindMatrices[b];
+        skinModel(*engine, 0);
+        for (int k = 0; k < 5; ++k) expectNear(skinnedOf(type, k), m.positions[k], "rest");
+    }
+}
+
+TEST_F(SkinningTest, FaceAverageNormalIsTheUnnormalisedMean) {
+    // Position 0 is shared by a face of normal (0, 0, 1) and one of normal (0, 1, 0).
+    ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}});
+    addFace(m, {0, 1, 2});
+    addFace(m, {0, 3, 4});
+    m.animated = 1;
+    skinModels(*engine);
+    expectNear(m.smoothNormals[0], Vec3{0, 0.5f, 0.5f}, "shared");
+    expectNear(m.smoothNormals[1], Vec3{0, 0, 1}, "one face");
+    expectNear(m.smoothNormals[3], Vec3{0, 1, 0}, "other face");
+    expectNear(m.faces[1].normal, Vec3{0, 1, 0}, "face record");
+
+    // Deformation off leaves the normals alone; the rotate method turns the pool normals by the primary bone.
+    m.smoothNormals[0] = Vec3{9, 9, 9};
+    m.deformationEnabled = 0;
+    skinModels(*engine);
+    expectNear(m.smoothNormals[0], Vec3{9, 9, 9}, "deformation off");
+    m.deformationEnabled = 1;
+    m.deformationMethod = 1;
+    m.boneCount = 2;
+    m.weights[0] = VertexWeight{1, 0, 1.0f, 0};
+    Matrix turn;  // 90 degrees about x with a translation that must be ignored: (0, 0, 1) -> (0, -1, 0) x 2
+    turn.m[5] = 0; turn.m[6] = 2; turn.m[9] = -2; turn.m[10] = 0;
+    turn.m[12] = 7; turn.m[13] = 7; turn.m[14] = 7;
+    st().modelRuntimes[0]->pose.skinMatrices[1] = turn;
+    skinModels(*engine);
+    expectNear(m.smoothNormals[0], Vec3{0, -2, 0}, "rotated and scaled");
+}
+
+TEST_F(SkinningTest, ModelThatIsNotAnimatedIsLeftAlone) {
+    ModelSlot& m = weightedModel(0);
+    m.animated = 0;
+    m.skinnedPositions[0] = Vec3{42, 0, 0};
+    m.smoothNormals[0] = Vec3{7, 7, 7};
+    skinModels(*engine);
+    expectNear(m.skinnedPositions[0], Vec3{42, 0, 0}, "position");
+    expectNear(m.smoothNormals[0], Vec3{7, 7, 7}, "normal");
+}
+
+Vec3 bufferPosition(gfx::VertexBuffer* vb, int vertex) {
+    Vec3 p;
+    std::memcpy(&p, static_cast<std::uint8_t*>(vb->Lock()) + vertex * 36, 12);
+    vb->Unlock();
+    return p;
+}
+
+TEST_F(SkinningTest, Type1BufferGetsSkinnedPositionsInFanOrder) {
+    ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    for (auto& w : m.weights) w = VertexWeight{1, 0, 1.0f, 0};
+    addFace(m, {0, 1, 2, 3});
+    m.boneCount = 2;
+    m.animated = 1;
+    m.shadingType = 1;
+    m.rebuild = 1;
+    ASSERT_TRUE(rebuildDeviceBuffers(*engine, 0));
+    ModelRuntime& rt = *st().modelRuntimes[0];
+    ASSERT_EQ(rt.groupCounts[0], 6);
+    rt.pose.skinMatrices[1] = translation(0, 0, 5);  // bone 1 rests at the origin, moved 5 along z
+    skinModels(*engine);
+    const int corners[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 r = m.positions[corners[i]];
+        expectNear(bufferPosition(rt.vertexBuffers[0], i), Vec3{r.x, r.y, r.z + 5}, "buffer vertex");
+    }
+}
+
+TEST_F(SkinningTest, Type2WithoutFacesInGroup0KeepsItsBufferButSkinsTheSet) {
+    ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    for (auto& w : m.weights) w = VertexWeight{1, 0, 1.0f, 0};
+    addFace(m, {0, 1, 2}, 1);
+    m.groupCount = 2;
+    m.boneCount = 2;
+    m.animated = 1;
+    m.shadingType = 2;
+    m.rebuild = 1;
+    rebuildDeviceBuffers(*engine, 0);
+    ModelRuntime& rt = *st().modelRuntimes[0];
+    ASSERT_EQ(rt.groupCounts[0], 0);
+    ASSERT_EQ(rt.groupCounts[1], 3);
+    rt.pose.skinMatrices[1] = translation(0, 0, 5);
+    skinModels(*engine);
+    expectNear(bufferPosition(rt.vertexBuffers[0], 1), Vec3{1, 0, 0}, "buffer as built");
+    expectNear(rt.weldedSet->skinnedPositions[1], Vec3{1, 0, 5}, "set skinned");
+
+    // With a face in group 0 the buffer follows.
+    m.faces[0].group = 0;
+    m.rebuild = 1;
+    rebuildDeviceBuffers(*engine, 0);
+    skinModels(*engine);
+    expectNear(bufferPosition(rt.vertexBuffers[0], 1), Vec3{1, 0, 5}, "buffer skinned");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,85 @@
+#include "tools/image_writers.h"
+
+namespace qv {
+
+namespace {
+void le32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void be16(std::string& s, std::uint32_t v) {
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+    s.push_back(static_cast<char>(v & 0xFF));
+}
+void be32(std::string& s, std::uint32_t v) {
+    be16(s, v >> 16);
+    be16(s, v & 0xFFFF);
+}
+
+// PackBits of one row: runs of 3 or more equal bytes repeat, everything else is copied literally.
+std::string packRow(const std::uint8_t* row, int n) {
+    std::string out;
+    int i = 0;
+    while (i < n) {
+        int run = 1;
+        while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
+        if (run >= 3) {
+            out.push_back(static_cast<char>(257 - run));
+            out.push_back(static_cast<char>(row[i]));
+            i += run;
+            continue;
+        }
+        int start = i, len = 0;
+        while (i < n && len < 128) {
+            int ahead = 1;
+            while (i + ahead < n && ahead < 3 && row[i + ahead] == row[i]) ++ahead;
+            if (ahead >= 3) break;
+            ++i;
+            ++len;
+        }
+        out.push_back(static_cast<char>(len - 1));
+        out.append(reinterpret_cast<const char*>(row + start), static_cast<std::size_t>(len));
+    }
+    return out;
+}
+}  // namespace
+
+std::string writeZki(int width, int height, const std::vector<std::uint8_t>& bgra) {
+    std::string s;
+    le32(s, 0);
+    le32(s, 0);
+    le32(s, static_cast<std::uint32_t>(width));
+    le32(s, static_cast<std::uint32_t>(height));
+    s.append(reinterpret_cast<const char*>(bgra.data()), bgra.size());
+    return s;
+}
+
+std::string writePsd(int width, int height, const std::vector<std::vector<std::uint8_t>>& planes, bool runLength,
+                     std::uint16_t depth, std::uint16_t colourMode) {
+    std::string s = "8BPS";
+    be16(s, 1);
+    s.append(6, '\0');
+    be16(s, static_cast<std::uint32_t>(planes.size()));
+    be32(s, static_cast<std::uint32_t>(height));
+    be32(s, static_cast<std::uint32_t>(width));
+    be16(s, depth);
+    be16(s, colourMode);
+    be32(s, 0);  // colour mode data
+    be32(s, 0);  // image resources
+    be32(s, 0);  // layers and masks
+    be16(s, runLength ? 1 : 0);
+    if (!runLength) {
+        for (const auto& p : planes) s.append(reinterpret_cast<const char*>(p.data()), p.size());
+        return s;
+    }
+    std::string table, data;
+    for (const auto& p : planes) {
+        for (int y = 0; y < height; ++y) {
+            const std::string row = packRow(p.data() + static_cast<std::size_t>(y) * width, width);
+            be16(table, static_cast<std::uint32_t>(row.size()));
+            data += row;
+        }
+    }
+    return s + table + data;
+}
+
+}  // namespace qv

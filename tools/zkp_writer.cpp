@@ -1,0 +1,175 @@
+#include "tools/zkp_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "assets/model_slot.h"
+#include "assets/zkp_reader.h"
+
+namespace qv {
+
+namespace {
+
+class Out {
+public:
+    std::string bytes;
+    void raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
+    void u8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+    void u16(std::uint32_t v) {
+        u8(v & 0xFF);
+        u8((v >> 8) & 0xFF);
+    }
+    void i32(std::int64_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int i = 0; i < 4; ++i) u8((u >> (8 * i)) & 0xFF);
+    }
+    void f32(float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        i32(u);
+    }
+    void text(std::string_view s) {
+        i32(static_cast<std::int64_t>(s.size()));
+        raw(s.data(), s.size());
+    }
+};
+
+int within(std::int64_t count, int capacity) { return static_cast<int>(std::clamp<std::int64_t>(count, 0, capacity)); }
+
+}  // namespace
+
+std::string writeZkp(const ModelSlot& m, std::int32_t version) {
+    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006) return {};
+    const bool v2006 = version == kZkp2006;
+    Out o;
+    o.raw("ZKP", 3);
+    o.i32(version);
+    const std::int32_t counts[4] = {m.positionCount, m.normalCount, m.colourCount, m.uvCount};
+    for (std::int32_t c : counts) v2006 ? o.i32(c) : o.u16(static_cast<std::uint32_t>(c));
+    auto upTo = [](std::int32_t count, std::size_t stored) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(stored)));
+    };
+    for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
+        o.f32(m.positions[i].x), o.f32(m.positions[i].y), o.f32(m.positions[i].z);
+    }
+    for (std::size_t i = 0; i < upTo(m.normalCount, m.normals.size()); ++i) {
+        o.f32(m.normals[i].x), o.f32(m.normals[i].y), o.f32(m.normals[i].z);
+    }
+    for (std::size_t i = 0; i < upTo(m.colourCount, m.colours.size()); ++i) {
+        o.f32(m.colours[i].x), o.f32(m.colours[i].y), o.f32(m.colours[i].z), o.f32(m.colours[i].w);
+    }
+    for (std::size_t i = 0; i < upTo(m.uvCount, m.uvs.size()); ++i) o.f32(m.uvs[i].x), o.f32(m.uvs[i].y);
+    for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
+        const VertexWeight w = i < m.weights.size() ? m.weights[i] : VertexWeight{};
+        o.u16(w.primaryBone), o.u16(w.secondaryBone), o.f32(w.primaryWeight), o.i32(w.autoBind);
+    }
+
+    o.u16(static_cast<std::uint32_t>(m.faceCount));
+    for (std::size_t f = 0; f < upTo(m.faceCount, m.faces.size()); ++f) {
+        const Face& face = m.faces[f];
+        if (!v2006) o.i32(0);
+        o.u8(face.cornerCount);
+        for (int c = 0; c < std::min<int>(face.cornerCount, 4); ++c) {
+            const Corner& k = face.corners[c];
+            if (v2006) {
+                o.i32(k.position), o.i32(k.normal), o.i32(k.colour), o.i32(k.uv);
+            } else {
+                o.u16(static_cast<std::uint32_t>(k.position)), o.u16(static_cast<std::uint32_t>(k.normal));
+                o.u16(static_cast<std::uint32_t>(k.colour)), o.u16(static_cast<std::uint32_t>(k.uv));
+            }
+        }
+        o.i32(face.group);
+    }
+
+    o.u16(static_cast<std::uint16_t>(m.textureCount));
+    for (int t = 0; t < within(m.textureCount, kMaxTextures); ++t) {
+        o.i32(m.textures[t].inUse);
+        if (m.textures[t].inUse != 0) o.text(m.textures[t].fileName);
+    }
+    if (v2006) {
+        o.u16(static_cast<std::uint16_t>(m.displacementTexture));
+        o.f32(m.displacementScale);
+    }
+
+    o.i32(m.groupCount);
+    for (int g = 0; g < within(m.groupCount, kMaxGroups); ++g) {
+        const Group& gr = m.groups[g];
+        o.text(gr.name.view());
+        o.i32(gr.textureIndex);
+        for (float c : gr.colour) o.f32(c);
+        o.i32(gr.displayMode);
+        o.u8(gr.reservedByte);
+        o.i32(gr.reserved0), o.i32(gr.reserved1), o.f32(gr.reserved2), o.f32(gr.reserved3);
+        o.i32(gr.doubleSided), o.i32(gr.reserved4), o.i32(gr.mirror), o.i32(gr.specular);
+        for (std::int32_t c : gr.specularColour) o.i32(c);
+    }
+    o.i32(m.lighting), o.i32(m.vertexColours), o.i32(m.simplePass), o.f32(m.simplePassInflation);
+    if (v2006) o.u16(static_cast<std::uint16_t>(m.subdivisionLevel));
+
+    const int motions = version == kZkp2004 ? 1 : within(m.motionCount, kMaxMotions);
+    if (version != kZkp2004) {
+        o.i32(m.motionCount);
+        for (int i = 0; i < motions; ++i) {
+            const Motion& motion = m.motions[i];
+            o.i32(motion.defined);
+            if (motion.defined != 1) continue;
+            if (v2006) {
+                for (int g = 0; g < within(m.groupCount, kMaxGroups); ++g) {
+                    const GroupTrack* track = motion.track(g);
+                    const std::int32_t k = track ? track->keyCount : 0;
+                    o.i32(k);
+                    for (int j = 0; j < within(k, kMaxGroupKeys); ++j) {
+                        const GroupKey& key = track->keys[j];
+                        o.i32(key.frame), o.u16(key.value0), o.u16(key.textureIndex);
+                        for (float v : key.values) o.f32(v);
+                    }
+                }
+            }
+            o.text(motion.name.view());
+            o.i32(motion.length);
+        }
+    }
+
+    o.i32(m.boneCount);
+    for (int b = 0; b < within(m.boneCount, kMaxBones); ++b) {
+        const Bone& bone = m.bones[b];
+        auto keysOf = [&](int motion) -> const BoneKeyTable* {
+            return motion < static_cast<int>(bone.keyTables.size()) ? &bone.keyTables[motion] : nullptr;
+        };
+        if (version == kZkp2004) {
+            const BoneKeyTable* table = keysOf(0);
+            o.i32(table ? table->keyCount : 0);
+            continue;
+        }
+        const BoneRest& rest = m.boneRests[b];
+        o.text(bone.name.view());
+        o.i32(bone.parent);
+        o.f32(rest.position.x), o.f32(rest.position.y), o.f32(rest.position.z);
+        o.f32(rest.rotation.x), o.f32(rest.rotation.y), o.f32(rest.rotation.z), o.f32(rest.rotation.w);
+        o.f32(rest.scale.x), o.f32(rest.scale.y), o.f32(rest.scale.z);
+        for (int i = 0; i < motions; ++i) {
+            const BoneKeyTable* table = keysOf(i);
+            const std::int32_t k = table ? table->keyCount : 0;
+            o.i32(k);
+            for (int j = 0; j < std::min<std::int64_t>(k, table ? table->keys.size() : 0); ++j) {
+                const BoneKey& key = table->keys[j];
+                o.i32(key.frame);
+                o.f32(key.position.x), o.f32(key.position.y), o.f32(key.position.z);
+                o.f32(key.rotation.x), o.f32(key.rotation.y), o.f32(key.rotation.z), o.f32(key.rotation.w);
+                o.f32(key.scale.x), o.f32(key.scale.y), o.f32(key.scale.z);
+            }
+        }
+    }
+    return o.bytes;
+}
+
+bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
+    const std::string bytes = writeZkp(model, version);
+    if (bytes.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+#pragma once
+// Writes a model record as a ZKP file of version 2004002, 2005000 or 2006000, field for field as the
+// loader reads it. The counts are written as the record holds them and the tables are walked only up
+// to their capacity, so a record with a count past its table gives a file the loader must refuse.
+#include <cstdint>
+#include <string>
+
+namespace qv {
+struct ModelSlot;
+
+// The file's bytes; empty for a version that has no layout.
+std::string writeZkp(const ModelSlot& model, std::int32_t version);
+bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
+
+}  // namespace qv
