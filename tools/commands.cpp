@@ -1,11 +1,28 @@
 #include "tools/commands.h"
 
+#include <cstdio>
+
+#include "core/file_ops.h"
 #include "tools/render_command.h"
+#include "tools/script_commands.h"
 
 namespace qv::tool {
 
+namespace {
+// Each format adds its inspector here, by extension.
+int inspectCommand(const Args& args) {
+    if (!args.empty() && equalsIgnoringCase(extensionOf(args[0]), "zks")) return inspectScriptCommand(args);
+    std::fprintf(stderr, "usage: quorvane-tool inspect FILE (formats: zks)\n");
+    return 2;
+}
+}  // namespace
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand},
+        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
+        {"inspect", "print a file as JSON (Program.ZKS: the script store)", inspectCommand},
         {"render", "play headless and write frames as PNG pictures", runRender},
     };
     return table;
