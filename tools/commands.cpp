@@ -4,6 +4,7 @@
 
 #include "core/file_ops.h"
 #include "tools/inspect_command.h"
+#include "tools/script_commands.h"
 
 namespace qv::tool {
 
@@ -15,6 +16,7 @@ int inspectCommand(const Args& args) {
         return 2;
     }
     const std::string extension = extensionOf(args[0]);
+    if (equalsIgnoringCase(extension, "zks")) return inspectScriptCommand(args);
     if (isModelExtension(extension)) return inspectModelCommand(args);
     return inspectImageCommand(args);
 }
@@ -22,7 +24,12 @@ int inspectCommand(const Args& args) {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"inspect", "print a file as JSON (models, images; --pose MOTION:FRAME for a model's pose)", inspectCommand},
+        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand},
+        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
+        {"inspect",
+         "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images",
+         inspectCommand},
     };
     return table;
 }

@@ -162,7 +162,9 @@ struct LockedRect {
 };
 
 // Vertex declaration element usage (for the 44-byte position/normal/tangent/texcoord layout).
-enum class DeclUsage : std::uint8_t { Position = 0, Normal = 3, TexCoord = 5, Tangent = 6 };
+enum class DeclUsage : std::uint8_t {
+    Position = 0, BlendWeight = 1, BlendIndices = 2, Normal = 3, TexCoord = 5, Tangent = 6, Color = 10
+};
 enum class DeclType : std::uint8_t { Float2 = 1, Float3 = 2, Float4 = 3, D3DColor = 4, UByte4 = 5 };
 struct VertexElement {
     std::uint16_t offset;

@@ -1,0 +1,35 @@
+#pragma once
+// Reader of DirectX .x files (text, binary and their MSZIP-compressed forms) that loads what a mesh
+// loader hands on: every mesh of the file collapsed into one triangle list, each placed by the
+// transforms of the frames around it, with one UV set and the texture file name of every material.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/math_types.h"
+
+namespace qv {
+
+struct XMesh {
+    // One entry per vertex. A file position used with two different normals becomes two vertices.
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // zero where the file gives none
+    std::vector<Vec2> uvs;      // zero where the file gives none
+    std::vector<std::uint32_t> indices;         // three per triangle, in file order, fans for polygons
+    std::vector<std::string> textureNames;      // one per material, in file order; empty: no texture
+    std::size_t droppedTriangles = 0;           // past the triangle limit or using a vertex past the vertex limit
+    std::size_t droppedVertices = 0;            // past the vertex limit
+};
+
+struct XReadLimits {
+    std::size_t maxVertices = 260000;
+    std::size_t maxTriangles = 65000;
+};
+
+// Reads a whole .x file image into `out`. Returns false, with the reason in `error`, when the file is
+// not an .x file, is damaged, or holds no triangle.
+bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& error, const XReadLimits& limits = {});
+
+}  // namespace qv

@@ -1,0 +1,1154 @@
+#include "platform/gfx/gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_program_key.h"
+#include "platform/gfx/gl_resources.h"
+#include "platform/gfx/state_device.h"
+
+namespace qv::gfx {
+
+namespace {
+
+// Where each vertex element sits; -1 when the layout lacks it.
+struct VertexLayout {
+    std::uint32_t size = 0;
+    int position = -1, positionComponents = 3;
+    int weight = -1, weightComponents = 0;
+    int indices = -1;
+    int normal = -1, diffuse = -1, specular = -1;
+    int tex[2] = {-1, -1};
+    int texComponents[2] = {2, 2};
+    bool pretransformed = false;
+    std::uint64_t id = 0;
+};
+
+bool layoutFromFvf(std::uint32_t fvf, VertexLayout& l) {
+    std::uint32_t off = 0;
+    const std::uint32_t pos = fvf & 0x00E;
+    int betas = 0;
+    switch (pos) {
+        case FvfXyz: l.positionComponents = 3; break;
+        case FvfXyzrhw: l.positionComponents = 4; l.pretransformed = true; break;
+        case FvfXyzB1: betas = 1; break;
+        case FvfXyzB2: betas = 2; break;
+        case 0x00A: betas = 3; break;
+        case 0x00C: betas = 4; break;
+        case 0x00E: betas = 5; break;
+        default: return false;
+    }
+    l.position = 0;
+    off = l.positionComponents * 4;
+    if (betas > 0) {
+        l.positionComponents = 3;
+        off = 12;
+        const bool ubyteIndices = (fvf & FvfLastBetaUByte4) != 0;
+        const int weights = ubyteIndices ? betas - 1 : betas;
+        if (weights > 0) {
+            l.weight = int(off);
+            l.weightComponents = weights > 4 ? 4 : weights;
+        }
+        off += 4 * std::uint32_t(weights);
+        if (ubyteIndices) {
+            l.indices = int(off);
+            off += 4;
+        }
+    }
+    if (fvf & FvfNormal) {
+        l.normal = int(off);
+        off += 12;
+    }
+    if (fvf & FvfPSize) off += 4;
+    if (fvf & FvfDiffuse) {
+        l.diffuse = int(off);
+        off += 4;
+    }
+    if (fvf & FvfSpecular) {
+        l.specular = int(off);
+        off += 4;
+    }
+    const std::uint32_t sets = (fvf >> 8) & 0xF;
+    for (std::uint32_t i = 0; i < sets && i < 8; ++i) {
+        static constexpr int kFloats[4] = {2, 3, 4, 1};
+        const int n = kFloats[(fvf >> (16 + 2 * i)) & 3];
+        if (i < 2) {
+            l.tex[i] = int(off);
+            l.texComponents[i] = n;
+        }
+        off += 4 * std::uint32_t(n);
+    }
+    l.size = off;
+    l.id = fvf;
+    return true;
+}
+
+bool layoutFromDeclaration(const MemVertexDeclaration& d, std::uint64_t serial, VertexLayout& l) {
+    for (const VertexElement& e : d.elements()) {
+        const int n = e.type == DeclType::Float2 ? 2 : e.type == DeclType::Float3 ? 3 : e.type == DeclType::Float4 ? 4 : 1;
+        switch (e.usage) {
+            case DeclUsage::Position:
+                if (e.type == DeclType::Float3 || e.type == DeclType::Float4) {
+                    l.position = e.offset;
+                    l.positionComponents = n;
+                }
+                break;
+            case DeclUsage::Normal:
+                if (e.type == DeclType::Float3) l.normal = e.offset;
+                break;
+            case DeclUsage::TexCoord:
+                if (e.usageIndex < 2 && (n >= 1 && e.type != DeclType::D3DColor && e.type != DeclType::UByte4)) {
+                    l.tex[e.usageIndex] = e.offset;
+                    l.texComponents[e.usageIndex] = n;
+                }
+                break;
+            case DeclUsage::Color:
+                if (e.type == DeclType::D3DColor) (e.usageIndex == 0 ? l.diffuse : l.specular) = e.offset;
+                break;
+            case DeclUsage::BlendWeight:
+                if (e.type != DeclType::D3DColor && e.type != DeclType::UByte4) {
+                    l.weight = e.offset;
+                    l.weightComponents = n;
+                }
+                break;
+            case DeclUsage::BlendIndices:
+                if (e.type == DeclType::UByte4) l.indices = e.offset;
+                break;
+            default: break;  // tangents are for shaders
+        }
+    }
+    l.size = d.stride();
+    l.id = (1ull << 40) + serial;
+    return l.position >= 0;
+}
+
+GLenum glMode(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::PointList: return GL_POINTS;
+        case PrimitiveType::LineList: return GL_LINES;
+        case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+        case PrimitiveType::TriangleList: return GL_TRIANGLES;
+        case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+        case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+GLenum glCompare(std::uint32_t c) {
+    switch (c) {
+        case CmpNever: return GL_NEVER;
+        case CmpLess: return GL_LESS;
+        case CmpEqual: return GL_EQUAL;
+        case CmpLessEqual: return GL_LEQUAL;
+        case CmpGreater: return GL_GREATER;
+        case CmpNotEqual: return GL_NOTEQUAL;
+        case CmpGreaterEqual: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum glStencilOpOf(std::uint32_t op) {
+    switch (op) {
+        case StencilZero: return GL_ZERO;
+        case StencilReplace: return GL_REPLACE;
+        case StencilIncrSat: return GL_INCR;
+        case StencilDecrSat: return GL_DECR;
+        case StencilInvert: return GL_INVERT;
+        case StencilIncr: return GL_INCR_WRAP;
+        case StencilDecr: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
+GLenum glBlendFactor(std::uint32_t b) {
+    switch (b) {
+        case BlendZero: return GL_ZERO;
+        case BlendOne: return GL_ONE;
+        case BlendSrcColor: return GL_SRC_COLOR;
+        case BlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendSrcAlpha: return GL_SRC_ALPHA;
+        case BlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendDestAlpha: return GL_DST_ALPHA;
+        case BlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendDestColor: return GL_DST_COLOR;
+        case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+        case 14: return GL_CONSTANT_COLOR;
+        case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum glBlendEquationOf(std::uint32_t op) {
+    switch (op) {
+        case BlendOpSubtract: return GL_FUNC_SUBTRACT;
+        case BlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOpMin: return GL_MIN;
+        case BlendOpMax: return GL_MAX;
+        default: return GL_FUNC_ADD;
+    }
+}
+
+GLint glAddress(std::uint32_t a) {
+    switch (a) {
+        case AddressMirror: return GL_MIRRORED_REPEAT;
+        case AddressClamp: return GL_CLAMP_TO_EDGE;
+        case AddressBorder: return GL_CLAMP_TO_BORDER;
+        case 5: return GL_CLAMP_TO_EDGE;  // mirror once
+        default: return GL_REPEAT;
+    }
+}
+
+void colorToFloats(Color c, float out[4]) {
+    out[0] = float((c >> 16) & 0xFF) / 255.0f;
+    out[1] = float((c >> 8) & 0xFF) / 255.0f;
+    out[2] = float(c & 0xFF) / 255.0f;
+    out[3] = float((c >> 24) & 0xFF) / 255.0f;
+}
+
+// Normals go through the inverse transpose of the upper 3 x 3 (row-major result).
+void normalMatrix(const Matrix& m, float out[9]) {
+    const float a = m.m[0], b = m.m[1], c = m.m[2], d = m.m[4], e = m.m[5], f = m.m[6], g = m.m[8], h = m.m[9],
+                i = m.m[10];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    if (det == 0.0f || !std::isfinite(det)) {
+        std::memset(out, 0, 9 * sizeof(float));
+        return;
+    }
+    const float s = 1.0f / det;
+    // The inverse transposed is the cofactor matrix over the determinant.
+    out[0] = A * s;
+    out[1] = B * s;
+    out[2] = C * s;
+    out[3] = -(b * i - c * h) * s;
+    out[4] = (a * i - c * g) * s;
+    out[5] = -(a * h - b * g) * s;
+    out[6] = (b * f - c * e) * s;
+    out[7] = -(a * f - c * d) * s;
+    out[8] = (a * e - b * d) * s;
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint worldView = -1, normalMat = -1, proj = -1, viewport = -1, pixelOffset = -1, texMat = -1, pointSize = -1;
+    GLint lightCount = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1,
+          lightAtt = -1, lightSpot = -1;
+    GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, globalAmbient = -1;
+    GLint tfactor = -1, alphaRef = -1;
+    bool blend = false;
+    std::uint64_t seen[4] = {0, 0, 0, 0};
+};
+
+enum Group { kTransforms = 0, kViewport = 1, kLights = 2, kMisc = 3 };
+
+// The GL values last set, so that a draw only issues what changed. ~0 means unknown.
+struct GlShadow {
+    GLuint program = ~0u, arrayBuffer = ~0u, elementBuffer = ~0u, framebuffer = ~0u;
+    GLuint texture[2] = {~0u, ~0u};
+    int cull = -1, polygonMode = -1, depthTest = -1, depthMask = -1, stencilTest = -1, blend = -1;
+    GLenum depthFunc = ~0u;
+    GLenum stencilFunc = ~0u;
+    GLint stencilRef = -1;
+    GLuint stencilMask = 0, stencilWriteMask = 0;
+    bool stencilMasksKnown = false;
+    GLenum stencilOps[3] = {~0u, ~0u, ~0u};
+    GLenum blendSrc = ~0u, blendDst = ~0u, blendEq = ~0u;
+    int colorMask = -1;
+    GLint viewport[4] = {-1, -1, -1, -1};
+    float depthRange[2] = {-1, -1};
+    std::uint64_t attribKey[3] = {~0ull, ~0ull, ~0ull};
+    std::uint32_t sampler[2][7] = {};
+    bool samplerKnown[2] = {false, false};
+};
+
+class GlDevice final : public StateDevice {
+public:
+    GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed)
+        : StateDevice(width, height), context_(std::move(context)), windowed_(windowed) {
+        shared_->context = context_.get();
+    }
+
+    ~GlDevice() override {
+        context_->makeCurrent();
+        // Release bindings and the default surfaces while GL is still here.
+        resetToDefaults();
+        setDefaultSurfaces(nullptr, nullptr);
+        for (auto& [key, p] : programs_)
+            if (p.id) glDeleteProgram(p.id);
+        GLuint fbos[] = {backFbo_, frontFbo_, targetFbo_};
+        glDeleteFramebuffers(3, fbos);
+        if (frontColor_) glDeleteRenderbuffers(1, &frontColor_);
+        glDeleteBuffers(1, &streamVbo_);
+        glDeleteSamplers(2, samplers_);
+        glDeleteVertexArrays(1, &vao_);
+        shared_->context = nullptr;
+    }
+
+    bool init(std::string* error) {
+        context_->makeCurrent();
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        adapter_ = renderer ? renderer : "OpenGL";
+        if (epoxy_gl_version() < 33) {
+            if (error) *error = "OpenGL 3.3 is not available (" + adapter_ + ")";
+            return false;
+        }
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &streamVbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+        streamCapacity_ = 4u << 20;
+        glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+        shadow_.arrayBuffer = streamVbo_;
+        glGenSamplers(2, samplers_);
+        glBindSampler(0, samplers_[0]);
+        glBindSampler(1, samplers_[1]);
+        glGenFramebuffers(1, &backFbo_);
+        glGenFramebuffers(1, &frontFbo_);
+        glGenFramebuffers(1, &targetFbo_);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        glFrontFace(GL_CCW);
+        // Values a vertex without the element reads: opaque white diffuse, no specular.
+        glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
+        glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
+        glVertexAttrib4f(kAttribNormal, 0, 0, 0, 0);
+        glVertexAttrib4f(kAttribWeight, 0, 0, 0, 0);
+        glVertexAttrib4f(kAttribIndices, 0, 0, 0, 0);
+        glVertexAttrib4f(kAttribTex0, 0, 0, 0, 1);
+        glVertexAttrib4f(kAttribTex1, 0, 0, 0, 1);
+        if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight())) {
+            if (error) *error = "the back buffer framebuffer is incomplete";
+            return false;
+        }
+        return true;
+    }
+
+    std::size_t programCount() const { return programs_.size(); }
+
+    // --- states that feed uniforms: note the change ---
+    void SetTransform(TransformState s, const Matrix& m) override {
+        StateDevice::SetTransform(s, m);
+        ++gen_[kTransforms];
+        if (s == TransformState::View) ++gen_[kLights];
+    }
+    void SetLight(std::uint32_t index, const Light& l) override {
+        StateDevice::SetLight(index, l);
+        ++gen_[kLights];
+    }
+    void LightEnable(std::uint32_t index, bool on) override {
+        StateDevice::LightEnable(index, on);
+        ++gen_[kLights];
+    }
+    void SetMaterial(const Material& m) override {
+        StateDevice::SetMaterial(m);
+        ++gen_[kLights];
+    }
+    void SetViewport(const Viewport& v) override {
+        StateDevice::SetViewport(v);
+        ++gen_[kViewport];
+    }
+    void SetRenderState(RenderState s, std::uint32_t value) override {
+        StateDevice::SetRenderState(s, value);
+        switch (s) {
+            case RenderState::Ambient: ++gen_[kLights]; break;
+            case RenderState::TextureFactor:
+            case RenderState::AlphaRef:
+            case RenderState::PointSize: ++gen_[kMisc]; break;
+            default: break;
+        }
+    }
+    void SetVertexDeclaration(VertexDeclaration* decl) override {
+        StateDevice::SetVertexDeclaration(decl);
+        declValid_ = false;
+        if (auto* d = dynamic_cast<MemVertexDeclaration*>(decl)) {
+            declLayout_ = VertexLayout{};
+            declValid_ = layoutFromDeclaration(*d, ++declSerial_, declLayout_);
+        }
+    }
+
+    // --- frame ---
+    void Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override {
+        context_->makeCurrent();
+        if (!bindTargets()) return;
+        applyViewport();
+        GLbitfield mask = 0;
+        if (flags & ClearTarget) {
+            float c[4];
+            colorToFloats(color, c);
+            glClearColor(c[0], c[1], c[2], c[3]);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            shadow_.colorMask = 0xF;
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if ((flags & ClearZBuffer) && currentDepth()) {
+            glClearDepth(std::fmin(std::fmax(z, 0.0f), 1.0f));
+            glDepthMask(GL_TRUE);
+            shadow_.depthMask = 1;
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if ((flags & ClearStencil) && currentDepth()) {
+            glClearStencil(GLint(stencil & 0xFF));
+            glStencilMask(0xFF);
+            shadow_.stencilMasksKnown = false;
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        if (!mask) return;
+        // Direct3D clears the viewport only.
+        const Viewport& v = state_.viewport;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    DeviceStatus Present() override {
+        context_->makeCurrent();
+        const GLint w = GLint(BackBufferWidth()), h = GLint(BackBufferHeight());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (windowed_) {
+            int ww = w, wh = h;
+            context_->windowSize(ww, wh);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // Row 0 of our frame is the top; the window's row 0 is the bottom.
+            glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
+            context_->swap();
+        }
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
+        presented_ = true;
+        return DeviceStatus::Ok;
+    }
+
+    bool Reset() override {
+        int w = int(BackBufferWidth()), h = int(BackBufferHeight());
+        if (windowed_) context_->windowSize(w, h);
+        return ResetSize(std::uint32_t(w > 0 ? w : 1), std::uint32_t(h > 0 ? h : 1));
+    }
+
+    bool ResetSize(std::uint32_t width, std::uint32_t height) override {
+        if (width == 0 || height == 0 || width > 8192 || height > 8192) return false;
+        context_->makeCurrent();
+        setBackBufferSize(width, height);
+        if (!makeBackBuffer(width, height)) return false;
+        resetToDefaults();
+        shadow_ = GlShadow{};
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+        shadow_.arrayBuffer = streamVbo_;
+        for (auto& g : gen_) ++g;
+        declValid_ = false;
+        presented_ = false;
+        status_ = DeviceStatus::Ok;
+        return true;
+    }
+
+    // --- draws ---
+    void DrawPrimitiveUP(PrimitiveType type, std::uint32_t count, const void* vertices, std::uint32_t stride) override {
+        const std::uint32_t n = vertexCountFor(type, count);
+        if (!vertices || n == 0 || stride == 0) return;
+        const std::uint64_t bytes = std::uint64_t(n) * stride;
+        if (bytes > (256ull << 20)) return;
+        const VertexLayout* layout = currentLayout();
+        if (!layout || stride < layout->size) return;
+        context_->makeCurrent();
+        if (!prepare(*layout)) return;
+        const std::uint32_t first = streamUpload(vertices, std::uint32_t(bytes), stride);
+        setAttribs(streamVbo_, *layout, stride, 0);
+        glDrawArrays(glMode(type), GLint(first), GLsizei(n));
+    }
+
+    void DrawPrimitive(PrimitiveType type, std::uint32_t start, std::uint32_t count) override {
+        const std::uint32_t n = vertexCountFor(type, count);
+        const StreamBinding& sb = state_.stream;
+        auto* vb = dynamic_cast<GlVertexBuffer*>(sb.buffer);
+        if (!vb || n == 0 || sb.stride == 0) return;
+        const VertexLayout* layout = currentLayout();
+        if (!layout || sb.stride < layout->size) return;
+        if (std::uint64_t(sb.offset) + (std::uint64_t(start) + n) * sb.stride > vb->size()) return;
+        context_->makeCurrent();
+        if (!prepare(*layout)) return;
+        const bool aligned = sb.offset % sb.stride == 0;
+        setAttribs(vb->name(), *layout, sb.stride, aligned ? 0 : sb.offset);
+        glDrawArrays(glMode(type), GLint(start + (aligned ? sb.offset / sb.stride : 0)), GLsizei(n));
+    }
+
+    void DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t, std::uint32_t,
+                              std::uint32_t startIndex, std::uint32_t count) override {
+        const std::uint32_t n = vertexCountFor(type, count);
+        const StreamBinding& sb = state_.stream;
+        auto* vb = dynamic_cast<GlVertexBuffer*>(sb.buffer);
+        auto* ib = dynamic_cast<GlIndexBuffer*>(state_.indices);
+        if (!vb || !ib || n == 0 || sb.stride == 0) return;
+        const VertexLayout* layout = currentLayout();
+        if (!layout || sb.stride < layout->size) return;
+        if (std::uint64_t(startIndex) + n > ib->indexCount() || sb.offset > vb->size()) return;
+        // Every index the draw reads must name a vertex inside the buffer.
+        const std::int64_t available = std::int64_t((vb->size() - sb.offset) / sb.stride);
+        if (baseVertex < 0 || baseVertex + std::int64_t(ib->maxIndex()) >= available) {
+            if (baseVertex + std::int64_t(ib->maxIndexIn(startIndex, n)) >= available) return;
+            if (baseVertex < 0) {
+                std::uint32_t lowest = 0xFFFFFFFFu;
+                for (std::uint32_t i = 0; i < n; ++i) lowest = std::min(lowest, ib->index(startIndex + i));
+                if (baseVertex + std::int64_t(lowest) < 0) return;
+            }
+        }
+        context_->makeCurrent();
+        if (!prepare(*layout)) return;
+        const bool aligned = sb.offset % sb.stride == 0;
+        setAttribs(vb->name(), *layout, sb.stride, aligned ? 0 : sb.offset);
+        if (shadow_.elementBuffer != ib->name()) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+            shadow_.elementBuffer = ib->name();
+        }
+        const std::uint32_t indexBytes = ib->is32Bit() ? 4 : 2;
+        const GLint base = GLint(baseVertex + std::int64_t(aligned ? sb.offset / sb.stride : 0));
+        glDrawElementsBaseVertex(glMode(type), GLsizei(n), ib->is32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes), base);
+    }
+
+    // --- resources ---
+    VertexBuffer* CreateVertexBuffer(std::uint32_t bytes, std::uint32_t fvf) override {
+        if (bytes == 0 || bytes > (512u << 20)) return nullptr;
+        context_->makeCurrent();
+        shadow_.arrayBuffer = ~0u;
+        return new GlVertexBuffer(tracker_, shared_, bytes, fvf);
+    }
+    IndexBuffer* CreateIndexBuffer(std::uint32_t bytes, bool use32) override {
+        if (bytes == 0 || bytes > (512u << 20)) return nullptr;
+        context_->makeCurrent();
+        return new GlIndexBuffer(tracker_, shared_, bytes, use32);
+    }
+    Texture* CreateTexture(std::uint32_t w, std::uint32_t h, std::uint32_t levels, Format format,
+                           bool renderTarget) override {
+        const bool targetFormat = format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::R32F;
+        if (renderTarget && !targetFormat) return nullptr;
+        context_->makeCurrent();
+        auto* t = new GlTexture(tracker_, shared_, w, h, renderTarget ? 1 : levels, format, renderTarget);
+        if (!t->valid() || !t->name()) {
+            t->Release();
+            return nullptr;
+        }
+        shadow_.texture[0] = shadow_.texture[1] = ~0u;
+        return t;
+    }
+    Surface* CreateDepthStencilSurface(std::uint32_t w, std::uint32_t h, Format format) override {
+        if (format != Format::D16 || w == 0 || h == 0 || w > 8192 || h > 8192) return nullptr;
+        context_->makeCurrent();
+        return new GlSurface(tracker_, shared_, SurfaceDesc{format, w, h, false});
+    }
+    VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, std::uint32_t count) override {
+        if (!elements || count == 0 || count > 64) return nullptr;
+        return new MemVertexDeclaration(tracker_, elements, count);
+    }
+
+    Caps GetCaps() const override {
+        Caps c;
+        c.maxVertexBlendMatrices = 4;
+        c.vertexShaderVersion = vertexShaderVersion(3, 0);
+        c.pixelShaderVersion = pixelShaderVersion(3, 0);
+        return c;
+    }
+    std::string AdapterDescription() const override { return adapter_; }
+
+    bool ReadBackBuffer(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) override {
+        if (!presented_) return false;
+        context_->makeCurrent();
+        width = BackBufferWidth();
+        height = BackBufferHeight();
+        rgba.resize(std::size_t(width) * height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // Row 0 of our framebuffers is the top row, so the rows come out top to bottom.
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the back buffer has no alpha
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
+        return true;
+    }
+
+protected:
+    void targetsChanged() override {
+        targetsDirty_ = true;
+        ++gen_[kViewport];
+    }
+
+private:
+    bool makeBackBuffer(std::uint32_t w, std::uint32_t h) {
+        auto* color = new GlSurface(tracker_, shared_, SurfaceDesc{Format::X8R8G8B8, w, h, true});
+        auto* depth = new GlSurface(tracker_, shared_, SurfaceDesc{Format::D16, w, h, false});
+        glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer());
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!frontColor_) glGenRenderbuffers(1, &frontColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, frontColor_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(w), GLsizei(h));
+        glBindFramebuffer(GL_FRAMEBUFFER, frontFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frontColor_);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        setDefaultSurfaces(color, depth);
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
+        return ok;
+    }
+
+    bool bindTargets() {
+        if (!targetsDirty_) return targetsOk_;
+        targetsDirty_ = false;
+        auto* color = dynamic_cast<GlSurface*>(currentTarget());
+        auto* depth = dynamic_cast<GlSurface*>(currentDepth());
+        GLuint fbo = backFbo_;
+        if (color != backBuffer() || depth != autoDepth()) {
+            fbo = targetFbo_;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            if (color && color->texture())
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->texture()->name(),
+                                       GLint(color->level()));
+            else
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          color ? color->renderbuffer() : 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      depth ? depth->renderbuffer() : 0);
+            targetsOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            if (!targetsOk_) std::fprintf(stderr, "GlDevice: the render target and depth surface do not fit together\n");
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            targetsOk_ = true;
+        }
+        shadow_.framebuffer = fbo;
+        return targetsOk_;
+    }
+
+    const VertexLayout* currentLayout() {
+        if (state_.declaration) return declValid_ ? &declLayout_ : nullptr;
+        if (lastLayout_ && lastLayout_->id == state_.fvf) return lastLayout_;
+        auto it = fvfLayouts_.find(state_.fvf);
+        if (it == fvfLayouts_.end()) {
+            VertexLayout l;
+            if (!layoutFromFvf(state_.fvf, l)) return nullptr;
+            it = fvfLayouts_.emplace(state_.fvf, l).first;
+        }
+        lastLayout_ = &it->second;
+        return lastLayout_;
+    }
+
+    std::uint32_t streamUpload(const void* data, std::uint32_t bytes, std::uint32_t stride) {
+        if (shadow_.arrayBuffer != streamVbo_) {
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+            shadow_.arrayBuffer = streamVbo_;
+        }
+        std::uint64_t offset = (std::uint64_t(streamPos_) + stride - 1) / stride * stride;
+        if (offset + bytes > streamCapacity_) {
+            if (bytes > streamCapacity_) {
+                while (streamCapacity_ < bytes) streamCapacity_ *= 2;
+                shadow_.attribKey[0] = ~0ull;
+            }
+            // A fresh store: the driver keeps the old one for draws still reading it.
+            glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+            offset = 0;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), bytes, data);
+        streamPos_ = std::uint32_t(offset + bytes);
+        return std::uint32_t(offset / stride);
+    }
+
+    void setAttribs(GLuint buffer, const VertexLayout& l, std::uint32_t stride, std::uint32_t base) {
+        const std::uint64_t key[3] = {buffer | (std::uint64_t(stride) << 32), l.id, base};
+        if (std::memcmp(key, shadow_.attribKey, sizeof key) == 0) return;
+        std::memcpy(shadow_.attribKey, key, sizeof key);
+        if (shadow_.arrayBuffer != buffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            shadow_.arrayBuffer = buffer;
+        }
+        auto attrib = [&](int loc, int offset, GLint comps, GLenum type, GLboolean norm) {
+            if (offset < 0) {
+                glDisableVertexAttribArray(GLuint(loc));
+                return;
+            }
+            glEnableVertexAttribArray(GLuint(loc));
+            glVertexAttribPointer(GLuint(loc), comps, type, norm, GLsizei(stride),
+                                  reinterpret_cast<const void*>(std::uintptr_t(base) + std::uintptr_t(offset)));
+        };
+        attrib(kAttribPosition, l.position, l.positionComponents, GL_FLOAT, GL_FALSE);
+        attrib(kAttribWeight, l.weight, l.weightComponents, GL_FLOAT, GL_FALSE);
+        attrib(kAttribIndices, l.indices, 4, GL_UNSIGNED_BYTE, GL_FALSE);
+        attrib(kAttribNormal, l.normal, 3, GL_FLOAT, GL_FALSE);
+        // Direct3D colours are B, G, R, A bytes in memory.
+        attrib(kAttribDiffuse, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(kAttribSpecular, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(kAttribTex0, l.tex[0], l.texComponents[0], GL_FLOAT, GL_FALSE);
+        attrib(kAttribTex1, l.tex[1], l.texComponents[1], GL_FLOAT, GL_FALSE);
+    }
+
+    GlTexture* stageTexture(int s) {
+        Texture* t = state_.textures[s];
+        if (t != lastTexture_[s]) {
+            lastTexture_[s] = t;
+            lastGlTexture_[s] = dynamic_cast<GlTexture*>(t);
+        }
+        return lastGlTexture_[s];
+    }
+
+    ProgramKey makeKey(const VertexLayout& l) {
+        ProgramKey k;
+        const auto rs = [&](RenderState s) { return state_.renderState(s); };
+        k.pretransformed = l.pretransformed;
+        k.hasNormal = l.normal >= 0;
+        k.hasDiffuse = l.diffuse >= 0;
+        k.hasSpecular = l.specular >= 0;
+        k.texSets = std::uint8_t(l.tex[1] >= 0 ? 2 : l.tex[0] >= 0 ? 1 : 0);
+        k.specularEnable = rs(RenderState::SpecularEnable) != 0;
+        k.flat = rs(RenderState::ShadeMode) == ShadeFlat;
+        if (!l.pretransformed) {
+            k.lighting = rs(RenderState::Lighting) != 0;
+            k.normalize = rs(RenderState::NormalizeNormals) != 0;
+            const std::uint32_t vb = rs(RenderState::VertexBlend);
+            if (vb >= Vb1Weights && vb <= Vb3Weights && l.weight >= 0)
+                k.blend = std::uint8_t(rs(RenderState::IndexedVertexBlendEnable) && l.indices >= 0
+                                           ? BlendKind::OneWeightIndexed
+                                           : BlendKind::OneWeight);
+            if (k.lighting) {
+                k.localViewer = rs(RenderState::LocalViewer) != 0;
+                if (rs(RenderState::ColorVertex)) {
+                    k.diffuseSource = std::uint8_t(rs(RenderState::DiffuseMaterialSource) & 3);
+                    k.ambientSource = std::uint8_t(rs(RenderState::AmbientMaterialSource) & 3);
+                    k.specularSource = std::uint8_t(rs(RenderState::SpecularMaterialSource) & 3);
+                    k.emissiveSource = std::uint8_t(rs(RenderState::EmissiveMaterialSource) & 3);
+                }
+            }
+        }
+        k.alphaTest = rs(RenderState::AlphaTestEnable) != 0;
+        if (k.alphaTest) k.alphaFunc = std::uint8_t(rs(RenderState::AlphaFunc) & 0xF);
+        for (int i = 0; i < 2; ++i) {
+            const auto& t = state_.stageStates[i];
+            StageKey& s = k.stage[i];
+            s.colorOp = std::uint8_t(t[1]);
+            if (s.colorOp == TopDisable || s.colorOp == 0) {
+                s = StageKey{};
+                break;
+            }
+            s.colorArg1 = std::uint8_t(t[2]);
+            s.colorArg2 = std::uint8_t(t[3]);
+            s.alphaOp = std::uint8_t(t[4]);
+            s.alphaArg1 = std::uint8_t(t[5]);
+            s.alphaArg2 = std::uint8_t(t[6]);
+            s.hasTexture = stageTexture(i) != nullptr;
+            if (s.hasTexture) {
+                s.texSet = std::uint8_t(t[11] & 0xFFFF) > 7 ? 7 : std::uint8_t(t[11] & 0xFFFF);
+                s.texGen = std::uint8_t((t[11] >> 16) & 3);
+                s.ttfCount = std::uint8_t(t[24] & 0xFF) > 4 ? 0 : std::uint8_t(t[24] & 0xFF);
+            }
+        }
+        return k;
+    }
+
+    Program* programFor(const ProgramKey& key) {
+        if (lastProgram_ && key == lastKey_) return lastProgram_;
+        auto it = programs_.find(key);
+        if (it == programs_.end()) it = programs_.emplace(key, build(key)).first;
+        lastKey_ = key;
+        lastProgram_ = &it->second;
+        return lastProgram_;
+    }
+
+    static GLuint compile(GLenum type, const std::string& src) {
+        GLuint s = glCreateShader(type);
+        const char* text = src.c_str();
+        glShaderSource(s, 1, &text, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            std::fprintf(stderr, "GlDevice: shader does not compile: %s\n", log);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+
+    Program build(const ProgramKey& key) {
+        Program p;
+        GLuint vs = compile(GL_VERTEX_SHADER, vertexShaderSource(key));
+        GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShaderSource(key));
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return p;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+            std::fprintf(stderr, "GlDevice: program does not link: %s\n", log);
+            glDeleteProgram(p.id);
+            p.id = 0;
+            return p;
+        }
+        auto loc = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.worldView = loc("uWorldView");
+        p.normalMat = loc("uNormalMat");
+        p.proj = loc("uProj");
+        p.viewport = loc("uViewport");
+        p.pixelOffset = loc("uPixelOffset");
+        p.texMat = loc("uTexMat");
+        p.pointSize = loc("uPointSize");
+        p.lightCount = loc("uLightCount");
+        p.lightDiffuse = loc("uLightDiffuse");
+        p.lightSpecular = loc("uLightSpecular");
+        p.lightAmbient = loc("uLightAmbient");
+        p.lightPos = loc("uLightPos");
+        p.lightDir = loc("uLightDir");
+        p.lightAtt = loc("uLightAtt");
+        p.lightSpot = loc("uLightSpot");
+        p.matDiffuse = loc("uMatDiffuse");
+        p.matAmbient = loc("uMatAmbient");
+        p.matSpecular = loc("uMatSpecular");
+        p.matEmissive = loc("uMatEmissive");
+        p.matPower = loc("uMatPower");
+        p.globalAmbient = loc("uGlobalAmbient");
+        p.tfactor = loc("uTFactor");
+        p.alphaRef = loc("uAlphaRef");
+        p.blend = key.blend != 0;
+        glUseProgram(p.id);
+        glUniform1i(loc("uTex0"), 0);
+        glUniform1i(loc("uTex1"), 1);
+        shadow_.program = p.id;
+        return p;
+    }
+
+    void refreshTransforms() {
+        if (derived_[kTransforms] == gen_[kTransforms]) return;
+        derived_[kTransforms] = gen_[kTransforms];
+        const Matrix& view = state_.transform(TransformState::View);
+        for (int i = 0; i < 4; ++i) {
+            const Matrix wv = MatrixMultiply(state_.transforms[10 + i], view);
+            std::memcpy(worldView_ + 16 * i, wv.m, sizeof wv.m);
+            normalMatrix(wv, normalMat_ + 9 * i);
+        }
+    }
+
+    void refreshLights() {
+        if (derived_[kLights] == gen_[kLights]) return;
+        derived_[kLights] = gen_[kLights];
+        const Matrix& view = state_.transform(TransformState::View);
+        lightCount_ = 0;
+        for (const LightEntry& e : state_.lights) {
+            if (!e.enabled) continue;
+            if (lightCount_ == int(kMaxActiveLights)) break;
+            const Light& l = e.light;
+            const int i = lightCount_++;
+            const Vec4 p = Vec4Transform(Vec4{l.position[0], l.position[1], l.position[2], 1}, view);
+            const Vec4 d4 = Vec4Transform(Vec4{l.direction[0], l.direction[1], l.direction[2], 0}, view);
+            const Vec3 d = Vec3Normalize(Vec3{d4.x, d4.y, d4.z});
+            float* c = lights_ + i * 4;
+            auto put = [&](int array, float a, float b, float cc, float dd) {
+                float* q = c + array * 32;
+                q[0] = a;
+                q[1] = b;
+                q[2] = cc;
+                q[3] = dd;
+            };
+            put(0, l.diffuse.r, l.diffuse.g, l.diffuse.b, l.diffuse.a);
+            put(1, l.specular.r, l.specular.g, l.specular.b, l.falloff);
+            put(2, l.ambient.r, l.ambient.g, l.ambient.b, l.ambient.a);
+            put(3, p.x, p.y, p.z, float(static_cast<std::uint32_t>(l.type)));
+            const bool directional = l.type == LightType::Directional;
+            put(4, -d.x, -d.y, -d.z, directional ? 3.4e38f : l.range);
+            put(5, l.attenuation0, l.attenuation1, l.attenuation2, std::cos(l.phi * 0.5f));
+            put(6, d.x, d.y, d.z, std::cos(l.theta * 0.5f));
+        }
+    }
+
+    void uploadUniforms(Program& p) {
+        if (p.seen[kTransforms] != gen_[kTransforms]) {
+            p.seen[kTransforms] = gen_[kTransforms];
+            refreshTransforms();
+            const int n = p.blend ? 4 : 1;
+            glUniformMatrix4fv(p.worldView, n, GL_FALSE, worldView_);
+            glUniformMatrix3fv(p.normalMat, n, GL_FALSE, normalMat_);
+            glUniformMatrix4fv(p.proj, 1, GL_FALSE, state_.transform(TransformState::Projection).m);
+            float tex[32];
+            std::memcpy(tex, state_.transform(TransformState::Texture0).m, 64);
+            std::memcpy(tex + 16, state_.transform(TransformState::Texture1).m, 64);
+            glUniformMatrix4fv(p.texMat, 2, GL_FALSE, tex);
+        }
+        if (p.seen[kViewport] != gen_[kViewport]) {
+            p.seen[kViewport] = gen_[kViewport];
+            const Viewport& v = state_.viewport;
+            glUniform4f(p.viewport, float(v.x), float(v.y), float(v.width ? v.width : 1), float(v.height ? v.height : 1));
+            // Direct3D puts pixel centres on integer coordinates, GL half a pixel further; the
+            // 1/64 keeps edges off the centres so that Direct3D's top-left rule decides.
+            const float offset = 0.5f - 1.0f / 64.0f;
+            glUniform2f(p.pixelOffset, offset, offset);
+        }
+        if (p.seen[kLights] != gen_[kLights]) {
+            p.seen[kLights] = gen_[kLights];
+            refreshLights();
+            glUniform1i(p.lightCount, lightCount_);
+            if (lightCount_ > 0) {
+                const GLint locs[7] = {p.lightDiffuse, p.lightSpecular, p.lightAmbient, p.lightPos,
+                                       p.lightDir,     p.lightAtt,      p.lightSpot};
+                for (int a = 0; a < 7; ++a) glUniform4fv(locs[a], lightCount_, lights_ + a * 32);
+            }
+            const Material& m = state_.material;
+            glUniform4f(p.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+            glUniform4f(p.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+            glUniform4f(p.matSpecular, m.specular.r, m.specular.g, m.specular.b, m.specular.a);
+            glUniform4f(p.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+            glUniform1f(p.matPower, m.power);
+            float a[4];
+            colorToFloats(state_.renderState(RenderState::Ambient), a);
+            glUniform4fv(p.globalAmbient, 1, a);
+        }
+        if (p.seen[kMisc] != gen_[kMisc]) {
+            p.seen[kMisc] = gen_[kMisc];
+            float f[4];
+            colorToFloats(state_.renderState(RenderState::TextureFactor), f);
+            glUniform4fv(p.tfactor, 1, f);
+            glUniform1f(p.alphaRef, float(state_.renderState(RenderState::AlphaRef) & 0xFF));
+            const float size = bitsFloat(state_.renderState(RenderState::PointSize));
+            glUniform1f(p.pointSize, std::isfinite(size) && size >= 1.0f ? std::fmin(size, 64.0f) : 1.0f);
+        }
+    }
+
+    void applyViewport() {
+        const Viewport& v = state_.viewport;
+        const GLint vp[4] = {GLint(v.x), GLint(v.y), GLint(v.width), GLint(v.height)};
+        if (std::memcmp(vp, shadow_.viewport, sizeof vp) != 0) {
+            glViewport(vp[0], vp[1], vp[2], vp[3]);
+            std::memcpy(shadow_.viewport, vp, sizeof vp);
+        }
+        if (shadow_.depthRange[0] != v.minZ || shadow_.depthRange[1] != v.maxZ) {
+            glDepthRange(v.minZ, v.maxZ);
+            shadow_.depthRange[0] = v.minZ;
+            shadow_.depthRange[1] = v.maxZ;
+        }
+    }
+
+    static void enable(GLenum cap, bool on, int& shadow) {
+        if (shadow == int(on)) return;
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+        shadow = on;
+    }
+
+    void applyRaster() {
+        const auto rs = [&](RenderState s) { return state_.renderState(s); };
+        const std::uint32_t cull = rs(RenderState::CullMode);
+        const int cullMode = cull == CullCW ? 1 : cull == CullCCW ? 2 : 0;
+        if (shadow_.cull != cullMode) {
+            // Clockwise on screen is GL's counter-clockwise in our top-down framebuffers.
+            if (cullMode == 0) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(cullMode == 1 ? GL_FRONT : GL_BACK);
+            }
+            shadow_.cull = cullMode;
+        }
+        const std::uint32_t fill = rs(RenderState::FillMode);
+        const int poly = fill == FillPoint ? GL_POINT : fill == FillWireframe ? GL_LINE : GL_FILL;
+        if (shadow_.polygonMode != poly) {
+            glPolygonMode(GL_FRONT_AND_BACK, GLenum(poly));
+            shadow_.polygonMode = poly;
+        }
+        const bool depth = rs(RenderState::ZEnable) != 0 && currentDepth() != nullptr;
+        enable(GL_DEPTH_TEST, depth, shadow_.depthTest);
+        if (depth) {
+            const int mask = rs(RenderState::ZWriteEnable) != 0;
+            if (shadow_.depthMask != mask) {
+                glDepthMask(mask ? GL_TRUE : GL_FALSE);
+                shadow_.depthMask = mask;
+            }
+            const GLenum f = glCompare(rs(RenderState::ZFunc));
+            if (shadow_.depthFunc != f) {
+                glDepthFunc(f);
+                shadow_.depthFunc = f;
+            }
+        }
+        const bool stencil = rs(RenderState::StencilEnable) != 0 && currentDepth() != nullptr;
+        enable(GL_STENCIL_TEST, stencil, shadow_.stencilTest);
+        if (stencil) {
+            const GLenum f = glCompare(rs(RenderState::StencilFunc));
+            const GLint ref = GLint(rs(RenderState::StencilRef) & 0xFF);
+            const GLuint mask = rs(RenderState::StencilMask), write = rs(RenderState::StencilWriteMask);
+            if (!shadow_.stencilMasksKnown || f != shadow_.stencilFunc || ref != shadow_.stencilRef ||
+                mask != shadow_.stencilMask || write != shadow_.stencilWriteMask) {
+                glStencilFunc(f, ref, mask);
+                glStencilMask(write);
+                shadow_.stencilFunc = f;
+                shadow_.stencilRef = ref;
+                shadow_.stencilMask = mask;
+                shadow_.stencilWriteMask = write;
+                shadow_.stencilMasksKnown = true;
+            }
+            const GLenum ops[3] = {glStencilOpOf(rs(RenderState::StencilFail)), glStencilOpOf(rs(RenderState::StencilZFail)),
+                                   glStencilOpOf(rs(RenderState::StencilPass))};
+            if (std::memcmp(ops, shadow_.stencilOps, sizeof ops) != 0) {
+                glStencilOp(ops[0], ops[1], ops[2]);
+                std::memcpy(shadow_.stencilOps, ops, sizeof ops);
+            }
+        }
+        const bool blend = rs(RenderState::AlphaBlendEnable) != 0;
+        enable(GL_BLEND, blend, shadow_.blend);
+        if (blend) {
+            GLenum src = glBlendFactor(rs(RenderState::SrcBlend)), dst = glBlendFactor(rs(RenderState::DestBlend));
+            if (rs(RenderState::SrcBlend) == 12) {  // both source alpha
+                src = GL_SRC_ALPHA;
+                dst = GL_ONE_MINUS_SRC_ALPHA;
+            } else if (rs(RenderState::SrcBlend) == 13) {  // both inverse source alpha
+                src = GL_ONE_MINUS_SRC_ALPHA;
+                dst = GL_SRC_ALPHA;
+            }
+            if (src != shadow_.blendSrc || dst != shadow_.blendDst) {
+                glBlendFunc(src, dst);
+                shadow_.blendSrc = src;
+                shadow_.blendDst = dst;
+            }
+            const GLenum eq = glBlendEquationOf(rs(RenderState::BlendOp));
+            if (eq != shadow_.blendEq) {
+                glBlendEquation(eq);
+                shadow_.blendEq = eq;
+            }
+        }
+        const int cm = int(rs(RenderState::ColorWriteEnable) & 0xF);
+        if (shadow_.colorMask != cm) {
+            glColorMask((cm & 1) != 0, (cm & 2) != 0, (cm & 4) != 0, (cm & 8) != 0);
+            shadow_.colorMask = cm;
+        }
+        applyViewport();
+    }
+
+    void applySampler(int s) {
+        const auto& ss = state_.samplerStates[s];
+        const std::uint32_t now[7] = {ss[1], ss[2], ss[3], ss[5], ss[6], ss[7], ss[4]};
+        if (shadow_.samplerKnown[s] && std::memcmp(now, shadow_.sampler[s], sizeof now) == 0) return;
+        std::memcpy(shadow_.sampler[s], now, sizeof now);
+        shadow_.samplerKnown[s] = true;
+        const GLuint smp = samplers_[s];
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, glAddress(now[0]));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, glAddress(now[1]));
+        glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, glAddress(now[2]));
+        const bool magLinear = now[3] >= FilterLinear, minLinear = now[4] >= FilterLinear;
+        glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        GLint minf;
+        if (now[5] == FilterNone)
+            minf = minLinear ? GL_LINEAR : GL_NEAREST;
+        else if (now[5] == FilterPoint)
+            minf = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else
+            minf = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minf);
+        float border[4];
+        colorToFloats(now[6], border);
+        glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+    }
+
+    bool prepare(const VertexLayout& layout) {
+        if (!bindTargets()) return false;
+        const ProgramKey key = makeKey(layout);
+        Program* p = programFor(key);
+        if (!p->id) return false;
+        if (shadow_.program != p->id) {
+            glUseProgram(p->id);
+            shadow_.program = p->id;
+        }
+        applyRaster();
+        for (int s = 0; s < 2; ++s) {
+            if (!key.stage[s].hasTexture) continue;
+            const GLuint name = lastGlTexture_[s]->name();
+            if (shadow_.texture[s] != name) {
+                glActiveTexture(GL_TEXTURE0 + GLenum(s));
+                glBindTexture(GL_TEXTURE_2D, name);
+                shadow_.texture[s] = name;
+            }
+            applySampler(s);
+        }
+        uploadUniforms(*p);
+        return true;
+    }
+
+    std::unique_ptr<GlContext> context_;
+    std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
+    bool windowed_;
+    std::string adapter_;
+    GLuint vao_ = 0, streamVbo_ = 0, backFbo_ = 0, frontFbo_ = 0, targetFbo_ = 0, frontColor_ = 0;
+    GLuint samplers_[2] = {0, 0};
+    std::uint32_t streamCapacity_ = 0, streamPos_ = 0;
+    bool targetsDirty_ = true, targetsOk_ = false, presented_ = false;
+    GlShadow shadow_;
+
+    std::unordered_map<std::uint32_t, VertexLayout> fvfLayouts_;
+    const VertexLayout* lastLayout_ = nullptr;
+    VertexLayout declLayout_;
+    bool declValid_ = false;
+    std::uint64_t declSerial_ = 0;
+
+    std::unordered_map<ProgramKey, Program, ProgramKeyHash> programs_;
+    ProgramKey lastKey_;
+    Program* lastProgram_ = nullptr;
+    Texture* lastTexture_[2] = {nullptr, nullptr};
+    GlTexture* lastGlTexture_[2] = {nullptr, nullptr};
+
+    std::uint64_t gen_[4] = {1, 1, 1, 1};
+    std::uint64_t derived_[4] = {0, 0, 0, 0};
+    float worldView_[64] = {};
+    float normalMat_[36] = {};
+    float lights_[7 * 32] = {};
+    int lightCount_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error) {
+    if (width == 0 || height == 0 || width > 8192 || height > 8192) {
+        if (error) *error = "bad back-buffer size";
+        return nullptr;
+    }
+    std::unique_ptr<GlContext> context = createHeadlessGlContext(error);
+    if (!context) return nullptr;
+    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false);
+    if (!device->init(error)) return nullptr;
+    return device;
+}
+
+std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error) {
+    std::unique_ptr<GlContext> context = createSdlGlContext(window, error);
+    if (!context) return nullptr;
+    int w = 0, h = 0;
+    context->windowSize(w, h);
+    if (w <= 0 || h <= 0) {
+        if (error) *error = "the window has no drawable area";
+        return nullptr;
+    }
+    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true);
+    if (!device->init(error)) return nullptr;
+    return device;
+}
+
+std::size_t glProgramCount(const Device& device) {
+    const auto* gl = dynamic_cast<const GlDevice*>(&device);
+    return gl ? gl->programCount() : 0;
+}
+
+}  // namespace qv::gfx

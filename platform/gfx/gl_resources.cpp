@@ -1,0 +1,129 @@
+#include "platform/gfx/gl_resources.h"
+
+namespace qv::gfx {
+
+GlVertexBuffer::GlVertexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, std::uint32_t bytes,
+                               std::uint32_t fvf)
+    : MemVertexBuffer(std::move(t), bytes, fvf), gl_(std::move(gl)) {
+    if (!gl_->current()) return;
+    glGenBuffers(1, &name_);
+    glBindBuffer(GL_ARRAY_BUFFER, name_);
+    glBufferData(GL_ARRAY_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+}
+
+GlVertexBuffer::~GlVertexBuffer() {
+    if (name_ && gl_->current()) glDeleteBuffers(1, &name_);
+}
+
+void GlVertexBuffer::onUnlock() {
+    if (!name_ || !gl_->current()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, name_);
+    glBufferData(GL_ARRAY_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+}
+
+GlIndexBuffer::GlIndexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, std::uint32_t bytes,
+                             bool use32)
+    : MemIndexBuffer(std::move(t), bytes, use32), gl_(std::move(gl)) {
+    if (!gl_->current()) return;
+    glGenBuffers(1, &name_);
+    // Index data goes through the copy target: the element binding belongs to the vertex array.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+}
+
+GlIndexBuffer::~GlIndexBuffer() {
+    if (name_ && gl_->current()) glDeleteBuffers(1, &name_);
+}
+
+std::uint32_t GlIndexBuffer::maxIndexIn(std::uint32_t first, std::uint32_t count) const {
+    std::uint32_t m = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t v = index(first + i);
+        if (v > m) m = v;
+    }
+    return m;
+}
+
+void GlIndexBuffer::onUnlock() {
+    maxIndex_ = maxIndexIn(0, indexCount());
+    if (!name_ || !gl_->current()) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+}
+
+namespace {
+
+struct GlFormat {
+    GLint internal;
+    GLenum format, type;
+};
+
+GlFormat glFormatOf(Format f) {
+    switch (f) {
+        case Format::R32F: return {GL_R32F, GL_RED, GL_FLOAT};
+        default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
+
+}  // namespace
+
+GlTexture::GlTexture(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, std::uint32_t width,
+                     std::uint32_t height, std::uint32_t levels, Format format, bool renderTarget)
+    : MemTexture(std::move(t), width, height, levels, format, renderTarget), gl_(std::move(gl)) {
+    if (!valid() || !gl_->current()) return;
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    const GlFormat f = glFormatOf(format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::uint32_t i = 0; i < GetLevelCount(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), f.internal, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
+                     f.format, f.type, levels_[i].texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(GetLevelCount() - 1));
+    // Direct3D fills the channels a format lacks with 1.
+    if (format == Format::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (format == Format::R32F) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+}
+
+GlTexture::~GlTexture() {
+    if (name_ && gl_->current()) glDeleteTextures(1, &name_);
+}
+
+void GlTexture::onUnlock(std::uint32_t level) {
+    if (!name_ || !gl_->current()) return;
+    const GlFormat f = glFormatOf(format_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(levels_[level].width), GLsizei(levels_[level].height),
+                    f.format, f.type, levels_[level].texels.data());
+}
+
+Surface* GlTexture::makeSurface(std::uint32_t level) { return new GlSurface(tracker_, this, level); }
+
+GlSurface::GlSurface(std::shared_ptr<ResourceTracker> t, GlTexture* texture, std::uint32_t level)
+    : RefCounted(std::move(t)), texture_(texture), level_(level) {
+    texture_->AddRef();
+    texture_->GetLevelDesc(level, desc_);
+}
+
+GlSurface::GlSurface(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, SurfaceDesc desc)
+    : RefCounted(std::move(t)), gl_(std::move(gl)), desc_(desc) {
+    if (!gl_->current()) return;
+    glGenRenderbuffers(1, &renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+    // Depth surfaces always carry 8 stencil bits: the stencil passes need them and GL's framebuffers
+    // combine depth and stencil most reliably this way.
+    const GLenum internal = desc.format == Format::D16 ? GL_DEPTH24_STENCIL8 : GL_RGBA8;
+    glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(desc.width), GLsizei(desc.height));
+}
+
+GlSurface::~GlSurface() {
+    if (texture_) texture_->Release();
+    if (renderbuffer_ && gl_ && gl_->current()) glDeleteRenderbuffers(1, &renderbuffer_);
+}
+
+}  // namespace qv::gfx

@@ -1,0 +1,12 @@
+#pragma once
+// PNG files of RGBA rows, top row first: screenshots, and reference pictures in tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::gfx {
+
+bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba);
+bool readPng(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba);
+
+}  // namespace qv::gfx
