@@ -4,6 +4,7 @@
 
 #include "core/file_ops.h"
 #include "tools/inspect_command.h"
+#include "tools/render_command.h"
 #include "tools/script_commands.h"
 
 namespace qv::tool {
@@ -30,6 +31,8 @@ const std::vector<Command>& commands() {
         {"inspect",
          "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images",
          inspectCommand},
+        {"inspect", "print a file as JSON (Program.ZKS: the script store)", inspectCommand},
+        {"render", "play headless and write frames as PNG pictures", runRender},
     };
     return table;
 }
