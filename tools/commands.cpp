@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/file_ops.h"
+#include "tools/convert_command.h"
 #include "tools/render_command.h"
 #include "tools/script_commands.h"
 
@@ -23,6 +24,7 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
         {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
         {"inspect", "print a file as JSON (Program.ZKS: the script store)", inspectCommand},
+        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert},
         {"render", "play headless and write frames as PNG pictures", runRender},
     };
     return table;
