@@ -257,8 +257,8 @@ void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const 
 
 }  // namespace
 
-bool toonAvailable(Engine& engine) { return rendererState(engine).toonAvailable; }
-gfx::Texture* toonTexture(Engine& engine) { return rendererState(engine).toonTexture; }
+bool toonAvailable(Engine& engine) { return engine.state().toon.available != 0; }
+gfx::Texture* toonTexture(Engine& engine) { return engine.state().toon.texture; }
 
 void applyDisplayModeState(Engine& engine, int displayMode) {
     gfx::Device* device = engine.device();

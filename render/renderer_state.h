@@ -40,9 +40,6 @@ struct RendererState {
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;
     bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
-    // The toon ramp image until the texture cache holds it (not owned).
-    bool toonAvailable = false;
-    gfx::Texture* toonTexture = nullptr;
 
     // Text font: the scale it was made for, whether it exists (a device reset drops it).
     float fontScale = 0.0f;

@@ -190,15 +190,12 @@ TEST_F(ModelDrawingTest, ToonForcesLightingOffAndBindsStageOne) {
     EXPECT_EQ(drawModel()[0]->state->renderState(RenderState::Lighting), 0u);
     m.lighting = 1;
     gfx::Texture* toon = device.CreateTexture(32, 32, 1, gfx::Format::A8R8G8B8, false);
-    rendererState(*engine).toonAvailable = true;
-    rendererState(*engine).toonTexture = toon;
+    st().toon.available = 1;
+    st().toon.texture = toon;  // the engine releases it
     const auto draws = drawModel();
     EXPECT_EQ(draws[0]->state->renderState(RenderState::Lighting), 0u);
     EXPECT_EQ(draws[0]->state->textures[1], toon);
     EXPECT_EQ(draws[0]->state->stageState(1, gfx::TextureStageState::ColorArg2), gfx::TaCurrent);
-    rendererState(*engine).toonAvailable = false;
-    device.SetTexture(1, nullptr);
-    toon->Release();
 }
 
 TEST_F(ModelDrawingTest, Object252IsLiftedAndTintedButItsBackFacesAreNot) {
