@@ -657,7 +657,7 @@ private:
         if (words > v.size() - 2 || words % vertexCount != 0) return;
         const std::uint32_t stride = words / vertexCount;
         const std::uint32_t sets = (format >> 8) & 0xF;
-        if (sets == 0) return;
+        if (sets == 0 || sets > 8) return;  // a vertex format names at most 8 sets
         static constexpr std::uint32_t kSetSize[4] = {2, 3, 4, 1};
         std::uint32_t texWords = 0;
         for (std::uint32_t s = 0; s < sets; ++s) texWords += kSetSize[(format >> (16 + 2 * s)) & 3];
