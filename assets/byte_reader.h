@@ -1,6 +1,7 @@
 #pragma once
 // A bounded reader over a file held in memory. Every read checks what remains; a read past the end
 // fails and leaves the reader failed, so a loader can check once after a block of reads.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,7 +58,11 @@ private:
     std::uint64_t le(std::size_t n) {
         if (!take(n)) return 0;
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p_[pos_ + i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p_ + pos_, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(p_[pos_ + i]) << (8 * i);
+        }
         pos_ += n;
         return v;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -155,18 +156,48 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
 
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                          std::min(m.positions.size(), m.weights.size())));
+    // The centres side by side in blocks of four, so the distances to all bones and their minimum are
+    // computed four bones at a time. Bone 0 and the padding lie infinitely far away.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef std::int32_t I4 __attribute__((vector_size(16)));
+    constexpr int kBlock = 4;
+    const int padded = (bones + kBlock - 1) / kBlock * kBlock;
+    F4 cx[kMaxBones / kBlock], cy[kMaxBones / kBlock], cz[kMaxBones / kBlock];
+    alignas(16) float distance[kMaxBones];
+    const float far = std::numeric_limits<float>::infinity();
+    for (int b = 0; b < padded; ++b) {
+        const bool real = b >= 1 && b < bones;
+        cx[b / kBlock][b % kBlock] = real ? m.boneCentres[b].x : far;
+        cy[b / kBlock][b % kBlock] = real ? m.boneCentres[b].y : far;
+        cz[b / kBlock][b % kBlock] = real ? m.boneCentres[b].z : far;
+    }
+    const I4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    auto absolute = [&](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & magnitude); };
     for (std::int32_t k = 0; k < np; ++k) {
         VertexWeight& w = m.weights[k];
         if (w.autoBind != 1) continue;
-        const Vec3& p = m.positions[k];
+        const Vec3 p = m.positions[k];
+        const F4 px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y}, pz = {p.z, p.z, p.z, p.z};
+        F4 lanes = {99999.9f, 99999.9f, 99999.9f, 99999.9f};
+        for (int block = 0; block < padded / kBlock; ++block) {
+            const F4 d = absolute(px - cx[block]) + absolute(py - cy[block]) + absolute(pz - cz[block]);
+            std::memcpy(&distance[block * kBlock], &d, sizeof d);
+            const I4 nearer = d < lanes;
+            lanes = reinterpret_cast<F4>((reinterpret_cast<I4>(d) & nearer) | (reinterpret_cast<I4>(lanes) & ~nearer));
+        }
+        float lane[kBlock];
+        std::memcpy(lane, &lanes, sizeof lane);
+        float nearest = lane[0];
+        for (float l : lane) nearest = l < nearest ? l : nearest;
+        // The first bone at that distance is the one a bone-by-bone search keeping only strictly nearer
+        // bones ends with: ties keep the lower bone. Nothing nearer than 99999.9 leaves bone 1.
         int best = 1;
-        float bestDistance = 99999.9f;
-        for (int b = 1; b < bones; ++b) {
-            const Vec3& c = m.boneCentres[b];
-            const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = b;
+        if (nearest < 99999.9f) {
+            for (int b = 1; b < bones; ++b) {
+                if (distance[b] == nearest) {
+                    best = b;
+                    break;
+                }
             }
         }
         w.primaryBone = static_cast<std::uint16_t>(best);

@@ -11,6 +11,7 @@ namespace qv {
 namespace gfx {
 class Device;
 }
+class FontService;
 
 // User-visible messages: a message box on the main window (and a line on stderr).
 class MessageSink {
@@ -58,6 +59,7 @@ struct Platform {
     Clock* clock = nullptr;
     MessageSink* messages = nullptr;
     LogSink* log = nullptr;
+    FontService* font = nullptr;  // the overlay font; texts are not drawn without one
 };
 
 }  // namespace qv

@@ -1,49 +1,126 @@
 #include "render/render_frame.h"
 
-#include <algorithm>
-
+#include "anim/model_pools.h"
 #include "core/engine.h"
 #include "platform/gfx/device.h"
+#include "render/model_drawing.h"
+#include "render/overlay_primitives.h"
+#include "render/picture_items.h"
+#include "render/renderer_state.h"
+#include "render/text_font.h"
 
 namespace qv {
 
 namespace {
 
-struct FadeVertex {
-    float x, y, z, rhw;
-    std::uint32_t colour;
-};
+void setMaterialAndLight(Engine& engine, gfx::Device& device) {
+    const EngineState& st = engine.state();
+    gfx::Material material;
+    material.diffuse = material.ambient = gfx::ColorValue{1, 1, 1, 1};
+    material.power = 20.0f;
+    device.SetMaterial(material);
 
-// The global brightness: a black quad over the screen whose alpha is 255 - trunc(fade x 255).
+    gfx::Light light;
+    light.type = gfx::LightType::Point;
+    light.diffuse = gfx::ColorValue{st.lightColour.x, st.lightColour.y, st.lightColour.z, 0};
+    light.specular = gfx::ColorValue{1, 1, 1, 0};
+    light.ambient = gfx::ColorValue{st.ambient.x, st.ambient.y, st.ambient.z, 0};
+    light.position[0] = st.lightPosition.x;
+    light.position[1] = st.lightPosition.y;
+    light.position[2] = st.lightPosition.z;
+    light.direction[0] = 1, light.direction[1] = -1, light.direction[2] = 1;
+    light.range = 65000.0f;
+    light.attenuation0 = 1.0f;
+    device.SetLight(1, light);
+    device.LightEnable(1, true);
+}
+
+void applyDefaultRenderStates(gfx::Device& d) {
+    using gfx::RenderState;
+    using gfx::SamplerState;
+    using gfx::TextureStageState;
+    d.SetSamplerState(0, SamplerState::MinFilter, gfx::FilterLinear);
+    d.SetSamplerState(0, SamplerState::MagFilter, gfx::FilterLinear);
+    d.SetSamplerState(0, SamplerState::MipFilter, gfx::FilterLinear);
+    d.SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TaTexture);
+    d.SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TaDiffuse);
+    d.SetTextureStageState(0, TextureStageState::ColorOp, gfx::TopModulate);
+    d.SetRenderState(RenderState::DitherEnable, 1);
+    d.SetRenderState(RenderState::ZEnable, 1);
+    d.SetRenderState(RenderState::NormalizeNormals, 1);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetRenderState(RenderState::AlphaTestEnable, 1);
+    d.SetRenderState(RenderState::AlphaRef, 1);
+    d.SetRenderState(RenderState::AlphaFunc, gfx::CmpGreaterEqual);
+    d.SetRenderState(RenderState::ShadeMode, gfx::ShadeGouraud);
+    d.SetRenderState(RenderState::SrcBlend, gfx::BlendSrcAlpha);
+    d.SetRenderState(RenderState::DestBlend, gfx::BlendInvSrcAlpha);
+    d.SetTextureStageState(0, TextureStageState::AlphaArg1, gfx::TaTexture);
+    d.SetTextureStageState(0, TextureStageState::AlphaOp, gfx::TopModulate);
+    d.SetRenderState(RenderState::FillMode, gfx::FillSolid);
+    d.SetSamplerState(0, SamplerState::AddressU, gfx::AddressWrap);
+    d.SetSamplerState(0, SamplerState::AddressV, gfx::AddressWrap);
+}
+
 void drawFadeOverlay(Engine& engine, gfx::Device& device) {
-    const float fade = std::clamp(engine.state().renderFade, 0.0f, 1.0f);
-    const unsigned alpha = 255u - static_cast<unsigned>(fade * 255.0f);
-    if (alpha == 0) return;
+    const int alpha = fadeAlpha(engine.state().renderFade);
+    if (alpha <= 0) return;
     const float w = static_cast<float>(engine.state().screenWidth);
     const float h = static_cast<float>(engine.state().screenHeight);
-    const std::uint32_t colour = gfx::argb(alpha, 0, 0, 0);
-    const FadeVertex quad[4] = {
-        {0, 0, 0, 1, colour}, {w, 0, 0, 1, colour}, {0, h, 0, 1, colour}, {w, h, 0, 1, colour}};
     device.SetTexture(0, nullptr);
-    device.SetRenderState(gfx::RenderState::ZEnable, 0);
-    device.SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
-    device.SetRenderState(gfx::RenderState::SrcBlend, gfx::BlendSrcAlpha);
-    device.SetRenderState(gfx::RenderState::DestBlend, gfx::BlendInvSrcAlpha);
-    device.SetFVF(gfx::FvfXyzrhw | gfx::FvfDiffuse);
-    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(FadeVertex));
-    device.SetRenderState(gfx::RenderState::ZEnable, 1);
+    const OverlayPoint quad[4] = {{0, 0, 0, 0, 0, alpha, 0.01f, 0.01f},
+                                  {w, 0, 0, 0, 0, alpha, 0.99f, 0.01f},
+                                  {w, h, 0, 0, 0, alpha, 0.99f, 0.99f},
+                                  {0, h, 0, 0, 0, alpha, 0.01f, 0.99f}};
+    drawOverlayQuad(engine, quad);
 }
 
 }  // namespace
 
-void renderFrame(Engine& engine) {
+int fadeAlpha(float fade) {
+    if (!(fade == fade)) return 255;
+    if (fade >= 1.0f) return 0;
+    if (fade <= 0.0f) return 255;
+    return 255 - truncToInt(fade * 255.0f);
+}
+
+int renderFrame(Engine& engine) {
     gfx::Device* device = engine.device();
-    if (!device) return;
-    const auto& c = engine.state().clearColour;
-    device->Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, c[0], c[1], c[2]), 1.0f, 0);
-    device->BeginScene();
+    EngineState& st = engine.state();
+    if (!device || st.isVideo) return 0;
+    RendererState& rs = rendererState(engine);
+    // The effect path draws as this fixed-function path until the effect passes exist.
+
+    const auto& c = st.clearColour;
+    const std::uint32_t flags = gfx::ClearTarget | gfx::ClearZBuffer | (st.useStencil ? gfx::ClearStencil : 0u);
+    device->Clear(flags, 0xFF000000u | gfx::argb(0, c[0], c[1], c[2]), 1.0f, 0);
+    const bool toon = toonAvailable(engine);
+    if (toon) setUpToonStage(engine);
+    device->SetRenderState(gfx::RenderState::ShadeMode, gfx::ShadeGouraud);
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+    setMaterialAndLight(engine, *device);
+    if (!device->BeginScene()) return 0;
+    applyDefaultRenderStates(*device);
+
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+    drawObjects(engine);
+    // Blob, flattened and stencil shadows and the simple pass join here.
+
+    device->SetTransform(gfx::TransformState::World, Matrix::identity());
+    device->SetTexture(0, nullptr);
+    if (toon) device->SetTexture(1, nullptr);
+    device->SetSamplerState(0, gfx::SamplerState::MinFilter, gfx::FilterNone);
+    device->SetSamplerState(0, gfx::SamplerState::MagFilter, gfx::FilterNone);
+
+    // The ZKB 2D meshes and the 2D animations draw here once they exist.
+    if (st.movieState == MoviePlaying) drawPictureItems(engine);
+
+    device->SetTexture(0, nullptr);
+    drawTextQueue(engine);
     drawFadeOverlay(engine, *device);
+    (void)rs;
     device->EndScene();
+    return 0;
 }
 
 }  // namespace qv

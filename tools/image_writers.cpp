@@ -67,12 +67,16 @@ std::string writePsd(int width, int height, const std::vector<std::vector<std::u
     be32(s, 0);  // image resources
     be32(s, 0);  // layers and masks
     be16(s, runLength ? 1 : 0);
+    // Every plane is written with exactly width x height samples (short ones padded with zeros).
+    const std::size_t samples = static_cast<std::size_t>(width) * height;
+    std::vector<std::vector<std::uint8_t>> sized(planes);
+    for (auto& p : sized) p.resize(samples, 0);
     if (!runLength) {
-        for (const auto& p : planes) s.append(reinterpret_cast<const char*>(p.data()), p.size());
+        for (const auto& p : sized) s.append(reinterpret_cast<const char*>(p.data()), p.size());
         return s;
     }
     std::string table, data;
-    for (const auto& p : planes) {
+    for (const auto& p : sized) {
         for (int y = 0; y < height; ++y) {
             const std::string row = packRow(p.data() + static_cast<std::size_t>(y) * width, width);
             be16(table, static_cast<std::uint32_t>(row.size()));

@@ -1,7 +1,9 @@
 // AutoCAD DXF drawings: every 3DFACE becomes one four-cornered face with four positions of its own,
 // in one flat-shaded, double-sided group. Everything else in the file is ignored.
 #include <array>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -15,88 +17,97 @@ namespace {
 
 constexpr std::size_t kLineChars = 19;  // the rest of a longer line is read as the next line
 
-// Lines of at most 19 characters with every space and tab removed; lines left empty are skipped.
+// Lines as fgets with room for 19 characters gives them from a file opened in text mode, with every space and tab removed; lines
+// left empty are skipped.
 class DxfLines {
 public:
-    explicit DxfLines(std::string_view text) : lines_(text) {}
+    explicit DxfLines(std::string_view text) : text_(text) {}
     bool next(std::string_view& out) {
-        std::string_view raw;
-        while (lines_.next(raw, kLineChars)) {
-            std::size_t n = 0;
-            for (char c : raw) {
-                if (c != ' ' && c != '\t') buffer_[n++] = c;
+        // locals, so the character stores cannot make the compiler reload the position
+        const char* p = text_.data() + pos_;
+        const char* const end = text_.data() + text_.size();
+        char* const buffer = buffer_.data();
+        while (p < end) {
+            std::size_t n = 0, taken = 0;
+            while (p < end && taken < kLineChars) {
+                const char c = *p++;
+                if (c == '\r' && p < end && *p == '\n') continue;  // text mode: CR LF reads as LF
+                ++taken;
+                if (c == '\n') {
+                    buffer[n++] = c;
+                    break;
+                }
+                buffer[n] = c;
+                n += (c != ' ' && c != '\t');
             }
-            if (n == 0 || (n == 1 && buffer_[0] == '\n')) continue;
-            out = std::string_view(buffer_.data(), n);
+            if (n == 0 || (n == 1 && buffer[0] == '\n')) continue;
+            pos_ = static_cast<std::size_t>(p - text_.data());
+            out = std::string_view(buffer, n);
             return true;
         }
+        pos_ = text_.size();
         return false;
     }
 
 private:
-    import::LineReader lines_;
+    std::string_view text_;
+    std::size_t pos_ = 0;
     std::array<char, kLineChars> buffer_{};
 };
 
-// The file as a text-mode read gives it: carriage returns before line feeds dropped.
-void dropCarriageReturns(std::string& text) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        text[out++] = text[i];
-    }
-    text.resize(out);
-}
-
 using Quad = std::array<Vec3, 4>;
 
+// One pass does what counting the "3DFACE" lines and then reading that many faces does: a face is
+// read from every "3DFACE" line that is not consumed by an earlier face, and once as many faces as
+// there are such lines are read no further face can follow.
 const char* readFaces(std::string_view text, std::vector<Quad>& faces) {
-    std::size_t counted = 0;
-    {
-        DxfLines lines(text);
-        std::string_view line;
-        while (lines.next(line)) {
-            if (line == "3DFACE\n") ++counted;
-        }
-    }
-    if (counted == 0) return "no 3DFACE entity";
-    if (counted > static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 3DFACE entities";
     static constexpr std::string_view kCodes[12] = {"10\n", "20\n", "30\n", "11\n", "21\n", "31\n",
                                                     "12\n", "22\n", "32\n", "13\n", "23\n", "33\n"};
+    std::size_t counted = 0;
     DxfLines lines(text);
     std::string_view line;
-    faces.reserve(counted);
-    while (faces.size() < counted && lines.next(line)) {
+    auto next = [&]() {
+        if (!lines.next(line)) return false;
+        if (line == "3DFACE\n") ++counted;
+        return true;
+    };
+    while (next()) {
         if (line != "3DFACE\n") continue;
         do {
-            if (!lines.next(line)) return "the file ends inside a 3DFACE";
+            if (!next()) return "the file ends inside a 3DFACE";
         } while (line != kCodes[0]);
         float values[12];
         for (int c = 0; c < 12; ++c) {
-            if (c > 0 && (!lines.next(line) || line != kCodes[c])) return "3DFACE group codes out of order";
-            if (!lines.next(line)) return "the file ends inside a 3DFACE";
+            if (c > 0 && (!next() || line != kCodes[c])) return "3DFACE group codes out of order";
+            if (!next()) return "the file ends inside a 3DFACE";
             values[c] = static_cast<float>(import::parseDecimal(line));
         }
-        Quad q;
+        if (faces.size() >= static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 3DFACE entities";
+        Quad& q = faces.emplace_back();
         for (int p = 0; p < 4; ++p) q[p] = {values[3 * p], values[3 * p + 1], values[3 * p + 2]};
-        faces.push_back(q);
     }
+    if (counted == 0) return "no 3DFACE entity";
+    if (counted > static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 3DFACE entities";
     return nullptr;
 }
 
 }  // namespace
 
 bool importDxf(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importDxfBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string text;
-    if (!readContentFile(path, text)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
-    dropCarriageReturns(text);
     std::vector<Quad> faces;
     if (const char* why = readFaces(text, faces)) return import::failImport(engine, slot, path, true, why);
 
     model->positions.reserve(faces.size() * 4);
+    model->weights.reserve(faces.size() * 4);
     model->faces.reserve(faces.size());
     for (const Quad& q : faces) {
         const int base = model->positionCount;

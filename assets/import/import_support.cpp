@@ -3,12 +3,33 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "assets/slot_operations.h"
 #include "core/engine.h"
+#include "platform/fs/path_resolver.h"
 
 namespace qv::import {
+
+bool readFileBytes(const std::string& path, std::string& bytes) {
+    std::FILE* f = openContentFile(path);
+    if (!f) return false;
+    bytes.clear();
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
+    // whatever a size query missed (a file that grew, or one without a size)
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return true;
+}
 
 ModelSlot* startImport(Engine& engine, int slot) {
     engine.state().fullCapacityNext = true;
@@ -72,14 +93,44 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
 
+// The number at p as strtod reads it; the end of the number, or null when there is none. Plain
+// decimals of up to 18 digits are read directly (exactly as strtod rounds them); anything else goes
+// through from_chars.
+const char* readDecimal(const char* p, const char* end, double& value) {
+    const char* start = p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    while (p < end && *p >= '0' && *p <= '9' && digits < 18) mantissa = mantissa * 10 + (*p++ - '0'), ++digits;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9' && digits < 18) mantissa = mantissa * 10 + (*p++ - '0'), ++digits, ++fraction;
+    }
+    const bool plain = digits > 0 && !(p < end && ((*p >= '0' && *p <= '9') || *p == 'e' || *p == 'E' || *p == '.'));
+    if (plain && mantissa < (std::uint64_t(1) << 53)) {
+        static constexpr double kPowers[19] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const double v = static_cast<double>(mantissa) / kPowers[fraction];
+        value = negative ? -v : v;
+        return p;
+    }
+    p = start;
+    if (p < end && *p == '+' && ++p < end && *p == '-') return nullptr;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        value = 0;
+        return r.ptr;
+    }
+    if (r.ec != std::errc()) return nullptr;
+    return r.ptr;
+}
+
 double parseDecimal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
-    if (i < text.size() && text[i] == '+') ++i;
     double value = 0;
-    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (r.ec == std::errc::result_out_of_range) return 0;
-    return r.ec == std::errc() ? value : 0;
+    return readDecimal(text.data() + i, text.data() + text.size(), value) ? value : 0;
 }
 
 int parseInteger(std::string_view text) {
@@ -102,16 +153,14 @@ void NumberScanner::skipBlanks() {
 double NumberScanner::decimal() {
     if (failed_) return 0;
     skipBlanks();
-    std::size_t i = pos_;
-    if (i < text_.size() && text_[i] == '+') ++i;
     double value = 0;
-    const auto r = std::from_chars(text_.data() + i, text_.data() + text_.size(), value);
-    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) {
+    const char* end = readDecimal(text_.data() + pos_, text_.data() + text_.size(), value);
+    if (!end) {
         failed_ = true;
         return 0;
     }
-    pos_ = static_cast<std::size_t>(r.ptr - text_.data());
-    return r.ec == std::errc() ? value : 0;
+    pos_ = static_cast<std::size_t>(end - text_.data());
+    return value;
 }
 
 int NumberScanner::integer() {

@@ -15,3 +15,13 @@ bool importMx(Engine& engine, int slot, const std::string& path);
 bool importX(Engine& engine, int slot, const std::string& path);
 
 }  // namespace qv
+
+namespace qv {
+// The same readers over a file's bytes already in memory (`path` names the model); used by the fuzz
+// targets and benchmarks.
+bool importMqoBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importMxBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+}  // namespace qv

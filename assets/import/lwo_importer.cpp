@@ -2,6 +2,7 @@
 // positions, polygons faces, surfaces groups coloured from their COLR sub-chunk.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -179,10 +180,14 @@ const char* buildModel(const LwoContent& in, ModelSlot& model) {
 }  // namespace
 
 bool importLwo(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importLwoBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     ByteReader file(bytes);
     LwoContent content;

@@ -2,6 +2,7 @@
 // model's pools one after another, material textures become texture entries.
 #include <array>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -179,10 +180,14 @@ private:
 }  // namespace
 
 bool importMqo(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importMqoBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importMqoBytes(Engine& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string text;
-    if (!readContentFile(path, text)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     MqoReader reader(*model, text);
     if (const char* why = reader.read()) return import::failImport(engine, slot, path, true, why);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -83,10 +84,14 @@ const char* readFile(ByteReader& file, MxContent& out) {
 }  // namespace
 
 bool importMx(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importMxBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importMxBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     ByteReader file(bytes);
     MxContent content;

@@ -3,6 +3,7 @@
 // double-sided, vertex-coloured group. No normals are computed.
 #include <array>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -136,7 +137,8 @@ public:
                 if (i < 6) c[i] = parseInteger(line);
             }
             // the average of two 0..255 colours
-            out.palette[entries] = {(c[0] + c[3]) / 510.0f, (c[1] + c[4]) / 510.0f, (c[2] + c[5]) / 510.0f};
+            auto average = [&](int a, int b) { return static_cast<float>((static_cast<double>(c[a]) + c[b]) / 510.0); };
+            out.palette[entries] = {average(0, 3), average(1, 4), average(2, 5)};
         }
         if (entries != kPaletteEntries) return "fewer than 13 palette entries";
         return nullptr;
@@ -176,10 +178,14 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
 }  // namespace
 
 bool importRok(Engine& engine, int slot, const std::string& path) {
+    std::string bytes;
+    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    return importRokBytes(engine, slot, path, std::move(bytes));
+}
+
+bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
-    std::string text;
-    if (!readContentFile(path, text)) return import::failImport(engine, slot, path, false, "cannot open the file");
     model->fileName = path;
     RokContent content;
     RokReader reader(text);

@@ -134,6 +134,26 @@ TEST(BindVertices, NearestBoneCentreWithTiesToTheLowerBone) {
     EXPECT_EQ(m.weights[3].primaryBone, 1);
 }
 
+TEST(BindVertices, ManyBonesFarPositionsAndNaN) {
+    test::AssetsFixture f("binding-many");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    m.boneCount = 11;
+    for (int b = 0; b < 11; ++b) {
+        m.bones[b].parent = 0;
+        rt.pose.bindMatrices[b].at(3, 0) = 10.0f * b;  // bone b's centre at x = 10 b
+    }
+    rt.pose.bindMatrices[9].at(3, 0) = 30;  // bone 9 shares bone 3's centre: the lower one wins
+    const float nan = std::nanf("");
+    addPositions(m, {{31, 0, 0}, {35, 0, 0}, {99, 0, 0}, {1e6f, 0, 0}, {nan, 0, 0}, {0, 0, 0}, {200000, 0, 0}});
+    for (auto& w : m.weights) w = VertexWeight{0, 0, 0, 1};
+    ASSERT_TRUE(bindVerticesToBones(&m, &rt));
+    // 35 lies 5 from bones 3 (30), 9 (30) and 4 (40): bone 3. 99 is nearest bone 10 (100).
+    // 1e6 and 200000 are 99999.9 or more from every bone; NaN is nearer to none; both keep bone 1.
+    const int expect[] = {3, 3, 10, 1, 1, 1, 1};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
+}
+
 TEST(DeleteFace, MovesLaterFacesDown) {
     test::AssetsFixture f("delete");
     ModelSlot& m = freshModel(f, 0);

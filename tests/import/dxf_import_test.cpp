@@ -110,3 +110,21 @@ TEST_F(DxfImport, LongLinesAreReadAsSeveralLines) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(DxfImport, FaceLimitCountsEvery3DFaceLine) {
+    // 65000 faces import; one more 3DFACE line, even one that is never read as a face, refuses the file
+    std::string many = "  0\nSECTION\n";
+    many.reserve(65001 * 120);
+    for (int i = 0; i < 65000; ++i) many += "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+    ASSERT_TRUE(import(many));
+    EXPECT_EQ(model().faceCount, 65000);
+    EXPECT_EQ(model().positionCount, 260000);
+    ASSERT_FALSE(import(many + "0\n3DFACE\n"));
+    EXPECT_TRUE(isNewEmptyModel());
+}
+
+}  // namespace
+}  // namespace qv

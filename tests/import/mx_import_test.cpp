@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "assets/import/importers.h"
+#include "assets/texture_cache.h"
+#include "platform/gfx/recording_device.h"
 #include "tests/import/import_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -182,6 +185,79 @@ TEST_F(MxImport, BadFilesLeaveTheNewEmptyModel) {
     ragged += std::string(100, '\0');
     ASSERT_TRUE(import(ragged));
     EXPECT_EQ(model().faceCount, 1);
+}
+
+// A 24-bit BMP of the given size, every pixel grey.
+std::string bmp(int width, int height) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    std::string s = "BM";
+    put(s, std::int32_t(54 + row * height));
+    put(s, std::int32_t{0});
+    put(s, std::int32_t{54});
+    put(s, std::int32_t{40});
+    put(s, std::int32_t(width));
+    put(s, std::int32_t(height));
+    put(s, std::int16_t{1});
+    put(s, std::int16_t{24});
+    for (int i = 0; i < 6; ++i) put(s, std::int32_t{0});
+    s += std::string(static_cast<std::size_t>(row * height), '\x80');
+    return s;
+}
+
+// With a device the textures load from the working folder: the face UVs follow the image sizes.
+class MxImportWithTextures : public ImportTest {
+protected:
+    MxImportWithTextures() { std::filesystem::current_path(folder_); }
+    test::WorkingFolderGuard guard_;
+    gfx::RecordingDevice device;
+    Engine texturedEngine{Platform{&device, nullptr, &clock, &messages, &log}};
+};
+
+TEST_F(MxImportWithTextures, UvsFollowTheTextureSizeAndPicturesAreReplaced) {
+    write("wide.bmp", bmp(128, 64));
+    write("tall.bmp", bmp(16, 32));
+    {
+        gfx::RecordingDevice probeDevice;
+        Engine probe{Platform{&probeDevice, nullptr, &clock, nullptr, nullptr}};
+        TextureHandle h;
+        if (loadIntoCache(probe, h, "wide.bmp") < 0) GTEST_SKIP() << "the image loader reads no BMP files in this build";
+    }
+    texturedEngine.state().pictureSlots[1] = TextureHandle{1, 77};
+    MxFaceSpec first = sampleFace();
+    first.uvs[0][0] = 64, first.uvs[0][1] = 32;
+    first.texture = 0;
+    MxFaceSpec second = sampleFace();
+    second.uvs[0][0] = 8, second.uvs[0][1] = 8;
+    second.texture = 1;
+    ASSERT_TRUE(importMx(texturedEngine, 2, write("m.mx", mxFile({first, second}, {"wide", "tall"}))));
+    const ModelSlot& m = *modelAt(texturedEngine, 2);
+    EXPECT_FLOAT_EQ(m.uvs[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(m.uvs[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(m.uvs[4].x, 0.5f);
+    EXPECT_FLOAT_EQ(m.uvs[4].y, 0.25f);
+    // pictures 1 and 2 now hold the two textures, in name order
+    const auto& pictures = texturedEngine.state().pictureSlots;
+    ASSERT_EQ(pictures[1].loaded, 1);
+    ASSERT_EQ(pictures[2].loaded, 1);
+    const auto& cache = texturedEngine.state().textureCache.entries;
+    EXPECT_EQ(cache[pictures[1].cacheIndex].fileName, "wide.bmp");
+    EXPECT_EQ(cache[pictures[2].cacheIndex].fileName, "tall.bmp");
+    EXPECT_FLOAT_EQ(cache[pictures[1].cacheIndex].width, 128);
+    // the model's own texture entries are loaded and sized too
+    EXPECT_EQ(m.textures[1].width, 128);
+    EXPECT_EQ(m.textures[2].height, 32);
+    EXPECT_NE(runtimeAt(texturedEngine, 2)->textures[1], nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MxImportWithTextures, MissingTextureScalesByThirtyTwo) {
+    MxFaceSpec f = sampleFace();
+    f.uvs[1][0] = 16, f.uvs[1][1] = 48;
+    ASSERT_TRUE(importMx(texturedEngine, 0, write("m.mx", mxFile({f}, {"absent"}))));
+    const ModelSlot& m = *modelAt(texturedEngine, 0);
+    EXPECT_FLOAT_EQ(m.uvs[1].x, 0.5f);
+    EXPECT_FLOAT_EQ(m.uvs[1].y, 1.5f);
+    EXPECT_EQ(texturedEngine.state().pictureSlots[1].cacheIndex, -1);
 }
 
 }  // namespace

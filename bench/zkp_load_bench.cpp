@@ -1,0 +1,142 @@
+// Loading a large ZKP (60,000 faces, 128 bones, 20 motions) against reading the same file into
+// memory in the same run. Both report bytes per second of the file; the goal is the loader within
+// three times the plain read.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "assets/geometry_ops.h"
+#include "assets/model_loader.h"
+#include "assets/model_slot.h"
+#include "assets/zkp_reader.h"
+#include "core/engine.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/messages.h"
+#include "tools/zkp_writer.h"
+
+namespace {
+
+constexpr int kFaces = 60000;
+constexpr int kGrid = 174;  // 174 x 174 positions give 2 x 173 x 173 = 59858 triangles; the rest repeat
+constexpr int kBones = 128;
+constexpr int kMotions = 20;
+constexpr int kKeys = 8;
+
+std::unique_ptr<qv::ModelSlot> bigModel() {
+    auto m = std::make_unique<qv::ModelSlot>();
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            m->positions.push_back({x * 0.1f, y * 0.1f, 0.01f * ((x * y) % 13)});
+            m->uvs.push_back({x / float(kGrid), y / float(kGrid)});
+        }
+    m->positionCount = m->uvCount = static_cast<std::int32_t>(m->positions.size());
+    m->normals = {{0, 0, -1}};
+    m->normalCount = 1;
+    m->colours = {{255, 255, 255, 255}};
+    m->colourCount = 1;
+    m->weights.assign(m->positions.size(), qv::VertexWeight{1, 0, 1.0f, 1});
+    for (int f = 0; f < kFaces; ++f) {
+        const int cell = (f / 2) % ((kGrid - 1) * (kGrid - 1));
+        const int x = cell % (kGrid - 1), y = cell / (kGrid - 1);
+        const int a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
+        qv::Face face;
+        face.cornerCount = 3;
+        const int corners[2][3] = {{a, b, d}, {a, d, c}};
+        for (int k = 0; k < 3; ++k) face.corners[k] = qv::Corner{corners[f % 2][k], 0, 0, corners[f % 2][k]};
+        face.group = f % 4;
+        m->faces.push_back(face);
+    }
+    m->faceCount = kFaces;
+    m->groupCount = 4;
+    m->motionCount = kMotions;
+    m->boneCount = kBones;
+    m->boneKeyCapacity = kMotions;
+    for (int i = 0; i < kMotions; ++i) {
+        m->motions[i].defined = 1;
+        m->motions[i].length = 80;
+        for (int g = 0; g < 4; ++g) m->motions[i].ensureTrack(g)->keyCount = 2;
+    }
+    for (int b = 0; b < kBones; ++b) {
+        m->bones[b].parent = b == 0 ? 0 : (b - 1) / 2;
+        m->boneRests[b].position = {0.05f * (b % 5), 0.1f, 0};
+        m->bones[b].keyTables.resize(kMotions);
+        for (auto& table : m->bones[b].keyTables) {
+            table.keys.resize(kKeys);
+            table.keyCount = kKeys;
+            for (int k = 0; k < kKeys; ++k) table.keys[k].frame = k * 10;
+        }
+    }
+    return m;
+}
+
+const std::string& benchFile() {
+    static const std::string path = [] {
+        const auto p = std::filesystem::temp_directory_path() / "qv_zkp_load_bench.zkp";
+        std::ofstream(p, std::ios::binary) << qv::writeZkp(*bigModel(), qv::kZkp2006);
+        return p.string();
+    }();
+    return path;
+}
+
+void PlainRead(benchmark::State& state) {
+    const std::string& path = benchFile();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string data;
+        qv::readContentFile(path, data);
+        bytes = data.size();
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+// Everything load model does: read, parse, normals, bind matrices, automatic binding.
+void LoadModel(benchmark::State& state) {
+    const std::string& path = benchFile();
+    qv::gfx::RecordingDevice device(1, 1);
+    device.setRecording(false);
+    qv::FixedClock clock(16);
+    qv::RecordingMessageSink messages;
+    qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+    for (auto _ : state) {
+        if (!qv::loadModelByExtension(engine, 0, path)) state.SkipWithError("the model did not load");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
+    state.counters["faces"] = engine.state().modelSlots[0]->faceCount;
+}
+
+// The reader alone, from memory.
+void ParseOnly(benchmark::State& state) {
+    std::string data;
+    qv::readContentFile(benchFile(), data);
+    for (auto _ : state) {
+        auto model = std::make_unique<qv::ModelSlot>();
+        std::string why;
+        if (!qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model, why)) state.SkipWithError(why.c_str());
+        benchmark::DoNotOptimize(model.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(data.size()) * state.iterations());
+}
+
+void Parts(benchmark::State& state) {
+    std::string data;
+    qv::readContentFile(benchFile(), data);
+    auto model = std::make_unique<qv::ModelSlot>();
+    std::string why;
+    qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model, why);
+    auto rt = std::make_unique<qv::ModelRuntime>();
+    for (auto _ : state) {
+        if (state.range(0) == 0) qv::computeNormals(model.get());
+        if (state.range(0) == 1) { for (auto& w : model->weights) w.autoBind = 1; qv::bindVerticesToBones(model.get(), rt.get()); }
+        if (state.range(0) == 2) { auto m = std::make_unique<qv::ModelSlot>(); benchmark::DoNotOptimize(m.get()); }
+    }
+}
+BENCHMARK(Parts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Feeds arbitrary bytes to the LWO importer: it must never crash, and whatever it leaves in the slot
+// must name only entries of its own pools.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "assets/import/importers.h"
+#include "fuzz/import_fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    qv::fuzz::ImportHarness harness;
+    qv::importLwoBytes(harness.engine, 0, "fuzz.lwo", std::string(reinterpret_cast<const char*>(data), size));
+    harness.checkModel(0);
+    return 0;
+}

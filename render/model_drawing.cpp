@@ -1,0 +1,389 @@
+#include "render/model_drawing.h"
+
+#include <algorithm>
+
+#include "anim/device_buffers.h"
+#include "anim/model_pools.h"
+#include "core/engine.h"
+#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/device.h"
+#include "render/renderer_state.h"
+#include "render/vertex_formats.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLiftedObject = 252;  // this object's front faces are lifted along their normals and tinted
+constexpr std::uint32_t kLiftedColour = 0x00FF00FFu;
+constexpr float kLiftDistance = 0.1f;
+
+std::uint32_t packDiffuse(const float (&modelColour)[4], float r, float g, float b, float a) {
+    const auto ch = [](float m, float c) { return truncToInt(m / 255.0f * c); };
+    return (static_cast<std::uint32_t>(ch(modelColour[3], a)) << 24) |
+           ((static_cast<std::uint32_t>(ch(modelColour[0], r)) & 0xFF) << 16) |
+           ((static_cast<std::uint32_t>(ch(modelColour[1], g)) & 0xFF) << 8) |
+           (static_cast<std::uint32_t>(ch(modelColour[2], b)) & 0xFF);
+}
+
+// Where one model's corners read from, with the fallbacks for arrays that do not cover a position.
+struct CornerSource {
+    const ModelSlot& m;
+    const Group& group;
+    bool animated;
+    int positions;
+    bool skinnedOk, smoothOk;
+    std::uint32_t groupDiffuse;
+    std::uint32_t specular;
+
+    CornerSource(const ModelSlot& model, const Group& g)
+        : m(model), group(g), animated(model.animated != 0), positions(positionCountOf(model)) {
+        skinnedOk = static_cast<int>(m.skinnedPositions.size()) >= positions;
+        smoothOk = static_cast<int>(m.smoothNormals.size()) >= positions;
+        groupDiffuse = packDiffuse(m.modelColour, g.colour[0], g.colour[1], g.colour[2], g.colour[3]);
+        specular = 0xFF000000u | (static_cast<std::uint32_t>(g.specularColour[0] & 0xFF) << 16) |
+                   (static_cast<std::uint32_t>(g.specularColour[1] & 0xFF) << 8) |
+                   static_cast<std::uint32_t>(g.specularColour[2] & 0xFF);
+    }
+    const Vec3& position(std::int32_t p) const {
+        if (animated && skinnedOk && p >= 0 && p < positions) return m.skinnedPositions[p];
+        return poolAt(m.positions, m.positionCount, p);
+    }
+    Vec3 frontNormal(const Face& f, const Corner& c) const {
+        if (group.displayMode == 3 || m.normalCount <= 0) return f.normal;
+        if (animated && smoothOk && c.position >= 0 && c.position < positions) return m.smoothNormals[c.position];
+        return poolAt(m.normals, m.normalCount, c.normal);
+    }
+    std::uint32_t diffuse(const Corner& c) const {
+        if (m.vertexColours != 1) return groupDiffuse;
+        const Vec4& col = poolAt(m.colours, m.colourCount, c.colour);
+        return packDiffuse(m.modelColour, col.x, col.y, col.z, col.w);
+    }
+    // Back faces read the skinned arrays and the colour pool; a model that is not animated, or has no
+    // colour for the corner, uses what its front faces use.
+    ModelVertex back(const Face& f, const Corner& c) const {
+        ModelVertex v{};
+        const Vec3& p = position(c.position);
+        Vec3 n = frontNormal(f, c);
+        if (animated && smoothOk && c.position >= 0 && c.position < positions) n = m.smoothNormals[c.position];
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        v.nx = -n.x, v.ny = -n.y, v.nz = -n.z;
+        if (poolHas(m.colours.size(), m.colourCount, c.colour)) {
+            const Vec4& col = m.colours[c.colour];
+            v.diffuse = packDiffuse(m.modelColour, col.x, col.y, col.z, col.w);
+        } else {
+            v.diffuse = diffuse(c);
+        }
+        v.specular = 0;
+        const Vec2& uv = poolAt(m.uvs, m.uvCount, c.uv);
+        v.u = uv.x, v.v = uv.y;
+        return v;
+    }
+    ModelVertex front(const Face& f, const Corner& c, bool lifted) const {
+        ModelVertex v{};
+        const Vec3& p = position(c.position);
+        const Vec3 n = frontNormal(f, c);
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        v.nx = n.x, v.ny = n.y, v.nz = n.z;
+        v.diffuse = diffuse(c);
+        v.specular = specular;
+        const Vec2& uv = poolAt(m.uvs, m.uvCount, c.uv);
+        v.u = uv.x, v.v = uv.y;
+        if (lifted) {
+            v.x += n.x * kLiftDistance;
+            v.y += n.y * kLiftDistance;
+            v.z += n.z * kLiftDistance;
+            v.diffuse = kLiftedColour;
+        }
+        return v;
+    }
+};
+
+int verticesOfFace(int corners, const Group& g) {
+    const int tris = corners - 2;
+    return 3 * tris * (1 + (g.mirror == 1 ? 1 : 0) + (g.doubleSided == 1 ? 1 : 0));
+}
+
+// Expands the faces of group g (those of the mask, when given) into the scratch array; returns the count.
+int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask) {
+    RendererState& rs = rendererState(engine);
+    const Group& group = m.groups[g];
+    const int faceCount = faceCountOf(m);
+    const std::size_t cap = static_cast<std::size_t>(std::max(engine.state().maxVertices, 1)) * 6;
+    std::size_t needed = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = m.faces[f];
+        const int n = cornerCountOf(face);
+        if (face.group == g && n >= 3 && (!faceMask || faceMask[f])) needed += verticesOfFace(n, group);
+    }
+    if (needed == 0) return 0;
+    if (rs.vertexScratch.size() < needed) rs.vertexScratch.resize(std::min(needed, cap));
+    ModelVertex* out = rs.vertexScratch.data();
+    const std::size_t room = rs.vertexScratch.size();
+    const CornerSource src(m, group);
+    const bool lifted = objectIndex == kLiftedObject;
+    std::size_t count = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = m.faces[f];
+        const int n = cornerCountOf(face);
+        if (face.group != g || n < 3 || (faceMask && !faceMask[f])) continue;
+        // A face that does not fit the array is left out rather than written past it.
+        if (count + static_cast<std::size_t>(verticesOfFace(n, group)) > room) break;
+        const std::size_t firstFront = count;
+        for (int t = 0; t + 2 < n; ++t) {
+            out[count++] = src.front(face, face.corners[0], lifted);
+            out[count++] = src.front(face, face.corners[t + 1], lifted);
+            out[count++] = src.front(face, face.corners[t + 2], lifted);
+        }
+        if (group.mirror == 1) {
+            const std::size_t fronts = count;
+            for (std::size_t t = firstFront; t < fronts; t += 3) {
+                for (int k = 2; k >= 0; --k) {
+                    ModelVertex v = out[t + k];
+                    v.x = -v.x;
+                    v.nx = -v.nx;
+                    out[count++] = v;
+                }
+            }
+        }
+        if (group.doubleSided == 1) {
+            for (int t = 0; t + 2 < n; ++t) {
+                out[count++] = src.back(face, face.corners[n - 1]);
+                out[count++] = src.back(face, face.corners[n - 2 - t]);
+                out[count++] = src.back(face, face.corners[n - 3 - t]);
+            }
+        }
+    }
+    return static_cast<int>(count);
+}
+
+int groupTextureIndex(const ModelSlot& m, int g, bool withAnimation) {
+    if (withAnimation && m.currentMotion >= 0 && m.currentMotion < kMaxMotions) {
+        const GroupTrack* track = m.motions[m.currentMotion].track(g);
+        if (track && track->keyCount >= 1) {
+            const int k = std::clamp(track->currentKey, 0, kMaxGroupKeys - 1);
+            return track->keys[k].textureIndex;
+        }
+    }
+    return m.groups[g].textureIndex;
+}
+
+void bindGroupTexture(gfx::Device& device, const ModelRuntime* rt, int index) {
+    gfx::Texture* texture = nullptr;
+    if (index > 0 && index < kMaxTextures && rt) texture = rt->textures[index];
+    device.SetTexture(0, texture);
+}
+
+void drawPointsAndLines(Engine& engine, const ModelSlot& m, int g) {
+    const Group& group = m.groups[g];
+    const CornerSource src(m, group);
+    const int faceCount = faceCountOf(m);
+    auto pointOf = [&](const Corner& c, bool mirrored) {
+        PrimitivePoint p;
+        p.position = src.position(c.position);
+        if (mirrored) p.position.x = -p.position.x;
+        const std::uint32_t d = src.diffuse(c);
+        p.a = static_cast<std::uint8_t>(d >> 24);
+        p.r = static_cast<std::uint8_t>(d >> 16);
+        p.g = static_cast<std::uint8_t>(d >> 8);
+        p.b = static_cast<std::uint8_t>(d);
+        p.uv = poolAt(m.uvs, m.uvCount, c.uv);
+        return p;
+    };
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = m.faces[f];
+        if (face.group != g) continue;
+        for (int mirrored = 0; mirrored <= (group.mirror == 1 ? 1 : 0); ++mirrored) {
+            if (face.cornerCount == 1) drawPoint3D(engine, pointOf(face.corners[0], mirrored));
+            else if (face.cornerCount == 2)
+                drawLine3D(engine, pointOf(face.corners[0], mirrored), pointOf(face.corners[1], mirrored));
+        }
+    }
+}
+
+// The group loop of the fixed-function shading types; type 3 passes its mixed-face mask and no texture
+// animation.
+void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const std::uint8_t* faceMask,
+                bool textureAnimation) {
+    const EngineState& st = engine.state();
+    const ModelRuntime* rt = o >= 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount
+                                 ? st.modelRuntimes[m.slotIndex].get()
+                                 : nullptr;
+    const bool toon = toonAvailable(engine);
+    for (int g = 0; g < groupCountOf(m); ++g) {
+        const Group& group = m.groups[g];
+        if (group.displayMode == 0) continue;
+        bindGroupTexture(device, rt, groupTextureIndex(m, g, textureAnimation));
+        if (toon) {
+            device.SetTexture(1, toonTexture(engine));
+            device.SetTextureStageState(1, gfx::TextureStageState::ColorArg1, gfx::TaTexture);
+            device.SetTextureStageState(1, gfx::TextureStageState::ColorArg2, gfx::TaCurrent);
+            device.SetTextureStageState(1, gfx::TextureStageState::ColorOp, gfx::TopModulate);
+        }
+        device.SetRenderState(gfx::RenderState::SpecularEnable, static_cast<std::uint32_t>(group.specular));
+        switch (m.shadingType) {
+            case 0:
+            case 3: {
+                const int n = expandGroup(engine, m, g, o, faceMask);
+                if (n > 0) {
+                    applyDisplayModeState(engine, group.displayMode);
+                    // Curved triangles (display mode 5) draw as plain triangles until their pass exists.
+                    device.SetFVF(kModelVertexFvf);
+                    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, static_cast<std::uint32_t>(n / 3),
+                                           rendererState(engine).vertexScratch.data(), sizeof(ModelVertex));
+                }
+                break;
+            }
+            case 1:
+                if (rt && rt->groupCounts[g] > 0 && rt->vertexBuffers[g]) {
+                    device.SetStreamSource(0, rt->vertexBuffers[g], 0, kStrideType12);
+                    device.DrawPrimitive(gfx::PrimitiveType::TriangleList, 0,
+                                         static_cast<std::uint32_t>(rt->groupCounts[g] / 3));
+                }
+                break;
+            case 2:
+                if (rt && rt->groupCounts[g] > 0 && rt->indexBuffers[g] && rt->weldedSet) {
+                    device.SetIndices(rt->indexBuffers[g]);
+                    device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, 0,
+                                                static_cast<std::uint32_t>(rt->weldedSet->vertexCount), 0,
+                                                static_cast<std::uint32_t>(rt->groupCounts[g] / 3));
+                }
+                break;
+            default: break;  // type 7: nothing until the displaced copy exists for this object
+        }
+        drawPointsAndLines(engine, m, g);
+    }
+}
+
+}  // namespace
+
+bool toonAvailable(Engine& engine) { return engine.state().toon.available != 0; }
+gfx::Texture* toonTexture(Engine& engine) { return engine.state().toon.texture; }
+
+void applyDisplayModeState(Engine& engine, int displayMode) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    std::uint32_t fill, shade;
+    switch (displayMode) {
+        case 1: fill = gfx::FillPoint, shade = gfx::ShadeGouraud; break;
+        case 2: fill = gfx::FillWireframe, shade = gfx::ShadeGouraud; break;
+        case 3: fill = gfx::FillSolid, shade = gfx::ShadeFlat; break;
+        case 4:
+        case 5: fill = gfx::FillSolid, shade = gfx::ShadeGouraud; break;
+        default: return;
+    }
+    device->SetRenderState(gfx::RenderState::FillMode, fill);
+    device->SetRenderState(gfx::RenderState::ShadeMode, shade);
+}
+
+void setUpToonStage(Engine& engine) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    const Vec3 L = engine.state().lightPosition;
+    const Vec3 up = (L.x == 0.0f && L.z == 0.0f) ? Vec3{-L.y, 0, 0} : Vec3{0, 1, 0};
+    Matrix t = gfx::MatrixLookAtLH(Vec3{0, 0, 0}, L, up);
+    t = gfx::MatrixMultiply(t, gfx::MatrixRotationX(-1.5707963f));
+    t = gfx::MatrixMultiply(t, gfx::MatrixScaling(0.49f, -0.49f, 1.0f));
+    t = gfx::MatrixMultiply(t, gfx::MatrixTranslation(0.5f, 0.5f, 0.0f));
+    device->SetTransform(gfx::TransformState::Texture1, t);
+    device->SetTextureStageState(1, gfx::TextureStageState::TexCoordIndex, gfx::kTciCameraSpaceNormal);
+    device->SetTextureStageState(1, gfx::TextureStageState::TextureTransformFlags, gfx::TtfCount2);
+}
+
+namespace {
+PrimitiveVertex primitiveVertex(const PrimitivePoint& p) {
+    PrimitiveVertex v{};
+    v.x = p.position.x, v.y = p.position.y, v.z = p.position.z;
+    v.diffuse = (std::uint32_t(p.a) << 24) | (std::uint32_t(p.r) << 16) | (std::uint32_t(p.g) << 8) | p.b;
+    v.u = p.uv.x, v.v = p.uv.y;
+    return v;
+}
+void drawUnlit(Engine& engine, gfx::PrimitiveType type, const PrimitiveVertex* v) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    device->SetRenderState(gfx::RenderState::Lighting, 0);
+    device->SetFVF(kBufferVertexFvf);
+    device->DrawPrimitiveUP(type, 1, v, sizeof(PrimitiveVertex));
+    device->SetRenderState(gfx::RenderState::Lighting, 1);
+}
+}  // namespace
+
+void drawPoint3D(Engine& engine, const PrimitivePoint& p) {
+    const PrimitiveVertex v[1] = {primitiveVertex(p)};
+    drawUnlit(engine, gfx::PrimitiveType::PointList, v);
+}
+
+void drawLine3D(Engine& engine, const PrimitivePoint& p0, const PrimitivePoint& p1) {
+    const PrimitiveVertex v[2] = {primitiveVertex(p0), primitiveVertex(p1)};
+    drawUnlit(engine, gfx::PrimitiveType::LineList, v);
+}
+
+void drawTriangle3D(Engine& engine, const ModelVertex (&vertices)[3]) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    device->SetFVF(kModelVertexFvf);
+    device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, 1, vertices, sizeof(ModelVertex));
+}
+
+void DrawModel(Engine& engine, int o, ModelSlot& m) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    EngineState& st = engine.state();
+    // The shown byte is read from the model slot of the object's own index; objects past the model
+    // table, and objects whose own slot is empty, read it from the model they draw.
+    const ModelSlot* shownSource = o >= 0 && o < kModelSlotCount && st.modelSlots[o] ? st.modelSlots[o].get() : &m;
+    if (shownSource->shown == 0 || faceCountOf(m) == 0) return;
+
+    switch (m.fillMode) {
+        case 0: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillPoint); break;
+        case 1: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillWireframe); break;
+        case 2:
+        case 3: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid); break;
+        default: break;
+    }
+    const bool lit = !toonAvailable(engine) && rendererState(engine).lightingSwitch && m.lighting == 1;
+    device->SetRenderState(gfx::RenderState::Lighting, lit ? 1 : 0);
+
+    const ModelRuntime* rt = m.slotIndex >= 0 && m.slotIndex < kModelSlotCount ? st.modelRuntimes[m.slotIndex].get() : nullptr;
+    switch (m.shadingType) {
+        case 1:
+            // Set once when any group has a buffer (a model whose group 0 is empty still draws its others).
+            if (rt && std::any_of(rt->groupCounts.begin(), rt->groupCounts.end(), [](int c) { return c > 0; }))
+                device->SetFVF(kBufferVertexFvf);
+            drawGroups(engine, *device, o, m, nullptr, true);
+            break;
+        case 2:
+            if (rt && rt->vertexBuffers[0]) {
+                device->SetFVF(kBufferVertexFvf);
+                device->SetStreamSource(0, rt->vertexBuffers[0], 0, kStrideType12);
+            }
+            drawGroups(engine, *device, o, m, nullptr, true);
+            break;
+        case 0:
+        case 7: drawGroups(engine, *device, o, m, nullptr, true); break;
+        case 3:
+            // The bone-pair sub-meshes are blended on the device by a later pass; here the processor part.
+            if (rt && rt->bonePairSet && static_cast<int>(rt->bonePairSet->mixedFaceMask.size()) >= faceCountOf(m))
+                drawGroups(engine, *device, o, m, rt->bonePairSet->mixedFaceMask.data(), false);
+            break;
+        default: break;  // 4 (effect skinning), 5 and 6 (normal-map samples) have no fixed-function part
+    }
+    device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid);
+}
+
+void drawObjects(Engine& engine) {
+    gfx::Device* device = engine.device();
+    if (!device) return;
+    EngineState& st = engine.state();
+    for (int i = 0; i < kObjectSlotCount; ++i) {
+        const ObjectSlot* object = st.objectSlots[i].get();
+        if (!object || object->shown == 0) continue;
+        const int mi = object->modelIndex;
+        if (mi < 0 || mi >= kModelSlotCount || !st.modelSlots[mi]) continue;
+        const ObjectTransform* t = st.objectTransforms[i].get();
+        device->SetTransform(gfx::TransformState::World, t ? t->world : Matrix::identity());
+        DrawModel(engine, i, *st.modelSlots[mi]);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// What the renderer keeps between frames: the CPU expansion array, the overlay scale, the text font
+// and its glyph atlas. Made on first use; memory follows content.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "render/vertex_formats.h"
+
+namespace qv {
+
+class Engine;
+namespace gfx {
+class Texture;
+}
+
+constexpr int kGlyphAtlasSize = 1024;
+constexpr int kGlyphSlots = 4096;  // open-addressed table of the glyphs in the atlas
+constexpr int kMaxLineGlyphs = 256;
+
+struct AtlasGlyph {
+    std::uint32_t key = 0;  // code point << 8 | cell height; 0 = empty
+    std::int16_t x = 0, y = 0, width = 0, height = 0;
+    std::int16_t left = 0, top = 0, advance = 0;
+    bool drawable = false;
+};
+
+struct GlyphAtlas {
+    gfx::Texture* texture = nullptr;
+    std::array<AtlasGlyph, kGlyphSlots> glyphs{};
+    int used = 0;
+    int penX = 0, penY = 0, rowHeight = 0;  // shelf packing
+    ~GlyphAtlas();
+};
+
+struct RendererState {
+    // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
+    std::vector<ModelVertex> vertexScratch;
+
+    float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
+    bool scaleToScreen = true;
+    bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
+
+    // Text font: the scale it was made for, whether it exists (a device reset drops it).
+    float fontScale = 0.0f;
+    bool fontExists = false;
+    long fontCreations = 0;
+    GlyphAtlas atlas;
+    std::array<char32_t, kMaxLineGlyphs> lineCodes{};
+    std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
+};
+
+// The renderer's state, made on first use.
+RendererState& rendererState(Engine& engine);
+
+}  // namespace qv

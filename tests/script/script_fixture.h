@@ -1,0 +1,81 @@
+#pragma once
+// An engine with recording sinks and a script store whose loaders record what the program asks for.
+// Programs are written in the assembler's text form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine.h"
+#include "platform/messages.h"
+#include "script/script_program.h"
+#include "script/script_store.h"
+#include "script/zks_file.h"
+#include "tests/support/temp_folder.h"
+#include "tools/zks_assembler.h"
+#include "tools/zks_writer.h"
+
+namespace qv::test {
+
+inline std::string assemble(const std::string& source) {
+    ZksFile file;
+    std::string error;
+    EXPECT_TRUE(assembleZks(source, file, error)) << error << "\n" << source;
+    return writeZks(file);
+}
+
+struct ScriptEngine {
+    RecordingMessageSink messages;
+    FixedClock clock{1000.0 / 60.0};
+    Engine engine{platform()};
+    std::vector<std::pair<int, std::string>> pictures, models;
+    std::vector<std::string> folders;
+
+    ScriptEngine() {
+        ScriptStore& s = createStore(engine);
+        s.loaders.loadPicture = [this](Engine&, int slot, const std::string& name) {
+            pictures.emplace_back(slot, name);
+            return true;
+        };
+        s.loaders.loadModel = [this](Engine&, int slot, const std::string& name) {
+            models.emplace_back(slot, name);
+            return true;
+        };
+        s.loaders.changeFolder = [this](Engine&, const std::string& folder) { folders.push_back(folder); };
+    }
+
+    Platform platform() {
+        Platform p;
+        p.clock = &clock;
+        p.messages = &messages;
+        return p;
+    }
+
+    // Writes the bytes as a program file and runs the start-up path's reader over it.
+    bool loadBytes(const std::string& bytes, const std::string& name = "Program.ZKS") {
+        const auto dir = makeTempFolder("script-" + std::to_string(++files()));
+        writeFile(dir / name, bytes);
+        return readScriptFile(engine, (dir / name).string());
+    }
+    bool load(const std::string& source) { return loadBytes(assemble(source)); }
+
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            engine.state().textQueue.count = 0;
+            runStep(engine);
+        }
+    }
+
+    ScriptStore& store() { return *engine.state().script; }
+    ScriptRuntime& runtime() { return store().runtime; }
+    float var(int i) { return store().variables[i]; }
+
+private:
+    static int& files() {
+        static int n = 0;
+        return n;
+    }
+};
+
+}  // namespace qv::test

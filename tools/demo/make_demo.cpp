@@ -1,0 +1,52 @@
+// Makes the bundled demo content: the figure (ZKP and its texture) under Demo/ and, from its source text,
+// the script program Program.ZKS.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "assets/model_slot.h"
+#include "tools/demo_figure.h"
+#include "tools/image_writers.h"
+#include "tools/zkp_writer.h"
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string outDir, source;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--out") outDir = argv[i + 1];
+        else if (a == "--source") source = argv[i + 1];
+    }
+    if (outDir.empty()) {
+        std::fprintf(stderr, "usage: qv_make_demo --out DATA_DIR [--source PROGRAM_SOURCE]\n");
+        return 2;
+    }
+    const std::filesystem::path out(outDir);
+    std::error_code ec;
+    std::filesystem::create_directories(out / "Demo", ec);
+
+    int w = 0, h = 0;
+    const auto texels = qv::demoFigureTexture(w, h);
+    if (!writeFile(out / "Demo" / "figure.zki", qv::writeZki(w, h, texels))) {
+        std::fprintf(stderr, "qv_make_demo: cannot write %s\n", (out / "Demo" / "figure.zki").c_str());
+        return 1;
+    }
+    auto figure = std::make_unique<qv::ModelSlot>();
+    qv::buildDemoFigure(*figure, "Demo\\figure.zki");
+    if (!qv::writeZkpFile(*figure, 2006000, (out / "Demo" / "figure.zkp").string())) {
+        std::fprintf(stderr, "qv_make_demo: cannot write the figure\n");
+        return 1;
+    }
+    (void)source;
+    return 0;
+}

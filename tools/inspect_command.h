@@ -1,0 +1,17 @@
+#pragma once
+// `quorvane-tool inspect` for models (ZKP and every imported format) and images (zki, PSD and every
+// type the image loader hands to the device layer).
+#include <string>
+
+#include "tools/commands.h"
+
+namespace qv::tool {
+
+// True for the extensions these inspectors take (models and images; not scripts or movies).
+bool isModelExtension(const std::string& extension);
+// inspect FILE [--pose MOTION:FRAME]: the loaded model as JSON on stdout.
+int inspectModelCommand(const Args& args);
+// inspect FILE: the image's own size, the texture the loader made for it and how it was read.
+int inspectImageCommand(const Args& args);
+
+}  // namespace qv::tool

@@ -1,0 +1,164 @@
+#include "tools/model_json.h"
+
+#include <algorithm>
+
+#include "assets/model_slot.h"
+#include "platform/fs/sjis.h"
+
+namespace qv {
+
+namespace {
+
+using nlohmann::json;
+
+json vec(const Vec2& v) { return json::array({v.x, v.y}); }
+json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+json vec(const Vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
+json vec(const Quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
+json floats(const float* v, int n) { return json(std::vector<float>(v, v + n)); }
+std::string utf8(std::string_view sjis) { return sjisToUtf8(sjis); }
+
+template <typename T>
+json pool(const std::vector<T>& values, std::int32_t count) {
+    json out = json::array();
+    const std::size_t n = std::min<std::size_t>(values.size(), static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < n; ++i) out.push_back(vec(values[i]));
+    return out;
+}
+
+json boneKeyJson(const BoneKey& k) {
+    return {{"frame", k.frame}, {"position", vec(k.position)}, {"rotation", vec(k.rotation)}, {"scale", vec(k.scale)}};
+}
+
+}  // namespace
+
+json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
+    json out;
+    out["version"] = m.version;
+    out["fileName"] = utf8(m.fileName);
+    out["counts"] = {{"positions", m.positionCount}, {"normals", m.normalCount}, {"colours", m.colourCount},
+                     {"uvs", m.uvCount},             {"faces", m.faceCount},     {"textures", m.textureCount},
+                     {"groups", m.groupCount},       {"motions", m.motionCount}, {"bones", m.boneCount},
+                     {"boneKeyCapacity", m.boneKeyCapacity}};
+    out["positions"] = pool(m.positions, m.positionCount);
+    out["normals"] = pool(m.normals, m.normalCount);
+    out["colours"] = pool(m.colours, m.colourCount);
+    out["uvs"] = pool(m.uvs, m.uvCount);
+    json weights = json::array();
+    for (std::size_t i = 0; i < std::min<std::size_t>(m.weights.size(), std::max(m.positionCount, 0)); ++i) {
+        const VertexWeight& w = m.weights[i];
+        weights.push_back({{"primary", w.primaryBone}, {"secondary", w.secondaryBone}, {"weight", w.primaryWeight},
+                           {"autoBind", w.autoBind}});
+    }
+    out["weights"] = std::move(weights);
+
+    json faces = json::array();
+    for (std::size_t f = 0; f < std::min<std::size_t>(m.faces.size(), std::max(m.faceCount, 0)); ++f) {
+        const Face& face = m.faces[f];
+        json corners = json::array();
+        for (int k = 0; k < std::min<int>(face.cornerCount, 4); ++k) {
+            const Corner& c = face.corners[k];
+            corners.push_back(json::array({c.position, c.normal, c.colour, c.uv}));
+        }
+        faces.push_back({{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}});
+    }
+    out["faces"] = std::move(faces);
+
+    json textures = json::array();
+    for (int t = 0; t < std::clamp<int>(m.textureCount, 0, kMaxTextures); ++t) {
+        const TextureEntry& e = m.textures[t];
+        textures.push_back({{"inUse", e.inUse},
+                            {"fileName", utf8(e.fileName)},
+                            {"width", e.width},
+                            {"height", e.height},
+                            {"created", runtime && runtime->textures[t] != nullptr}});
+    }
+    out["textures"] = std::move(textures);
+    out["displacement"] = {{"texture", m.displacementTexture}, {"scale", m.displacementScale}};
+    out["subdivisionLevel"] = m.subdivisionLevel;
+
+    json groups = json::array();
+    for (int g = 0; g < std::clamp<int>(m.groupCount, 0, kMaxGroups); ++g) {
+        const Group& gr = m.groups[g];
+        groups.push_back({{"name", utf8(gr.name.view())},
+                          {"textureIndex", gr.textureIndex},
+                          {"colour", floats(gr.colour, 4)},
+                          {"displayMode", gr.displayMode},
+                          {"reservedByte", gr.reservedByte},
+                          {"reserved", json::array({gr.reserved0, gr.reserved1, gr.reserved2, gr.reserved3, gr.reserved4})},
+                          {"doubleSided", gr.doubleSided},
+                          {"mirror", gr.mirror},
+                          {"specular", gr.specular},
+                          {"specularColour", json::array({gr.specularColour[0], gr.specularColour[1], gr.specularColour[2]})}});
+    }
+    out["groups"] = std::move(groups);
+
+    json motions = json::array();
+    for (int i = 0; i < std::clamp<int>(m.motionCount, 0, kMaxMotions); ++i) {
+        const Motion& motion = m.motions[i];
+        json tracks = json::array();
+        for (int g = 0; g < static_cast<int>(motion.groupTracks.size()); ++g) {
+            const GroupTrack* track = motion.track(g);
+            if (!track) continue;
+            json keys = json::array();
+            for (int k = 0; k < std::clamp<int>(track->keyCount, 0, kMaxGroupKeys); ++k) {
+                const GroupKey& key = track->keys[k];
+                keys.push_back({{"frame", key.frame},
+                                {"value", key.value0},
+                                {"textureIndex", key.textureIndex},
+                                {"values", floats(key.values, 4)}});
+            }
+            tracks.push_back({{"group", g}, {"keys", std::move(keys)}});
+        }
+        motions.push_back({{"defined", motion.defined},
+                           {"name", utf8(motion.name.view())},
+                           {"length", motion.length},
+                           {"groupTracks", std::move(tracks)}});
+    }
+    out["motions"] = std::move(motions);
+
+    json bones = json::array();
+    for (int b = 0; b < std::clamp<int>(m.boneCount, 0, kMaxBones); ++b) {
+        const Bone& bone = m.bones[b];
+        const BoneRest& rest = m.boneRests[b];
+        json keys = json::array();
+        for (const BoneKeyTable& table : bone.keyTables) {
+            json list = json::array();
+            for (int k = 0; k < std::min<int>(table.keyCount, table.capacity()); ++k) list.push_back(boneKeyJson(table.keys[k]));
+            keys.push_back(std::move(list));
+        }
+        bones.push_back({{"name", utf8(bone.name.view())},
+                         {"parent", bone.parent},
+                         {"rest", {{"position", vec(rest.position)}, {"rotation", vec(rest.rotation)}, {"scale", vec(rest.scale)}}},
+                         {"keys", std::move(keys)}});
+    }
+    out["bones"] = std::move(bones);
+
+    out["flags"] = {{"lighting", m.lighting},
+                    {"vertexColours", m.vertexColours},
+                    {"simplePass", m.simplePass},
+                    {"simplePassInflation", m.simplePassInflation},
+                    {"animated", m.animated},
+                    {"shadingType", m.shadingType},
+                    {"rebuild", m.rebuild},
+                    {"fillMode", m.fillMode},
+                    {"modelColour", floats(m.modelColour, 4)}};
+    return out;
+}
+
+json poseToJson(const ModelSlot& m, const ModelRuntime& runtime) {
+    json bones = json::array();
+    for (int b = 0; b < std::clamp<int>(m.boneCount, 0, kMaxBones); ++b) {
+        const BonePoseState& pose = m.bones[b].pose;
+        bones.push_back({{"bone", b},
+                         {"key", pose.currentKey},
+                         {"fraction", pose.fraction},
+                         {"joint", vec(pose.position)},
+                         {"rotation", vec(pose.rotation)},
+                         {"scale", vec(pose.scale)},
+                         {"skinMatrix", floats(runtime.pose.skinMatrices[b].m, 16)}});
+    }
+    return {{"motion", m.currentMotion}, {"frame", m.currentFrame}, {"bones", std::move(bones)}};
+}
+
+}  // namespace qv

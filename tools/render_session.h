@@ -1,0 +1,43 @@
+#pragma once
+// A headless run of the engine on a GL device with a fixed clock: frames rendered one by one and read
+// back, for `quorvane-tool render` and the picture tests.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Engine;
+
+struct RenderSessionOptions {
+    std::string dataDir;     // empty: Data beside the program
+    std::string model;       // a ZKP named as the command line would name it; empty plays the start files
+    double stepMs = 16.667;  // clock advance per main-loop pass
+    std::uint32_t width = 640, height = 480;
+    std::vector<int> heldKeys;  // virtual-key codes held for the whole run
+    std::string programPath;    // the running program (for the data folder beside it)
+};
+
+class RenderSession {
+public:
+    RenderSession();
+    ~RenderSession();
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+
+    // Builds the device and the engine and starts the content; false with a reason.
+    bool open(const RenderSessionOptions& options, std::string& error);
+    // Runs main-loop passes until one more frame was rendered; false when the run ended.
+    bool nextFrame();
+    // The last presented frame as RGBA rows, top first.
+    bool readFrame(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba);
+    long framesRendered() const;
+    Engine& engine();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace qv

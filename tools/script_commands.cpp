@@ -1,0 +1,251 @@
+#include "tools/script_commands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/engine.h"
+#include "core/file_ops.h"
+#include "platform/messages.h"
+#include "script/script_program.h"
+#include "script/script_reader.h"
+#include "tools/script_json.h"
+#include "tools/zks_assembler.h"
+#include "tools/zks_writer.h"
+
+namespace qv::tool {
+
+using nlohmann::json;
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+    return true;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Reads and checks a Program.ZKS; prints why on stderr when it cannot be used.
+bool loadZks(const std::string& path, ZksFile& file) {
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (auto refusal = parseZks(bytes, file)) {
+        std::fprintf(stderr, "%s\n", refusalMessage(*refusal, path).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Messages the engine shows, kept for the JSON and echoed on stderr.
+class CollectingSink final : public MessageSink {
+public:
+    void show(const std::string& text, const std::string&) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        pending.push_back(text);
+    }
+    bool ask(const std::string& text, const std::string& title) override {
+        show(text, title);
+        return true;
+    }
+    json take() {
+        json j = pending;
+        pending.clear();
+        return j;
+    }
+    std::vector<std::string> pending;
+};
+
+bool parseKeyList(const std::string& list, std::vector<int>& keys) {
+    std::stringstream s(list);
+    std::string item;
+    while (std::getline(s, item, ',')) {
+        char* end = nullptr;
+        const long v = std::strtol(item.c_str(), &end, 0);
+        if (item.empty() || *end != '\0' || v < 0 || v >= kKeyCount) return false;
+        keys.push_back(static_cast<int>(v));
+    }
+    return !keys.empty();
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+int assembleCommand(const Args& args) {
+    std::string source, output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+        else if (source.empty()) source = args[i];
+        else return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
+    }
+    if (source.empty() || output.empty()) return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
+    std::string text;
+    if (!readWholeFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
+    ZksFile file;
+    std::string error;
+    if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
+    if (!writeWholeFile(output, writeZks(file))) return std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1;
+    return 0;
+}
+
+int disassembleCommand(const Args& args) {
+    std::string input, output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+        else if (input.empty()) input = args[i];
+        else return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
+    }
+    if (input.empty()) return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
+    ZksFile file;
+    if (!loadZks(input, file)) return 1;
+    const std::string text = disassembleZks(file);
+    if (output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    return writeWholeFile(output, text) ? 0 : (std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1);
+}
+
+int inspectScriptCommand(const Args& args) {
+    if (args.size() != 1) return std::fprintf(stderr, "usage: quorvane-tool inspect Program.ZKS\n"), 2;
+    ZksFile file;
+    if (!loadZks(args[0], file)) return 1;
+    Engine engine(Platform{});
+    ScriptStore& store = createStore(engine);
+    resetStore(engine);
+    loadProgramIntoStore(file, store);
+    json j;
+    j["file"] = args[0];
+    char signature[16];
+    std::snprintf(signature, sizeof signature, "%02x%02x%02x%02x", file.signature[0], file.signature[1],
+                  file.signature[2], file.signature[3]);
+    if (file.cut != ZksCut::Header) {
+        j["signature"] = signature;
+        j["version"] = file.version;
+    }
+    j["complete"] = file.cut == ZksCut::None;
+    j["trailingBytes"] = file.cut == ZksCut::None ? file.tail.size() : 0;
+    j["store"] = storeJson(store);
+    std::cout << j.dump(2) << "\n";
+    return 0;
+}
+
+int runScriptCommand(const Args& args) {
+    const char* usage = "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n";
+    std::string input;
+    long steps = -1;
+    std::vector<int> held;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--steps" && i + 1 < args.size()) {
+            char* end = nullptr;
+            steps = std::strtol(args[++i].c_str(), &end, 10);
+            if (*end != '\0' || steps < 0 || steps > 10000000) return std::fprintf(stderr, "%s", usage), 2;
+        } else if (args[i] == "--hold" && i + 1 < args.size()) {
+            if (!parseKeyList(args[++i], held)) return std::fprintf(stderr, "--hold takes key codes 0..255\n"), 2;
+        } else if (args[i] == "--json") {
+            // JSON is the only output form.
+        } else if (input.empty()) {
+            input = args[i];
+        } else {
+            return std::fprintf(stderr, "%s", usage), 2;
+        }
+    }
+    if (input.empty() || steps < 0) return std::fprintf(stderr, "%s", usage), 2;
+
+    // The program runs in its own folder, as the engine runs it in the data folder.
+    std::string bytes;
+    if (!readWholeFile(input, bytes)) return std::fprintf(stderr, "cannot read %s\n", input.c_str()), 1;
+    if (::chdir(folderOf(input).c_str()) != 0) return std::fprintf(stderr, "cannot enter the folder of %s\n", input.c_str()), 1;
+
+    CollectingSink messages;
+    FixedClock clock(1000.0 / 60.0);
+    Platform platform;
+    platform.clock = &clock;
+    platform.messages = &messages;
+    Engine engine(platform);
+    EngineState& st = engine.state();
+    st.runMode = RunScript;
+    const bool accepted = readScriptFile(engine, fileNameOf(input));
+
+    json out;
+    out["file"] = input;
+    out["accepted"] = accepted;
+    out["messages"] = messages.take();
+    out["held"] = held;
+    json stepList = json::array();
+    std::vector<json> objects(kObjectSlotCount), models(kModelSlotCount);
+    for (int i = 0; i < kObjectSlotCount; ++i) objects[i] = objectJson(st, i);
+    for (int i = 0; i < kModelSlotCount; ++i) models[i] = modelJson(st, i);
+    for (int key : held) st.keyDown[key] = 1;
+
+    for (long n = 1; n <= steps; ++n) {
+        st.textQueue.count = 0;  // each step stands for one frame of texts
+        engine.step();
+        const ScriptStore& store = *st.script;
+        json s;
+        s["step"] = n;
+        s["runtime"] = runtimeJson(store);
+        json vars = json::array();
+        for (int i = 0; i < kScriptVariableCapacity; ++i) {
+            if (store.variables[i] == 0.0f) continue;  // NaN is kept: it is not 0
+            json v;
+            v["index"] = i;
+            if (i < store.variableCount) v["name"] = textJson(store.variableNames[i].c_str());
+            v["value"] = realJson(store.variables[i]);
+            vars.push_back(v);
+        }
+        s["variables"] = vars;
+        json texts = json::array();
+        for (int i = 0; i < st.textQueue.count; ++i) {
+            const TextLine& line = *st.textQueue.lines[i];
+            texts.push_back({{"x", line.x}, {"y", line.y}, {"text", textJson(line.text.c_str())}});
+        }
+        s["texts"] = texts;
+        json changedObjects = json::array(), changedModels = json::array();
+        for (int i = 0; i < kObjectSlotCount; ++i) {
+            json now = objectJson(st, i);
+            if (now != objects[i]) changedObjects.push_back(now);
+            objects[i] = std::move(now);
+        }
+        for (int i = 0; i < kModelSlotCount; ++i) {
+            json now = modelJson(st, i);
+            if (now != models[i]) changedModels.push_back(now);
+            models[i] = std::move(now);
+        }
+        s["objects"] = changedObjects;
+        s["models"] = changedModels;
+        json shown = messages.take();
+        if (!shown.empty()) s["messages"] = shown;
+        stepList.push_back(s);
+    }
+    out["steps"] = stepList;
+    std::cout << out.dump(2) << "\n";
+    return 0;
+}
+
+}  // namespace qv::tool
