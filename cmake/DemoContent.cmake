@@ -7,7 +7,7 @@ if(QV_SANITIZE)
 endif()
 
 set(QV_DEMO_SOURCE ${CMAKE_SOURCE_DIR}/Data-src/Program.zks.txt)
-set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Demo/figure.zkp ${QV_BIN_DIR}/Data/Demo/figure.zki)
+set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Program.ZKS ${QV_BIN_DIR}/Data/Demo/figure.zkp ${QV_BIN_DIR}/Data/Demo/figure.zki)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
   COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --source ${QV_DEMO_SOURCE}
   DEPENDS qv_make_demo ${QV_DEMO_SOURCE}

@@ -145,6 +145,11 @@ private:
             case OpLoadModel: {
                 const int slot = intLiteral(in, 1);
                 if (Model3_Init(engine_, slot) && s_.loaders.loadModel) s_.loaders.loadModel(engine_, slot, in.text.str());
+                // A loaded model gets its object of the same number when there is none yet, so that a
+                // program of its own can show what it loads; a placed object is left as it is.
+                if (slot >= 0 && slot < kModelSlotCount && engine_.state().modelSlots[slot] &&
+                    !engine_.state().objectSlots[slot])
+                    ObjectInit(engine_, slot);
                 break;
             }
             case OpPosition:

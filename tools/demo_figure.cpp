@@ -147,8 +147,8 @@ void buildDemoFigure(ModelSlot& m, const std::string& textureName) {
     // Standing: the right arm waves overhead, the body breathes, the head looks about.
     addSwing(m, 1, 0, x, none, {0, 0.04f, 0, 0.04f, 0});
     addSwing(m, 2, 0, y, {0, 20, 0, -20, 0}, none);
-    addSwing(m, 3, 0, z, {-8, -12, -8, -12, -8}, none);
-    addSwing(m, 4, 0, z, {130, 150, 130, 150, 130}, none);
+    addSwing(m, 3, 0, z, {8, 12, 8, 12, 8}, none);
+    addSwing(m, 4, 0, z, {-130, -155, -130, -155, -130}, none);
     // Walking: legs and arms swing in opposition, the body bobs twice per stride.
     addSwing(m, 1, 1, x, none, {0, 0.08f, 0, 0.08f, 0});
     addSwing(m, 2, 1, y, none, none);

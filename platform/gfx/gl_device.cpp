@@ -518,7 +518,6 @@ public:
     VertexBuffer* CreateVertexBuffer(std::uint32_t bytes, std::uint32_t fvf) override {
         if (bytes == 0 || bytes > (512u << 20)) return nullptr;
         context_->makeCurrent();
-        shadow_.arrayBuffer = ~0u;
         return new GlVertexBuffer(tracker_, shared_, bytes, fvf);
     }
     IndexBuffer* CreateIndexBuffer(std::uint32_t bytes, bool use32) override {
@@ -536,7 +535,6 @@ public:
             t->Release();
             return nullptr;
         }
-        shadow_.texture[0] = shadow_.texture[1] = ~0u;
         return t;
     }
     Surface* CreateDepthStencilSurface(std::uint32_t w, std::uint32_t h, Format format) override {
@@ -1065,6 +1063,13 @@ private:
     }
 
     bool prepare(const VertexLayout& layout) {
+        if (shared_->deletions != seenDeletions_) {
+            seenDeletions_ = shared_->deletions;
+            shadow_.texture[0] = shadow_.texture[1] = ~0u;
+            shadow_.arrayBuffer = shadow_.elementBuffer = ~0u;
+            shadow_.attribKey[0] = ~0ull;
+            targetsDirty_ = true;
+        }
         if (!bindTargets()) return false;
         const ProgramKey key = makeKey(layout);
         Program* p = programFor(key);
@@ -1110,6 +1115,7 @@ private:
     Texture* lastTexture_[2] = {nullptr, nullptr};
     GlTexture* lastGlTexture_[2] = {nullptr, nullptr};
 
+    std::uint64_t seenDeletions_ = 0;
     std::uint64_t gen_[4] = {1, 1, 1, 1};
     std::uint64_t derived_[4] = {0, 0, 0, 0};
     float worldView_[64] = {};

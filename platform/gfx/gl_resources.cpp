@@ -7,18 +7,23 @@ GlVertexBuffer::GlVertexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_p
     : MemVertexBuffer(std::move(t), bytes, fvf), gl_(std::move(gl)) {
     if (!gl_->current()) return;
     glGenBuffers(1, &name_);
-    glBindBuffer(GL_ARRAY_BUFFER, name_);
-    glBufferData(GL_ARRAY_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+    // Uploads go through the copy target and texture unit 7, which the device never draws with, so that
+    // the device's record of its bindings stays true.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
 }
 
 GlVertexBuffer::~GlVertexBuffer() {
-    if (name_ && gl_->current()) glDeleteBuffers(1, &name_);
+    if (name_ && gl_->current()) {
+        glDeleteBuffers(1, &name_);
+        ++gl_->deletions;
+    }
 }
 
 void GlVertexBuffer::onUnlock() {
     if (!name_ || !gl_->current()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, name_);
-    glBufferData(GL_ARRAY_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
 }
 
 GlIndexBuffer::GlIndexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, std::uint32_t bytes,
@@ -26,13 +31,15 @@ GlIndexBuffer::GlIndexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_ptr
     : MemIndexBuffer(std::move(t), bytes, use32), gl_(std::move(gl)) {
     if (!gl_->current()) return;
     glGenBuffers(1, &name_);
-    // Index data goes through the copy target: the element binding belongs to the vertex array.
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferData(GL_COPY_WRITE_BUFFER, bytes_.size(), bytes_.data(), GL_STATIC_DRAW);
 }
 
 GlIndexBuffer::~GlIndexBuffer() {
-    if (name_ && gl_->current()) glDeleteBuffers(1, &name_);
+    if (name_ && gl_->current()) {
+        glDeleteBuffers(1, &name_);
+        ++gl_->deletions;
+    }
 }
 
 std::uint32_t GlIndexBuffer::maxIndexIn(std::uint32_t first, std::uint32_t count) const {
@@ -72,6 +79,7 @@ GlTexture::GlTexture(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShare
     : MemTexture(std::move(t), width, height, levels, format, renderTarget), gl_(std::move(gl)) {
     if (!valid() || !gl_->current()) return;
     glGenTextures(1, &name_);
+    glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     const GlFormat f = glFormatOf(format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -90,12 +98,16 @@ GlTexture::GlTexture(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShare
 }
 
 GlTexture::~GlTexture() {
-    if (name_ && gl_->current()) glDeleteTextures(1, &name_);
+    if (name_ && gl_->current()) {
+        glDeleteTextures(1, &name_);
+        ++gl_->deletions;
+    }
 }
 
 void GlTexture::onUnlock(std::uint32_t level) {
     if (!name_ || !gl_->current()) return;
     const GlFormat f = glFormatOf(format_);
+    glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(levels_[level].width), GLsizei(levels_[level].height),
@@ -123,7 +135,10 @@ GlSurface::GlSurface(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShare
 
 GlSurface::~GlSurface() {
     if (texture_) texture_->Release();
-    if (renderbuffer_ && gl_ && gl_->current()) glDeleteRenderbuffers(1, &renderbuffer_);
+    if (renderbuffer_ && gl_ && gl_->current()) {
+        glDeleteRenderbuffers(1, &renderbuffer_);
+        ++gl_->deletions;
+    }
 }
 
 }  // namespace qv::gfx

@@ -10,9 +10,14 @@
 
 namespace qv::gfx {
 
+// The texture unit uploads bind to; draws use units 0 and 1 only.
+constexpr GLenum kUploadTextureUnit = 7;
+
 // What the objects of one device share with it: its context while it lives.
 struct GlShared {
     GlContext* context = nullptr;  // null once the device is gone
+    // Counts deleted GL names: GL reuses names, so the device forgets what it had bound when this moves.
+    std::uint64_t deletions = 0;
     bool current() const {
         if (!context) return false;
         context->makeCurrent();

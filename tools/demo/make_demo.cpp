@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "assets/model_slot.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
+#include "tools/zks_assembler.h"
+#include "tools/zks_writer.h"
 #include "tools/zkp_writer.h"
 
 namespace {
@@ -47,6 +51,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure\n");
         return 1;
     }
-    (void)source;
+    if (!source.empty()) {
+        std::ifstream in(source, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        qv::ZksFile program;
+        std::string error;
+        if (!in.good() && !in.eof()) {
+            std::fprintf(stderr, "qv_make_demo: cannot read %s\n", source.c_str());
+            return 1;
+        }
+        if (!qv::assembleZks(text, program, error)) {
+            std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
+            return 1;
+        }
+        if (!writeFile(out / "Program.ZKS", qv::writeZks(program))) {
+            std::fprintf(stderr, "qv_make_demo: cannot write Program.ZKS\n");
+            return 1;
+        }
+    }
     return 0;
 }
