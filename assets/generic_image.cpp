@@ -1,11 +1,19 @@
 #include "assets/generic_image.h"
 
+#include "platform/gfx/d3dx.h"
+
 namespace qv {
 
-// The device layer's texture-from-file joins here when it lands.
-gfx::Texture* loadGenericImageTexture(gfx::Device&, const std::string&, int& width, int& height) {
+gfx::Texture* loadGenericImageTexture(gfx::Device& device, const std::string& sjisFileName, int& width, int& height) {
     width = height = 0;
-    return nullptr;
+    // Size rounded up to powers of two, the full mip chain, point filters, opaque black keyed out.
+    gfx::ImageInfo info;
+    gfx::Texture* texture = gfx::CreateTextureFromFileEx(device, sjisFileName, gfx::colorKeyedOptions(), &info);
+    if (texture) {
+        width = static_cast<int>(info.width);
+        height = static_cast<int>(info.height);
+    }
+    return texture;
 }
 
 }  // namespace qv

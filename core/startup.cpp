@@ -8,6 +8,7 @@
 #include "assets/animation_loader.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
+#include "assets/texture_cache.h"
 #include "core/command_line.h"
 #include "core/data_folder.h"
 #include "core/engine.h"
@@ -73,6 +74,9 @@ bool Engine::initialise(const std::string& programPath) {
     const float aspect = st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
     device.SetTransform(gfx::TransformState::Projection,
                         gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
+
+    // Toon shading reads its ramp image from the System folder.
+    if (st.useToon) loadToonImage(*this);
 
     // The window is black until the first frame.
     device.Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);

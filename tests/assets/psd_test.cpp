@@ -108,5 +108,20 @@ TEST(PsdImage, FilesTheReaderDoesNotTakeAreRefused) {
     }
 }
 
+TEST(PsdImage, ARefusedPsdGoesToTheGenericLoader) {
+    test::AssetsFixture f("psd-generic");
+    // 16 bits per sample: the engine's reader refuses it, the generic decoder takes it.
+    std::vector<std::uint8_t> wide(2 * 3 * 2, 0xFF);
+    f.write("deep.PSD", writePsd(3, 2, {wide, wide, wide}, false, 16));
+    gfx::Texture* t = nullptr;
+    float size[2];
+    loadImage(f.engine, t, "deep.PSD", size);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(size[0], 3.0f);
+    EXPECT_EQ(size[1], 2.0f);
+    EXPECT_GT(t->GetLevelCount(), 1u);  // made by the generic path (the engine's own makes one level)
+    t->Release();
+}
+
 }  // namespace
 }  // namespace qv

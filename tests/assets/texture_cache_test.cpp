@@ -3,6 +3,7 @@
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
+#include "platform/gfx/png_file.h"
 #include "platform/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/image_writers.h"
@@ -157,14 +158,50 @@ TEST(ModelTexture, StoresTheSizeAndIgnoresIndicesPastTheTable) {
     EXPECT_EQ(f.device.count("CreateTexture"), before);
 }
 
+// A 3 x 5 PNG whose pixel (0, 0) is opaque black and the rest opaque grey.
+void writeGreyPng(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> rgba(3 * 5 * 4, 128);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    rgba[0] = rgba[1] = rgba[2] = 0;
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(gfx::writePng(path.string(), 3, 5, rgba));
+}
+
+TEST(GenericImages, OtherTypesGoThroughTheDeviceLayerWithTheirOwnSize) {
+    test::AssetsFixture f("generic-image");
+    writeGreyPng(f.folder / "Pics" / "grey.png");
+    TextureHandle h;
+    ASSERT_EQ(loadIntoCache(f.engine, h, "pics\\GREY.PNG"), 0);
+    float w, hgt;
+    cacheImageSize(f.engine, h, w, hgt);
+    EXPECT_EQ(w, 3.0f);  // the file's own size, not the texture's
+    EXPECT_EQ(hgt, 5.0f);
+    gfx::Texture* t = f.engine.state().textureCache.entries[0].texture;
+    gfx::SurfaceDesc desc;
+    ASSERT_TRUE(t->GetLevelDesc(0, desc));
+    EXPECT_EQ(desc.width, 4u);
+    EXPECT_EQ(desc.height, 8u);
+    EXPECT_GT(t->GetLevelCount(), 1u);  // a full mip chain
+    gfx::LockedRect rect;
+    ASSERT_TRUE(t->LockRect(0, rect));
+    const auto* texel = static_cast<const std::uint8_t*>(rect.bits);
+    EXPECT_EQ(texel[3], 0);        // opaque black keyed to transparent
+    EXPECT_EQ(texel[3 * 4 + 3], 255);  // texel 3 samples column 2: grey stays
+    EXPECT_EQ(texel[3 * 4 + 2], 128);
+    t->UnlockRect(0);
+}
+
 TEST(ToonImage, LoadsFromTheSystemFolderOrFallsBackTo32) {
     test::AssetsFixture f("toon");
     EXPECT_FALSE(loadToonImage(f.engine));
     EXPECT_EQ(f.engine.state().toon.available, 0);
     EXPECT_EQ(f.engine.state().toon.size[0], 32.0f);
-    f.write("System/Toon.JPG", "not an image");
-    EXPECT_FALSE(loadToonImage(f.engine));
-    EXPECT_EQ(f.engine.state().toon.texture, nullptr);
+    EXPECT_EQ(f.engine.state().toon.size[1], 32.0f);
+    // The decoder goes by the bytes, so a PNG under the JPEG's name serves.
+    writeGreyPng(f.folder / "System" / "Toon.JPG");
+    EXPECT_TRUE(loadToonImage(f.engine));
+    EXPECT_EQ(f.engine.state().toon.available, 1);
+    EXPECT_EQ(f.engine.state().toon.size[1], 5.0f);
 }
 
 }  // namespace

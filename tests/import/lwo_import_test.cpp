@@ -124,6 +124,9 @@ TEST_F(LwoImport, PolygonsOfMoreThanFourPointsBecomeTriangleFans) {
     }
     EXPECT_EQ(model().faces[4].corners[2].position, 2);
     EXPECT_EQ(model().colourCount, 5);
+    // the split is noted in the diagnostic log
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("1 polygons of more than 4 points"), std::string::npos) << log.lines.back();
 }
 
 TEST_F(LwoImport, NegativeSurfaceIsFollowedByDetailCount) {
