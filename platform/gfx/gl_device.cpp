@@ -741,9 +741,10 @@ private:
             s.alphaArg2 = std::uint8_t(t[6]);
             s.hasTexture = stageTexture(i) != nullptr;
             if (s.hasTexture) {
-                s.texSet = std::uint8_t(t[11] & 0xFFFF) > 7 ? 7 : std::uint8_t(t[11] & 0xFFFF);
+                const std::uint32_t set = t[11] & 0xFFFF, count = t[24] & 0xFF;
+                s.texSet = std::uint8_t(set > 7 ? 7 : set);  // a set the layout lacks reads (0, 0)
                 s.texGen = std::uint8_t((t[11] >> 16) & 3);
-                s.ttfCount = std::uint8_t(t[24] & 0xFF) > 4 ? 0 : std::uint8_t(t[24] & 0xFF);
+                s.ttfCount = std::uint8_t(count > 4 ? 0 : count);
             }
         }
         return k;
