@@ -367,6 +367,12 @@ bool rebuildDeviceBuffers(Engine& engine, int slot) {
     m.rebuild = 0;
     for (auto& vb : rt.vertexBuffers) releaseHandle(vb);
     rt.groupCounts.fill(0);
+    rt.groupHasPointsOrLines.fill(0);
+    for (int f = 0; f < faceCountOf(m); ++f) {
+        const Face& face = m.faces[f];
+        if ((face.cornerCount == 1 || face.cornerCount == 2) && face.group >= 0 && face.group < kMaxGroups)
+            rt.groupHasPointsOrLines[face.group] = 1;
+    }
 
     gfx::Device* device = engine.device();
     switch (m.shadingType) {

@@ -142,6 +142,18 @@ TEST_F(LwoImport, NegativeSurfaceIsFollowedByDetailCount) {
     EXPECT_EQ(model().faces[1].corners[0].position, 2);
 }
 
+TEST_F(LwoImport, PointIndicesAboveSignedRangeAreRead) {
+    // point numbers are unsigned 16-bit: index 39999 names the 40000th point
+    std::string points;
+    for (int i = 0; i < 40000; ++i) points += LwoBuilder::f32(float(i)) + LwoBuilder::f32(0) + LwoBuilder::f32(0);
+    LwoBuilder b;
+    b.raw(LwoBuilder::chunk("PNTS", points)).surfaces({"S"}).polygons({3, 0, 39999, 32768, 1});
+    ASSERT_TRUE(import(b.build()));
+    EXPECT_EQ(model().positionCount, 40000);
+    EXPECT_EQ(model().faces[0].corners[1].position, 39999);
+    EXPECT_FLOAT_EQ(model().positions[model().faces[0].corners[2].position].x, 327680);
+}
+
 TEST_F(LwoImport, BadFilesLeaveTheNewEmptyModel) {
     const std::string good = triangle().build();
     std::string lwo2 = good;
