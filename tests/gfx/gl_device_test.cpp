@@ -319,7 +319,9 @@ TEST_F(GlPixels, FillModes) {
         finish();
         EXPECT_TRUE(near(40, 20, c.centre, 0)) << c.fill;  // inside, off the edges and the diagonal
         EXPECT_TRUE(near(32, 8, c.edge, 0)) << c.fill;
-        if (c.fill == FillPoint) EXPECT_TRUE(near(8, 8, kWhite, 0));  // a corner is a point
+        if (c.fill == FillPoint) {
+            EXPECT_TRUE(near(8, 8, kWhite, 0));  // a corner is a point
+        }
     }
 }
 
