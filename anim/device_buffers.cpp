@@ -132,7 +132,9 @@ void buildGroupIndexBuffers(gfx::Device& device, const ModelSlot& m, ModelRuntim
         const int n = fanIndexCount(faces);
         if (n == 0) continue;
         releaseHandle(rt.indexBuffers[g]);
-        const bool wide = static_cast<int>(faces.size()) > kMaxFacesFor16BitIndices;
+        // 32-bit past 10000 faces, and wherever a vertex number does not fit 16 bits (the set numbers its
+        // vertices across all groups, so a small group can name vertex 70000).
+        const bool wide = static_cast<int>(faces.size()) > kMaxFacesFor16BitIndices || set.vertexCount > 65536;
         gfx::IndexBuffer* ib = device.CreateIndexBuffer(static_cast<std::uint32_t>(n) * (wide ? 4u : 2u), wide);
         rt.indexBuffers[g] = ib;
         if (!ib) continue;
@@ -195,11 +197,12 @@ void fillSubmeshBuffers(gfx::Device& device, BonePairSubmesh& s) {
     const int n = fanIndexCount(s.faces);
     if (n == 0) return;
     releaseHandle(s.indexBuffer);
-    s.indexBuffer = device.CreateIndexBuffer(static_cast<std::uint32_t>(n) * 2u, false);
+    const bool wide = s.vertexCount > 65536;  // 16-bit unless a vertex number would not fit
+    s.indexBuffer = device.CreateIndexBuffer(static_cast<std::uint32_t>(n) * (wide ? 4u : 2u), wide);
     if (!s.indexBuffer) return;
     void* bits = s.indexBuffer->Lock();
     if (!bits) return;
-    s.indexCount = writeFanIndices<std::uint16_t>(bits, n, s.faces);
+    s.indexCount = wide ? writeFanIndices<std::uint32_t>(bits, n, s.faces) : writeFanIndices<std::uint16_t>(bits, n, s.faces);
     s.indexBuffer->Unlock();
 }
 
@@ -367,6 +370,12 @@ bool rebuildDeviceBuffers(Engine& engine, int slot) {
     m.rebuild = 0;
     for (auto& vb : rt.vertexBuffers) releaseHandle(vb);
     rt.groupCounts.fill(0);
+    rt.groupHasPointsOrLines.fill(0);
+    for (int f = 0; f < faceCountOf(m); ++f) {
+        const Face& face = m.faces[f];
+        if ((face.cornerCount == 1 || face.cornerCount == 2) && face.group >= 0 && face.group < kMaxGroups)
+            rt.groupHasPointsOrLines[face.group] = 1;
+    }
 
     gfx::Device* device = engine.device();
     switch (m.shadingType) {

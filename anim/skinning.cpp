@@ -50,7 +50,6 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
     const int positions = positionCountOf(m);
     const int faceCount = faceCountOf(m);
     if (static_cast<int>(scratch.counters.size()) < positions) scratch.counters.resize(positions);
-    if (static_cast<int>(scratch.faceNormals.size()) < faceCount) scratch.faceNormals.resize(faceCount);
     std::fill(m.smoothNormals.begin(), m.smoothNormals.begin() + positions, Vec3{});
     std::fill(scratch.counters.begin(), scratch.counters.begin() + positions, 0);
     const Vec3* skinned = m.skinnedPositions.data();
@@ -58,19 +57,15 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
         static constexpr Vec3 kZero{};
         return p >= 0 && p < positions ? skinned[p] : kZero;
     };
+    // One walk: each face's normal is stored in the face, then added to its corners (the sums are those of
+    // a walk that first stores every normal and then adds them face by face).
     for (int f = 0; f < faceCount; ++f) {
         Face& face = m.faces[f];
-        if (cornerCountOf(face) < 3 || (faceMask && !faceMask[f])) continue;
+        const int corners = cornerCountOf(face);
+        if (corners < 3 || (faceMask && !faceMask[f])) continue;
         const Vec3 n = faceNormalOf(at(face.corners[0].position), at(face.corners[1].position),
                                     at(face.corners[2].position));
         face.normal = n;
-        scratch.faceNormals[f] = n;
-    }
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = m.faces[f];
-        const int corners = cornerCountOf(face);
-        if (corners < 3 || (faceMask && !faceMask[f])) continue;
-        const Vec3& n = scratch.faceNormals[f];
         for (int k = 0; k < corners; ++k) {
             const std::int32_t p = face.corners[k].position;
             if (p < 0 || p >= positions) continue;

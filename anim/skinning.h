@@ -16,11 +16,10 @@ enum class SingleBoneRule {
     Primary,           // shading types 2 and 3: always the primary bone
 };
 
-// Scratch of the face-average normals, owned by the engine, shared by every model and valid during one
-// model's normal computation only.
+// Scratch of the face-average normals (per-position counters), owned by the engine, shared by every model
+// and valid during one model's normal computation only.
 struct SkinningScratch {
     std::vector<std::int32_t> counters;
-    std::vector<Vec3> faceNormals;
 };
 
 // One skinned point. Out-of-range bone indices of the record are replaced by 0 (the root) for good.

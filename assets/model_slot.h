@@ -206,6 +206,8 @@ struct ModelRuntime {
     // Vertex sets of the shading types that need them; each lives until its kind is built again.
     std::shared_ptr<WeldedVertexSet> weldedSet;
     std::shared_ptr<BonePairSet> bonePairSet;
+    // Per group, 1 when it has faces of 1 or 2 corners (points and lines); noted at each buffer rebuild.
+    std::array<std::uint8_t, kMaxGroups> groupHasPointsOrLines{};
 
     // Releases every device handle and sets it to null.
     void releaseDeviceObjects();

@@ -115,7 +115,6 @@ DeviceScene& deviceScene() {
 
 RawGlBaseline* rawBaseline() {
     static std::unique_ptr<RawGlBaseline> raw;
-    static std::uint32_t triangles = 0;
     if (raw) return raw.get();
     std::string error;
     raw = RawGlBaseline::create(kWidth, kHeight, &error);
@@ -127,7 +126,6 @@ RawGlBaseline* rawBaseline() {
     std::vector<std::uint32_t> i;
     grid(v, i);
     raw->setMesh(v.data(), std::uint32_t(v.size() * sizeof(BufferVertex)), i.data(), std::uint32_t(i.size()));
-    triangles = std::uint32_t(i.size() / 3);
     return raw.get();
 }
 

@@ -18,76 +18,97 @@ constexpr int kLiftedObject = 252;  // this object's front faces are lifted alon
 constexpr std::uint32_t kLiftedColour = 0x00FF00FFu;
 constexpr float kLiftDistance = 0.1f;
 
-std::uint32_t packDiffuse(const float (&modelColour)[4], float r, float g, float b, float a) {
-    const auto ch = [](float m, float c) { return truncToInt(m / 255.0f * c); };
-    return (static_cast<std::uint32_t>(ch(modelColour[3], a)) << 24) |
-           ((static_cast<std::uint32_t>(ch(modelColour[0], r)) & 0xFF) << 16) |
-           ((static_cast<std::uint32_t>(ch(modelColour[1], g)) & 0xFF) << 8) |
-           (static_cast<std::uint32_t>(ch(modelColour[2], b)) & 0xFF);
+// Channel c = trunc(model colour[c] / 255 x source[c]); `scale` holds the model colour / 255 per channel.
+inline std::uint32_t packDiffuse(const float (&scale)[4], float r, float g, float b, float a) {
+    return (static_cast<std::uint32_t>(truncToInt(scale[3] * a)) << 24) |
+           ((static_cast<std::uint32_t>(truncToInt(scale[0] * r)) & 0xFF) << 16) |
+           ((static_cast<std::uint32_t>(truncToInt(scale[1] * g)) & 0xFF) << 8) |
+           (static_cast<std::uint32_t>(truncToInt(scale[2] * b)) & 0xFF);
 }
+
+// A pool as the corners read it: an index that names no entry reads as zero.
+template <class T>
+struct Pool {
+    const T* data = nullptr;
+    std::uint32_t size = 0;
+    Pool() = default;
+    Pool(const std::vector<T>& v, std::int32_t count)
+        : data(v.data()), size(static_cast<std::uint32_t>(std::max<std::int64_t>(
+                              0, std::min<std::int64_t>(count, static_cast<std::int64_t>(v.size()))))) {}
+    bool has(std::int32_t i) const { return static_cast<std::uint32_t>(i) < size; }
+    const T& operator[](std::int32_t i) const {
+        static constexpr T kZero{};
+        return has(i) ? data[i] : kZero;
+    }
+};
 
 // Where one model's corners read from, with the fallbacks for arrays that do not cover a position.
 struct CornerSource {
-    const ModelSlot& m;
     const Group& group;
-    bool animated;
-    int positions;
-    bool skinnedOk, smoothOk;
+    Pool<Vec3> positions;  // skinned when animated and the skinned array covers the pool
+    Pool<Vec3> normals;    // the normal pool, by normal index
+    Pool<Vec3> smooth;     // smooth normals by position index (animated only; empty otherwise)
+    Pool<Vec4> colours;
+    Pool<Vec2> uvs;
+    bool faceNormal;  // flat display mode, or no normals at all
+    bool vertexColours;
+    float scale[4];
     std::uint32_t groupDiffuse;
     std::uint32_t specular;
 
-    CornerSource(const ModelSlot& model, const Group& g)
-        : m(model), group(g), animated(model.animated != 0), positions(positionCountOf(model)) {
-        skinnedOk = static_cast<int>(m.skinnedPositions.size()) >= positions;
-        smoothOk = static_cast<int>(m.smoothNormals.size()) >= positions;
-        groupDiffuse = packDiffuse(m.modelColour, g.colour[0], g.colour[1], g.colour[2], g.colour[3]);
+    CornerSource(const ModelSlot& m, const Group& g)
+        : group(g), normals(m.normals, m.normalCount), colours(m.colours, m.colourCount), uvs(m.uvs, m.uvCount) {
+        const int n = positionCountOf(m);
+        const bool animated = m.animated != 0;
+        positions = animated && static_cast<int>(m.skinnedPositions.size()) >= n ? Pool<Vec3>(m.skinnedPositions, n)
+                                                                                 : Pool<Vec3>(m.positions, m.positionCount);
+        if (animated && static_cast<int>(m.smoothNormals.size()) >= n) smooth = Pool<Vec3>(m.smoothNormals, n);
+        faceNormal = g.displayMode == 3 || m.normalCount <= 0;
+        vertexColours = m.vertexColours == 1;
+        for (int c = 0; c < 4; ++c) scale[c] = m.modelColour[c] / 255.0f;
+        groupDiffuse = packDiffuse(scale, g.colour[0], g.colour[1], g.colour[2], g.colour[3]);
         specular = 0xFF000000u | (static_cast<std::uint32_t>(g.specularColour[0] & 0xFF) << 16) |
                    (static_cast<std::uint32_t>(g.specularColour[1] & 0xFF) << 8) |
                    static_cast<std::uint32_t>(g.specularColour[2] & 0xFF);
     }
-    const Vec3& position(std::int32_t p) const {
-        if (animated && skinnedOk && p >= 0 && p < positions) return m.skinnedPositions[p];
-        return poolAt(m.positions, m.positionCount, p);
-    }
-    Vec3 frontNormal(const Face& f, const Corner& c) const {
-        if (group.displayMode == 3 || m.normalCount <= 0) return f.normal;
-        if (animated && smoothOk && c.position >= 0 && c.position < positions) return m.smoothNormals[c.position];
-        return poolAt(m.normals, m.normalCount, c.normal);
+    const Vec3& position(std::int32_t p) const { return positions[p]; }
+    const Vec3& frontNormal(const Face& f, const Corner& c) const {
+        if (faceNormal) return f.normal;
+        if (smooth.data) return smooth[c.position];
+        return normals[c.normal];
     }
     std::uint32_t diffuse(const Corner& c) const {
-        if (m.vertexColours != 1) return groupDiffuse;
-        const Vec4& col = poolAt(m.colours, m.colourCount, c.colour);
-        return packDiffuse(m.modelColour, col.x, col.y, col.z, col.w);
+        if (!vertexColours) return groupDiffuse;
+        const Vec4& col = colours[c.colour];
+        return packDiffuse(scale, col.x, col.y, col.z, col.w);
     }
     // Back faces read the skinned arrays and the colour pool; a model that is not animated, or has no
     // colour for the corner, uses what its front faces use.
     ModelVertex back(const Face& f, const Corner& c) const {
-        ModelVertex v{};
+        ModelVertex v;
         const Vec3& p = position(c.position);
-        Vec3 n = frontNormal(f, c);
-        if (animated && smoothOk && c.position >= 0 && c.position < positions) n = m.smoothNormals[c.position];
+        const Vec3& n = smooth.data ? smooth[c.position] : frontNormal(f, c);
+        const Vec2& uv = uvs[c.uv];
         v.x = p.x, v.y = p.y, v.z = p.z;
         v.nx = -n.x, v.ny = -n.y, v.nz = -n.z;
-        if (poolHas(m.colours.size(), m.colourCount, c.colour)) {
-            const Vec4& col = m.colours[c.colour];
-            v.diffuse = packDiffuse(m.modelColour, col.x, col.y, col.z, col.w);
+        if (colours.has(c.colour)) {
+            const Vec4& col = colours.data[c.colour];
+            v.diffuse = packDiffuse(scale, col.x, col.y, col.z, col.w);
         } else {
             v.diffuse = diffuse(c);
         }
         v.specular = 0;
-        const Vec2& uv = poolAt(m.uvs, m.uvCount, c.uv);
         v.u = uv.x, v.v = uv.y;
         return v;
     }
-    ModelVertex front(const Face& f, const Corner& c, bool lifted) const {
-        ModelVertex v{};
+    void front(const Face& f, const Corner& c, bool lifted, ModelVertex& v) const {
         const Vec3& p = position(c.position);
-        const Vec3 n = frontNormal(f, c);
+        const Vec3& n = frontNormal(f, c);
+        const Vec2& uv = uvs[c.uv];
         v.x = p.x, v.y = p.y, v.z = p.z;
         v.nx = n.x, v.ny = n.y, v.nz = n.z;
         v.diffuse = diffuse(c);
         v.specular = specular;
-        const Vec2& uv = poolAt(m.uvs, m.uvCount, c.uv);
         v.u = uv.x, v.v = uv.y;
         if (lifted) {
             v.x += n.x * kLiftDistance;
@@ -95,7 +116,6 @@ struct CornerSource {
             v.z += n.z * kLiftDistance;
             v.diffuse = kLiftedColour;
         }
-        return v;
     }
 };
 
@@ -104,20 +124,19 @@ int verticesOfFace(int corners, const Group& g) {
     return 3 * tris * (1 + (g.mirror == 1 ? 1 : 0) + (g.doubleSided == 1 ? 1 : 0));
 }
 
-// Expands the faces of group g (those of the mask, when given) into the scratch array; returns the count.
-int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask) {
+// Expands the faces of group g (those of the mask, when given) into the scratch array; returns the
+// vertex count and notes whether the group has points or lines to draw after its triangles.
+int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
+                bool& pointsOrLines) {
     RendererState& rs = rendererState(engine);
     const Group& group = m.groups[g];
     const int faceCount = faceCountOf(m);
+    pointsOrLines = false;
+    if (faceCount == 0) return 0;
+    // Room for every face as a mirrored, double-sided quad, within the array's limit of maxVertices x 6.
     const std::size_t cap = static_cast<std::size_t>(std::max(engine.state().maxVertices, 1)) * 6;
-    std::size_t needed = 0;
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = m.faces[f];
-        const int n = cornerCountOf(face);
-        if (face.group == g && n >= 3 && (!faceMask || faceMask[f])) needed += verticesOfFace(n, group);
-    }
-    if (needed == 0) return 0;
-    if (rs.vertexScratch.size() < needed) rs.vertexScratch.resize(std::min(needed, cap));
+    const std::size_t needed = static_cast<std::size_t>(faceCount) * verticesOfFace(4, group);
+    if (rs.vertexScratch.size() < std::min(needed, cap)) rs.vertexScratch.resize(std::min(needed, cap));
     ModelVertex* out = rs.vertexScratch.data();
     const std::size_t room = rs.vertexScratch.size();
     const CornerSource src(m, group);
@@ -125,15 +144,23 @@ int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, cons
     std::size_t count = 0;
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = m.faces[f];
+        if (face.group != g) continue;
         const int n = cornerCountOf(face);
-        if (face.group != g || n < 3 || (faceMask && !faceMask[f])) continue;
+        if (n < 3) {
+            pointsOrLines = pointsOrLines || n > 0;
+            continue;
+        }
+        if (faceMask && !faceMask[f]) continue;
         // A face that does not fit the array is left out rather than written past it.
-        if (count + static_cast<std::size_t>(verticesOfFace(n, group)) > room) break;
+        if (count + static_cast<std::size_t>(verticesOfFace(n, group)) > room) {
+            pointsOrLines = true;  // the walk stopped early: let the points pass look for itself
+            break;
+        }
         const std::size_t firstFront = count;
         for (int t = 0; t + 2 < n; ++t) {
-            out[count++] = src.front(face, face.corners[0], lifted);
-            out[count++] = src.front(face, face.corners[t + 1], lifted);
-            out[count++] = src.front(face, face.corners[t + 2], lifted);
+            src.front(face, face.corners[0], lifted, out[count++]);
+            src.front(face, face.corners[t + 1], lifted, out[count++]);
+            src.front(face, face.corners[t + 2], lifted, out[count++]);
         }
         if (group.mirror == 1) {
             const std::size_t fronts = count;
@@ -187,7 +214,7 @@ void drawPointsAndLines(Engine& engine, const ModelSlot& m, int g) {
         p.r = static_cast<std::uint8_t>(d >> 16);
         p.g = static_cast<std::uint8_t>(d >> 8);
         p.b = static_cast<std::uint8_t>(d);
-        p.uv = poolAt(m.uvs, m.uvCount, c.uv);
+        p.uv = src.uvs[c.uv];
         return p;
     };
     for (int f = 0; f < faceCount; ++f) {
@@ -221,10 +248,12 @@ void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const 
             device.SetTextureStageState(1, gfx::TextureStageState::ColorOp, gfx::TopModulate);
         }
         device.SetRenderState(gfx::RenderState::SpecularEnable, static_cast<std::uint32_t>(group.specular));
+        // Types 1 and 2 noted their points and lines when their buffers were built.
+        bool pointsOrLines = !rt || rt->groupHasPointsOrLines[g];
         switch (m.shadingType) {
             case 0:
             case 3: {
-                const int n = expandGroup(engine, m, g, o, faceMask);
+                const int n = expandGroup(engine, m, g, o, faceMask, pointsOrLines);
                 if (n > 0) {
                     applyDisplayModeState(engine, group.displayMode);
                     // Curved triangles (display mode 5) draw as plain triangles until their pass exists.
@@ -249,9 +278,11 @@ void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const 
                                                 static_cast<std::uint32_t>(rt->groupCounts[g] / 3));
                 }
                 break;
-            default: break;  // type 7: nothing until the displaced copy exists for this object
+            default:  // type 7: nothing until the displaced copy exists for this object
+                pointsOrLines = true;
+                break;
         }
-        drawPointsAndLines(engine, m, g);
+        if (pointsOrLines) drawPointsAndLines(engine, m, g);
     }
 }
 

@@ -109,7 +109,7 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
     return nullptr;
 }
 
-const char* buildModel(const LwoContent& in, ModelSlot& model) {
+const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     for (const Vec3& p : in.points)
         import::appendPosition(model, {p.x * kPointScale, p.y * kPointScale, p.z * kPointScale});
 
@@ -147,6 +147,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model) {
         const Vec4 colour{s.rgb[0], s.rgb[1], s.rgb[2], 255};
         // Polygons of more than four points become a fan of triangles around their first point.
         const std::size_t pieces = n > 4 ? n - 2 : 1;
+        if (n > 4) ++fans;
         for (std::size_t piece = 0; piece < pieces; ++piece) {
             Face face;
             face.group = groupOf[surface - 1];
@@ -192,7 +193,9 @@ bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::stri
     ByteReader file(bytes);
     LwoContent content;
     if (const char* why = readChunks(file, content)) return import::failImport(engine, slot, path, true, why);
-    if (const char* why = buildModel(content, *model)) return import::failImport(engine, slot, path, true, why);
+    int fans = 0;
+    if (const char* why = buildModel(content, *model, fans)) return import::failImport(engine, slot, path, true, why);
+    if (fans > 0) engine.log("%s: %d polygons of more than 4 points split into fans of triangles", path.c_str(), fans);
     import::computeModelNormals(*model);
     model->rebuild = 1;
     return true;

@@ -71,9 +71,8 @@ private:
             materialTexture_[i] = 0;
             if (!lines_.next(line, kLineChars)) break;
             import::tokenizeMqoLine(line, tokens_);
-            if (tokens_.empty()) continue;
-            if (tokens_[0].starts_with("}")) break;
-            g.name = tokens_[0];
+            g.name = token(0);  // copied before the test, so a closing brace names the group "}"
+            if (token(0).starts_with("}")) break;
             for (std::size_t t = 1; t < tokens_.size(); ++t) {
                 const std::string_view tok = tokens_[t];
                 if (tok.starts_with("col")) {

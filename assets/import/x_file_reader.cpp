@@ -2,10 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -25,14 +27,46 @@ std::uint32_t le32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool inflateMsZip(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, std::string& error) {
+// Inflated bytes; grown without clearing, since every byte is written by inflate before it is read.
+class InflatedBytes {
+public:
+    std::uint8_t* grow(std::size_t n) {
+        if (n > capacity_ - size_) {
+            const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
+            auto bigger = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]);
+            if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
+            bytes_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        std::uint8_t* at = bytes_.get() + size_;
+        size_ += n;
+        return at;
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) {
+            const std::size_t used = size_;
+            grow(n - size_);
+            size_ = used;
+        }
+    }
+    std::size_t size() const { return size_; }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::string& error) {
     if (in.size() < 4) {
         error = "compressed file without its size";
         return false;
     }
+    // The stated size (of the whole file) sizes the buffer, within what the blocks could hold.
     const std::uint32_t total = le32(in.data());
-    out.clear();
-    out.reserve(std::min<std::size_t>(total, std::min(kMaxInflated, in.size() * 64)));
+    out.reserve(std::min<std::size_t>(total, in.size() * 64 + 65536));
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
         error = "inflate could not start";
@@ -59,15 +93,14 @@ bool inflateMsZip(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& o
             break;
         }
         inflateReset(&zs);
-        if (!out.empty()) {
+        if (out.size() > 0) {
             const std::size_t dict = std::min<std::size_t>(out.size(), 32768);
             inflateSetDictionary(&zs, out.data() + out.size() - dict, static_cast<uInt>(dict));
         }
-        const std::size_t before = out.size();
-        out.resize(before + inflated);
+        std::uint8_t* target = out.grow(inflated);
         zs.next_in = const_cast<Bytef*>(in.data() + p + 6);
         zs.avail_in = static_cast<uInt>(stored - 2);
-        zs.next_out = out.data() + before;
+        zs.next_out = target;
         zs.avail_out = static_cast<uInt>(inflated);
         const int r = inflate(&zs, Z_FINISH);
         if (r != Z_STREAM_END || zs.avail_out != 0) {
@@ -624,7 +657,7 @@ private:
         if (words > v.size() - 2 || words % vertexCount != 0) return;
         const std::uint32_t stride = words / vertexCount;
         const std::uint32_t sets = (format >> 8) & 0xF;
-        if (sets == 0) return;
+        if (sets == 0 || sets > 8) return;  // a vertex format names at most 8 sets
         static constexpr std::uint32_t kSetSize[4] = {2, 3, 4, 1};
         std::uint32_t texWords = 0;
         for (std::uint32_t s = 0; s < sets; ++s) texWords += kSetSize[(format >> (16 + 2 * s)) & 3];
@@ -802,11 +835,11 @@ bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& err
         return false;
     }
 
-    std::vector<std::uint8_t> inflated;
+    InflatedBytes inflated;
     std::span<const std::uint8_t> body = bytes.subspan(16);
     if (compressed) {
         if (!inflateMsZip(body, inflated, error)) return false;
-        body = inflated;
+        body = inflated.bytes();
     }
 
     Tokenizer tokens(body.data(), body.size(), binary, doubles);

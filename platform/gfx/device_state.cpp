@@ -128,6 +128,7 @@ void resetDeviceState(DeviceState& s, std::uint32_t width, std::uint32_t height)
 }
 
 std::uint32_t vertexCountFor(PrimitiveType type, std::uint32_t n) {
+    if (n > kMaxPrimitiveCount) return 0;
     switch (type) {
         case PrimitiveType::PointList: return n;
         case PrimitiveType::LineList: return n * 2;

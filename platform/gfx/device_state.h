@@ -81,7 +81,10 @@ inline float bitsFloat(std::uint32_t u) {
     return f;
 }
 
-// Vertices a draw of primitiveCount primitives reads; 0 for an unknown type.
+// The most primitives one draw may ask for (what Direct3D 9 hardware of the time reported).
+constexpr std::uint32_t kMaxPrimitiveCount = 0x00FFFFFF;
+
+// Vertices a draw of primitiveCount primitives reads; 0 for an unknown type or too many primitives.
 std::uint32_t vertexCountFor(PrimitiveType type, std::uint32_t primitiveCount);
 
 // Bytes per vertex of a flexible vertex format; 0 when the format has no position.

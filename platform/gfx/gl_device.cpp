@@ -243,10 +243,12 @@ struct Program {
     GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, globalAmbient = -1;
     GLint tfactor = -1, alphaRef = -1;
     bool blend = false;
-    std::uint64_t seen[4] = {0, 0, 0, 0};
+    std::uint64_t seen[6] = {0, 0, 0, 0, 0, 0};
 };
 
-enum Group { kTransforms = 0, kViewport = 1, kLights = 2, kMisc = 3 };
+// Uniform groups, each with a change counter: world-view, viewport, lights and material, the few
+// render states read by shaders, projection, texture matrices.
+enum Group { kTransforms = 0, kViewport = 1, kLights = 2, kMisc = 3, kProjection = 4, kTexture = 5, kGroupCount = 6 };
 
 // The GL values last set, so that a draw only issues what changed. ~0 means unknown.
 struct GlShadow {
@@ -335,7 +337,13 @@ public:
     // --- states that feed uniforms: note the change ---
     void SetTransform(TransformState s, const Matrix& m) override {
         StateDevice::SetTransform(s, m);
-        ++gen_[kTransforms];
+        const int slot = transformSlot(s);
+        if (slot == 1)
+            ++gen_[kProjection];
+        else if (slot >= 2 && slot < 10)
+            ++gen_[kTexture];
+        else if (slot >= 0)
+            ++gen_[kTransforms];
         if (s == TransformState::View) ++gen_[kLights];
     }
     void SetLight(std::uint32_t index, const Light& l) override {
@@ -741,9 +749,10 @@ private:
             s.alphaArg2 = std::uint8_t(t[6]);
             s.hasTexture = stageTexture(i) != nullptr;
             if (s.hasTexture) {
-                s.texSet = std::uint8_t(t[11] & 0xFFFF) > 7 ? 7 : std::uint8_t(t[11] & 0xFFFF);
+                const std::uint32_t set = t[11] & 0xFFFF, count = t[24] & 0xFF;
+                s.texSet = std::uint8_t(set > 7 ? 7 : set);  // a set the layout lacks reads (0, 0)
                 s.texGen = std::uint8_t((t[11] >> 16) & 3);
-                s.ttfCount = std::uint8_t(t[24] & 0xFF) > 4 ? 0 : std::uint8_t(t[24] & 0xFF);
+                s.ttfCount = std::uint8_t(count > 4 ? 0 : count);
             }
         }
         return k;
@@ -832,15 +841,20 @@ private:
         return p;
     }
 
-    void refreshTransforms() {
-        if (derived_[kTransforms] == gen_[kTransforms]) return;
-        derived_[kTransforms] = gen_[kTransforms];
+    // World x view and its normal matrix for the first `count` world matrices.
+    void refreshTransforms(int count) {
+        if (derived_[kTransforms] != gen_[kTransforms]) {
+            derived_[kTransforms] = gen_[kTransforms];
+            derivedWorlds_ = 0;
+        }
+        if (derivedWorlds_ >= count) return;
         const Matrix& view = state_.transform(TransformState::View);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = derivedWorlds_; i < count; ++i) {
             const Matrix wv = MatrixMultiply(state_.transforms[10 + i], view);
             std::memcpy(worldView_ + 16 * i, wv.m, sizeof wv.m);
             normalMatrix(wv, normalMat_ + 9 * i);
         }
+        derivedWorlds_ = count;
     }
 
     void refreshLights() {
@@ -878,11 +892,17 @@ private:
     void uploadUniforms(Program& p) {
         if (p.seen[kTransforms] != gen_[kTransforms]) {
             p.seen[kTransforms] = gen_[kTransforms];
-            refreshTransforms();
             const int n = p.blend ? 4 : 1;
+            refreshTransforms(n);
             glUniformMatrix4fv(p.worldView, n, GL_FALSE, worldView_);
             glUniformMatrix3fv(p.normalMat, n, GL_FALSE, normalMat_);
+        }
+        if (p.seen[kProjection] != gen_[kProjection]) {
+            p.seen[kProjection] = gen_[kProjection];
             glUniformMatrix4fv(p.proj, 1, GL_FALSE, state_.transform(TransformState::Projection).m);
+        }
+        if (p.seen[kTexture] != gen_[kTexture] && p.texMat >= 0) {
+            p.seen[kTexture] = gen_[kTexture];
             float tex[32];
             std::memcpy(tex, state_.transform(TransformState::Texture0).m, 64);
             std::memcpy(tex + 16, state_.transform(TransformState::Texture1).m, 64);
@@ -1116,8 +1136,9 @@ private:
     GlTexture* lastGlTexture_[2] = {nullptr, nullptr};
 
     std::uint64_t seenDeletions_ = 0;
-    std::uint64_t gen_[4] = {1, 1, 1, 1};
-    std::uint64_t derived_[4] = {0, 0, 0, 0};
+    std::uint64_t gen_[kGroupCount] = {1, 1, 1, 1, 1, 1};
+    std::uint64_t derived_[kGroupCount] = {0, 0, 0, 0, 0, 0};
+    int derivedWorlds_ = 0;
     float worldView_[64] = {};
     float normalMat_[36] = {};
     float lights_[7 * 32] = {};

@@ -161,6 +161,16 @@ Light pointLight(float range) {
     return l;
 }
 
+Light spotLight(float theta, float phi) {
+    Light l = pointLight(100);
+    l.type = LightType::Spot;
+    l.direction[2] = 1;
+    l.theta = theta;
+    l.phi = phi;
+    l.falloff = 1;
+    return l;
+}
+
 Light directionalLight(float level) {
     Light l;
     l.type = LightType::Directional;
@@ -190,6 +200,14 @@ TEST_F(GlPixels, VertexLightingMatchesTheFormula) {
          {194, 194, 194}},
         {"power ignored while specular is off", pointLight(100), shiny, argb(255, 255, 255, 255), 0x00202020, false,
          true, {136, 136, 136}},
+        // The corners are 35.3 degrees off the spot's axis (cos 0.8165).
+        {"spot: inside the inner cone", spotLight(1.5f, 2.0f), grey, argb(255, 255, 255, 255), 0x00202020, false, true,
+         {136, 136, 136}},
+        {"spot: outside the outer cone", spotLight(0.2f, 0.5f), grey, argb(255, 255, 255, 255), 0x00202020, false, true,
+         {6, 6, 6}},
+        // (0.8165 - cos 0.75) / (cos 0.1 - cos 0.75) = 0.322 of the diffuse 130.1, plus 6.4 ambient.
+        {"spot: between the cones", spotLight(0.2f, 1.5f), grey, argb(255, 255, 255, 255), 0x00202020, false, true,
+         {48, 48, 48}},
         {"vertex colour is the diffuse material", directionalLight(0.5f), plain, argb(255, 200, 100, 50), 0, false,
          true, {100, 50, 25}},
         {"colour vertex off uses the material", directionalLight(0.5f), plain, argb(255, 200, 100, 50), 0, false,
@@ -301,7 +319,9 @@ TEST_F(GlPixels, FillModes) {
         finish();
         EXPECT_TRUE(near(40, 20, c.centre, 0)) << c.fill;  // inside, off the edges and the diagonal
         EXPECT_TRUE(near(32, 8, c.edge, 0)) << c.fill;
-        if (c.fill == FillPoint) EXPECT_TRUE(near(8, 8, kWhite, 0));  // a corner is a point
+        if (c.fill == FillPoint) {
+            EXPECT_TRUE(near(8, 8, kWhite, 0));  // a corner is a point
+        }
     }
 }
 

@@ -128,6 +128,39 @@ TEST(RecordingDeviceCalls, DrawKeepsVerticesAndTheStateInForce) {
     tex->Release();
 }
 
+TEST(RecordingDeviceCalls, VertexCountsPerPrimitiveType) {
+    const struct { PrimitiveType type; std::uint32_t primitives, vertices; } cases[] = {
+        {PrimitiveType::PointList, 5, 5},      {PrimitiveType::LineList, 2, 4},
+        {PrimitiveType::LineStrip, 3, 4},      {PrimitiveType::TriangleList, 4, 12},
+        {PrimitiveType::TriangleStrip, 2, 4},  {PrimitiveType::TriangleFan, 3, 5},
+        {PrimitiveType::TriangleStrip, 0, 0},  {PrimitiveType::TriangleList, 0x60000000u, 0},  // refused
+        {static_cast<PrimitiveType>(9), 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vertexCountFor(c.type, c.primitives), c.vertices) << static_cast<int>(c.type) << " x " << c.primitives;
+    // The recorded bytes follow the count, so a record never reads past what the caller handed over.
+    RecordingDevice dev;
+    const float tri[9] = {};
+    dev.SetFVF(FvfXyz);
+    dev.DrawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, 12);
+    dev.DrawPrimitiveUP(PrimitiveType::TriangleList, 0x60000000u, tri, 12);
+    EXPECT_EQ(dev.named("DrawPrimitiveUP")[0]->data.size(), 36u);
+    EXPECT_TRUE(dev.named("DrawPrimitiveUP")[1]->data.empty());
+}
+
+TEST(RecordingDeviceCalls, FvfStrides) {
+    const struct { std::uint32_t fvf, stride; } cases[] = {
+        {FvfXyz | FvfNormal | FvfDiffuse | FvfSpecular | FvfTex1, 40}, {FvfXyz | FvfNormal | FvfDiffuse | FvfTex1, 36},
+        {FvfXyzrhw | FvfDiffuse | FvfTex1, 28},  {FvfXyzrhw | FvfDiffuse, 20}, {FvfXyz, 12},
+        {FvfXyzB1 | FvfNormal | FvfDiffuse | FvfTex1, 40},
+        {FvfXyzB2 | FvfLastBetaUByte4 | FvfDiffuse | FvfTex1, 32},
+        {FvfXyz | 0x200, 28},                    // two texture sets
+        {FvfXyz | FvfTex1 | (1u << 16), 24},     // one set of three floats
+        {FvfNormal, 0},                          // no position
+    };
+    for (const auto& c : cases) EXPECT_EQ(fvfStride(c.fvf), c.stride) << std::hex << c.fvf;
+}
+
 TEST(RecordingDeviceCalls, LightTableAndMaterial) {
     RecordingDevice dev;
     Light l;

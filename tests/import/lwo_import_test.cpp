@@ -124,6 +124,9 @@ TEST_F(LwoImport, PolygonsOfMoreThanFourPointsBecomeTriangleFans) {
     }
     EXPECT_EQ(model().faces[4].corners[2].position, 2);
     EXPECT_EQ(model().colourCount, 5);
+    // the split is noted in the diagnostic log
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("1 polygons of more than 4 points"), std::string::npos) << log.lines.back();
 }
 
 TEST_F(LwoImport, NegativeSurfaceIsFollowedByDetailCount) {
@@ -137,6 +140,18 @@ TEST_F(LwoImport, NegativeSurfaceIsFollowedByDetailCount) {
     EXPECT_EQ(model().faces[0].group, 1);
     EXPECT_EQ(model().faces[1].group, 0);
     EXPECT_EQ(model().faces[1].corners[0].position, 2);
+}
+
+TEST_F(LwoImport, PointIndicesAboveSignedRangeAreRead) {
+    // point numbers are unsigned 16-bit: index 39999 names the 40000th point
+    std::string points;
+    for (int i = 0; i < 40000; ++i) points += LwoBuilder::f32(float(i)) + LwoBuilder::f32(0) + LwoBuilder::f32(0);
+    LwoBuilder b;
+    b.raw(LwoBuilder::chunk("PNTS", points)).surfaces({"S"}).polygons({3, 0, 39999, 32768, 1});
+    ASSERT_TRUE(import(b.build()));
+    EXPECT_EQ(model().positionCount, 40000);
+    EXPECT_EQ(model().faces[0].corners[1].position, 39999);
+    EXPECT_FLOAT_EQ(model().positions[model().faces[0].corners[2].position].x, 327680);
 }
 
 TEST_F(LwoImport, BadFilesLeaveTheNewEmptyModel) {

@@ -238,6 +238,19 @@ Object "a" {
     EXPECT_EQ(model().groupCount, 7);
 }
 
+TEST_F(MqoImport, MaterialChunkShorterThanItsCount) {
+    // three materials announced, two given: the third group is whitened and named by the closing brace
+    ASSERT_TRUE(import(document("Material 3 {\n \"a\" col(0.000 0.000 0.000 1.000)\n \"b\"\n}\n" + std::string(kCube))));
+    EXPECT_EQ(model().groups[0].name.str(), "a");
+    EXPECT_FLOAT_EQ(model().groups[0].colour[0], 0);
+    EXPECT_FLOAT_EQ(model().groups[1].colour[0], 255);
+    EXPECT_EQ(model().groups[2].name.str(), "}");
+    EXPECT_FLOAT_EQ(model().groups[2].colour[0], 255);
+    EXPECT_FLOAT_EQ(model().groups[3].colour[0], 200);
+    EXPECT_EQ(model().groupCount, 3);
+    EXPECT_EQ(model().positionCount, 4);  // the object after the chunk is read as usual
+}
+
 TEST_F(MqoImport, MirrorFlagGoesToTheGroupOfTheObjectIndex) {
     ASSERT_TRUE(import(document("Object \"a\" {\n}\nObject \"b\" {\n mirror 1\n}\n")));
     EXPECT_EQ(model().groups[0].mirror, 0);

@@ -192,6 +192,15 @@ TEST(XReader, TexturesComeFromFvfDataWhenTheMeshHasNoCoordinates) {
     EXPECT_EQ(flat(m.uvs[2]), (std::vector<float>{3.0f, 0}));
 }
 
+TEST(XReader, FvfDataWithAnImpossibleFormatIsIgnored) {
+    xtest::BinaryX b;
+    b.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
+    b.name("FVFData").open().ints({0xffffff00u, 3, 1, 2, 3}).close().close();
+    XMesh m;
+    ASSERT_TRUE(read(b.file(), m));
+    EXPECT_EQ(flat(m.uvs), (std::vector<float>(6, 0.0f)));
+}
+
 TEST(XReader, LimitsDropWhatDoesNotFit) {
     const std::string file =
         "xof 0303txt 0032\n"

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "assets/import/importers.h"
+#include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "core/sjis_literals.h"
+#include "platform/clock/clock.h"
 #include "platform/messages.h"
 #include "tests/import/x_test_files.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 class XImport : public ::testing::Test {
 protected:
-    XImport() : engine_(Platform{nullptr, nullptr, nullptr, &messages_, &log_}) {}
+    XImport() : engine_(Platform{nullptr, nullptr, &clock_, &messages_, &log_}) {}
 
     ModelSlot* import(const std::string& name, const std::string& bytes, int slot = 3) {
         path_ = xtest::writeFile(dir_, name, bytes);
@@ -25,6 +27,7 @@ protected:
     }
 
     std::filesystem::path dir_ = xtest::tempFolder("import");
+    FixedClock clock_{16.667};
     RecordingMessageSink messages_;
     RecordingLogSink log_;
     Engine engine_;
@@ -207,6 +210,17 @@ TEST_F(XImport, BadFilesLeaveTheNewEmptyModel) {
         EXPECT_FALSE(log_.lines.empty()) << c.what;
         EXPECT_TRUE(messages_.shown.empty()) << c.what;
     }
+}
+
+TEST_F(XImport, LoadingByExtensionReachesTheImporterAndBindsEveryVertex) {
+    const std::string path = xtest::writeFile(dir_, "Tri.X", kTriangle);
+    EXPECT_TRUE(loadModelByExtension(engine_, 5, path));
+    const ModelSlot* m = modelAt(engine_, 5);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->positionCount, 3);
+    EXPECT_EQ(m->faceCount, 1);
+    for (int i = 0; i < m->positionCount; ++i) EXPECT_EQ(m->weights[i].primaryBone, 1);  // the one bone besides the root
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 TEST_F(XImport, AMissingFileIsSilent) {

@@ -9,8 +9,11 @@
 
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
+#include "assets/texture_cache.h"
 #include "core/engine.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
+#include "tests/support/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -80,6 +83,32 @@ INSTANTIATE_TEST_SUITE_P(Files, XRealData, ::testing::ValuesIn(kFiles), [](const
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
+
+// cell.x names three textures (floor, ceiling, wall, each 256 x 256); the first textured material's
+// is the only one loaded, from the working folder, and sized into its entry.
+TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
+    test::WorkingFolderGuard guard;
+    std::filesystem::current_path(std::string(QV_REALDATA_DIR) + "/x/dxsdk/misc");
+    gfx::RecordingDevice device;
+    RecordingLogSink log;
+    Engine engine(Platform{&device, nullptr, nullptr, nullptr, &log});
+    {
+        TextureHandle probe;
+        if (loadIntoCache(engine, probe, "cellwall.jpg") < 0) GTEST_SKIP() << "the image loader reads no JPEG in this build";
+    }
+    ASSERT_TRUE(importX(engine, 2, "cell.x"));
+    const ModelSlot* m = modelAt(engine, 2);
+    ASSERT_EQ(m->textureCount, 4);
+    EXPECT_EQ(m->textures[1].fileName, "cellfloor.jpg");
+    EXPECT_EQ(m->textures[1].width, 256);
+    EXPECT_EQ(m->textures[1].height, 256);
+    EXPECT_NE(runtimeAt(engine, 2)->textures[1], nullptr);
+    for (int t = 2; t < 4; ++t) {
+        EXPECT_EQ(m->textures[t].width, 0) << t;
+        EXPECT_EQ(m->textures[t].inUse, 0) << t;
+        EXPECT_EQ(runtimeAt(engine, 2)->textures[t], nullptr) << t;
+    }
+}
 
 TEST(XRealDataRejects, AnEmptyFileIsRefused) {
     RecordingLogSink log;

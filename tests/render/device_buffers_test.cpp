@@ -130,6 +130,24 @@ TEST_F(DeviceBuffersTest, IndexWidthFollowsTheGroupsFaceCount) {
     }
 }
 
+TEST_F(DeviceBuffersTest, SmallGroupNamingHighVerticesGetsWideIndices) {
+    // Group 0 welds 69999 distinct vertices; group 1's one face names vertices numbered past 65535.
+    ModelSlot& m = makeModel(0, {});
+    for (int k = 0; k < 70002; ++k) {
+        m.positions.push_back(Vec3{float(k), 0, 0});
+        m.uvs.push_back(Vec2{});
+        m.normals.push_back(Vec3{0, 0, 1});
+        m.weights.push_back(VertexWeight{});
+    }
+    m.positionCount = m.uvCount = m.normalCount = static_cast<int>(m.positions.size());
+    for (int f = 0; f + 2 < 69999; f += 3) addFace(m, {f, f + 1, f + 2});
+    addFace(m, {69999, 70000, 70001}, 1);
+    m.groupCount = 2;
+    ASSERT_TRUE(rebuild(m, 2));
+    ASSERT_TRUE(rt().indexBuffers[1]->is32Bit());
+    EXPECT_EQ(indices<std::uint32_t>(1), (std::vector<std::uint32_t>{69999, 70000, 70001}));
+}
+
 TEST_F(DeviceBuffersTest, BonePairSetMarksMixedAndBlendedFaces) {
     // Face 0 mixes the pairs (1, 0) and (2, 0); face 1 shares position 2 with it; face 2 is far away.
     ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0},

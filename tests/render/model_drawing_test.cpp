@@ -256,6 +256,20 @@ TEST_F(ModelDrawingTest, BufferedShadingTypesDrawTheirBuffers) {
     EXPECT_EQ(device.count("DrawPrimitiveUP"), 0u);
 }
 
+TEST_F(ModelDrawingTest, BufferedTypesStillDrawTheirLines) {
+    ModelSlot& m = quadModel();
+    addFace(m, {0, 2});
+    for (int type : {1, 2}) {
+        m.shadingType = type;
+        m.rebuild = 1;
+        rebuildDeviceBuffers(*engine, 0);
+        const auto draws = drawModel();
+        ASSERT_EQ(draws.size(), 1u) << type;
+        EXPECT_EQ(draws[0]->u(0), static_cast<std::uint32_t>(gfx::PrimitiveType::LineList)) << type;
+        EXPECT_EQ(device.count(type == 1 ? "DrawPrimitive" : "DrawIndexedPrimitive"), 1u) << type;
+    }
+}
+
 TEST_F(ModelDrawingTest, Type3DrawsOnlyItsMixedFacesOnTheProcessor) {
     ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}});
     m.boneCount = 3;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +56,36 @@ TEST(BundledPrograms, TheOddCornersReadAndRunHarmlessly) {
     e.step();
     EXPECT_TRUE(e.runtime().ended);
     EXPECT_EQ(e.var(0), 0.0f);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(BundledPrograms, TheStartUpPathRunsProgramZksStepByStep) {
+    test::WorkingFolderGuard keep;
+    const auto data = test::makeTempFolder("startup-script");
+    test::writeFile(data / "Program.ZKS", test::assemble(programSource("counter.qvs")));
+    ASSERT_EQ(::chdir(data.c_str()), 0);
+    RecordingMessageSink messages;
+    FixedClock clock(1000.0 / 60.0);
+    Platform platform;
+    platform.clock = &clock;
+    platform.messages = &messages;
+    Engine engine(platform);
+    engine.startUp("");
+    ASSERT_EQ(engine.state().runMode, RunScript);
+    ASSERT_NE(engine.state().script, nullptr);
+    EXPECT_FALSE(engine.state().script->runtime.ended);
+    for (int i = 0; i < 5; ++i) {
+        engine.state().textQueue.count = 0;
+        engine.step();
+    }
+    EXPECT_EQ(engine.state().script->variables[0], 5.0f);
+    EXPECT_EQ(engine.state().textQueue.count, 1);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace
