@@ -44,6 +44,12 @@ public:
         std::memcpy(&f, &bits, 4);
         return f;
     }
+    // Little-endian values at a place already checked with holds().
+    static std::int32_t le32(const std::uint8_t* p) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    }
+    static std::int32_t le16(const std::uint8_t* p) { return static_cast<std::int32_t>(p[0] | p[1] << 8); }
     std::uint16_t u16be() { return static_cast<std::uint16_t>(be(2)); }
     std::uint32_t u32be() { return static_cast<std::uint32_t>(be(4)); }
 

@@ -71,43 +71,42 @@ std::int32_t findOrAppend(std::unordered_map<ExactKey<N>, std::int32_t, ExactKey
 bool computeNormals(ModelSlot* model) {
     if (!model) return false;
     ModelSlot& m = *model;
-    const std::int32_t np = m.positionCount;
+    const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(m.positions.size()));
     const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
+    if (m.smoothNormals.size() < static_cast<std::size_t>(m.positionCount)) m.smoothNormals.resize(m.positionCount);
+    std::vector<std::int32_t> counter(static_cast<std::size_t>(np), 0);
+    Vec3* smooth = m.smoothNormals.data();
+    const Vec3* positions = m.positions.data();
+    for (std::int32_t k = 0; k < np; ++k) smooth[k] = Vec3{};
+    auto valid = [np](std::int32_t p) { return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(np); };
+    // One sweep: each face's normal, then its share of the smooth normals of its corners' positions
+    // (a face only ever adds its own normal, so this equals computing all normals first).
     for (std::int32_t f = 0; f < nf; ++f) {
         Face& face = m.faces[f];
         if (face.cornerCount <= 2) continue;
         const Corner* c = face.corners.data();
-        if (!inPool(c[0].position, np, m.positions.size()) || !inPool(c[1].position, np, m.positions.size()) ||
-            !inPool(c[2].position, np, m.positions.size()))
-            continue;
-        const Vec3 a = sub(m.positions[c[1].position], m.positions[c[0].position]);
-        const Vec3 b = sub(m.positions[c[2].position], m.positions[c[1].position]);
-        const Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        // A degenerate face (collinear corners) gets a zero normal: it adds nothing to its positions.
-        face.normal = length > 0 ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{};
-    }
-
-    if (m.smoothNormals.size() < static_cast<std::size_t>(np)) m.smoothNormals.resize(np);
-    std::vector<std::int32_t> counter(static_cast<std::size_t>(np), 0);
-    for (std::int32_t k = 0; k < np; ++k) m.smoothNormals[k] = Vec3{};
-    for (std::int32_t f = 0; f < nf; ++f) {
-        const Face& face = m.faces[f];
-        if (face.cornerCount <= 2) continue;
-        for (int k = 0; k < face.cornerCount && k < 4; ++k) {
-            const std::int32_t p = face.corners[k].position;
-            if (!inPool(p, np, m.smoothNormals.size())) continue;
-            Vec3& s = m.smoothNormals[p];
-            s.x += face.normal.x;
-            s.y += face.normal.y;
-            s.z += face.normal.z;
+        if (valid(c[0].position) && valid(c[1].position) && valid(c[2].position)) {
+            const Vec3 a = sub(positions[c[1].position], positions[c[0].position]);
+            const Vec3 b = sub(positions[c[2].position], positions[c[1].position]);
+            const Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+            const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+            // A degenerate face (collinear corners) gets a zero normal: it adds nothing to its positions.
+            face.normal = length > 0 ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{};
+        }
+        const int corners = std::min<int>(face.cornerCount, 4);
+        for (int k = 0; k < corners; ++k) {
+            const std::int32_t p = c[k].position;
+            if (!valid(p)) continue;
+            smooth[p].x += face.normal.x;
+            smooth[p].y += face.normal.y;
+            smooth[p].z += face.normal.z;
             ++counter[p];
         }
     }
     for (std::int32_t k = 0; k < np; ++k) {
         if (counter[k] > 1) {
             const float c = static_cast<float>(counter[k]);
-            m.smoothNormals[k] = {m.smoothNormals[k].x / c, m.smoothNormals[k].y / c, m.smoothNormals[k].z / c};
+            smooth[k] = {smooth[k].x / c, smooth[k].y / c, smooth[k].z / c};
         }
     }
 
@@ -163,7 +162,6 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
     constexpr int kBlock = 4;
     const int padded = (bones + kBlock - 1) / kBlock * kBlock;
     F4 cx[kMaxBones / kBlock], cy[kMaxBones / kBlock], cz[kMaxBones / kBlock];
-    alignas(16) float distance[kMaxBones];
     const float far = std::numeric_limits<float>::infinity();
     for (int b = 0; b < padded; ++b) {
         const bool real = b >= 1 && b < bones;
@@ -178,27 +176,26 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
         if (w.autoBind != 1) continue;
         const Vec3 p = m.positions[k];
         const F4 px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y}, pz = {p.z, p.z, p.z, p.z};
+        // Each lane keeps the smallest distance it has seen and the first block that reached it.
         F4 lanes = {99999.9f, 99999.9f, 99999.9f, 99999.9f};
-        for (int block = 0; block < padded / kBlock; ++block) {
-            const F4 d = absolute(px - cx[block]) + absolute(py - cy[block]) + absolute(pz - cz[block]);
-            std::memcpy(&distance[block * kBlock], &d, sizeof d);
+        I4 firstBlock = {0, 0, 0, 0};
+        I4 block = {0, 0, 0, 0};
+        const I4 one = {1, 1, 1, 1};
+        for (int i = 0; i < padded / kBlock; ++i, block += one) {
+            const F4 d = absolute(px - cx[i]) + absolute(py - cy[i]) + absolute(pz - cz[i]);
             const I4 nearer = d < lanes;
             lanes = reinterpret_cast<F4>((reinterpret_cast<I4>(d) & nearer) | (reinterpret_cast<I4>(lanes) & ~nearer));
+            firstBlock = (block & nearer) | (firstBlock & ~nearer);
         }
-        float lane[kBlock];
-        std::memcpy(lane, &lanes, sizeof lane);
-        float nearest = lane[0];
-        for (float l : lane) nearest = l < nearest ? l : nearest;
-        // The first bone at that distance is the one a bone-by-bone search keeping only strictly nearer
-        // bones ends with: ties keep the lower bone. Nothing nearer than 99999.9 leaves bone 1.
+        // The lowest bone at the smallest distance is what a bone-by-bone search that only takes a
+        // strictly nearer bone ends with: ties keep the lower bone. Nothing nearer than 99999.9 keeps bone 1.
+        float nearest = 99999.9f;
+        for (int j = 0; j < kBlock; ++j) nearest = lanes[j] < nearest ? lanes[j] : nearest;
         int best = 1;
         if (nearest < 99999.9f) {
-            for (int b = 1; b < bones; ++b) {
-                if (distance[b] == nearest) {
-                    best = b;
-                    break;
-                }
-            }
+            best = kMaxBones;
+            for (int j = 0; j < kBlock; ++j)
+                if (lanes[j] == nearest) best = std::min(best, firstBlock[j] * kBlock + j);
         }
         w.primaryBone = static_cast<std::uint16_t>(best);
         w.secondaryBone = 0;

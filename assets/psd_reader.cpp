@@ -49,6 +49,8 @@ bool readPsd(const void* data, std::size_t size, PsdImage& out, std::string* why
     const std::uint16_t mode = in.u16be();
     if (in.failed()) return fail("the header is cut off");
     if (channels > 16) return fail("more than 16 channels");
+    // No channel at all would be an image of any size with no data behind it.
+    if (channels == 0) return fail("no channels");
     if (depth != 8) return fail("depth is not 8");
     if (mode != 3) return fail("colour mode is not RGB");
     for (int section = 0; section < 3; ++section) {

@@ -10,7 +10,7 @@ namespace qv {
 
 struct PsdImage {
     int width = 0, height = 0;
-    int channels = 0;                                // as the file says (0..16)
+    int channels = 0;                                // as the file says (1..16)
     std::array<std::vector<std::uint8_t>, 4> planes;  // red, green, blue, alpha; width * height each
 };
 

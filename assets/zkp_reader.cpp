@@ -1,6 +1,8 @@
 #include "assets/zkp_reader.h"
 
+#include <bit>
 #include <cstdio>
+#include <type_traits>
 
 #include "assets/byte_reader.h"
 #include "assets/geometry_ops.h"
@@ -118,14 +120,10 @@ private:
         m_.normalCount = static_cast<std::int32_t>(nn);
         m_.colourCount = static_cast<std::int32_t>(nc);
         m_.uvCount = static_cast<std::int32_t>(nt);
-        m_.positions.resize(np);
-        for (auto& p : m_.positions) p = {in_.f32(), in_.f32(), in_.f32()};
-        m_.normals.resize(nn);
-        for (auto& n : m_.normals) n = {in_.f32(), in_.f32(), in_.f32()};
-        m_.colours.resize(nc);
-        for (auto& c : m_.colours) c = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
-        m_.uvs.resize(nt);
-        for (auto& t : m_.uvs) t = {in_.f32(), in_.f32()};
+        readPool(m_.positions, np);
+        readPool(m_.normals, nn);
+        readPool(m_.colours, nc);
+        readPool(m_.uvs, nt);
         m_.weights.resize(np);
         for (std::size_t i = 0; i < m_.weights.size(); ++i) {
             VertexWeight& w = m_.weights[i];
@@ -139,38 +137,59 @@ private:
         return ended("pools");
     }
 
+    // A pool of float tuples, already known to be in the file.
+    template <typename T>
+    void readPool(std::vector<T>& pool, std::int64_t count) {
+        static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+        pool.resize(static_cast<std::size_t>(count));
+        constexpr int n = sizeof(T) / 4;
+        if constexpr (std::endian::native == std::endian::little) {
+            in_.bytes(pool.data(), pool.size() * sizeof(T));  // the file's floats are the record's floats
+        } else {
+            for (T& value : pool) {
+                float* f = reinterpret_cast<float*>(&value);
+                for (int i = 0; i < n; ++i) f[i] = in_.f32();
+            }
+        }
+    }
+
     bool faces() {
         const std::int64_t nf = in_.u16();
         if (!ended("face count")) return false;
         const bool wide = version_ == kZkp2006;
         if (!has(static_cast<std::uint64_t>(nf), wide ? 5 : 9, "face")) return false;
-        m_.faces.resize(nf);
-        m_.faceCount = static_cast<std::int32_t>(nf);
+        m_.faces.reserve(static_cast<std::size_t>(nf));
+        const std::size_t cornerBytes = wide ? 16 : 8;
+        const std::int32_t pools[4] = {m_.positionCount, m_.normalCount, m_.colourCount, m_.uvCount};
+        static const char* const poolNames[4] = {"position", "normal", "colour", "UV"};
         for (std::int64_t f = 0; f < nf; ++f) {
-            Face& face = m_.faces[f];
+            Face face;
             if (!wide) in_.skip(4);
             const int k = in_.u8();
             if (!ended("faces")) return false;
             if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
             face.cornerCount = static_cast<std::uint8_t>(k);
-            for (int c = 0; c < k; ++c) {
-                Corner& corner = face.corners[c];
-                if (wide) {
-                    corner = {in_.i32(), in_.i32(), in_.i32(), in_.i32()};
-                } else {
-                    corner = {in_.u16(), in_.u16(), in_.u16(), in_.u16()};
+            // The corners and the group index come from one checked block.
+            if (!in_.holds(1, k * cornerBytes + 4)) return fail("the file ends inside the faces");
+            const std::uint8_t* p = in_.pointer();
+            for (int c = 0; c < k; ++c, p += cornerBytes) {
+                std::int32_t v[4];
+                for (int i = 0; i < 4; ++i) {
+                    v[i] = wide ? ByteReader::le32(p + 4 * i) : ByteReader::le16(p + 2 * i);
+                    // Inside the pool, or 0 for an empty pool (files without colours or UVs carry 0).
+                    const bool inside = static_cast<std::uint32_t>(v[i]) < static_cast<std::uint32_t>(pools[i]) ||
+                                        (pools[i] == 0 && v[i] == 0);
+                    if (!inside) return index(v[i], pools[i], poolNames[i], f);
                 }
-                if (!ended("faces")) return false;
-                if (!index(corner.position, m_.positionCount, "position", f) ||
-                    !index(corner.normal, m_.normalCount, "normal", f) ||
-                    !index(corner.colour, m_.colourCount, "colour", f) || !index(corner.uv, m_.uvCount, "UV", f))
-                    return false;
+                face.corners[c] = Corner{v[0], v[1], v[2], v[3]};
             }
-            face.group = in_.i32();
-            if (!ended("faces")) return false;
+            face.group = ByteReader::le32(p);
+            in_.skip(k * cornerBytes + 4);
             if (face.group < 0 || face.group >= kMaxGroups)
                 return failf("face %lld names group %lld, past the table of 128", f, face.group);
+            m_.faces.push_back(face);
         }
+        m_.faceCount = static_cast<std::int32_t>(nf);
         m_.skinnedPositions.assign(m_.positions.size(), Vec3{});
         m_.smoothNormals.assign(m_.positions.size(), Vec3{});
         return true;

@@ -90,7 +90,9 @@ TEST(PsdImage, FilesTheReaderDoesNotTakeAreRefused) {
     hugeRaw[18] = '\x10';  // width 2^28 with three bytes of data
     std::string manyChannels = writePsd(1, 1, rgb, false);
     manyChannels[13] = 17;
+    std::string noChannels = writePsd(4096, 4096, {}, true);
     const std::pair<const char*, std::string> cases[] = {
+        {"no channels", noChannels},
         {"depth 16", writePsd(1, 1, rgb, false, 16)},
         {"greyscale", writePsd(1, 1, rgb, false, 8, 1)},
         {"compression 2", compression2},

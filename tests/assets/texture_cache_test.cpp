@@ -75,6 +75,27 @@ TEST(TextureCache, EveryLoadTakesANewEntryUntilTheCacheIsFull) {
     EXPECT_EQ(late.loaded, 0);
 }
 
+TEST(TextureCache, SizesAndBindingOfEntries) {
+    test::AssetsFixture f("cache-bind");
+    f.write("dot.zki", coordinateZki(2, 3));
+    TextureHandle good, bad;
+    ASSERT_EQ(loadIntoCache(f.engine, good, "dot.zki"), 0);
+    ASSERT_EQ(loadIntoCache(f.engine, bad, "none.zki"), -1);
+    float w = 1, h = 1;
+    cacheImageSize(f.engine, bad, w, h);  // not loaded: (0, 0), though its entry says 32 x 32
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    cacheImageSize(f.engine, good, w, h);
+    EXPECT_EQ(h, 3);
+    bindCacheTexture(f.engine, 0);
+    EXPECT_EQ(f.device.last("SetTexture")->object, f.engine.state().textureCache.entries[0].texture);
+    for (int none : {-1, 1, 5000}) {
+        bindCacheTexture(f.engine, none);
+        EXPECT_EQ(f.device.last("SetTexture")->object, nullptr) << none;
+        EXPECT_EQ(f.device.last("SetTexture")->u(0), 0u);
+    }
+}
+
 TEST(TextureCache, WithoutADeviceNothingIsTaken) {
     test::AssetsFixture f("cache-nodevice", false);
     f.write("dot.zki", coordinateZki(1, 1));
