@@ -36,6 +36,9 @@ public:
     bool initialise(const std::string& programPath);
     // The start-up sequence; commandLine is the line the program received (the path in double quotes).
     void startUp(const std::string& commandLine);
+    // The start-up sequence for a tool that names a model of any format the loader reads (the
+    // command line itself takes ZKP models only): the model goes into slot 0 with object 0.
+    void startUpWithModel(const std::string& utf8Path);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();
     // One pass of the main loop; false once the quit message has arrived.
@@ -66,6 +69,8 @@ public:
 
 private:
     void handleWindowEvent(const WindowEvent& event);
+    void beginStartUp();
+    void showStartModel(const std::string& utf8Path, const std::string& caption);
     void rebuildView();
     void advanceFade();
 

@@ -87,19 +87,35 @@ bool Engine::initialise(const std::string& programPath) {
     return true;
 }
 
+void Engine::beginStartUp() {
+    state_.fadeSpeed = 0.03f;
+    setClearColour(128, 128, 128);
+}
+
+void Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
+    loadModelByExtension(*this, 0, utf8ToSjis(utf8Path));
+    ObjectInit(*this, 0);
+    if (platform_.window) platform_.window->setCaption(caption);
+}
+
+void Engine::startUpWithModel(const std::string& utf8Path) {
+    beginStartUp();
+    // Textures a model names resolve against the working folder: a tool works in the model's own
+    // folder, as the file dialog leaves the working folder in the chosen file's folder.
+    const std::size_t cut = utf8Path.find_last_of('/');
+    if (cut != std::string::npos) changeFolder(utf8Path.substr(0, cut == 0 ? 1 : cut));
+    showStartModel(cut == std::string::npos ? utf8Path : utf8Path.substr(cut + 1), "\"" + utf8Path + "\"");
+    resetClock();
+}
+
 void Engine::startUp(const std::string& commandLine) {
     auto& st = state_;
-    st.fadeSpeed = 0.03f;
-    setClearColour(128, 128, 128);
+    beginStartUp();
 
     if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
-        if (namesZkpModel(path)) {
-            loadModelByExtension(*this, 0, utf8ToSjis(path));
-            ObjectInit(*this, 0);
-            if (platform_.window) platform_.window->setCaption(commandLine);
-        }
+        if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
         if (fileExists("Movie.ZKV")) {

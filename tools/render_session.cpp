@@ -43,7 +43,10 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     }
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
-    parts_->engine->startUp(options.model.empty() ? std::string() : "\"" + options.model + "\"");
+    if (options.model.empty())
+        parts_->engine->startUp(std::string());
+    else
+        parts_->engine->startUpWithModel(options.model);
     return true;
 }
 

@@ -136,3 +136,25 @@ TEST(StartUp, ACommandLineMovieLoadsNothing) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(StartUp, AToolNamesAModelOfAnyFormatFromItsOwnFolder) {
+    DataFolderEngine e("startup-tool-model");
+    const std::string face =
+        "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"
+        "12\n1.0\n22\n1.0\n32\n0.0\n13\n0.0\n23\n1.0\n33\n0.0\n0\nENDSEC\n0\nEOF\n";
+    test::writeFile(e.data / "elsewhere" / "Quad.dxf", face);
+    test::writeFile(e.data / "Program.ZKS", "");
+    e.engine.startUpWithModel((e.data / "elsewhere" / "Quad.dxf").string());
+    const auto& st = e.engine.state();
+    ASSERT_NE(st.modelSlots[0], nullptr);
+    EXPECT_GT(st.modelSlots[0]->faceCount, 0);
+    EXPECT_NE(st.objectSlots[0], nullptr);
+    EXPECT_EQ(st.runMode, RunNothing);  // the start files are not tried
+    EXPECT_EQ(fs::current_path(), e.data / "elsewhere");
+}
+
+}  // namespace
+}  // namespace qv
