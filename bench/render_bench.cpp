@@ -15,6 +15,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
 #include "render/render_frame.h"
+#include "render/vertex_formats.h"
 
 using namespace qv;
 
@@ -122,8 +123,30 @@ void BM_Frame(benchmark::State& state) {
         benchmark::Counter(frames * static_cast<double>(scene.skinnedVerticesPerFrame()), benchmark::Counter::kIsRate);
 }
 
+// The least memory traffic of a type-0 frame: every face read once and every expanded vertex written once,
+// with no work between. The frames above are best read as multiples of this on the same machine.
+void BM_MemoryBaseline(benchmark::State& state) {
+    Scene scene(0, false);
+    std::vector<ModelVertex> out(static_cast<std::size_t>(2 * kGridW * kGridH) * 3);
+    for (auto _ : state) {
+        for (int i = 0; i < kModels; ++i) {
+            const ModelSlot& m = *scene.engine->state().modelSlots[i];
+            std::size_t n = 0;
+            for (const Face& f : m.faces)
+                for (int k = 0; k < 3; ++k) {
+                    ModelVertex& v = out[n++];
+                    v.x = static_cast<float>(f.corners[k].position);
+                    v.diffuse = static_cast<std::uint32_t>(f.group);
+                }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_MemoryBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->ArgNames({"shading", "animated"})
     ->Args({0, 0})

@@ -2,7 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 #include "core/engine.h"
 
@@ -28,22 +29,16 @@ void PrintText(Engine& engine, int x, int y, const char* format, ...) {
     auto& record = queue.lines[queue.count];
     if (!record) record = std::make_unique<TextLine>();
 
+    // Only the first 255 bytes can be kept, so the formatting needs no more room than this; nothing is
+    // allocated per print.
+    char text[512];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        text.resize(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<std::size_t>(n));
-    }
+    const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-
-    const std::size_t keep = sjisCutLength(text.data(), text.size(), 255);
-    record->text.assign(std::string_view(text.data(), keep));
+    const std::size_t length = n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
+    const std::size_t keep = sjisCutLength(text, length, 255);
+    record->text.assign(std::string_view(text, keep));
     record->x = x;
     record->y = y;
     const TextSettings& settings = engine.state().textSettings;

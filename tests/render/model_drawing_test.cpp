@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "anim/device_buffers.h"
+#include "anim/skinning.h"
 #include "render/model_drawing.h"
 #include "render/renderer_state.h"
 #include "render/vertex_formats.h"
@@ -254,6 +255,37 @@ TEST_F(ModelDrawingTest, BufferedShadingTypesDrawTheirBuffers) {
     EXPECT_EQ(di->u(5), 2u);
     EXPECT_EQ(di->state->indices, st().modelRuntimes[0]->indexBuffers[0]);
     EXPECT_EQ(device.count("DrawPrimitiveUP"), 0u);
+}
+
+TEST_F(ModelDrawingTest, HostileFacesAndShortArraysDrawWithoutReadingOutside) {
+    // Corner indices past every pool, negative ones, corner counts of 0 and 9, groups past the table, and
+    // skinned arrays shorter than the pools: everything is drawn or skipped inside the arrays.
+    for (int type : {0, 1, 2, 3}) {
+        SCOPED_TRACE(type);
+        ModelSlot& m = quadModel();
+        m.groups[0].mirror = 1;
+        m.groups[0].doubleSided = 1;
+        m.vertexColours = 1;
+        m.animated = 1;
+        m.skinnedPositions.resize(2);
+        m.smoothNormals.clear();
+        Face& bad = addFace(m, {0, 1, 2, 3});
+        bad.corners[1] = Corner{1 << 30, -7, 99, -1};
+        addFace(m, {0, 1, 2}).cornerCount = 9;
+        addFace(m, {0}).cornerCount = 0;
+        addFace(m, {0, 1, 2}, 500);
+        addFace(m, {-3, 77});
+        m.shadingType = type;
+        m.rebuild = 1;
+        rebuildDeviceBuffers(*engine, 0);
+        m.positionCount = 1000;  // counts past their pools
+        m.normalCount = -4;
+        m.weights.resize(1);
+        drawModel();
+        skinModels(*engine);
+        drawModel();
+        EXPECT_EQ(device.state().renderState(RenderState::FillMode), gfx::FillSolid);
+    }
 }
 
 TEST_F(ModelDrawingTest, BufferedTypesStillDrawTheirLines) {

@@ -232,7 +232,7 @@ TEST_F(RenderFrameTest, QueueKeeps127LinesAndCutsAtCharacterBoundaries) {
     for (int i = 0; i < 150; ++i) wide += "\x82\xa0";
     PrintText(*engine, 0, 0, "%s", wide.c_str());
     EXPECT_EQ(st().textQueue.lines[0]->text.size(), 254u);
-    PrintText(*engine, 0, 0, "x%s", wide.c_str());
+    PrintText(*engine, 0, 0, "x%s%s%s", wide.c_str(), wide.c_str(), wide.c_str());  // 901 bytes formatted
     EXPECT_EQ(st().textQueue.lines[1]->text.size(), 255u);
     // A format from the script is printed by the caller as data ("%s"), never interpreted twice.
     PrintText(*engine, 0, 0, "%s", "100%d");
