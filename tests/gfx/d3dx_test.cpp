@@ -117,6 +117,19 @@ TEST(ImageDecode, BadFilesAreRefused) {
     EXPECT_FALSE(readImageFile("/nonexistent/dir/none.png", im));
 }
 
+TEST(ImageDecode, SixteenBitImagesNarrowToEightBits) {
+    // A grey PGM of 2 x 1 with 16-bit samples, big-endian: 0x1234 and 0xFF00.
+    const std::string header = "P5\n2 1\n65535\n";
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    for (std::uint8_t b : {0x12, 0x34, 0xFF, 0x00}) file.push_back(b);
+    Image im;
+    ASSERT_TRUE(decodeImage(file.data(), file.size(), im));
+    ASSERT_EQ(im.width, 2u);
+    ASSERT_EQ(im.bgra.size(), 8u);
+    EXPECT_EQ(pixel(im, 0, 0), 0xFF121212u);
+    EXPECT_EQ(pixel(im, 1, 0), 0xFFFFFFFFu);
+}
+
 TEST(DdsReader, Dxt1BlockDecodes) {
     auto d = ddsHeader(4, 4, 0x4, 0x31545844 /* DXT1 */, 0, 0, 0, 0, 0);
     // c0 = pure red (0xF800) > c1 = pure blue (0x001F): four-colour mode. Row 0 indices 0,1,2,3.

@@ -1,0 +1,15 @@
+// The image decoders behind texture-from-file: DDS by our own reader, every other type through stb_image.
+#include <cstdint>
+#include <string>
+
+#include "platform/gfx/image_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    qv::gfx::Image image;
+    std::string error;
+    if (qv::gfx::decodeImage(data, size, image, &error)) {
+        // What is accepted is whole: every texel of the reported size is there.
+        if (image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4) __builtin_trap();
+    }
+    return 0;
+}
