@@ -124,6 +124,20 @@ void LoadModel(benchmark::State& state) {
     state.counters["faces"] = engine.state().modelSlots[0]->faceCount;
 }
 
+// The ZKP loader alone: read, parse, normals, flags (no bind matrices or automatic binding).
+void LoadZkp(benchmark::State& state) {
+    const std::string& path = benchFile();
+    qv::gfx::RecordingDevice device(1, 1);
+    device.setRecording(false);
+    qv::FixedClock clock(16);
+    qv::RecordingMessageSink messages;
+    qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+    for (auto _ : state) {
+        if (!qv::loadZkp(engine, 0, qv::kZkp2006, path)) state.SkipWithError("the model did not load");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
+}
+
 // The reader alone, from memory.
 void ParseOnly(benchmark::State& state) {
     std::string data;
@@ -140,6 +154,7 @@ void ParseOnly(benchmark::State& state) {
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadZkp)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
