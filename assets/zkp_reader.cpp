@@ -1,6 +1,7 @@
 #include "assets/zkp_reader.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <type_traits>
 
@@ -124,13 +125,14 @@ private:
         readPool(m_.normals, nn);
         readPool(m_.colours, nc);
         readPool(m_.uvs, nt);
-        m_.weights.resize(np);
-        for (std::size_t i = 0; i < m_.weights.size(); ++i) {
-            VertexWeight& w = m_.weights[i];
+        readRecords(m_.weights, np, [this](VertexWeight& w) {
             w.primaryBone = in_.u16();
             w.secondaryBone = in_.u16();
             w.primaryWeight = in_.f32();
             w.autoBind = in_.i32();
+        });
+        for (std::size_t i = 0; i < m_.weights.size(); ++i) {
+            const VertexWeight& w = m_.weights[i];
             if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
                 return failf("vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
         }
@@ -150,6 +152,19 @@ private:
                 float* f = reinterpret_cast<float*>(&value);
                 for (int i = 0; i < n; ++i) f[i] = in_.f32();
             }
+        }
+    }
+
+    // Records whose layout in memory is the file's (checked below), copied whole on a little-endian
+    // machine and field by field elsewhere; the caller has checked that the file holds them.
+    template <typename T, typename Fields>
+    void readRecords(std::vector<T>& records, std::int64_t count, Fields fields) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        records.resize(static_cast<std::size_t>(count));
+        if constexpr (std::endian::native == std::endian::little) {
+            in_.bytes(records.data(), records.size() * sizeof(T));
+        } else {
+            for (T& r : records) fields(r);
         }
     }
 
@@ -329,14 +344,13 @@ private:
                 if (k < 0) return failf("bone %lld has %lld keys", b, k);
                 if (!has(static_cast<std::uint64_t>(k), kBoneKeyBytes, "bone key")) return false;
                 BoneKeyTable& table = bone.keyTables[i];
-                table.keys.resize(static_cast<std::size_t>(k));
                 table.keyCount = static_cast<std::int32_t>(k);
-                for (BoneKey& key : table.keys) {
+                readRecords(table.keys, k, [this](BoneKey& key) {
                     key.frame = in_.i32();
                     key.position = {in_.f32(), in_.f32(), in_.f32()};
                     key.rotation = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
                     key.scale = {in_.f32(), in_.f32(), in_.f32()};
-                }
+                });
             }
         }
         return ended("bones");
@@ -406,3 +420,9 @@ bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& 
 }
 
 }  // namespace qv
+
+// The records read whole have exactly the file's layout.
+static_assert(sizeof(qv::VertexWeight) == 12 && offsetof(qv::VertexWeight, primaryWeight) == 4 &&
+              offsetof(qv::VertexWeight, autoBind) == 8);
+static_assert(sizeof(qv::BoneKey) == 44 && offsetof(qv::BoneKey, position) == 4 && offsetof(qv::BoneKey, rotation) == 16 &&
+              offsetof(qv::BoneKey, scale) == 32);

@@ -1,12 +1,13 @@
 // Loading a large ZKP (60,000 faces, 128 bones, 20 motions) against reading the same file into
-// memory in the same run. Both report bytes per second of the file; the goal is the loader within
-// three times the plain read.
+// memory in the same run, both as the engine reads content files (PlainRead) and with one read into
+// a buffer of the file's size (PlainReadOnce). All report bytes per second of the file; the goal is
+// the loader within three times the plain read.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "assets/geometry_ops.h"
 #include "assets/model_loader.h"
 #include "assets/model_slot.h"
 #include "assets/zkp_reader.h"
@@ -93,6 +94,21 @@ void PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
+// The same file read with one call into a buffer of its size: the fastest way to have it in memory.
+void PlainReadOnce(benchmark::State& state) {
+    const std::string& path = benchFile();
+    const std::size_t size = std::filesystem::file_size(path);
+    std::string data(size, '\0');
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const std::size_t got = std::fread(data.data(), 1, size, f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+}
+
 // Everything load model does: read, parse, normals, bind matrices, automatic binding.
 void LoadModel(benchmark::State& state) {
     const std::string& path = benchFile();
@@ -108,6 +124,20 @@ void LoadModel(benchmark::State& state) {
     state.counters["faces"] = engine.state().modelSlots[0]->faceCount;
 }
 
+// The ZKP loader alone: read, parse, normals, flags (no bind matrices or automatic binding).
+void LoadZkp(benchmark::State& state) {
+    const std::string& path = benchFile();
+    qv::gfx::RecordingDevice device(1, 1);
+    device.setRecording(false);
+    qv::FixedClock clock(16);
+    qv::RecordingMessageSink messages;
+    qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+    for (auto _ : state) {
+        if (!qv::loadZkp(engine, 0, qv::kZkp2006, path)) state.SkipWithError("the model did not load");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
+}
+
 // The reader alone, from memory.
 void ParseOnly(benchmark::State& state) {
     std::string data;
@@ -121,22 +151,10 @@ void ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(data.size()) * state.iterations());
 }
 
-void Parts(benchmark::State& state) {
-    std::string data;
-    qv::readContentFile(benchFile(), data);
-    auto model = std::make_unique<qv::ModelSlot>();
-    std::string why;
-    qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model, why);
-    auto rt = std::make_unique<qv::ModelRuntime>();
-    for (auto _ : state) {
-        if (state.range(0) == 0) qv::computeNormals(model.get());
-        if (state.range(0) == 1) { for (auto& w : model->weights) w.autoBind = 1; qv::bindVerticesToBones(model.get(), rt.get()); }
-        if (state.range(0) == 2) { auto m = std::make_unique<qv::ModelSlot>(); benchmark::DoNotOptimize(m.get()); }
-    }
-}
-BENCHMARK(Parts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainReadOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadZkp)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -107,6 +107,13 @@ bool readContentFile(std::string_view contentPath, std::string& bytes) {
     std::FILE* f = openContentFile(contentPath);
     if (!f) return false;
     bytes.clear();
+    // One read into a buffer of the file's size; the loop below only runs for files that grow or
+    // cannot tell their size.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
