@@ -1,6 +1,7 @@
 #include "core/command_line.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/file_ops.h"
 
@@ -13,6 +14,15 @@ bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return end && *end == '\0';
+}
+
+// The original was handed absolute paths by the shell; ours may be relative to where the program was
+// started, and start-up changes into the data folder before it loads the model.
+std::string absoluteIfExisting(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || path[0] == '/' || !std::filesystem::exists(path, ec)) return path;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         if (a.rfind("--", 0) != 0) {
             // The first plain argument is the path; the original received it wrapped in quotes.
             if (!haveLine) {
-                parsed.commandLine = "\"" + a + "\"";
+                parsed.commandLine = "\"" + absoluteIfExisting(a) + "\"";
                 haveLine = true;
             }
             continue;

@@ -50,6 +50,16 @@ TEST(CommandLine, ArgumentsBuildTheQuotedLineAndOurOptions) {
     EXPECT_TRUE(p.options.verbose);
 }
 
+TEST(CommandLine, ARelativeModelPathIsMadeAbsoluteBeforeStartUpChangesFolder) {
+    test::WorkingFolderGuard guard;
+    const fs::path dir = test::makeTempFolder("cmdline-relative");
+    test::writeFile(dir / "models" / "m.zkp", "");
+    fs::current_path(dir);
+    EXPECT_EQ(parseArguments({"models/m.zkp"}).commandLine, "\"" + (dir / "models" / "m.zkp").string() + "\"");
+    // A name that is not there stays as it was given.
+    EXPECT_EQ(parseArguments({"missing.zkp"}).commandLine, "\"missing.zkp\"");
+}
+
 TEST(CommandLine, BadOptionsAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "0"}, {"--frames", "2.5"}, {"--frames", "x"}, {"--fixed-step", "-1"},

@@ -220,7 +220,7 @@ TEST_F(MxImportWithTextures, UvsFollowTheTextureSizeAndPicturesAreReplaced) {
         gfx::RecordingDevice probeDevice;
         Engine probe{Platform{&probeDevice, nullptr, &clock, nullptr, nullptr}};
         TextureHandle h;
-        if (loadIntoCache(probe, h, "wide.bmp") < 0) GTEST_SKIP() << "the image loader reads no BMP files in this build";
+        ASSERT_GE(loadIntoCache(probe, h, "wide.bmp"), 0) << "the image loader must read BMP files";
     }
     texturedEngine.state().pictureSlots[1] = TextureHandle{1, 77};
     MxFaceSpec first = sampleFace();

@@ -94,7 +94,7 @@ TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
     Engine engine(Platform{&device, nullptr, nullptr, nullptr, &log});
     {
         TextureHandle probe;
-        if (loadIntoCache(engine, probe, "cellwall.jpg") < 0) GTEST_SKIP() << "the image loader reads no JPEG in this build";
+        ASSERT_GE(loadIntoCache(engine, probe, "cellwall.jpg"), 0) << "the image loader must read JPEG files";
     }
     ASSERT_TRUE(importX(engine, 2, "cell.x"));
     const ModelSlot* m = modelAt(engine, 2);

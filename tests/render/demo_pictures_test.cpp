@@ -29,7 +29,7 @@ void checkShot(const Shot& shot) {
     options.heldKeys = shot.held;
     RenderSession session;
     std::string error;
-    if (!session.open(options, error)) GTEST_SKIP() << "no headless OpenGL: " << error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < shot.frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> got;
@@ -64,7 +64,7 @@ TEST(DemoPictures, TheFigureMovesBetweenFrames) {
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     RenderSession session;
     std::string error;
-    if (!session.open(options, error)) GTEST_SKIP() << "no headless OpenGL: " << error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     std::vector<std::uint8_t> a, b;
     std::uint32_t w = 0, h = 0;
     for (int f = 0; f < 45; ++f) ASSERT_TRUE(session.nextFrame());
