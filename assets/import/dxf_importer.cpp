@@ -95,7 +95,7 @@ const char* readFaces(std::string_view text, std::vector<Quad>& faces) {
 
 bool importDxf(Engine& engine, int slot, const std::string& path) {
     std::string bytes;
-    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     return importDxfBytes(engine, slot, path, std::move(bytes));
 }
 

@@ -12,25 +12,6 @@
 
 namespace qv::import {
 
-bool readFileBytes(const std::string& path, std::string& bytes) {
-    std::FILE* f = openContentFile(path);
-    if (!f) return false;
-    bytes.clear();
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::rewind(f);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    // whatever a size query missed (a file that grew, or one without a size)
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return true;
-}
-
 ModelSlot* startImport(Engine& engine, int slot) {
     engine.state().fullCapacityNext = true;
     if (!Model3_Init(engine, slot)) {

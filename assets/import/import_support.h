@@ -13,8 +13,6 @@ class Engine;
 
 namespace import {
 
-// Reads a whole content file; false when it cannot be opened.
-bool readFileBytes(const std::string& path, std::string& bytes);
 
 // Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
 ModelSlot* startImport(Engine& engine, int slot);

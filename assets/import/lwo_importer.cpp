@@ -182,7 +182,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
 
 bool importLwo(Engine& engine, int slot, const std::string& path) {
     std::string bytes;
-    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     return importLwoBytes(engine, slot, path, std::move(bytes));
 }
 

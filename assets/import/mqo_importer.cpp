@@ -180,7 +180,7 @@ private:
 
 bool importMqo(Engine& engine, int slot, const std::string& path) {
     std::string bytes;
-    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     return importMqoBytes(engine, slot, path, std::move(bytes));
 }
 

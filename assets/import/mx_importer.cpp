@@ -85,7 +85,7 @@ const char* readFile(ByteReader& file, MxContent& out) {
 
 bool importMx(Engine& engine, int slot, const std::string& path) {
     std::string bytes;
-    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     return importMxBytes(engine, slot, path, std::move(bytes));
 }
 

@@ -179,7 +179,7 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
 
 bool importRok(Engine& engine, int slot, const std::string& path) {
     std::string bytes;
-    if (!import::readFileBytes(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
+    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
     return importRokBytes(engine, slot, path, std::move(bytes));
 }
 

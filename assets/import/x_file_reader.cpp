@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/file_ops.h"
+
 namespace qv {
 namespace {
 
@@ -361,23 +363,12 @@ struct XObject {
     std::vector<XObject> children;
 };
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool keptKind(std::string_view type) {
     static constexpr std::string_view kKept[] = {"Frame",    "FrameTransformMatrix", "Mesh",           "MeshNormals",
                                                  "MeshTextureCoords", "MeshMaterialList", "Material",
                                                  "TextureFilename",   "FVFData"};
     for (std::string_view k : kKept)
-        if (sameName(type, k)) return true;
+        if (equalsIgnoringCase(type, k)) return true;
     return false;
 }
 
@@ -573,7 +564,7 @@ bool readFaces(const std::vector<double>& v, std::size_t& at, std::uint32_t inde
 
 const XObject* firstChild(const XObject& obj, std::string_view type) {
     for (const XObject& c : obj.children)
-        if (!c.reference && sameName(c.type, type)) return &c;
+        if (!c.reference && equalsIgnoringCase(c.type, type)) return &c;
     return nullptr;
 }
 
@@ -590,9 +581,9 @@ public:
     bool collect(const std::vector<XObject>& top) {
         for (const XObject& o : top) indexMaterials(o, 0);
         for (const XObject& o : top) {
-            if (sameName(o.type, "Mesh")) {
+            if (equalsIgnoringCase(o.type, "Mesh")) {
                 if (!addMesh(o, kIdentity)) return false;
-            } else if (sameName(o.type, "Frame")) {
+            } else if (equalsIgnoringCase(o.type, "Frame")) {
                 if (!addFrame(o, kIdentity)) return false;
             }
         }
@@ -610,7 +601,7 @@ private:
     // Named materials, found wherever they are given; the first of a name wins.
     void indexMaterials(const XObject& o, int depth) {
         if (o.reference) return;
-        if (sameName(o.type, "Material") && !o.name.empty()) materials_.try_emplace(o.name, &o);
+        if (equalsIgnoringCase(o.type, "Material") && !o.name.empty()) materials_.try_emplace(o.name, &o);
         for (const XObject& c : o.children) indexMaterials(c, depth + 1);
     }
 
@@ -621,9 +612,9 @@ private:
         const Matrix4 world = multiply(local, parent);
         for (const XObject& c : frame.children) {
             if (c.reference) continue;
-            if (sameName(c.type, "Mesh")) {
+            if (equalsIgnoringCase(c.type, "Mesh")) {
                 if (!addMesh(c, world)) return false;
-            } else if (sameName(c.type, "Frame")) {
+            } else if (equalsIgnoringCase(c.type, "Frame")) {
                 if (!addFrame(c, world)) return false;
             }
         }
@@ -637,7 +628,7 @@ private:
                 auto it = materials_.find(c.name);
                 if (it == materials_.end()) continue;
                 material = it->second;
-            } else if (sameName(c.type, "Material")) {
+            } else if (equalsIgnoringCase(c.type, "Material")) {
                 material = &c;
             } else {
                 continue;
