@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "anim/device_buffers.h"
 #include "anim/matrix_ops.h"
 #include "anim/model_pools.h"
@@ -13,28 +17,34 @@ namespace qv {
 
 namespace {
 
+// (v - rest joint) x skinning matrix, written out so it inlines into the vertex loops; the same
+// operations in the same order as transformPoint.
 inline Vec3 boneTransform(const Vec3& v, int bone, const PoseWorkingSet& pose) {
-    const Vec3 j = jointPosition(pose.bindMatrices[bone]);
-    return transformPoint(Vec3{v.x - j.x, v.y - j.y, v.z - j.z}, pose.skinMatrices[bone]);
+    const float* j = pose.bindMatrices[bone].m;
+    const float* m = pose.skinMatrices[bone].m;
+    const float x = v.x - j[12], y = v.y - j[13], z = v.z - j[14];
+    return Vec3{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+                x * m[2] + y * m[6] + z * m[10] + m[14]};
 }
 
 inline int boneLimit(int boneCount) { return boneCount < kMaxBones ? boneCount : kMaxBones; }
 
-
-Vec3 faceNormalOf(const Vec3& p0, const Vec3& p1, const Vec3& p2) {
-    const Vec3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const Vec3 e2{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-    Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    // A face without area has no direction: it adds nothing to its corners.
-    if (len > 0.0f) {
-        n.x /= len;
-        n.y /= len;
-        n.z /= len;
-    } else {
-        n = Vec3{};
+// One skinned point with the bone limit already worked out (the body of skinPoint, inlined into the loops).
+template <SingleBoneRule rule>
+inline Vec3 skinPointWith(const Vec3& v, VertexWeight& weight, int bones, const PoseWorkingSet& pose) {
+    const float w = weight.primaryWeight;
+    if (w > 0.0f && w < 1.0f) {
+        if (weight.primaryBone >= bones) weight.primaryBone = 0;
+        if (weight.secondaryBone >= bones) weight.secondaryBone = 0;
+        const Vec3 p0 = boneTransform(v, weight.primaryBone, pose);
+        const Vec3 p1 = boneTransform(v, weight.secondaryBone, pose);
+        const float s = 1.0f - w;
+        return Vec3{p0.x + s * (p1.x - p0.x), p0.y + s * (p1.y - p0.y), p0.z + s * (p1.z - p0.z)};
     }
-    return n;
+    if (weight.primaryBone >= bones) weight.primaryBone = 0;
+    int b = weight.primaryBone;
+    if (rule == SingleBoneRule::PrimaryOnlyAtOne && w != 1.0f) b = weight.secondaryBone < bones ? weight.secondaryBone : 0;
+    return boneTransform(v, b, pose);
 }
 
 // The skinned arrays follow the position count; they grow once when a loader left them short.
@@ -43,48 +53,103 @@ void ensureSkinnedArrays(ModelSlot& m, int positions) {
     if (static_cast<int>(m.smoothNormals.size()) < positions) m.smoothNormals.resize(positions);
 }
 
+// Unit normals of a batch of face cross products (x, y, z in separate arrays); a face without area (or
+// with a length that is not a number) has no direction and gets (0, 0, 0). Four at a time where the
+// processor has it: the same square roots and divisions, so the same bits.
+void normaliseBatch(float* x, float* y, float* z, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) {
+        const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i), vz = _mm_loadu_ps(z + i);
+        const __m128 len =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+        const __m128 keep = _mm_cmpgt_ps(len, zero);
+        _mm_storeu_ps(x + i, _mm_and_ps(keep, _mm_div_ps(vx, len)));
+        _mm_storeu_ps(y + i, _mm_and_ps(keep, _mm_div_ps(vy, len)));
+        _mm_storeu_ps(z + i, _mm_and_ps(keep, _mm_div_ps(vz, len)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const float len = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+        if (len > 0.0f) {
+            x[i] /= len;
+            y[i] /= len;
+            z[i] /= len;
+        } else {
+            x[i] = y[i] = z[i] = 0.0f;
+        }
+    }
+}
+
+// Adds (x, y, z, 1) to a position's running sum and face count, one vector add where there is one.
+inline void addToSum(NormalSum& sum, const float (&n)[4]) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(&sum.x, _mm_add_ps(_mm_loadu_ps(&sum.x), _mm_loadu_ps(n)));
+#else
+    sum.x += n[0];
+    sum.y += n[1];
+    sum.z += n[2];
+    sum.count += n[3];
+#endif
+}
+
 // Face-average normals; faceMask and positionMask (when given) restrict which faces contribute and
 // which positions are divided.
 void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8_t* faceMask,
                         const std::uint8_t* positionMask) {
     const int positions = positionCountOf(m);
     const int faceCount = faceCountOf(m);
-    if (static_cast<int>(scratch.counters.size()) < positions) scratch.counters.resize(positions);
-    std::fill(m.smoothNormals.begin(), m.smoothNormals.begin() + positions, Vec3{});
-    std::fill(scratch.counters.begin(), scratch.counters.begin() + positions, 0);
+    if (static_cast<int>(scratch.sums.size()) < positions) scratch.sums.resize(positions);
+    std::fill(scratch.sums.begin(), scratch.sums.begin() + positions, NormalSum{});
     const Vec3* skinned = m.skinnedPositions.data();
+    NormalSum* sums = scratch.sums.data();
+    Face* faces = m.faces.data();
     auto at = [&](std::int32_t p) -> const Vec3& {
         static constexpr Vec3 kZero{};
-        return p >= 0 && p < positions ? skinned[p] : kZero;
+        return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions) ? skinned[p] : kZero;
     };
-    // One walk: each face's normal is stored in the face, then added to its corners (the sums are those of
-    // a walk that first stores every normal and then adds them face by face).
-    for (int f = 0; f < faceCount; ++f) {
-        Face& face = m.faces[f];
-        const int corners = cornerCountOf(face);
-        if (corners < 3 || (faceMask && !faceMask[f])) continue;
-        const Vec3 n = faceNormalOf(at(face.corners[0].position), at(face.corners[1].position),
-                                    at(face.corners[2].position));
-        face.normal = n;
-        for (int k = 0; k < corners; ++k) {
-            const std::int32_t p = face.corners[k].position;
-            if (p < 0 || p >= positions) continue;
-            Vec3& s = m.smoothNormals[p];
-            s.x += n.x;
-            s.y += n.y;
-            s.z += n.z;
-            ++scratch.counters[p];
+    // Faces go in batches: their cross products first, then the batch is normalised together, then each
+    // normal is stored in its face and added to its corners in face order (so the sums are those of a
+    // walk that first stores every normal and then adds them face by face).
+    constexpr int kBatch = 128;
+    constexpr int kPrefetchAhead = 24;  // faces: a few cache lines ahead of the walk
+    float bx[kBatch], by[kBatch], bz[kBatch];
+    std::int32_t which[kBatch];
+    for (int f = 0; f < faceCount;) {
+        int n = 0;
+        for (; f < faceCount && n < kBatch; ++f) {
+            const Face& face = faces[f];
+            if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead, 1);
+            if (cornerCountOf(face) < 3 || (faceMask && !faceMask[f])) continue;
+            const Vec3& p0 = at(face.corners[0].position);
+            const Vec3& p1 = at(face.corners[1].position);
+            const Vec3& p2 = at(face.corners[2].position);
+            const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+            const float e2x = p2.x - p1.x, e2y = p2.y - p1.y, e2z = p2.z - p1.z;
+            bx[n] = e1y * e2z - e1z * e2y;
+            by[n] = e1z * e2x - e1x * e2z;
+            bz[n] = e1x * e2y - e1y * e2x;
+            which[n++] = f;
+        }
+        normaliseBatch(bx, by, bz, n);
+        for (int i = 0; i < n; ++i) {
+            Face& face = faces[which[i]];
+            const float nrm[4] = {bx[i], by[i], bz[i], 1.0f};
+            face.normal = Vec3{nrm[0], nrm[1], nrm[2]};
+            const int corners = cornerCountOf(face);
+            for (int k = 0; k < corners; ++k) {
+                const std::int32_t p = face.corners[k].position;
+                if (static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions)) addToSum(sums[p], nrm);
+            }
         }
     }
+    // A sum of two or more faces is divided by its count; one face's normal or none stays as it is.
+    Vec3* smooth = m.smoothNormals.data();
     for (int p = 0; p < positions; ++p) {
-        if (positionMask && !positionMask[p]) continue;
-        const std::int32_t c = scratch.counters[p];
-        if (c >= 2) {
-            Vec3& s = m.smoothNormals[p];
-            s.x /= static_cast<float>(c);
-            s.y /= static_cast<float>(c);
-            s.z /= static_cast<float>(c);
-        }
+        const NormalSum& sum = sums[p];
+        const float d = sum.count >= 2.0f && !(positionMask && !positionMask[p]) ? sum.count : 1.0f;
+        smooth[p] = Vec3{sum.x / d, sum.y / d, sum.z / d};
     }
 }
 
@@ -102,15 +167,30 @@ void rotateNormals(ModelSlot& m, const PoseWorkingSet& pose, const std::uint8_t*
     }
 }
 
-void skinAllPositions(ModelSlot& m, const PoseWorkingSet& pose, SingleBoneRule rule, const std::uint8_t* mask) {
+template <SingleBoneRule rule>
+void skinPositionsWith(ModelSlot& m, const PoseWorkingSet& pose, const std::uint8_t* mask) {
     const int positions = positionCountOf(m);
-    const bool haveWeights = static_cast<int>(m.weights.size()) >= positions;
+    const int bones = boneLimit(m.boneCount);
+    const Vec3* rest = m.positions.data();
+    Vec3* out = m.skinnedPositions.data();
+    if (static_cast<int>(m.weights.size()) >= positions) {
+        VertexWeight* weights = m.weights.data();
+        for (int k = 0; k < positions; ++k) {
+            if (mask && !mask[k]) continue;
+            out[k] = skinPointWith<rule>(rest[k], weights[k], bones, pose);
+        }
+        return;
+    }
     for (int k = 0; k < positions; ++k) {
         if (mask && !mask[k]) continue;
         VertexWeight none;
-        VertexWeight& w = haveWeights ? m.weights[k] : none;
-        m.skinnedPositions[k] = skinPoint(m.positions[k], w, m.boneCount, pose, rule);
+        out[k] = skinPointWith<rule>(rest[k], none, bones, pose);
     }
+}
+
+void skinAllPositions(ModelSlot& m, const PoseWorkingSet& pose, SingleBoneRule rule, const std::uint8_t* mask) {
+    if (rule == SingleBoneRule::Primary) skinPositionsWith<SingleBoneRule::Primary>(m, pose, mask);
+    else skinPositionsWith<SingleBoneRule::PrimaryOnlyAtOne>(m, pose, mask);
 }
 
 void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch& scratch) {
@@ -119,10 +199,41 @@ void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch
     else if (m.deformationMethod == 1) rotateNormals(m, pose, nullptr);
 }
 
-// Rewrites positions (and normals) of the type-1 group buffers in the order they were filled.
-void writeType1Buffers(ModelSlot& m, ModelRuntime& rt) {
+// One corner's position (and normal) into its buffer vertex; a corner whose position names no entry
+// leaves its vertex as it was.
+template <bool normals>
+inline void writeBufferCorner(std::uint8_t* v, std::int32_t p, int positions, const Vec3* skinned, const Vec3* smooth) {
+    if (static_cast<std::uint32_t>(p) >= static_cast<std::uint32_t>(positions)) return;
+    std::memcpy(v, &skinned[p], 12);
+    if constexpr (normals) std::memcpy(v + 12, &smooth[p], 12);
+}
+
+template <bool normals>
+void writeType1Group(const ModelSlot& m, int g, std::uint8_t* bytes, int capacity) {
     const int positions = positionCountOf(m);
     const int faceCount = faceCountOf(m);
+    const Face* faces = m.faces.data();
+    const Vec3* skinned = m.skinnedPositions.data();
+    const Vec3* smooth = m.smoothNormals.data();
+    constexpr int kPrefetchAhead = 24;
+    int next = 0;
+    for (int f = 0; f < faceCount && next < capacity; ++f) {
+        const Face& face = faces[f];
+        if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead);
+        const int corners = cornerCountOf(face);
+        if (face.group != g || corners < 3) continue;
+        for (int t = 0; t + 2 < corners && next < capacity; ++t) {
+            const int tri[3] = {0, t + 1, t + 2};
+            for (int k = 0; k < 3 && next < capacity; ++k) {
+                std::uint8_t* v = bytes + static_cast<std::size_t>(next++) * kStrideType12;
+                writeBufferCorner<normals>(v, face.corners[tri[k]].position, positions, skinned, smooth);
+            }
+        }
+    }
+}
+
+// Rewrites positions (and normals) of the type-1 group buffers in the order they were filled.
+void writeType1Buffers(ModelSlot& m, ModelRuntime& rt) {
     const bool normals = m.deformationEnabled == 1;
     for (int g = 0; g < groupCountOf(m); ++g) {
         gfx::VertexBuffer* vb = rt.vertexBuffers[g];
@@ -130,22 +241,8 @@ void writeType1Buffers(ModelSlot& m, ModelRuntime& rt) {
         auto* bytes = static_cast<std::uint8_t*>(vb->Lock());
         if (!bytes) continue;
         const int capacity = std::min<int>(rt.groupCounts[g], static_cast<int>(vb->size() / kStrideType12));
-        int next = 0;
-        for (int f = 0; f < faceCount && next < capacity; ++f) {
-            const Face& face = m.faces[f];
-            const int corners = cornerCountOf(face);
-            if (face.group != g || corners < 3) continue;
-            for (int t = 0; t + 2 < corners && next < capacity; ++t) {
-                const int tri[3] = {0, t + 1, t + 2};
-                for (int k = 0; k < 3 && next < capacity; ++k) {
-                    const std::int32_t p = face.corners[tri[k]].position;
-                    std::uint8_t* v = bytes + static_cast<std::size_t>(next++) * kStrideType12;
-                    if (p < 0 || p >= positions) continue;
-                    std::memcpy(v, &m.skinnedPositions[p], 12);
-                    if (normals) std::memcpy(v + 12, &m.smoothNormals[p], 12);
-                }
-            }
-        }
+        if (normals) writeType1Group<true>(m, g, bytes, capacity);
+        else writeType1Group<false>(m, g, bytes, capacity);
         vb->Unlock();
     }
 }
@@ -154,17 +251,21 @@ void skinType2(ModelSlot& m, ModelRuntime& rt) {
     WeldedVertexSet* set = rt.weldedSet.get();
     if (!set || !set->hasSkinnedPositions) return;
     const int n = set->vertexCount;
-    for (int i = 0; i < n; ++i)
-        set->skinnedPositions[i] =
-            skinPoint(set->positions[i], set->weights[i], m.boneCount, rt.pose, SingleBoneRule::Primary);
-    gfx::VertexBuffer* vb = rt.vertexBuffers[0];
-    if (rt.groupCounts[0] < 1 || !vb) return;
-    auto* bytes = static_cast<std::uint8_t*>(vb->Lock());
-    if (!bytes) return;
-    const int capacity = std::min<int>(n, static_cast<int>(vb->size() / kStrideType12));
-    for (int i = 0; i < capacity; ++i)
-        std::memcpy(bytes + static_cast<std::size_t>(i) * kStrideType12, &set->skinnedPositions[i], 12);
-    vb->Unlock();
+    const int bones = boneLimit(m.boneCount);
+    // The shared buffer takes each position as it is skinned (one walk, while the point is at hand).
+    gfx::VertexBuffer* vb = rt.groupCounts[0] >= 1 ? rt.vertexBuffers[0] : nullptr;
+    auto* bytes = vb ? static_cast<std::uint8_t*>(vb->Lock()) : nullptr;
+    const int capacity = bytes ? std::min<int>(n, static_cast<int>(vb->size() / kStrideType12)) : 0;
+    const Vec3* rest = set->positions.data();
+    VertexWeight* weights = set->weights.data();
+    Vec3* out = set->skinnedPositions.data();
+    int i = 0;
+    for (; i < capacity; ++i) {
+        out[i] = skinPointWith<SingleBoneRule::Primary>(rest[i], weights[i], bones, rt.pose);
+        std::memcpy(bytes + static_cast<std::size_t>(i) * kStrideType12, &out[i], 12);
+    }
+    for (; i < n; ++i) out[i] = skinPointWith<SingleBoneRule::Primary>(rest[i], weights[i], bones, rt.pose);
+    if (bytes) vb->Unlock();
 }
 
 void skinType3(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
@@ -205,20 +306,8 @@ bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
 }  // namespace
 
 Vec3 skinPoint(const Vec3& v, VertexWeight& weight, int boneCount, const PoseWorkingSet& pose, SingleBoneRule rule) {
-    const int bones = boneLimit(boneCount);
-    const float w = weight.primaryWeight;
-    if (w > 0.0f && w < 1.0f) {
-        if (weight.primaryBone >= bones) weight.primaryBone = 0;
-        if (weight.secondaryBone >= bones) weight.secondaryBone = 0;
-        const Vec3 p0 = boneTransform(v, weight.primaryBone, pose);
-        const Vec3 p1 = boneTransform(v, weight.secondaryBone, pose);
-        const float s = 1.0f - w;
-        return Vec3{p0.x + s * (p1.x - p0.x), p0.y + s * (p1.y - p0.y), p0.z + s * (p1.z - p0.z)};
-    }
-    if (weight.primaryBone >= bones) weight.primaryBone = 0;
-    int b = weight.primaryBone;
-    if (rule == SingleBoneRule::PrimaryOnlyAtOne && w != 1.0f) b = weight.secondaryBone < bones ? weight.secondaryBone : 0;
-    return boneTransform(v, b, pose);
+    return rule == SingleBoneRule::Primary ? skinPointWith<SingleBoneRule::Primary>(v, weight, boneLimit(boneCount), pose)
+                                           : skinPointWith<SingleBoneRule::PrimaryOnlyAtOne>(v, weight, boneLimit(boneCount), pose);
 }
 
 bool skinModel(Engine& engine, int slot) {

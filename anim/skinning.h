@@ -16,10 +16,15 @@ enum class SingleBoneRule {
     Primary,           // shading types 2 and 3: always the primary bone
 };
 
-// Scratch of the face-average normals (per-position counters), owned by the engine, shared by every model
+// One position's running normal sum and the number of faces in it (a float: exact far past any count).
+struct NormalSum {
+    float x = 0, y = 0, z = 0, count = 0;
+};
+
+// Scratch of the face-average normals (per-position sums), owned by the engine, shared by every model
 // and valid during one model's normal computation only.
 struct SkinningScratch {
-    std::vector<std::int32_t> counters;
+    std::vector<NormalSum> sums;
 };
 
 // One skinned point. Out-of-range bone indices of the record are replaced by 0 (the root) for good.

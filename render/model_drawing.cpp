@@ -17,6 +17,7 @@ namespace {
 constexpr int kLiftedObject = 252;  // this object's front faces are lifted along their normals and tinted
 constexpr std::uint32_t kLiftedColour = 0x00FF00FFu;
 constexpr float kLiftDistance = 0.1f;
+constexpr int kPrefetchAhead = 24;  // faces: a few cache lines ahead of the expansion walk
 
 // Channel c = trunc(model colour[c] / 255 x source[c]); `scale` holds the model colour / 255 per channel.
 inline std::uint32_t packDiffuse(const float (&scale)[4], float r, float g, float b, float a) {
@@ -124,6 +125,103 @@ int verticesOfFace(int corners, const Group& g) {
     return 3 * tris * (1 + (g.mirror == 1 ? 1 : 0) + (g.doubleSided == 1 ? 1 : 0));
 }
 
+// Where a front corner's normal comes from, decided once per group (see CornerSource::frontNormal).
+enum class NormalFrom { Face, Smooth, Pool };
+
+// CornerSource::front with the per-group choices made at compile time, so the vertex loop has no
+// branches but the pool range checks.
+template <NormalFrom from, bool vertexColours, bool lifted>
+inline void frontVertex(const CornerSource& src, const Face& f, const Corner& c, ModelVertex& v) {
+    const Vec3& p = src.positions[c.position];
+    const Vec3& n = from == NormalFrom::Face ? f.normal : from == NormalFrom::Smooth ? src.smooth[c.position] : src.normals[c.normal];
+    const Vec2& uv = src.uvs[c.uv];
+    ModelVertex out;
+    out.x = p.x, out.y = p.y, out.z = p.z;
+    out.nx = n.x, out.ny = n.y, out.nz = n.z;
+    if constexpr (vertexColours) {
+        const Vec4& col = src.colours[c.colour];
+        out.diffuse = packDiffuse(src.scale, col.x, col.y, col.z, col.w);
+    } else {
+        out.diffuse = src.groupDiffuse;
+    }
+    out.specular = src.specular;
+    out.u = uv.x, out.v = uv.y;
+    if constexpr (lifted) {
+        out.x += n.x * kLiftDistance;
+        out.y += n.y * kLiftDistance;
+        out.z += n.z * kLiftDistance;
+        out.diffuse = kLiftedColour;
+    }
+    v = out;
+}
+
+template <NormalFrom from, bool vertexColours, bool lifted>
+std::size_t expandFaces(const ModelSlot& m, int g, const CornerSource& src, const std::uint8_t* faceMask,
+                        ModelVertex* out, std::size_t room, bool& pointsOrLines) {
+    const Group& group = src.group;
+    const int faceCount = faceCountOf(m);
+    const Face* faces = m.faces.data();
+    const bool mirror = group.mirror == 1, doubleSided = group.doubleSided == 1;
+    const int perTriangle = 3 * (1 + (mirror ? 1 : 0) + (doubleSided ? 1 : 0));
+    std::size_t count = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = faces[f];
+        if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead);
+        if (face.group != g) continue;
+        const int n = cornerCountOf(face);
+        if (n < 3) {
+            pointsOrLines = pointsOrLines || n > 0;
+            continue;
+        }
+        if (faceMask && !faceMask[f]) continue;
+        // A face that does not fit the array is left out rather than written past it.
+        if (count + static_cast<std::size_t>(perTriangle * (n - 2)) > room) {
+            pointsOrLines = true;  // the walk stopped early: let the points pass look for itself
+            break;
+        }
+        const std::size_t firstFront = count;
+        for (int t = 0; t + 2 < n; ++t) {
+            frontVertex<from, vertexColours, lifted>(src, face, face.corners[0], out[count]);
+            frontVertex<from, vertexColours, lifted>(src, face, face.corners[t + 1], out[count + 1]);
+            frontVertex<from, vertexColours, lifted>(src, face, face.corners[t + 2], out[count + 2]);
+            count += 3;
+        }
+        if (mirror) {
+            const std::size_t fronts = count;
+            for (std::size_t t = firstFront; t < fronts; t += 3) {
+                for (int k = 2; k >= 0; --k) {
+                    ModelVertex v = out[t + k];
+                    v.x = -v.x;
+                    v.nx = -v.nx;
+                    out[count++] = v;
+                }
+            }
+        }
+        if (doubleSided) {
+            for (int t = 0; t + 2 < n; ++t) {
+                out[count++] = src.back(face, face.corners[n - 1]);
+                out[count++] = src.back(face, face.corners[n - 2 - t]);
+                out[count++] = src.back(face, face.corners[n - 3 - t]);
+            }
+        }
+    }
+    return count;
+}
+
+template <NormalFrom from, bool vertexColours>
+std::size_t expandFacesLifted(bool lifted, const ModelSlot& m, int g, const CornerSource& src,
+                              const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines) {
+    return lifted ? expandFaces<from, vertexColours, true>(m, g, src, faceMask, out, room, pointsOrLines)
+                  : expandFaces<from, vertexColours, false>(m, g, src, faceMask, out, room, pointsOrLines);
+}
+
+template <NormalFrom from>
+std::size_t expandFacesFrom(const CornerSource& src, bool lifted, const ModelSlot& m, int g,
+                            const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines) {
+    return src.vertexColours ? expandFacesLifted<from, true>(lifted, m, g, src, faceMask, out, room, pointsOrLines)
+                             : expandFacesLifted<from, false>(lifted, m, g, src, faceMask, out, room, pointsOrLines);
+}
+
 // Expands the faces of group g (those of the mask, when given) into the scratch array; returns the
 // vertex count and notes whether the group has points or lines to draw after its triangles.
 int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
@@ -141,46 +239,11 @@ int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, cons
     const std::size_t room = rs.vertexScratch.size();
     const CornerSource src(m, group);
     const bool lifted = objectIndex == kLiftedObject;
-    std::size_t count = 0;
-    for (int f = 0; f < faceCount; ++f) {
-        const Face& face = m.faces[f];
-        if (face.group != g) continue;
-        const int n = cornerCountOf(face);
-        if (n < 3) {
-            pointsOrLines = pointsOrLines || n > 0;
-            continue;
-        }
-        if (faceMask && !faceMask[f]) continue;
-        // A face that does not fit the array is left out rather than written past it.
-        if (count + static_cast<std::size_t>(verticesOfFace(n, group)) > room) {
-            pointsOrLines = true;  // the walk stopped early: let the points pass look for itself
-            break;
-        }
-        const std::size_t firstFront = count;
-        for (int t = 0; t + 2 < n; ++t) {
-            src.front(face, face.corners[0], lifted, out[count++]);
-            src.front(face, face.corners[t + 1], lifted, out[count++]);
-            src.front(face, face.corners[t + 2], lifted, out[count++]);
-        }
-        if (group.mirror == 1) {
-            const std::size_t fronts = count;
-            for (std::size_t t = firstFront; t < fronts; t += 3) {
-                for (int k = 2; k >= 0; --k) {
-                    ModelVertex v = out[t + k];
-                    v.x = -v.x;
-                    v.nx = -v.nx;
-                    out[count++] = v;
-                }
-            }
-        }
-        if (group.doubleSided == 1) {
-            for (int t = 0; t + 2 < n; ++t) {
-                out[count++] = src.back(face, face.corners[n - 1]);
-                out[count++] = src.back(face, face.corners[n - 2 - t]);
-                out[count++] = src.back(face, face.corners[n - 3 - t]);
-            }
-        }
-    }
+    std::size_t count;
+    if (src.faceNormal) count = expandFacesFrom<NormalFrom::Face>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
+    else if (src.smooth.data)
+        count = expandFacesFrom<NormalFrom::Smooth>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
+    else count = expandFacesFrom<NormalFrom::Pool>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
     return static_cast<int>(count);
 }
 
