@@ -155,15 +155,16 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
 
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                          std::min(m.positions.size(), m.weights.size())));
-    // The centres side by side in blocks of four, so the distances to all bones and their minimum are
-    // computed four bones at a time. Bone 0 and the padding lie infinitely far away.
+    // The centres side by side in blocks of four, so the distances to all bones are computed four
+    // bones at a time. Bone 0 and the padding lie infinitely far away.
     typedef float F4 __attribute__((vector_size(16)));
     typedef std::int32_t I4 __attribute__((vector_size(16)));
     constexpr int kBlock = 4;
-    const int padded = (bones + kBlock - 1) / kBlock * kBlock;
+    // An even number of blocks: the minimum is kept in two independent chains.
+    const int blocks = (bones + 2 * kBlock - 1) / (2 * kBlock) * 2;
     F4 cx[kMaxBones / kBlock], cy[kMaxBones / kBlock], cz[kMaxBones / kBlock];
     const float far = std::numeric_limits<float>::infinity();
-    for (int b = 0; b < padded; ++b) {
+    for (int b = 0; b < blocks * kBlock; ++b) {
         const bool real = b >= 1 && b < bones;
         cx[b / kBlock][b % kBlock] = real ? m.boneCentres[b].x : far;
         cy[b / kBlock][b % kBlock] = real ? m.boneCentres[b].y : far;
@@ -171,31 +172,32 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
     }
     const I4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
     auto absolute = [&](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & magnitude); };
+    constexpr float kNothingNearer = 99999.9f;
     for (std::int32_t k = 0; k < np; ++k) {
         VertexWeight& w = m.weights[k];
         if (w.autoBind != 1) continue;
         const Vec3 p = m.positions[k];
         const F4 px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y}, pz = {p.z, p.z, p.z, p.z};
-        // Each lane keeps the smallest distance it has seen and the first block that reached it.
-        F4 lanes = {99999.9f, 99999.9f, 99999.9f, 99999.9f};
-        I4 firstBlock = {0, 0, 0, 0};
-        I4 block = {0, 0, 0, 0};
-        const I4 one = {1, 1, 1, 1};
-        for (int i = 0; i < padded / kBlock; ++i, block += one) {
-            const F4 d = absolute(px - cx[i]) + absolute(py - cy[i]) + absolute(pz - cz[i]);
-            const I4 nearer = d < lanes;
-            lanes = reinterpret_cast<F4>((reinterpret_cast<I4>(d) & nearer) | (reinterpret_cast<I4>(lanes) & ~nearer));
-            firstBlock = (block & nearer) | (firstBlock & ~nearer);
+        auto distances = [&](int i) { return absolute(px - cx[i]) + absolute(py - cy[i]) + absolute(pz - cz[i]); };
+        // First the smallest distance (a NaN distance is never smaller), then the first bone at it:
+        // a bone-by-bone search that only takes a strictly nearer bone ends there, so ties keep the
+        // lower bone. Nothing nearer than 99999.9 keeps bone 1.
+        F4 even = {kNothingNearer, kNothingNearer, kNothingNearer, kNothingNearer}, odd = even;
+        for (int i = 0; i < blocks; i += 2) {
+            const F4 a = distances(i), b = distances(i + 1);
+            even = a < even ? a : even;
+            odd = b < odd ? b : odd;
         }
-        // The lowest bone at the smallest distance is what a bone-by-bone search that only takes a
-        // strictly nearer bone ends with: ties keep the lower bone. Nothing nearer than 99999.9 keeps bone 1.
-        float nearest = 99999.9f;
+        const F4 lanes = odd < even ? odd : even;
+        float nearest = kNothingNearer;
         for (int j = 0; j < kBlock; ++j) nearest = lanes[j] < nearest ? lanes[j] : nearest;
         int best = 1;
-        if (nearest < 99999.9f) {
-            best = kMaxBones;
-            for (int j = 0; j < kBlock; ++j)
-                if (lanes[j] == nearest) best = std::min(best, firstBlock[j] * kBlock + j);
+        if (nearest < kNothingNearer) {
+            const F4 target = {nearest, nearest, nearest, nearest};
+            int i = 0;
+            I4 at = distances(0) == target;
+            while (!(at[0] | at[1] | at[2] | at[3]) && i + 1 < blocks) at = distances(++i) == target;
+            best = i * kBlock + (at[0] ? 0 : at[1] ? 1 : at[2] ? 2 : 3);
         }
         w.primaryBone = static_cast<std::uint16_t>(best);
         w.secondaryBone = 0;
