@@ -9,7 +9,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF
 	cmake --build $(RELEASE_DIR) -j$(JOBS)
 
 run: release

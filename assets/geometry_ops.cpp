@@ -66,6 +66,153 @@ std::int32_t findOrAppend(std::unordered_map<ExactKey<N>, std::int32_t, ExactKey
     return count++;
 }
 
+
+// The wide vectors are only ever used inside functions built for the wide registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+typedef float F8 __attribute__((vector_size(32)));
+typedef std::int32_t I8 __attribute__((vector_size(32)));
+
+// Helpers of the search below; always inlined, so they take the registers of the function they are in.
+template <typename F, typename I>
+__attribute__((always_inline)) inline F absoluteOf(F v) {
+    return reinterpret_cast<F>(reinterpret_cast<I>(v) & (I{} + 0x7FFFFFFF));
+}
+template <typename F, typename I>
+__attribute__((always_inline)) inline F pick(I mask, F a, F b) {
+    return reinterpret_cast<F>((reinterpret_cast<I>(a) & mask) | (reinterpret_cast<I>(b) & ~mask));
+}
+// L1 distances of a point to a block of centres, summed x, y, z in that order.
+template <typename F, typename I>
+__attribute__((always_inline)) inline F distancesTo(F px, F py, F pz, F cx, F cy, F cz) {
+    return absoluteOf<F, I>(px - cx) + absoluteOf<F, I>(py - cy) + absoluteOf<F, I>(pz - cz);
+}
+
+template <typename F, typename I>
+__attribute__((always_inline)) inline F positivePart(F v) {
+    return pick<F, I>(v > F{}, v, F{});
+}
+
+// Puts the bones of ids[0..n) in an order where every run of W lies close together: the set is split
+// at a multiple of W along its widest axis, again and again (equal coordinates in bone order).
+void orderSpatially(int* ids, int n, const Vec3* centres, int W) {
+    if (n <= W) return;
+    Vec3 lo = centres[ids[0]], hi = lo;
+    for (int i = 1; i < n; ++i) {
+        const Vec3& c = centres[ids[i]];
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+    const float ex = hi.x - lo.x, ey = hi.y - lo.y, ez = hi.z - lo.z;
+    const int axis = ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
+    auto along = [&](int id) { return axis == 0 ? centres[id].x : axis == 1 ? centres[id].y : centres[id].z; };
+    const int half = (n / 2 + W - 1) / W * W;
+    std::nth_element(ids, ids + half, ids + n, [&](int a, int b) {
+        return along(a) < along(b) || (along(a) == along(b) && a < b);
+    });
+    orderSpatially(ids, half, centres, W);
+    orderSpatially(ids + half, n - half, centres, W);
+}
+
+// Binds every position marked for automatic binding to the nearest of the bone centres (bone 0 is
+// never chosen; among equal distances the lower bone; nothing nearer than 99999.9 keeps bone 1), W
+// bones at a time (F holds W floats, I W integers).
+//
+// The bones are gathered in groups of W that lie close together, each with its bounding box. The
+// distance to a box is never more than the distance to any bone in it (the same rounded operations on
+// smaller or equal operands), so a group whose box is farther than a bone already known (the previous
+// position's bone) or than 99999.9 holds no bone that could be chosen and is not searched.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void nearestBones(const Vec3* positions, VertexWeight* weights, std::int32_t np,
+                                                        const Vec3* centres, int bones) {
+    constexpr int W = sizeof(F) / sizeof(float);
+    constexpr int kMaxGroups = kMaxBones / W;
+    static_assert(kMaxBones % (W * W) == 0, "whole blocks of boxes");
+    constexpr int kNone = 0x7FFFFFFF;
+    constexpr float kNothingNearer = 99999.9f;
+    const float far = std::numeric_limits<float>::infinity();
+    // A bone with a centre that is not finite is at an infinite or NaN distance from everything.
+    int ids[kMaxBones];
+    int n = 0;
+    for (int b = 1; b < bones; ++b)
+        if (std::isfinite(centres[b].x) && std::isfinite(centres[b].y) && std::isfinite(centres[b].z)) ids[n++] = b;
+    orderSpatially(ids, n, centres, W);
+    const int groups = (n + W - 1) / W;
+    const int boxBlocks = (groups + W - 1) / W;
+    F cx[kMaxGroups], cy[kMaxGroups], cz[kMaxGroups];
+    I id[kMaxGroups];
+    // Boxes side by side, W groups at a time; the padding boxes are empty (infinitely far).
+    F lox[kMaxGroups / W + 1], loy[kMaxGroups / W + 1], loz[kMaxGroups / W + 1];
+    F hix[kMaxGroups / W + 1], hiy[kMaxGroups / W + 1], hiz[kMaxGroups / W + 1];
+    for (int g = 0; g < boxBlocks * W; ++g) {
+        float lo[3] = {far, far, far}, hi[3] = {-far, -far, -far};
+        for (int j = 0; j < W; ++j) {
+            const int k = g * W + j;
+            const bool real = k < n;
+            const Vec3 c = real ? centres[ids[k]] : Vec3{far, far, far};
+            cx[g][j] = c.x;
+            cy[g][j] = c.y;
+            cz[g][j] = c.z;
+            id[g][j] = real ? ids[k] : kNone;
+            if (!real) continue;  // the padding lies infinitely far away
+            lo[0] = std::min(lo[0], c.x), lo[1] = std::min(lo[1], c.y), lo[2] = std::min(lo[2], c.z);
+            hi[0] = std::max(hi[0], c.x), hi[1] = std::max(hi[1], c.y), hi[2] = std::max(hi[2], c.z);
+        }
+        lox[g / W][g % W] = lo[0], loy[g / W][g % W] = lo[1], loz[g / W][g % W] = lo[2];
+        hix[g / W][g % W] = hi[0], hiy[g / W][g % W] = hi[1], hiz[g / W][g % W] = hi[2];
+    }
+    int previous = 0;  // the bone of the last position bound, 0 for none
+    for (std::int32_t k = 0; k < np; ++k) {
+        VertexWeight& w = weights[k];
+        if (w.autoBind != 1) continue;
+        const Vec3 p = positions[k];
+        float bound = kNothingNearer;
+        if (previous > 0) {
+            const Vec3& c = centres[previous];
+            const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
+            if (d < bound) bound = d;
+        }
+        const F px = p.x - F{}, py = p.y - F{}, pz = p.z - F{}, limit = bound - F{};
+        // Each lane keeps the smallest distance it has seen (a NaN distance is never smaller) and the
+        // lowest bone at it.
+        F lanes = kNothingNearer - F{};
+        I laneIds = I{} + kNone;
+        for (int b = 0; b < boxBlocks; ++b) {
+            const F gap = positivePart<F, I>(lox[b] - px) + positivePart<F, I>(px - hix[b]) +
+                          (positivePart<F, I>(loy[b] - py) + positivePart<F, I>(py - hiy[b])) +
+                          (positivePart<F, I>(loz[b] - pz) + positivePart<F, I>(pz - hiz[b]));
+            const I searched = gap <= limit;
+            for (int j = 0; j < W; ++j) {
+                if (!searched[j]) continue;
+                const int g = b * W + j;
+                const F d = distancesTo<F, I>(px, py, pz, cx[g], cy[g], cz[g]);
+                const I take = (d < lanes) | ((d == lanes) & (id[g] < laneIds));
+                lanes = pick<F, I>(take, d, lanes);
+                laneIds = (id[g] & take) | (laneIds & ~take);
+            }
+        }
+        float nearest = kNothingNearer;
+        for (int j = 0; j < W; ++j) nearest = lanes[j] < nearest ? lanes[j] : nearest;
+        int best = 1;
+        if (nearest < kNothingNearer) {
+            best = kNone;
+            for (int j = 0; j < W; ++j)
+                if (lanes[j] == nearest) best = std::min(best, laneIds[j]);
+            previous = best;
+        }
+        w.primaryBone = static_cast<std::uint16_t>(best);
+        w.secondaryBone = 0;
+        w.primaryWeight = 1.0f;
+    }
+}
+
+__attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, VertexWeight* weights, std::int32_t np,
+                                                      const Vec3* centres, int bones) {
+    nearestBones<F8, I8>(positions, weights, np, centres, bones);
+}
 }  // namespace
 
 bool computeNormals(ModelSlot* model) {
@@ -155,52 +302,11 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
 
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                          std::min(m.positions.size(), m.weights.size())));
-    // The centres side by side in blocks of four, so the distances to all bones and their minimum are
-    // computed four bones at a time. Bone 0 and the padding lie infinitely far away.
-    typedef float F4 __attribute__((vector_size(16)));
-    typedef std::int32_t I4 __attribute__((vector_size(16)));
-    constexpr int kBlock = 4;
-    const int padded = (bones + kBlock - 1) / kBlock * kBlock;
-    F4 cx[kMaxBones / kBlock], cy[kMaxBones / kBlock], cz[kMaxBones / kBlock];
-    const float far = std::numeric_limits<float>::infinity();
-    for (int b = 0; b < padded; ++b) {
-        const bool real = b >= 1 && b < bones;
-        cx[b / kBlock][b % kBlock] = real ? m.boneCentres[b].x : far;
-        cy[b / kBlock][b % kBlock] = real ? m.boneCentres[b].y : far;
-        cz[b / kBlock][b % kBlock] = real ? m.boneCentres[b].z : far;
-    }
-    const I4 magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    auto absolute = [&](F4 v) { return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & magnitude); };
-    for (std::int32_t k = 0; k < np; ++k) {
-        VertexWeight& w = m.weights[k];
-        if (w.autoBind != 1) continue;
-        const Vec3 p = m.positions[k];
-        const F4 px = {p.x, p.x, p.x, p.x}, py = {p.y, p.y, p.y, p.y}, pz = {p.z, p.z, p.z, p.z};
-        // Each lane keeps the smallest distance it has seen and the first block that reached it.
-        F4 lanes = {99999.9f, 99999.9f, 99999.9f, 99999.9f};
-        I4 firstBlock = {0, 0, 0, 0};
-        I4 block = {0, 0, 0, 0};
-        const I4 one = {1, 1, 1, 1};
-        for (int i = 0; i < padded / kBlock; ++i, block += one) {
-            const F4 d = absolute(px - cx[i]) + absolute(py - cy[i]) + absolute(pz - cz[i]);
-            const I4 nearer = d < lanes;
-            lanes = reinterpret_cast<F4>((reinterpret_cast<I4>(d) & nearer) | (reinterpret_cast<I4>(lanes) & ~nearer));
-            firstBlock = (block & nearer) | (firstBlock & ~nearer);
-        }
-        // The lowest bone at the smallest distance is what a bone-by-bone search that only takes a
-        // strictly nearer bone ends with: ties keep the lower bone. Nothing nearer than 99999.9 keeps bone 1.
-        float nearest = 99999.9f;
-        for (int j = 0; j < kBlock; ++j) nearest = lanes[j] < nearest ? lanes[j] : nearest;
-        int best = 1;
-        if (nearest < 99999.9f) {
-            best = kMaxBones;
-            for (int j = 0; j < kBlock; ++j)
-                if (lanes[j] == nearest) best = std::min(best, firstBlock[j] * kBlock + j);
-        }
-        w.primaryBone = static_cast<std::uint16_t>(best);
-        w.secondaryBone = 0;
-        w.primaryWeight = 1.0f;
-    }
+    // The centres side by side, eight bones at a time where the processor has the wide registers.
+    if (__builtin_cpu_supports("avx2"))
+        nearestBonesWide(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);
+    else
+        nearestBones<F4, I4>(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);
     return true;
 }
 

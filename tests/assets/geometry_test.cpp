@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -152,6 +153,57 @@ TEST(BindVertices, ManyBonesFarPositionsAndNaN) {
     // 1e6 and 200000 are 99999.9 or more from every bone; NaN is nearer to none; both keep bone 1.
     const int expect[] = {3, 3, 10, 1, 1, 1, 1};
     for (int k = 0; k < 7; ++k) EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
+}
+
+// The full table of bones against a bone-by-bone search that only takes a strictly nearer bone:
+// centres and positions on a coarse lattice so that many distances tie, a few far or NaN positions.
+TEST(BindVertices, FullTableMatchesBoneByBoneSearch) {
+    test::AssetsFixture f("binding-full");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int bones : {128, 61, 2}) {
+        m.boneCount = bones;
+        for (int b = 0; b < bones; ++b) {
+            m.bones[b].parent = b == 0 ? 0 : next(b);
+            for (int axis = 0; axis < 3; ++axis) rt.pose.bindMatrices[b].at(3, axis) = 0.5f * (next(9) - 4);
+        }
+        m.positions.clear();
+        for (int k = 0; k < 3000; ++k)
+            m.positions.push_back({0.25f * (next(41) - 20), 0.25f * (next(41) - 20), 0.25f * (next(41) - 20)});
+        m.positions[7] = {std::nanf(""), 0, 0};
+        m.positions[8] = {0, 0, 150000};
+        m.positions[9] = {1, std::numeric_limits<float>::infinity(), 0};
+        m.positionCount = static_cast<std::int32_t>(m.positions.size());
+        m.weights.assign(m.positions.size(), VertexWeight{0, 5, 0.5f, 1});
+        ASSERT_TRUE(bindVerticesToBones(&m, &rt));
+        std::set<int> chosen;
+        for (std::size_t k = 0; k < m.positions.size(); ++k) {
+            const Vec3& p = m.positions[k];
+            float nearest = 99999.9f;
+            int expect = 1;
+            for (int b = 1; b < bones; ++b) {
+                const Vec3& c = m.boneCentres[b];
+                const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
+                if (d < nearest) {
+                    nearest = d;
+                    expect = b;
+                }
+            }
+            ASSERT_EQ(m.weights[k].primaryBone, expect) << bones << " bones, position " << k;
+            EXPECT_EQ(m.weights[k].secondaryBone, 0);
+            chosen.insert(expect);
+        }
+        EXPECT_EQ(m.weights[7].primaryBone, 1);
+        EXPECT_EQ(m.weights[8].primaryBone, 1);
+        if (bones > 2) {
+            EXPECT_GT(chosen.size(), 5u);  // the positions spread over many bones
+        }
+    }
 }
 
 TEST(DeleteFace, MovesLaterFacesDown) {
