@@ -144,9 +144,24 @@ void BM_MemoryBaseline(benchmark::State& state) {
     }
 }
 
+// The least memory traffic of the face-normal walk an animated type-0 or type-1 frame adds: every face
+// read once and its normal written, with no work between. An animated type-0 frame walks the faces
+// twice (normals, then expansion), so it cannot be cheaper than this plus the memory baseline.
+void BM_FaceWalkBaseline(benchmark::State& state) {
+    Scene scene(0, false);
+    for (auto _ : state) {
+        for (int i = 0; i < kModels; ++i) {
+            ModelSlot& m = *scene.engine->state().modelSlots[i];
+            for (Face& f : m.faces) f.normal.x = static_cast<float>(f.corners[0].position + f.cornerCount);
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemoryBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceWalkBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->ArgNames({"shading", "animated"})
     ->Args({0, 0})
