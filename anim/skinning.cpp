@@ -137,10 +137,17 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
             Face& face = faces[which[i]];
             const float nrm[4] = {bx[i], by[i], bz[i], 1.0f};
             face.normal = Vec3{nrm[0], nrm[1], nrm[2]};
-            const int corners = cornerCountOf(face);
-            for (int k = 0; k < corners; ++k) {
-                const std::int32_t p = face.corners[k].position;
-                if (static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions)) addToSum(sums[p], nrm);
+            // Corner by corner, written out: the three (or four) adds stay independent of each other.
+            const std::uint32_t limit = static_cast<std::uint32_t>(positions);
+            const std::uint32_t q0 = static_cast<std::uint32_t>(face.corners[0].position);
+            const std::uint32_t q1 = static_cast<std::uint32_t>(face.corners[1].position);
+            const std::uint32_t q2 = static_cast<std::uint32_t>(face.corners[2].position);
+            if (q0 < limit) addToSum(sums[q0], nrm);
+            if (q1 < limit) addToSum(sums[q1], nrm);
+            if (q2 < limit) addToSum(sums[q2], nrm);
+            if (cornerCountOf(face) == 4) {
+                const std::uint32_t q3 = static_cast<std::uint32_t>(face.corners[3].position);
+                if (q3 < limit) addToSum(sums[q3], nrm);
             }
         }
     }
@@ -149,7 +156,14 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
     for (int p = 0; p < positions; ++p) {
         const NormalSum& sum = sums[p];
         const float d = sum.count >= 2.0f && !(positionMask && !positionMask[p]) ? sum.count : 1.0f;
+#if defined(__SSE2__)
+        // One vector division (the count lane is divided too and dropped).
+        const __m128 q = _mm_div_ps(_mm_loadu_ps(&sum.x), _mm_set1_ps(d));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&smooth[p].x), q);
+        _mm_store_ss(&smooth[p].z, _mm_movehl_ps(q, q));
+#else
         smooth[p] = Vec3{sum.x / d, sum.y / d, sum.z / d};
+#endif
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "anim/device_buffers.h"
 #include "anim/skinning.h"
@@ -153,6 +156,68 @@ TEST_F(SkinningTest, FaceAverageNormalIsTheUnnormalisedMean) {
     st().modelRuntimes[0]->pose.skinMatrices[1] = turn;
     skinModels(*engine);
     expectNear(m.smoothNormals[0], Vec3{0, -2, 0}, "rotated and scaled");
+}
+
+// Several hundred faces (more than the normal walk takes at once): triangles, quads, faces without
+// area, corners naming no position, points and lines. Every face normal and every smooth normal must
+// be the one a plain face-by-face walk gives, to the bit.
+TEST_F(SkinningTest, FaceAverageNormalsOfAManyFacedModelAreThoseOfAPlainWalk) {
+    ModelSlot& m = makeModel(0, {});
+    const int positions = 97;
+    for (int k = 0; k < positions; ++k) {
+        const Vec3 p{static_cast<float>((k * 37) % 11) * 0.3f, static_cast<float>((k * 53) % 7) * 0.7f,
+                     static_cast<float>((k * 29) % 13) * 0.11f};
+        m.positions.push_back(p);
+        m.normals.push_back(Vec3{0, 0, 1});
+        m.weights.push_back(VertexWeight{0, 0, 1.0f, 0});
+    }
+    m.positionCount = m.normalCount = positions;
+    m.skinnedPositions = m.positions;
+    m.smoothNormals = m.normals;
+    for (int f = 0; f < 450; ++f) {
+        const int a = (f * 7) % positions, b = (f * 13 + 1) % positions, c = (f * 31 + 2) % positions;
+        if (f % 41 == 0) addFace(m, {a, a, b});                       // no area
+        else if (f % 23 == 0) addFace(m, {a, positions + f, c});      // a corner past the pool
+        else if (f % 19 == 0) addFace(m, {a, -1 - f, c, b});          // a negative corner in a quad
+        else if (f % 17 == 0) addFace(m, {a, b});                     // a line: no normal
+        else if (f % 5 == 0) addFace(m, {a, b, c, (f * 3 + 5) % positions});
+        else addFace(m, {a, b, c});
+    }
+    m.animated = 1;
+    m.shadingType = 0;
+    // Poison what the walk must overwrite.
+    for (Face& f : m.faces) f.normal = Vec3{5, 5, 5};
+
+    // The plain walk.
+    auto at = [&](int p) { return p >= 0 && p < positions ? m.positions[p] : Vec3{}; };
+    std::vector<Vec3> faceNormals(m.faces.size(), Vec3{5, 5, 5});
+    std::vector<Vec3> sums(positions);
+    std::vector<int> counts(positions);
+    for (std::size_t f = 0; f < m.faces.size(); ++f) {
+        const Face& face = m.faces[f];
+        if (face.cornerCount < 3) continue;
+        const Vec3 p0 = at(face.corners[0].position), p1 = at(face.corners[1].position),
+                   p2 = at(face.corners[2].position);
+        const Vec3 e1{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, e2{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+        Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        n = len > 0.0f ? Vec3{n.x / len, n.y / len, n.z / len} : Vec3{};
+        faceNormals[f] = n;
+        for (int k = 0; k < face.cornerCount; ++k) {
+            const int p = face.corners[k].position;
+            if (p < 0 || p >= positions) continue;
+            sums[p].x += n.x, sums[p].y += n.y, sums[p].z += n.z;
+            ++counts[p];
+        }
+    }
+    for (int p = 0; p < positions; ++p)
+        if (counts[p] >= 2) sums[p] = Vec3{sums[p].x / counts[p], sums[p].y / counts[p], sums[p].z / counts[p]};
+
+    ASSERT_TRUE(skinModel(*engine, 0));
+    auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; };
+    for (std::size_t f = 0; f < m.faces.size(); ++f)
+        EXPECT_TRUE(same(m.faces[f].normal, faceNormals[f])) << "face " << f;
+    for (int p = 0; p < positions; ++p) EXPECT_TRUE(same(m.smoothNormals[p], sums[p])) << "position " << p;
 }
 
 TEST_F(SkinningTest, ModelThatIsNotAnimatedIsLeftAlone) {
