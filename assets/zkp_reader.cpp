@@ -389,8 +389,9 @@ bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& 
     }
     auto& st = engine.state();
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
-        ContentFileView bytes;
-        if (bytes.open(sjisPath)) {
+        // Read, not mapped: a mapped file that shrinks underneath the reader would end the process.
+        std::string bytes;
+        if (readContentFile(sjisPath, bytes)) {
             auto model = std::make_unique<ModelSlot>();
             std::string why;
             if (!readZkp(bytes.data(), bytes.size(), version, *model, why)) {

@@ -1,11 +1,8 @@
 #include "platform/fs/path_resolver.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -122,37 +119,6 @@ bool readContentFile(std::string_view contentPath, std::string& bytes) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
     std::fclose(f);
     return true;
-}
-
-bool ContentFileView::open(std::string_view contentPath) {
-    release();
-    const std::string path = resolveContentPath(contentPath);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    if (st.st_size > 0) {
-        // The pages are entered at once: the loader touches every byte.
-        void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p != MAP_FAILED) {
-            mapped_ = p;
-            mappedSize_ = static_cast<std::size_t>(st.st_size);
-            ::close(fd);
-            return true;
-        }
-    }
-    ::close(fd);
-    return readContentFile(contentPath, read_);
-}
-
-void ContentFileView::release() {
-    if (mapped_) ::munmap(mapped_, mappedSize_);
-    mapped_ = nullptr;
-    mappedSize_ = 0;
-    read_.clear();
 }
 
 }  // namespace qv

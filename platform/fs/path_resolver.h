@@ -17,25 +17,4 @@ std::FILE* openContentFile(std::string_view contentPath);
 // Reads a whole content file; false when it cannot be opened.
 bool readContentFile(std::string_view contentPath, std::string& bytes);
 
-// A whole content file held in memory for as long as the view lives: a file is mapped read-only
-// (no copy, no zero-filled buffer), anything that cannot be mapped is read.
-class ContentFileView {
-public:
-    ContentFileView() = default;
-    ContentFileView(const ContentFileView&) = delete;
-    ContentFileView& operator=(const ContentFileView&) = delete;
-    ~ContentFileView() { release(); }
-
-    // False when the file cannot be opened; the view is then empty.
-    bool open(std::string_view contentPath);
-    const char* data() const { return mapped_ ? static_cast<const char*>(mapped_) : read_.data(); }
-    std::size_t size() const { return mapped_ ? mappedSize_ : read_.size(); }
-
-private:
-    void release();
-    void* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
-    std::string read_;
-};
-
 }  // namespace qv
