@@ -11,9 +11,7 @@ void followDataFolderMarkers() {
 
 std::string dataFolderFor(const std::string& programPath, const std::string& overrideFolder) {
     if (!overrideFolder.empty()) return overrideFolder;
-    const std::size_t cut = programPath.find_last_of("/\\");
-    const std::string folder = cut == std::string::npos ? std::string(".") : programPath.substr(0, cut);
-    return folder + "/Data";
+    return folderOf(programPath) + "/Data";
 }
 
 }  // namespace qv

@@ -14,6 +14,17 @@ std::string extensionOf(std::string_view name) {
     return std::string(name.substr(dot + 1));
 }
 
+std::string folderOf(std::string_view path) {
+    const std::size_t cut = path.rfind('/');
+    if (cut == std::string_view::npos) return ".";
+    return std::string(path.substr(0, cut == 0 ? 1 : cut));
+}
+
+std::string fileNameOf(std::string_view path) {
+    const std::size_t cut = path.rfind('/');
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 bool fileExists(std::string_view name) {
     std::FILE* f = openContentFile(name);
     if (!f) return false;

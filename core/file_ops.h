@@ -7,6 +7,10 @@ namespace qv {
 
 // The text after the last "." of the name; empty when there is no "." after the first character.
 std::string extensionOf(std::string_view name);
+// The folder part of a Linux path: "." when it names no folder, "/" for a file at the root.
+std::string folderOf(std::string_view path);
+// The name after the last "/" of a Linux path.
+std::string fileNameOf(std::string_view path);
 // True when the file can be opened for reading.
 bool fileExists(std::string_view name);
 // Changes the working folder; failures are ignored.

@@ -37,11 +37,6 @@ int shaderLevelOf(const gfx::Caps& caps, bool& shadowCapable) {
     return level;
 }
 
-std::string fileNameOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 bool Engine::initialise(const std::string& programPath) {
@@ -102,9 +97,8 @@ void Engine::startUpWithModel(const std::string& utf8Path) {
     beginStartUp();
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
-    const std::size_t cut = utf8Path.find_last_of('/');
-    if (cut != std::string::npos) changeFolder(utf8Path.substr(0, cut == 0 ? 1 : cut));
-    showStartModel(cut == std::string::npos ? utf8Path : utf8Path.substr(cut + 1), "\"" + utf8Path + "\"");
+    changeFolder(folderOf(utf8Path));
+    showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
 }
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "core/engine.h"
 #include "core/file_ops.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/messages.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
@@ -24,15 +24,6 @@ using nlohmann::json;
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
-}
-
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,7 +33,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
 // Reads and checks a Program.ZKS; prints why on stderr when it cannot be used.
 bool loadZks(const std::string& path, ZksFile& file) {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (!readContentFile(path, bytes)) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return false;
     }
@@ -84,16 +75,6 @@ bool parseKeyList(const std::string& list, std::vector<int>& keys) {
     return !keys.empty();
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string(".") : path.substr(0, cut == 0 ? 1 : cut);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 int assembleCommand(const Args& args) {
@@ -105,7 +86,7 @@ int assembleCommand(const Args& args) {
     }
     if (source.empty() || output.empty()) return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
     std::string text;
-    if (!readWholeFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
+    if (!readContentFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
     ZksFile file;
     std::string error;
     if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
@@ -179,7 +160,7 @@ int runScriptCommand(const Args& args) {
 
     // The program runs in its own folder, as the engine runs it in the data folder.
     std::string bytes;
-    if (!readWholeFile(input, bytes)) return std::fprintf(stderr, "cannot read %s\n", input.c_str()), 1;
+    if (!readContentFile(input, bytes)) return std::fprintf(stderr, "cannot read %s\n", input.c_str()), 1;
     if (::chdir(folderOf(input).c_str()) != 0) return std::fprintf(stderr, "cannot enter the folder of %s\n", input.c_str()), 1;
 
     CollectingSink messages;

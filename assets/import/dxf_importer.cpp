@@ -10,7 +10,6 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "core/engine.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -94,9 +93,7 @@ const char* readFaces(std::string_view text, std::vector<Quad>& faces) {
 }  // namespace
 
 bool importDxf(Engine& engine, int slot, const std::string& path) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
-    return importDxfBytes(engine, slot, path, std::move(bytes));
+    return import::importFile(engine, slot, path, importDxfBytes);
 }
 
 bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string text) {

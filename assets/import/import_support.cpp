@@ -5,12 +5,19 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv::import {
+
+bool importFile(Engine& engine, int slot, const std::string& path, BytesImporter importer) {
+    std::string bytes;
+    if (!readContentFile(path, bytes)) return failImport(engine, slot, path, false, "cannot open the file");
+    return importer(engine, slot, path, std::move(bytes));
+}
 
 ModelSlot* startImport(Engine& engine, int slot) {
     engine.state().fullCapacityNext = true;

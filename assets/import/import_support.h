@@ -21,6 +21,11 @@ ModelSlot* startImport(Engine& engine, int slot);
 // been opened), logs why and returns false.
 bool failImport(Engine& engine, int slot, const std::string& path, bool opened, const char* why);
 
+// Reads a model file and hands its bytes to the importer of its format; a file that cannot be opened
+// fails the import.
+using BytesImporter = bool (*)(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importFile(Engine& engine, int slot, const std::string& path, BytesImporter importer);
+
 // Pool appends; false once the full capacity is reached. A new position is bound to the nearest bone
 // after loading, as every position of a full-capacity model is.
 bool appendPosition(ModelSlot& model, Vec3 p);

@@ -9,7 +9,6 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "core/engine.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -181,9 +180,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
 }  // namespace
 
 bool importLwo(Engine& engine, int slot, const std::string& path) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
-    return importLwoBytes(engine, slot, path, std::move(bytes));
+    return import::importFile(engine, slot, path, importLwoBytes);
 }
 
 bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {

@@ -10,7 +10,6 @@
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
 #include "core/engine.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -179,9 +178,7 @@ private:
 }  // namespace
 
 bool importMqo(Engine& engine, int slot, const std::string& path) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
-    return importMqoBytes(engine, slot, path, std::move(bytes));
+    return import::importFile(engine, slot, path, importMqoBytes);
 }
 
 bool importMqoBytes(Engine& engine, int slot, const std::string& path, std::string text) {

@@ -11,7 +11,6 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "core/engine.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -84,9 +83,7 @@ const char* readFile(ByteReader& file, MxContent& out) {
 }  // namespace
 
 bool importMx(Engine& engine, int slot, const std::string& path) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
-    return importMxBytes(engine, slot, path, std::move(bytes));
+    return import::importFile(engine, slot, path, importMxBytes);
 }
 
 bool importMxBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {

@@ -10,7 +10,6 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "core/engine.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -178,9 +177,7 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
 }  // namespace
 
 bool importRok(Engine& engine, int slot, const std::string& path) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return import::failImport(engine, slot, path, false, "cannot open the file");
-    return importRokBytes(engine, slot, path, std::move(bytes));
+    return import::importFile(engine, slot, path, importRokBytes);
 }
 
 bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string text) {
