@@ -65,7 +65,6 @@ public:
 
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
-    bool quitRequested() const { return quit_; }
 
 private:
     void handleWindowEvent(const WindowEvent& event);

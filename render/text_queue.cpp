@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "core/engine.h"
+#include "platform/fs/sjis.h"
 
 namespace qv {
-
-namespace {
-bool isSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-}  // namespace
 
 std::size_t sjisCutLength(const char* text, std::size_t length, std::size_t maxBytes) {
     std::size_t i = 0;

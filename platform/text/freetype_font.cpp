@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/fs/sjis.h"
+
 namespace qv {
 
 namespace {
@@ -97,7 +99,7 @@ int FreeTypeFont::decodeSjis(std::string_view sjis, char32_t* out, int capacity)
             ++i;
             continue;
         }
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const bool lead = isSjisLeadByte(c);
         const std::size_t width = lead && i + 1 < sjis.size() ? 2 : 1;
         char32_t code = U'?';
         if (impl_->sjis != reinterpret_cast<iconv_t>(-1)) {
