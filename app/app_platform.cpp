@@ -42,12 +42,11 @@ bool writeScreenshot(gfx::Device& device, const std::string& path) {
 
 int runApplication(const ParsedArguments& parsed, const char* argv0) {
     RuntimeOptions options = parsed.options;
-    const std::string title = EngineState{}.productTitle;
 
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
         std::string why;
-        sdlWindow = SdlWindow::create(title, kClientWidth, kClientHeight, &why);
+        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight, &why);
         if (!sdlWindow) {
             std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
             options.headless = true;

@@ -29,6 +29,9 @@ constexpr int kMovieItemCount = 256;
 constexpr int kMovieSoundCount = 100;
 constexpr int kKeyCount = 256;
 
+// Window caption and the title of every message box (UTF-8).
+inline constexpr const char kProductTitle[] = " Quorvane β版 0106";
+
 enum RunMode : std::int32_t { RunNothing = 0, RunScript = 1, RunAnimation = 3, RunMovie = 4 };
 enum MovieState : std::int32_t { MovieIdle = 0, MoviePlaying = 1, MovieEnded = 2 };
 
@@ -104,7 +107,7 @@ struct EngineState {
 
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
-    std::string productTitle = " Quorvane β版 0106";  // UTF-8
+    std::string productTitle = kProductTitle;
 };
 
 }  // namespace qv
