@@ -7,12 +7,12 @@
 #include "anim/motion_evaluation.h"
 #include "anim/object_world.h"
 #include "anim/skinning.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "movie/movie_player.h"
 
 namespace qv {
 
-void advanceAnimations(Engine& engine) {
+void advanceAnimations(EngineContext& engine) {
     EngineState& state = engine.state();
     // While a video plays in the media window nothing moves, not even the movie.
     if (state.isVideo) return;

@@ -1,6 +1,6 @@
 #pragma once
 namespace qv {
-class Engine;
+class EngineContext;
 // Advances every animated kind once per rendered frame.
-void advanceAnimations(Engine& engine);
+void advanceAnimations(EngineContext& engine);
 }  // namespace qv

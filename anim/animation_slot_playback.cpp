@@ -4,7 +4,7 @@ namespace qv {
 
 // 2D animation records arrive with their loader; until then the slots stay empty and there is
 // nothing to play.
-void advanceAnimationSlots(Engine&) {}
-void evaluateAnimationSlots(Engine&) {}
+void advanceAnimationSlots(EngineContext&) {}
+void evaluateAnimationSlots(EngineContext&) {}
 
 }  // namespace qv

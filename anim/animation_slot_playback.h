@@ -1,8 +1,8 @@
 #pragma once
 namespace qv {
-class Engine;
+class EngineContext;
 // 2D animations: one frame per pass for every active slot that holds a record, then the layers'
 // pose for the new frame.
-void advanceAnimationSlots(Engine& engine);
-void evaluateAnimationSlots(Engine& engine);
+void advanceAnimationSlots(EngineContext& engine);
+void evaluateAnimationSlots(EngineContext& engine);
 }  // namespace qv

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
@@ -232,7 +232,7 @@ Vec4 cornerColour(const ModelSlot& m, const Face& face, const Corner& corner) {
                 m.modelColour[2] * kInv255 * source.z, m.modelColour[3] * kInv255 * source.w};
 }
 
-bool buildWeldedVertexSet(Engine& engine, int slot, bool withSkinnedPositions) {
+bool buildWeldedVertexSet(EngineContext& engine, int slot, bool withSkinnedPositions) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
     const ModelSlot& m = *st.modelSlots[slot];
@@ -275,7 +275,7 @@ bool buildWeldedVertexSet(Engine& engine, int slot, bool withSkinnedPositions) {
     return true;
 }
 
-bool buildBonePairSet(Engine& engine, int slot) {
+bool buildBonePairSet(EngineContext& engine, int slot) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
     const ModelSlot& m = *st.modelSlots[slot];
@@ -360,7 +360,7 @@ bool buildBonePairSet(Engine& engine, int slot) {
     return true;
 }
 
-bool rebuildDeviceBuffers(Engine& engine, int slot) {
+bool rebuildDeviceBuffers(EngineContext& engine, int slot) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
     ModelSlot& m = *st.modelSlots[slot];

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 // Declared format of every buffer made here, whatever its stride: XYZ | NORMAL | DIFFUSE | TEX1.
 constexpr std::uint32_t kBufferFvf = 0x152;
@@ -70,10 +70,10 @@ Vec4 cornerColour(const ModelSlot& model, const Face& face, const Corner& corner
 
 // Builds the device buffers of model slot `slot` for its shading type when it holds a model with a
 // runtime record, has positions and its rebuild flag is set; true when it was rebuilt.
-bool rebuildDeviceBuffers(Engine& engine, int slot);
+bool rebuildDeviceBuffers(EngineContext& engine, int slot);
 
 // The vertex-set builders; each replaces the slot's previous set of its kind.
-bool buildWeldedVertexSet(Engine& engine, int slot, bool withSkinnedPositions);
-bool buildBonePairSet(Engine& engine, int slot);
+bool buildWeldedVertexSet(EngineContext& engine, int slot, bool withSkinnedPositions);
+bool buildBonePairSet(EngineContext& engine, int slot);
 
 }  // namespace qv

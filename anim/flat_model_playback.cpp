@@ -3,7 +3,7 @@
 namespace qv {
 
 // ZKB records arrive with their loader; until then the slots stay empty and there is nothing to play.
-void advanceFlatModels(Engine&) {}
-void evaluateFlatModels(Engine&) {}
+void advanceFlatModels(EngineContext&) {}
+void evaluateFlatModels(EngineContext&) {}
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 namespace qv {
-class Engine;
+class EngineContext;
 // ZKB figures: one frame per pass for every slot that holds a record (active or not), then the
 // bones' pose for the new frame.
-void advanceFlatModels(Engine& engine);
-void evaluateFlatModels(Engine& engine);
+void advanceFlatModels(EngineContext& engine);
+void evaluateFlatModels(EngineContext& engine);
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "anim/advance_frames.h"
 #include "anim/motion_evaluation.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 
@@ -14,7 +14,7 @@ void advanceModel(ModelSlot& model, float gain) {
                   [&model] { model.motionFinished = 1; });
 }
 
-void advanceModels(Engine& engine) {
+void advanceModels(EngineContext& engine) {
     EngineState& state = engine.state();
     const float gain = state.clock.stepLength;
     for (int i = 0; i < kModelSlotCount; ++i)

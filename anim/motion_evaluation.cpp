@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "anim/catmull_rom.h"
-#include "anim/key_search.h"
-#include "anim/matrix_ops.h"
-#include "core/engine.h"
+#include "world/catmull_rom.h"
+#include "world/key_search.h"
+#include "world/matrix_ops.h"
+#include "world/context.h"
 
 namespace qv {
 
@@ -28,10 +28,6 @@ int usableKeyCount(const GroupTrack& track) {
     return std::clamp(track.keyCount, 0, kMaxGroupKeys);
 }
 
-int usableBoneCount(const ModelSlot& model) {
-    return std::clamp(model.boneCount, 0, kMaxBones);
-}
-
 void modelKeySearch(ModelSlot& model) {
     const Motion* motion = currentMotionOf(model);
     const std::int32_t length = motion ? motion->length : 0;
@@ -48,21 +44,6 @@ void modelKeySearch(ModelSlot& model) {
         if (!track) continue;
         keySearch(track->keys.data(), usableKeyCount(*track), model.currentFrame, length, track->currentKey,
                   track->fraction);
-    }
-}
-
-void buildBindMatrices(const ModelSlot& model, PoseWorkingSet& set) {
-    const int boneCount = usableBoneCount(model);
-    if (boneCount > 0) set.bindMatrices[0] = matrixIdentity();
-    for (int j = 1; j < boneCount; ++j) {
-        const Vec3& rest = model.boneRests[j].position;
-        set.bindMatrices[j] = matrixTranslation(rest.x, rest.y, rest.z);
-    }
-    // A parent's matrix is complete before any child with a higher index reads it. Bones whose
-    // parent index is not lower stay at their own rest offset.
-    for (int c = 1; c < boneCount; ++c) {
-        const int p = model.bones[c].parent;
-        if (p >= 0 && p < c) set.bindMatrices[c] = matrixMultiply(set.bindMatrices[c], set.bindMatrices[p]);
     }
 }
 
@@ -137,15 +118,7 @@ void evaluateModelPose(ModelSlot& model, PoseWorkingSet& set) {
     }
 }
 
-void buildBindMatrices(Engine& engine) {
-    EngineState& state = engine.state();
-    for (int i = 0; i < kModelSlotCount; ++i) {
-        if (state.modelSlots[i] && state.modelRuntimes[i])
-            buildBindMatrices(*state.modelSlots[i], state.modelRuntimes[i]->pose);
-    }
-}
-
-void evaluatePose(Engine& engine) {
+void evaluatePose(EngineContext& engine) {
     EngineState& state = engine.state();
     for (int i = 0; i < kModelSlotCount; ++i) {
         if (state.modelSlots[i] && state.modelRuntimes[i])

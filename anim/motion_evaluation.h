@@ -1,11 +1,12 @@
 #pragma once
 // Turns a model's current motion and frame into a pose: the key search, the bind matrices of the
 // rest pose, the evaluation of every bone and the skinning matrices.
-#include "assets/model_slot.h"
+#include "assets/bind_pose.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 // The motion the model plays, or null when its index lies outside the motion table.
 const Motion* currentMotionOf(const ModelSlot& model);
@@ -14,21 +15,16 @@ const BoneKeyTable* currentKeyTable(const ModelSlot& model, int bone);
 // Keys of a table that are both counted and held.
 int usableKeyCount(const BoneKeyTable& table);
 int usableKeyCount(const GroupTrack& track);
-// Bones in use, within the table.
-int usableBoneCount(const ModelSlot& model);
 
 // Refreshes the key index and fraction of every bone and every group track from the current frame.
 void modelKeySearch(ModelSlot& model);
 
-// Translation of every bone in use to its rest joint (composed along parents with lower indices).
-void buildBindMatrices(const ModelSlot& model, PoseWorkingSet& set);
 // The pose of bone `bone` from its current key index and fraction.
 void evaluateBone(ModelSlot& model, const PoseWorkingSet& set, int bone);
 // Key search, every bone in index order, and the skinning matrices.
 void evaluateModelPose(ModelSlot& model, PoseWorkingSet& set);
 
 // The same for every model slot that holds a model.
-void buildBindMatrices(Engine& engine);
-void evaluatePose(Engine& engine);
+void evaluatePose(EngineContext& engine);
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 #include "anim/object_world.h"
 
-#include "anim/matrix_ops.h"
-#include "core/engine.h"
+#include "world/matrix_ops.h"
+#include "world/context.h"
 
 namespace qv {
 
@@ -12,7 +12,7 @@ Matrix objectWorldMatrix(const ObjectSlot& object, const ObjectTransform& transf
     return eulerWorldMatrix(object.position, object.rotation.x, object.rotation.y, object.rotation.z, object.scale);
 }
 
-void computeObjectWorldMatrices(Engine& engine) {
+void computeObjectWorldMatrices(EngineContext& engine) {
     EngineState& state = engine.state();
     for (int i = 0; i < kObjectSlotCount; ++i) {
         if (state.objectSlots[i] && state.objectTransforms[i])

@@ -8,9 +8,9 @@
 #endif
 
 #include "anim/device_buffers.h"
-#include "anim/matrix_ops.h"
+#include "world/matrix_ops.h"
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/resources.h"
 
 namespace qv {
@@ -324,14 +324,14 @@ Vec3 skinPoint(const Vec3& v, VertexWeight& weight, int boneCount, const PoseWor
                                            : skinPointWith<SingleBoneRule::PrimaryOnlyAtOne>(v, weight, boneLimit(boneCount), pose);
 }
 
-bool skinModel(Engine& engine, int slot) {
+bool skinModel(EngineContext& engine, int slot) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
-    if (!st.skinningScratch) st.skinningScratch = std::make_shared<SkinningScratch>();
-    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], *st.skinningScratch);
+    if (!st.skinningScratch) st.skinningScratch = std::make_unique<SkinningScratch>();
+    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], static_cast<SkinningScratch&>(*st.skinningScratch));
 }
 
-void skinModels(Engine& engine) {
+void skinModels(EngineContext& engine) {
     for (int slot = 0; slot < kModelSlotCount; ++slot) skinModel(engine, slot);
 }
 

@@ -3,12 +3,13 @@
 // one weight), into the skinned arrays and, for shading types 1 and 2, into their vertex buffers.
 #include <vector>
 
-#include "anim/pose_working_set.h"
-#include "assets/model_slot.h"
+#include "world/pose_working_set.h"
+#include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 // Which bone a vertex outside the blend range (w <= 0, w >= 1, NaN) follows.
 enum class SingleBoneRule {
@@ -23,7 +24,7 @@ struct NormalSum {
 
 // Scratch of the face-average normals (per-position sums), owned by the engine, shared by every model
 // and valid during one model's normal computation only.
-struct SkinningScratch {
+struct SkinningScratch : SubsystemRecord {
     std::vector<NormalSum> sums;
 };
 
@@ -32,8 +33,8 @@ Vec3 skinPoint(const Vec3& rest, VertexWeight& weight, int boneCount, const Pose
                SingleBoneRule rule);
 
 // Skins every model slot that holds an animated model with a runtime record.
-void skinModels(Engine& engine);
+void skinModels(EngineContext& engine);
 // One slot (for tests and tools); false when the slot holds nothing to skin.
-bool skinModel(Engine& engine, int slot);
+bool skinModel(EngineContext& engine, int slot);
 
 }  // namespace qv

@@ -2,9 +2,9 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 // Loads a ZKA 2D animation into an animation slot.
-bool loadAnimation(Engine& engine, int slot, const std::string& sjisFileName);
+bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileName);
 // Places an animation slot's origin in design coordinates.
-void setAnimationPosition(Engine& engine, int slot, float x, float y);
+void setAnimationPosition(EngineContext& engine, int slot, float x, float y);
 }  // namespace qv

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 
@@ -397,7 +397,7 @@ bool subdivideQuads(ModelSlot* model) {
     return computeNormals(model);
 }
 
-bool weld(Engine& engine, ModelSlot* model) {
+bool weld(EngineContext& engine, ModelSlot* model) {
     if (!model) return false;
     constexpr int kScratch = kModelSlotCount - 1;
     // A model held by the scratch slot itself cannot be welded through it.

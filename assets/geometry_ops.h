@@ -1,7 +1,7 @@
 #pragma once
 // The geometry operations every model reader and the displacement build share.
 namespace qv {
-class Engine;
+class EngineContext;
 struct ModelSlot;
 struct ModelRuntime;
 
@@ -21,6 +21,6 @@ bool deleteFace(ModelSlot* model, int index);
 bool subdivideQuads(ModelSlot* model);
 
 // Merges exactly equal positions, colours and UVs (through scratch model slot 255).
-bool weld(Engine& engine, ModelSlot* model);
+bool weld(EngineContext& engine, ModelSlot* model);
 
 }  // namespace qv

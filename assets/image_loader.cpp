@@ -3,8 +3,8 @@
 #include "assets/generic_image.h"
 #include "assets/psd_reader.h"
 #include "assets/zki_reader.h"
-#include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/context.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/gfx/device.h"
 
@@ -40,7 +40,7 @@ gfx::Texture* createFilledTexture(gfx::Device& device, int width, int height, co
     return texture;
 }
 
-void loadImage(Engine& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]) {
+void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]) {
     if (texture) texture->Release();
     texture = nullptr;
     outSize[0] = outSize[1] = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 namespace gfx {
 class Device;
 class Texture;
@@ -21,6 +21,6 @@ gfx::Texture* createFilledTexture(gfx::Device& device, int width, int height, co
 
 // Releases what `texture` holds, then loads the named image (Shift-JIS content path) into it.
 // outSize gets the image's own width and height, or (0, 0) when nothing was created.
-void loadImage(Engine& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]);
+void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]);
 
 }  // namespace qv

@@ -2,20 +2,20 @@
 
 #include <cstdio>
 
-#include "anim/motion_evaluation.h"
+#include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
-#include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/context.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 
 
 namespace qv {
 
-bool loadModelByExtension(Engine& engine, int slot, const std::string& sjisFileName) {
+bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
         return false;

@@ -2,12 +2,12 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 // Loads a model file (Shift-JIS content path) into model slot `slot`, choosing the reader by the
 // file's extension (dxf, lwo, mqo, mx, rok, x, zkp, in any letter case); then builds the rest-pose
 // bone matrices, binds the model's vertices to its bones and restarts the frame clock.
 // An empty name or a file that cannot be opened is reported with a message (the slot is emptied for
 // the latter); any other extension loads nothing and leaves the slot as it was.
 // True when the reader read the file.
-bool loadModelByExtension(Engine& engine, int slot, const std::string& sjisFileName);
+bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName);
 }  // namespace qv

@@ -5,14 +5,14 @@
 namespace qv {
 
 
-bool setObjectPosition(Engine& engine, int object, float x, float y, float z) {
+bool setObjectPosition(EngineContext& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
     o->position = {x, y, z};
     return true;
 }
 
-bool setObjectRotation(Engine& engine, int object, float x, float y, float z) {
+bool setObjectRotation(EngineContext& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
     o->rotation = {x, y, z};
@@ -20,7 +20,7 @@ bool setObjectRotation(Engine& engine, int object, float x, float y, float z) {
     return true;
 }
 
-bool setObjectQuaternion(Engine& engine, int object, float x, float y, float z, float w) {
+bool setObjectQuaternion(EngineContext& engine, int object, float x, float y, float z, float w) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
     o->orientation = {x, y, z, w};
@@ -28,21 +28,21 @@ bool setObjectQuaternion(Engine& engine, int object, float x, float y, float z, 
     return true;
 }
 
-bool setObjectScale(Engine& engine, int object, float x, float y, float z) {
+bool setObjectScale(EngineContext& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
     o->scale = {x, y, z};
     return true;
 }
 
-bool setModelLighting(Engine& engine, int model, int lit) {
+bool setModelLighting(EngineContext& engine, int model, int lit) {
     ModelSlot* m = modelAt(engine, model);
     if (!m) return false;
     m->lighting = lit != 0 ? 1 : 0;
     return true;
 }
 
-bool selectMotion(Engine& engine, int model, int motion) {
+bool selectMotion(EngineContext& engine, int model, int motion) {
     ModelSlot* m = modelAt(engine, model);
     if (!m || motion < 0 || motion >= m->motionCount) return false;
     m->animated = 1;
@@ -53,7 +53,7 @@ bool selectMotion(Engine& engine, int model, int motion) {
     return true;
 }
 
-bool setDrawMode(Engine& engine, int model, int mode) {
+bool setDrawMode(EngineContext& engine, int model, int mode) {
     ModelSlot* m = modelAt(engine, model);
     if (!m) return false;
     const EngineState& st = engine.state();

@@ -1,22 +1,22 @@
 #pragma once
 // The setters that the script and the movie apply to object and model slots. Each refuses an empty
 // slot or an index outside its table and returns false; nothing else happens then.
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 
-bool setObjectPosition(Engine& engine, int object, float x, float y, float z);
+bool setObjectPosition(EngineContext& engine, int object, float x, float y, float z);
 // Euler angles in degrees; the world matrix is built from them from now on.
-bool setObjectRotation(Engine& engine, int object, float x, float y, float z);
+bool setObjectRotation(EngineContext& engine, int object, float x, float y, float z);
 // Orientation quaternion (x, y, z, w); the world matrix is built from it from now on.
-bool setObjectQuaternion(Engine& engine, int object, float x, float y, float z, float w);
-bool setObjectScale(Engine& engine, int object, float x, float y, float z);
+bool setObjectQuaternion(EngineContext& engine, int object, float x, float y, float z, float w);
+bool setObjectScale(EngineContext& engine, int object, float x, float y, float z);
 // lit: 1 draws the model with lighting, 0 without.
-bool setModelLighting(Engine& engine, int model, int lit);
+bool setModelLighting(EngineContext& engine, int model, int lit);
 // Plays motion `motion` (0..motionCount-1); reselecting the playing motion keeps its frame.
-bool selectMotion(Engine& engine, int model, int motion);
+bool selectMotion(EngineContext& engine, int model, int motion);
 // Shading type of the model, lowered to what the device and the toon image allow; marks a rebuild.
-bool setDrawMode(Engine& engine, int model, int mode);
+bool setDrawMode(EngineContext& engine, int model, int mode);
 
 // Faces from which draw mode 2 is drawn as mode 3.
 constexpr int kDrawModeHeavyFaces = 3200;

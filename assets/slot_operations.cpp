@@ -4,7 +4,7 @@
 
 namespace qv {
 
-std::unique_ptr<ModelSlot> createModelRecord(Engine& engine) {
+std::unique_ptr<ModelSlot> createModelRecord(EngineContext& engine) {
     auto model = std::make_unique<ModelSlot>();
     // Full-capacity mode is one-shot: the pools may grow to the full capacity, allocated as content arrives.
     if (engine.state().fullCapacityNext) {
@@ -14,18 +14,18 @@ std::unique_ptr<ModelSlot> createModelRecord(Engine& engine) {
     return model;
 }
 
-void releaseModel(Engine& engine, int slot) {
+void releaseModel(EngineContext& engine, int slot) {
     if (slot < 0 || slot >= kModelSlotCount) return;
     auto& st = engine.state();
     st.modelSlots[slot].reset();
     st.modelRuntimes[slot].reset();  // releases its device objects
 }
 
-void releaseAllModels(Engine& engine) {
+void releaseAllModels(EngineContext& engine) {
     for (int i = 0; i < kModelSlotCount; ++i) releaseModel(engine, i);
 }
 
-ModelRuntime* Model3_Init(Engine& engine, int slot) {
+ModelRuntime* Model3_Init(EngineContext& engine, int slot) {
     if (slot >= kModelSlotCount || slot < 0) {
         char text[128];
         std::snprintf(text, sizeof text, "Model3_Init(%d) 最大数を超えました。", slot);
@@ -40,7 +40,7 @@ ModelRuntime* Model3_Init(Engine& engine, int slot) {
     return st.modelRuntimes[slot].get();
 }
 
-ObjectSlot* ObjectInit(Engine& engine, int index) {
+ObjectSlot* ObjectInit(EngineContext& engine, int index) {
     if (index >= kObjectSlotCount || index < 0) {
         char text[128];
         std::snprintf(text, sizeof text, "ObjectInit(%d) 最大数を超えました。", index);
@@ -53,7 +53,7 @@ ObjectSlot* ObjectInit(Engine& engine, int index) {
     return st.objectSlots[index].get();
 }
 
-bool copyModel(Engine& engine, int source, int destination) {
+bool copyModel(EngineContext& engine, int source, int destination) {
     if (source < 0 || source >= kModelSlotCount || destination < 0 || destination >= kModelSlotCount) return false;
     auto& st = engine.state();
     const ModelSlot* s = st.modelSlots[source].get();
@@ -102,16 +102,16 @@ bool copyModel(Engine& engine, int source, int destination) {
     return true;
 }
 
-ModelSlot* modelAt(Engine& engine, int slot) {
+ModelSlot* modelAt(EngineContext& engine, int slot) {
     return slot >= 0 && slot < kModelSlotCount ? engine.state().modelSlots[slot].get() : nullptr;
 }
-ModelRuntime* runtimeAt(Engine& engine, int slot) {
+ModelRuntime* runtimeAt(EngineContext& engine, int slot) {
     return slot >= 0 && slot < kModelSlotCount ? engine.state().modelRuntimes[slot].get() : nullptr;
 }
-ObjectSlot* objectAt(Engine& engine, int index) {
+ObjectSlot* objectAt(EngineContext& engine, int index) {
     return index >= 0 && index < kObjectSlotCount ? engine.state().objectSlots[index].get() : nullptr;
 }
-ObjectTransform* transformAt(Engine& engine, int index) {
+ObjectTransform* transformAt(EngineContext& engine, int index) {
     return index >= 0 && index < kObjectSlotCount ? engine.state().objectTransforms[index].get() : nullptr;
 }
 

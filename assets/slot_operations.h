@@ -1,27 +1,27 @@
 #pragma once
 // Creating, clearing, copying and releasing model and object slots.
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 
 // A new model record with every default; a full-capacity record may grow to the full pools.
-std::unique_ptr<ModelSlot> createModelRecord(Engine& engine);
+std::unique_ptr<ModelSlot> createModelRecord(EngineContext& engine);
 
 // Empties model slot `slot` (a no-op for an empty slot) and fills it with a new default model.
 // Returns the new runtime record, or null (with a message) when the index is past the table.
-ModelRuntime* Model3_Init(Engine& engine, int slot);
-void releaseModel(Engine& engine, int slot);
-void releaseAllModels(Engine& engine);
+ModelRuntime* Model3_Init(EngineContext& engine, int slot);
+void releaseModel(EngineContext& engine, int slot);
+void releaseAllModels(EngineContext& engine);
 // Copies the model of `source` into `destination`, creating the destination record when empty.
-bool copyModel(Engine& engine, int source, int destination);
+bool copyModel(EngineContext& engine, int source, int destination);
 
 // Replaces object slot `index` with a new default object drawing model `index`.
-ObjectSlot* ObjectInit(Engine& engine, int index);
+ObjectSlot* ObjectInit(EngineContext& engine, int index);
 
 // Slot lookups that refuse indices outside the tables.
-ModelSlot* modelAt(Engine& engine, int slot);
-ModelRuntime* runtimeAt(Engine& engine, int slot);
-ObjectSlot* objectAt(Engine& engine, int index);
-ObjectTransform* transformAt(Engine& engine, int index);
+ModelSlot* modelAt(EngineContext& engine, int slot);
+ModelRuntime* runtimeAt(EngineContext& engine, int slot);
+ObjectSlot* objectAt(EngineContext& engine, int index);
+ObjectTransform* transformAt(EngineContext& engine, int index);
 
 }  // namespace qv

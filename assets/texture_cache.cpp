@@ -2,24 +2,12 @@
 
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
 
-TextureCache::~TextureCache() {
-    for (TextureCacheEntry& e : entries) {
-        if (e.texture) e.texture->Release();
-        e.texture = nullptr;
-    }
-}
-
-ToonImage::~ToonImage() {
-    if (texture) texture->Release();
-    texture = nullptr;
-}
-
-int loadIntoCache(Engine& engine, TextureHandle& handle, const std::string& sjisFileName) {
+int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::string& sjisFileName) {
     if (!engine.device()) return -1;
     TextureCache& cache = engine.state().textureCache;
     int index = -1;
@@ -47,7 +35,7 @@ int loadIntoCache(Engine& engine, TextureHandle& handle, const std::string& sjis
     return -1;
 }
 
-void cacheImageSize(Engine& engine, const TextureHandle& handle, float& width, float& height) {
+void cacheImageSize(EngineContext& engine, const TextureHandle& handle, float& width, float& height) {
     width = height = 0;
     if (!handle.loaded || handle.cacheIndex < 0 || handle.cacheIndex >= kTextureCacheSize) return;
     const TextureCacheEntry& entry = engine.state().textureCache.entries[handle.cacheIndex];
@@ -55,7 +43,7 @@ void cacheImageSize(Engine& engine, const TextureHandle& handle, float& width, f
     height = entry.height;
 }
 
-void bindCacheTexture(Engine& engine, int cacheIndex) {
+void bindCacheTexture(EngineContext& engine, int cacheIndex) {
     gfx::Device* device = engine.device();
     if (!device) return;
     gfx::Texture* texture = nullptr;
@@ -63,7 +51,7 @@ void bindCacheTexture(Engine& engine, int cacheIndex) {
     device->SetTexture(0, texture);
 }
 
-void loadModelTexture(Engine& engine, int slot, int textureIndex, const std::string& sjisFileName) {
+void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const std::string& sjisFileName) {
     if (textureIndex < 0 || textureIndex >= kMaxTextures) return;
     ModelSlot* model = modelAt(engine, slot);
     ModelRuntime* runtime = runtimeAt(engine, slot);
@@ -74,7 +62,7 @@ void loadModelTexture(Engine& engine, int slot, int textureIndex, const std::str
     model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
 }
 
-bool loadToonImage(Engine& engine) {
+bool loadToonImage(EngineContext& engine) {
     ToonImage& toon = engine.state().toon;
     // The content path of the original, "%s\System\Toon.JPG" under the data folder.
     const std::string path = engine.state().dataFolder + "\\System\\Toon.JPG";

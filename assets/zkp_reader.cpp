@@ -7,10 +7,10 @@
 
 #include "assets/byte_reader.h"
 #include "assets/geometry_ops.h"
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 
@@ -362,7 +362,7 @@ private:
     std::string why_;
 };
 
-void show(Engine& engine, const char* lead, const std::string& sjisPath) {
+void show(EngineContext& engine, const char* lead, const std::string& sjisPath) {
     engine.showMessage(std::string(lead) + sjisToUtf8(sjisPath));
 }
 
@@ -376,7 +376,7 @@ bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot
     return ZkpParser(data, size, version, model).parse(why);
 }
 
-bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& sjisPath) {
+bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
     if (!Model3_Init(engine, slot)) return false;
     if (version <= 2004001) {
         show(engine, "現在 ZKP 2005 or 2006 しか対応していません。\n\n", sjisPath);

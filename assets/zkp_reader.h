@@ -4,7 +4,7 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 struct ModelSlot;
 
 constexpr std::int32_t kZkp2004 = 2004002;
@@ -20,6 +20,6 @@ bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot
 // Loads a ZKP file into model slot `slot`; `version` is the one load-by-extension read from the file.
 // Too old, too new and broken files are refused with a message and leave the slot holding a new
 // default model. True when the file was read.
-bool loadZkp(Engine& engine, int slot, std::int32_t version, const std::string& sjisPath);
+bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
 
 }  // namespace qv

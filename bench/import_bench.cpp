@@ -105,7 +105,7 @@ std::string largeDxf() {
     return path.string();
 }
 
-using ImportFn = bool (*)(qv::Engine&, int, const std::string&);
+using ImportFn = bool (*)(qv::EngineContext&, int, const std::string&);
 
 void runQuorvane(benchmark::State& state, const std::vector<std::string>& paths, ImportFn import) {
     qv::FixedClock clock(16.667);

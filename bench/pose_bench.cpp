@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "anim/matrix_ops.h"
+#include "world/matrix_ops.h"
 #include "anim/motion_evaluation.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "assets/model_loader.h"
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/zkp_reader.h"
 #include "core/engine.h"
 #include "platform/clock/clock.h"

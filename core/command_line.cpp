@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "core/data_folder.h"
 
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 
 namespace qv {
 

@@ -1,12 +1,11 @@
 #pragma once
 // The engine object: owns the one EngineState and reaches the machine through the Platform
-// bundle handed to it. Subsystem operations are free functions taking the Engine.
+// bundle handed to it. Subsystem operations are free functions taking the context it is built on.
 #include <cstdarg>
 #include <memory>
 #include <string>
 
-#include "core/engine_state.h"
-#include "platform/platform.h"
+#include "world/context.h"
 
 namespace qv {
 
@@ -19,18 +18,14 @@ struct RuntimeOptions {
     bool verbose = false;
 };
 
-class Engine {
+class Engine : public EngineContext {
 public:
     explicit Engine(Platform platform, RuntimeOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    EngineState& state() { return state_; }
-    const EngineState& state() const { return state_; }
-    Platform& platform() { return platform_; }
     const RuntimeOptions& options() const { return options_; }
-    gfx::Device* device() { return platform_.device; }
 
     // One-time initialisation; false stops the program.
     bool initialise(const std::string& programPath);
@@ -46,23 +41,6 @@ public:
     // One fixed step.
     void step();
 
-    // Failures the user must see (UTF-8 text); resets the frame clock afterwards.
-    void showMessage(const std::string& utf8Text);
-    // A diagnostic line, dropped unless a log sink is attached.
-    void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-    // Frame clock
-    void resetClock();
-
-    // Camera and light
-    void setEye(float x, float y, float z);
-    void setTarget(float x, float y, float z);
-    bool setLightPosition(float x, float y, float z);
-    bool setLightColour(float r, float g, float b);
-    void setAmbient(float r, float g, float b);
-    void setClearColour(int r, int g, int b);
-    void setFade(float value);
-
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
 
@@ -70,11 +48,8 @@ private:
     void handleWindowEvent(const WindowEvent& event);
     void beginStartUp();
     void showStartModel(const std::string& utf8Path, const std::string& caption);
-    void rebuildView();
     void advanceFade();
 
-    EngineState state_;
-    Platform platform_;
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;

@@ -13,9 +13,6 @@ constexpr float kStepsPerMs = 0.06f;
 constexpr float kMaxBankedSteps = 5.0f;
 }  // namespace
 
-void Engine::resetClock() {
-    if (platform_.clock) state_.clock.lastTime = platform_.clock->nowMs();
-}
 
 void Engine::handleWindowEvent(const WindowEvent& event) {
     auto& st = state_;

@@ -12,7 +12,7 @@
 #include "core/command_line.h"
 #include "core/data_folder.h"
 #include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "movie/movie_player.h"
 #include "platform/fs/sjis.h"

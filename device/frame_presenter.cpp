@@ -1,12 +1,12 @@
 #include "device/frame_presenter.h"
 
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/render_frame.h"
 
 namespace qv {
 
-bool renderAndPresent(Engine& engine) {
+bool renderAndPresent(EngineContext& engine) {
     gfx::Device* device = engine.device();
     if (!device) return false;
     if (device->TestCooperativeLevel() != gfx::DeviceStatus::Ok) return false;

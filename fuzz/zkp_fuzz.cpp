@@ -5,7 +5,7 @@
 
 #include "anim/motion_evaluation.h"
 #include "assets/geometry_ops.h"
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/zkp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,9 +1,9 @@
-#include "core/engine.h"
+#include "world/context.h"
 #include "movie/movie_player.h"
 
 namespace qv {
 
 // Movie playback is a later subsystem: with no movie loaded there is no frame to advance.
-void advanceMovie(Engine&) {}
+void advanceMovie(EngineContext&) {}
 
 }  // namespace qv

@@ -2,11 +2,11 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 // Loads a ZKV movie into the movie world.
-bool loadMovie(Engine& engine, const std::string& sjisFileName);
+bool loadMovie(EngineContext& engine, const std::string& sjisFileName);
 // Empties the movie world after a movie ended.
-void resetMovieWorld(Engine& engine);
+void resetMovieWorld(EngineContext& engine);
 // One movie frame: pushes the items' interpolated keys into the slots they drive.
-void advanceMovie(Engine& engine);
+void advanceMovie(EngineContext& engine);
 }  // namespace qv

@@ -58,7 +58,8 @@ struct Platform {
     Window* window = nullptr;
     Clock* clock = nullptr;
     MessageSink* messages = nullptr;
-    LogSink* log = nullptr;
+    LogSink* log = nullptr;       // the verbose log; null drops its lines
+    LogSink* notices = nullptr;   // lines the user always sees (what is not built, refusals); null: stderr
     FontService* font = nullptr;  // the overlay font; texts are not drawn without one
 };
 

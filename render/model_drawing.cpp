@@ -4,7 +4,7 @@
 
 #include "anim/device_buffers.h"
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
 #include "render/renderer_state.h"
@@ -224,7 +224,7 @@ std::size_t expandFacesFrom(const CornerSource& src, bool lifted, const ModelSlo
 
 // Expands the faces of group g (those of the mask, when given) into the scratch array; returns the
 // vertex count and notes whether the group has points or lines to draw after its triangles.
-int expandGroup(Engine& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
+int expandGroup(EngineContext& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
                 bool& pointsOrLines) {
     RendererState& rs = rendererState(engine);
     const Group& group = m.groups[g];
@@ -264,7 +264,7 @@ void bindGroupTexture(gfx::Device& device, const ModelRuntime* rt, int index) {
     device.SetTexture(0, texture);
 }
 
-void drawPointsAndLines(Engine& engine, const ModelSlot& m, int g) {
+void drawPointsAndLines(EngineContext& engine, const ModelSlot& m, int g) {
     const Group& group = m.groups[g];
     const CornerSource src(m, group);
     const int faceCount = faceCountOf(m);
@@ -293,7 +293,7 @@ void drawPointsAndLines(Engine& engine, const ModelSlot& m, int g) {
 
 // The group loop of the fixed-function shading types; type 3 passes its mixed-face mask and no texture
 // animation.
-void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const std::uint8_t* faceMask,
+void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m, const std::uint8_t* faceMask,
                 bool textureAnimation) {
     const EngineState& st = engine.state();
     const ModelRuntime* rt = o >= 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount
@@ -351,10 +351,10 @@ void drawGroups(Engine& engine, gfx::Device& device, int o, ModelSlot& m, const 
 
 }  // namespace
 
-bool toonAvailable(Engine& engine) { return engine.state().toon.available != 0; }
-gfx::Texture* toonTexture(Engine& engine) { return engine.state().toon.texture; }
+bool toonAvailable(EngineContext& engine) { return engine.state().toon.available != 0; }
+gfx::Texture* toonTexture(EngineContext& engine) { return engine.state().toon.texture; }
 
-void applyDisplayModeState(Engine& engine, int displayMode) {
+void applyDisplayModeState(EngineContext& engine, int displayMode) {
     gfx::Device* device = engine.device();
     if (!device) return;
     std::uint32_t fill, shade;
@@ -370,7 +370,7 @@ void applyDisplayModeState(Engine& engine, int displayMode) {
     device->SetRenderState(gfx::RenderState::ShadeMode, shade);
 }
 
-void setUpToonStage(Engine& engine) {
+void setUpToonStage(EngineContext& engine) {
     gfx::Device* device = engine.device();
     if (!device) return;
     const Vec3 L = engine.state().lightPosition;
@@ -392,7 +392,7 @@ PrimitiveVertex primitiveVertex(const PrimitivePoint& p) {
     v.u = p.uv.x, v.v = p.uv.y;
     return v;
 }
-void drawUnlit(Engine& engine, gfx::PrimitiveType type, const PrimitiveVertex* v) {
+void drawUnlit(EngineContext& engine, gfx::PrimitiveType type, const PrimitiveVertex* v) {
     gfx::Device* device = engine.device();
     if (!device) return;
     device->SetRenderState(gfx::RenderState::Lighting, 0);
@@ -402,24 +402,24 @@ void drawUnlit(Engine& engine, gfx::PrimitiveType type, const PrimitiveVertex* v
 }
 }  // namespace
 
-void drawPoint3D(Engine& engine, const PrimitivePoint& p) {
+void drawPoint3D(EngineContext& engine, const PrimitivePoint& p) {
     const PrimitiveVertex v[1] = {primitiveVertex(p)};
     drawUnlit(engine, gfx::PrimitiveType::PointList, v);
 }
 
-void drawLine3D(Engine& engine, const PrimitivePoint& p0, const PrimitivePoint& p1) {
+void drawLine3D(EngineContext& engine, const PrimitivePoint& p0, const PrimitivePoint& p1) {
     const PrimitiveVertex v[2] = {primitiveVertex(p0), primitiveVertex(p1)};
     drawUnlit(engine, gfx::PrimitiveType::LineList, v);
 }
 
-void drawTriangle3D(Engine& engine, const ModelVertex (&vertices)[3]) {
+void drawTriangle3D(EngineContext& engine, const ModelVertex (&vertices)[3]) {
     gfx::Device* device = engine.device();
     if (!device) return;
     device->SetFVF(kModelVertexFvf);
     device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, 1, vertices, sizeof(ModelVertex));
 }
 
-void DrawModel(Engine& engine, int o, ModelSlot& m) {
+void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
     gfx::Device* device = engine.device();
     if (!device) return;
     EngineState& st = engine.state();
@@ -465,7 +465,7 @@ void DrawModel(Engine& engine, int o, ModelSlot& m) {
     device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid);
 }
 
-void drawObjects(Engine& engine) {
+void drawObjects(EngineContext& engine) {
     gfx::Device* device = engine.device();
     if (!device) return;
     EngineState& st = engine.state();

@@ -2,21 +2,21 @@
 // The object pass and the fixed-function drawing of one model.
 #include <cstdint>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 struct ModelVertex;
 
 // Every shown object draws its model with the object's world matrix.
-void drawObjects(Engine& engine);
+void drawObjects(EngineContext& engine);
 // Draws model `model` for object `objectIndex` with the world transform already set.
-void DrawModel(Engine& engine, int objectIndex, ModelSlot& model);
+void DrawModel(EngineContext& engine, int objectIndex, ModelSlot& model);
 // Fill and shade mode of a group's display mode (0 and above 5 change nothing).
-void applyDisplayModeState(Engine& engine, int displayMode);
+void applyDisplayModeState(EngineContext& engine, int displayMode);
 // The toon ramp lookup on stage 1, from the light position.
-void setUpToonStage(Engine& engine);
+void setUpToonStage(EngineContext& engine);
 
 // Single-primitive draws; colours are R, G, B, A bytes. Points and lines draw unlit and leave lighting on.
 struct PrimitivePoint {
@@ -24,12 +24,12 @@ struct PrimitivePoint {
     std::uint8_t r = 255, g = 255, b = 255, a = 255;
     Vec2 uv;
 };
-void drawPoint3D(Engine& engine, const PrimitivePoint& p);
-void drawLine3D(Engine& engine, const PrimitivePoint& p0, const PrimitivePoint& p1);
-void drawTriangle3D(Engine& engine, const ModelVertex (&vertices)[3]);
+void drawPoint3D(EngineContext& engine, const PrimitivePoint& p);
+void drawLine3D(EngineContext& engine, const PrimitivePoint& p0, const PrimitivePoint& p1);
+void drawTriangle3D(EngineContext& engine, const ModelVertex (&vertices)[3]);
 
 // The toon image as the renderer sees it (available flag and texture).
-bool toonAvailable(Engine& engine);
-gfx::Texture* toonTexture(Engine& engine);
+bool toonAvailable(EngineContext& engine);
+gfx::Texture* toonTexture(EngineContext& engine);
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 #include "render/overlay_primitives.h"
 
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/renderer_state.h"
 
@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 template <std::size_t N>
-void drawPoints(Engine& engine, const OverlayPoint (&points)[N], gfx::PrimitiveType type, std::uint32_t count) {
+void drawPoints(EngineContext& engine, const OverlayPoint (&points)[N], gfx::PrimitiveType type, std::uint32_t count) {
     gfx::Device* device = engine.device();
     if (!device) return;
     const RendererState& rs = rendererState(engine);
@@ -27,15 +27,15 @@ void drawPoints(Engine& engine, const OverlayPoint (&points)[N], gfx::PrimitiveT
 
 }  // namespace
 
-void drawOverlayLine(Engine& engine, const OverlayPoint (&points)[2]) {
+void drawOverlayLine(EngineContext& engine, const OverlayPoint (&points)[2]) {
     drawPoints(engine, points, gfx::PrimitiveType::LineList, 1);
 }
 
-void drawOverlayTriangle(Engine& engine, const OverlayPoint (&points)[3]) {
+void drawOverlayTriangle(EngineContext& engine, const OverlayPoint (&points)[3]) {
     drawPoints(engine, points, gfx::PrimitiveType::TriangleList, 1);
 }
 
-void drawOverlayQuad(Engine& engine, const OverlayPoint (&points)[4]) {
+void drawOverlayQuad(EngineContext& engine, const OverlayPoint (&points)[4]) {
     drawPoints(engine, points, gfx::PrimitiveType::TriangleFan, 2);
     if (gfx::Device* device = engine.device()) device->SetRenderState(gfx::RenderState::DestBlend, gfx::BlendInvSrcAlpha);
 }

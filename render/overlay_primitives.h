@@ -4,7 +4,7 @@
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 struct OverlayPoint {
     float x = 0, y = 0;             // design coordinates
@@ -12,9 +12,9 @@ struct OverlayPoint {
     float u = 0, v = 0;
 };
 
-void drawOverlayLine(Engine& engine, const OverlayPoint (&points)[2]);
-void drawOverlayTriangle(Engine& engine, const OverlayPoint (&points)[3]);
+void drawOverlayLine(EngineContext& engine, const OverlayPoint (&points)[2]);
+void drawOverlayTriangle(EngineContext& engine, const OverlayPoint (&points)[3]);
 // A fan of two triangles in the order given; leaves the destination blend at inverse source alpha.
-void drawOverlayQuad(Engine& engine, const OverlayPoint (&points)[4]);
+void drawOverlayQuad(EngineContext& engine, const OverlayPoint (&points)[4]);
 
 }  // namespace qv

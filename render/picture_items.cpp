@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/overlay_primitives.h"
 
 namespace qv {
 
-void drawPicture(Engine& engine, const PictureValues& v, float w, float h, gfx::Texture* texture) {
+void drawPicture(EngineContext& engine, const PictureValues& v, float w, float h, gfx::Texture* texture) {
     gfx::Device* device = engine.device();
     if (!device) return;
     const float angle = v.rotationZ * (6.2831855f / 360.0f);
@@ -32,7 +32,7 @@ void drawPicture(Engine& engine, const PictureValues& v, float w, float h, gfx::
     drawOverlayQuad(engine, quad);
 }
 
-void drawPictureItems(Engine&) {
+void drawPictureItems(EngineContext&) {
     // Movie items carry no picture tracks until movies are loaded; the loop over them joins here.
 }
 

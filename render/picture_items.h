@@ -2,7 +2,7 @@
 // Movie picture items: one textured quad per visible picture track, in design coordinates.
 namespace qv {
 
-class Engine;
+class EngineContext;
 namespace gfx {
 class Texture;
 }
@@ -16,8 +16,8 @@ struct PictureValues {
 };
 
 // Draws a picture of half size (halfWidth, halfHeight) placed by `values`; colours are clamped to 0..255.
-void drawPicture(Engine& engine, const PictureValues& values, float halfWidth, float halfHeight, gfx::Texture* texture);
+void drawPicture(EngineContext& engine, const PictureValues& values, float halfWidth, float halfHeight, gfx::Texture* texture);
 // Every visible picture item of the playing movie, in item order.
-void drawPictureItems(Engine& engine);
+void drawPictureItems(EngineContext& engine);
 
 }  // namespace qv

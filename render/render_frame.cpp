@@ -1,7 +1,7 @@
 #include "render/render_frame.h"
 
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-void setMaterialAndLight(Engine& engine, gfx::Device& device) {
+void setMaterialAndLight(EngineContext& engine, gfx::Device& device) {
     const EngineState& st = engine.state();
     gfx::Material material;
     material.diffuse = material.ambient = gfx::ColorValue{1, 1, 1, 1};
@@ -62,7 +62,7 @@ void applyDefaultRenderStates(gfx::Device& d) {
     d.SetSamplerState(0, SamplerState::AddressV, gfx::AddressWrap);
 }
 
-void drawFadeOverlay(Engine& engine, gfx::Device& device) {
+void drawFadeOverlay(EngineContext& engine, gfx::Device& device) {
     const int alpha = fadeAlpha(engine.state().renderFade);
     if (alpha <= 0) return;
     const float w = static_cast<float>(engine.state().screenWidth);
@@ -84,7 +84,7 @@ int fadeAlpha(float fade) {
     return 255 - truncToInt(fade * 255.0f);
 }
 
-int renderFrame(Engine& engine) {
+int renderFrame(EngineContext& engine) {
     gfx::Device* device = engine.device();
     EngineState& st = engine.state();
     if (!device || st.isVideo) return 0;

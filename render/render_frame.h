@@ -1,9 +1,9 @@
 #pragma once
 namespace qv {
-class Engine;
+class EngineContext;
 // Draws one frame into the device's back buffer: clear, light, the object pass, the 2D overlay, the texts
 // and the fade. Never presents. Always returns 0.
-int renderFrame(Engine& engine);
+int renderFrame(EngineContext& engine);
 // The fade overlay's alpha for a renderer fade level: 255 - trunc(fade x 255), kept within 0..255.
 int fadeAlpha(float fade);
 }  // namespace qv

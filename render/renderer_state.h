@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "render/vertex_formats.h"
+#include "world/engine_state.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 namespace gfx {
 class Texture;
 }
@@ -33,7 +34,7 @@ struct GlyphAtlas {
     ~GlyphAtlas();
 };
 
-struct RendererState {
+struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
 
@@ -51,6 +52,6 @@ struct RendererState {
 };
 
 // The renderer's state, made on first use.
-RendererState& rendererState(Engine& engine);
+RendererState& rendererState(EngineContext& engine);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "anim/model_pools.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/device.h"
 #include "platform/text/font_service.h"
 #include "render/renderer_state.h"
@@ -149,7 +149,7 @@ bool ensureAtlas(gfx::Device& device, GlyphAtlas& atlas) {
 }
 
 // One text at pixel (left, top), placed without clipping; a line feed starts a new row.
-void drawText(Engine& engine, gfx::Device& device, FontService& font, std::string_view sjis, int left, int top,
+void drawText(EngineContext& engine, gfx::Device& device, FontService& font, std::string_view sjis, int left, int top,
               std::uint32_t colour) {
     RendererState& rs = rendererState(engine);
     GlyphAtlas& atlas = rs.atlas;
@@ -218,17 +218,18 @@ GlyphAtlas::~GlyphAtlas() {
     if (texture) texture->Release();
 }
 
-RendererState& rendererState(Engine& engine) {
+RendererState& rendererState(EngineContext& engine) {
     EngineState& st = engine.state();
     if (!st.renderer) {
-        st.renderer = std::make_shared<RendererState>();
-        st.renderer->overlayScaleX = st.screenWidth * kInvDesignWidth;
-        st.renderer->overlayScaleY = st.screenHeight * kInvDesignHeight;
+        auto renderer = std::make_unique<RendererState>();
+        renderer->overlayScaleX = st.screenWidth * kInvDesignWidth;
+        renderer->overlayScaleY = st.screenHeight * kInvDesignHeight;
+        st.renderer = std::move(renderer);
     }
-    return *st.renderer;
+    return static_cast<RendererState&>(*st.renderer);
 }
 
-bool createTextFont(Engine& engine, float scale) {
+bool createTextFont(EngineContext& engine, float scale) {
     RendererState& rs = rendererState(engine);
     const EngineState& st = engine.state();
     rs.fontScale = scale;
@@ -241,7 +242,7 @@ bool createTextFont(Engine& engine, float scale) {
     return rs.fontExists;
 }
 
-void releaseTextFont(Engine& engine) {
+void releaseTextFont(EngineContext& engine) {
     RendererState& rs = rendererState(engine);
     rs.fontExists = false;
     if (rs.atlas.texture) rs.atlas.texture->Release();
@@ -249,7 +250,7 @@ void releaseTextFont(Engine& engine) {
     resetAtlas(rs.atlas);
 }
 
-void drawTextQueue(Engine& engine) {
+void drawTextQueue(EngineContext& engine) {
     EngineState& st = engine.state();
     RendererState& rs = rendererState(engine);
     TextQueue& queue = st.textQueue;

@@ -13,8 +13,8 @@
 
 #include "assets/object_operations.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
-#include "render/text_queue.h"
+#include "world/context.h"
+#include "world/text_queue.h"
 #include "script/script_numbers.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
@@ -50,7 +50,7 @@ const ScriptInstruction kNoInstruction{};
 
 class Interpreter {
 public:
-    Interpreter(Engine& engine, ScriptStore& store) : engine_(engine), s_(store), rt_(store.runtime) {}
+    Interpreter(EngineContext& engine, ScriptStore& store) : engine_(engine), s_(store), rt_(store.runtime) {}
 
     void runStep() {
         rt_.running = true;
@@ -219,15 +219,15 @@ private:
         jumpTo(function, target);
     }
 
-    Engine& engine_;
+    EngineContext& engine_;
     ScriptStore& s_;
     ScriptRuntime& rt_;
 };
 
 }  // namespace
 
-void resetRuntime(Engine& engine) {
-    ScriptStore* store = engine.state().script.get();
+void resetRuntime(EngineContext& engine) {
+    ScriptStore* store = scriptStoreOf(engine.state());
     if (!store) return;
     ScriptRuntime& rt = store->runtime;
     rt.currentFunction = 0;
@@ -239,8 +239,8 @@ void resetRuntime(Engine& engine) {
     store->variableTexts.fill(Text256{});
 }
 
-void runStep(Engine& engine) {
-    ScriptStore* store = engine.state().script.get();
+void runStep(EngineContext& engine) {
+    ScriptStore* store = scriptStoreOf(engine.state());
     if (!store || store->runtime.ended) return;
     Interpreter(engine, *store).runStep();
 }

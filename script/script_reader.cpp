@@ -1,7 +1,7 @@
 // Reading Program.ZKS into the script store.
 #include <algorithm>
 
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "script/script_program.h"
@@ -48,7 +48,7 @@ void loadProgramIntoStore(const ZksFile& file, ScriptStore& store) {
     }
 }
 
-bool readScriptFile(Engine& engine, const std::string& path) {
+bool readScriptFile(EngineContext& engine, const std::string& path) {
     ScriptStore& store = createStore(engine);
     store.runtime.ended = true;
     resetStore(engine);
@@ -72,6 +72,6 @@ bool readScriptFile(Engine& engine, const std::string& path) {
     return accepted;
 }
 
-bool startScriptProgram(Engine& engine, const std::string& sjisPath) { return readScriptFile(engine, sjisPath); }
+bool startScriptProgram(EngineContext& engine, const std::string& sjisPath) { return readScriptFile(engine, sjisPath); }
 
 }  // namespace qv

@@ -3,9 +3,9 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
-#include "core/engine.h"
-#include "core/file_ops.h"
-#include "core/sjis_literals.h"
+#include "world/context.h"
+#include "world/file_ops.h"
+#include "world/sjis_literals.h"
 #include "script/script_program.h"
 
 namespace qv {
@@ -20,32 +20,38 @@ std::unique_ptr<ScriptFunction> newMainFunction() {
 
 ScriptLoaders engineLoaders() {
     ScriptLoaders loaders;
-    loaders.loadPicture = [](Engine& engine, int slot, const std::string& name) {
+    loaders.loadPicture = [](EngineContext& engine, int slot, const std::string& name) {
         if (slot < 0 || slot >= kPictureSlotCount) return false;
         return loadIntoCache(engine, engine.state().pictureSlots[slot], name) >= 0;
     };
-    loaders.loadModel = [](Engine& engine, int slot, const std::string& name) {
+    loaders.loadModel = [](EngineContext& engine, int slot, const std::string& name) {
         return loadModelByExtension(engine, slot, name);
     };
-    loaders.changeFolder = [](Engine&, const std::string& folder) { changeFolder(folder); };
+    loaders.changeFolder = [](EngineContext&, const std::string& folder) { changeFolder(folder); };
     return loaders;
 }
 
 }  // namespace
 
-ScriptStore& createStore(Engine& engine) {
-    auto& st = engine.state();
-    if (!st.script) {
-        st.script = std::make_shared<ScriptStore>();
-        st.script->functions.push_back(newMainFunction());
-        st.script->functionCount = 1;
-        st.script->loaders = engineLoaders();
-    }
-    return *st.script;
+ScriptStore* scriptStoreOf(EngineState& state) { return static_cast<ScriptStore*>(state.script.get()); }
+const ScriptStore* scriptStoreOf(const EngineState& state) {
+    return static_cast<const ScriptStore*>(state.script.get());
 }
 
-void resetStore(Engine& engine) {
-    ScriptStore* store = engine.state().script.get();
+ScriptStore& createStore(EngineContext& engine) {
+    auto& st = engine.state();
+    if (!st.script) {
+        auto store = std::make_unique<ScriptStore>();
+        store->functions.push_back(newMainFunction());
+        store->functionCount = 1;
+        store->loaders = engineLoaders();
+        st.script = std::move(store);
+    }
+    return *scriptStoreOf(st);
+}
+
+void resetStore(EngineContext& engine) {
+    ScriptStore* store = scriptStoreOf(engine.state());
     if (!store) return;
     // Only the main function survives; the table grows again with the next file.
     store->functions.clear();

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/fixed_text.h"
+#include "world/engine_state.h"
+#include "world/fixed_text.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 constexpr int kScriptVariableCapacity = 100;
 constexpr int kScriptFunctionCapacity = 100;
@@ -58,12 +59,12 @@ struct ScriptRuntime {
 // What opcodes 7, 9 and 20 hand their texts to (Shift-JIS bytes). A store starts with the engine's own;
 // tests and the fuzzer put recorders in their place.
 struct ScriptLoaders {
-    std::function<bool(Engine&, int pictureSlot, const std::string& sjisFileName)> loadPicture;
-    std::function<bool(Engine&, int modelSlot, const std::string& sjisFileName)> loadModel;
-    std::function<void(Engine&, const std::string& sjisFolder)> changeFolder;
+    std::function<bool(EngineContext&, int pictureSlot, const std::string& sjisFileName)> loadPicture;
+    std::function<bool(EngineContext&, int modelSlot, const std::string& sjisFileName)> loadModel;
+    std::function<void(EngineContext&, const std::string& sjisFolder)> changeFolder;
 };
 
-struct ScriptStore {
+struct ScriptStore : SubsystemRecord {
     std::array<ScriptRequest, kScriptRequestCapacity> requests{};
     std::int32_t requestCount = 0;
 
@@ -88,9 +89,12 @@ struct ScriptStore {
 };
 
 // The store of the engine, created zero-filled with function 0 on first use.
-ScriptStore& createStore(Engine& engine);
+ScriptStore& createStore(EngineContext& engine);
+// The store the state holds, or null before the first script file.
+ScriptStore* scriptStoreOf(EngineState& state);
+const ScriptStore* scriptStoreOf(const EngineState& state);
 // Empties the program and the runtime, marks the program ended and releases every model slot.
 // Does nothing while no store exists.
-void resetStore(Engine& engine);
+void resetStore(EngineContext& engine);
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "tools/convert_command.h"
 #include "tools/inspect_command.h"
 #include "tools/render_command.h"

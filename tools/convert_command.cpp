@@ -5,7 +5,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "platform/clock/clock.h"
 #include "platform/messages.h"
 #include "tools/zkp_writer.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "assets/model_slot.h"
-#include "core/sjis_literals.h"
+#include "world/model_slot.h"
+#include "world/sjis_literals.h"
 #include "platform/fs/sjis.h"
 
 namespace qv {

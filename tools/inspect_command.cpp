@@ -9,7 +9,7 @@
 #include "assets/psd_reader.h"
 #include "assets/zki_reader.h"
 #include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/recording_device.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "platform/fs/sjis.h"
 
 namespace qv {

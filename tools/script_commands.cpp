@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/engine.h"
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/messages.h"
 #include "script/script_program.h"
@@ -187,7 +187,7 @@ int runScriptCommand(const Args& args) {
     for (long n = 1; n <= steps; ++n) {
         st.textQueue.count = 0;  // each step stands for one frame of texts
         engine.step();
-        const ScriptStore& store = *st.script;
+        const ScriptStore& store = *scriptStoreOf(st);
         json s;
         s["step"] = n;
         s["runtime"] = runtimeJson(store);

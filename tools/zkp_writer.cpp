@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/zkp_reader.h"
 
 namespace qv {

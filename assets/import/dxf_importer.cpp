@@ -9,7 +9,7 @@
 
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 namespace {
@@ -92,11 +92,11 @@ const char* readFaces(std::string_view text, std::vector<Quad>& faces) {
 
 }  // namespace
 
-bool importDxf(Engine& engine, int slot, const std::string& path) {
+bool importDxf(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, importDxfBytes);
 }
 
-bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string text) {
+bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
     model->fileName = path;

@@ -3,7 +3,7 @@
 #include "assets/import/import_support.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv::import {
 
@@ -12,13 +12,13 @@ void computeModelNormals(ModelSlot& model) {
     computeNormals(&model);
 }
 
-void loadEntryTexture(Engine& engine, int slot, int index) {
+void loadEntryTexture(EngineContext& engine, int slot, int index) {
     const ModelSlot* model = modelAt(engine, slot);
     if (!model || index < 0 || index >= kMaxTextures) return;
     loadModelTexture(engine, slot, index, model->textures[index].fileName);
 }
 
-void loadPictureTexture(Engine& engine, int pictureSlot, const std::string& fileName, float& width, float& height) {
+void loadPictureTexture(EngineContext& engine, int pictureSlot, const std::string& fileName, float& width, float& height) {
     width = height = 32.0f;  // the size of an image that could not be loaded
     if (pictureSlot < 0 || pictureSlot >= kPictureSlotCount) return;
     TextureHandle& handle = engine.state().pictureSlots[pictureSlot];

@@ -8,18 +8,18 @@
 #include <utility>
 
 #include "assets/slot_operations.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv::import {
 
-bool importFile(Engine& engine, int slot, const std::string& path, BytesImporter importer) {
+bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer) {
     std::string bytes;
     if (!readContentFile(path, bytes)) return failImport(engine, slot, path, false, "cannot open the file");
     return importer(engine, slot, path, std::move(bytes));
 }
 
-ModelSlot* startImport(Engine& engine, int slot) {
+ModelSlot* startImport(EngineContext& engine, int slot) {
     engine.state().fullCapacityNext = true;
     if (!Model3_Init(engine, slot)) {
         engine.state().fullCapacityNext = false;  // the flag is one-shot; no record took it
@@ -28,7 +28,7 @@ ModelSlot* startImport(Engine& engine, int slot) {
     return modelAt(engine, slot);
 }
 
-bool failImport(Engine& engine, int slot, const std::string& path, bool opened, const char* why) {
+bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why) {
     engine.log("import of %s failed: %s", path.c_str(), why);
     if (ModelSlot* model = startImport(engine, slot)) {
         if (opened) model->fileName = path;

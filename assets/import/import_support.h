@@ -6,25 +6,25 @@
 #include <string>
 #include <string_view>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
-class Engine;
+class EngineContext;
 
 namespace import {
 
 
 // Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
-ModelSlot* startImport(Engine& engine, int slot);
+ModelSlot* startImport(EngineContext& engine, int slot);
 
 // Puts a new empty model back in the slot after a failed import (named after the file when it had
 // been opened), logs why and returns false.
-bool failImport(Engine& engine, int slot, const std::string& path, bool opened, const char* why);
+bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why);
 
 // Reads a model file and hands its bytes to the importer of its format; a file that cannot be opened
 // fails the import.
-using BytesImporter = bool (*)(Engine& engine, int slot, const std::string& path, std::string bytes);
-bool importFile(Engine& engine, int slot, const std::string& path, BytesImporter importer);
+using BytesImporter = bool (*)(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer);
 
 // Pool appends; false once the full capacity is reached. A new position is bound to the nearest bone
 // after loading, as every position of a full-capacity model is.
@@ -104,8 +104,8 @@ namespace qv::import {
 // The shared steps after the pools are filled: face and smooth normals of the model.
 void computeModelNormals(ModelSlot& model);
 // Loads texture entry `index` of the model in `slot` as a device texture (sizes into the entry).
-void loadEntryTexture(Engine& engine, int slot, int index);
+void loadEntryTexture(EngineContext& engine, int slot, int index);
 // Loads a file into the texture cache through a picture slot's handle; gives the image size
 // (32 x 32 when the image could not be loaded).
-void loadPictureTexture(Engine& engine, int pictureSlot, const std::string& fileName, float& width, float& height);
+void loadPictureTexture(EngineContext& engine, int pictureSlot, const std::string& fileName, float& width, float& height);
 }  // namespace qv::import

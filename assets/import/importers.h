@@ -5,23 +5,23 @@
 #include <string>
 
 namespace qv {
-class Engine;
+class EngineContext;
 
-bool importMqo(Engine& engine, int slot, const std::string& path);
-bool importLwo(Engine& engine, int slot, const std::string& path);
-bool importDxf(Engine& engine, int slot, const std::string& path);
-bool importRok(Engine& engine, int slot, const std::string& path);
-bool importMx(Engine& engine, int slot, const std::string& path);
-bool importX(Engine& engine, int slot, const std::string& path);
+bool importMqo(EngineContext& engine, int slot, const std::string& path);
+bool importLwo(EngineContext& engine, int slot, const std::string& path);
+bool importDxf(EngineContext& engine, int slot, const std::string& path);
+bool importRok(EngineContext& engine, int slot, const std::string& path);
+bool importMx(EngineContext& engine, int slot, const std::string& path);
+bool importX(EngineContext& engine, int slot, const std::string& path);
 
 }  // namespace qv
 
 namespace qv {
 // The same readers over a file's bytes already in memory (`path` names the model); used by the fuzz
 // targets and benchmarks.
-bool importMqoBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
-bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
-bool importDxfBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
-bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
-bool importMxBytes(Engine& engine, int slot, const std::string& path, std::string bytes);
+bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
 }  // namespace qv

@@ -8,7 +8,7 @@
 
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 namespace {
@@ -179,11 +179,11 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
 
 }  // namespace
 
-bool importLwo(Engine& engine, int slot, const std::string& path) {
+bool importLwo(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, importLwoBytes);
 }
 
-bool importLwoBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {
+bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
     model->fileName = path;

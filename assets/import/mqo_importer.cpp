@@ -9,7 +9,7 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 namespace {
@@ -177,11 +177,11 @@ private:
 
 }  // namespace
 
-bool importMqo(Engine& engine, int slot, const std::string& path) {
+bool importMqo(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, importMqoBytes);
 }
 
-bool importMqoBytes(Engine& engine, int slot, const std::string& path, std::string text) {
+bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
     model->fileName = path;

@@ -10,7 +10,7 @@
 
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 namespace {
@@ -82,11 +82,11 @@ const char* readFile(ByteReader& file, MxContent& out) {
 
 }  // namespace
 
-bool importMx(Engine& engine, int slot, const std::string& path) {
+bool importMx(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, importMxBytes);
 }
 
-bool importMxBytes(Engine& engine, int slot, const std::string& path, std::string bytes) {
+bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
     model->fileName = path;

@@ -9,7 +9,7 @@
 
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
-#include "core/engine.h"
+#include "world/context.h"
 
 namespace qv {
 namespace {
@@ -176,11 +176,11 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
 
 }  // namespace
 
-bool importRok(Engine& engine, int slot, const std::string& path) {
+bool importRok(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, importRokBytes);
 }
 
-bool importRokBytes(Engine& engine, int slot, const std::string& path, std::string text) {
+bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
     model->fileName = path;

@@ -1,7 +1,5 @@
 #include "assets/import/x_file_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -11,109 +9,16 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/file_ops.h"
+#include "platform/compress/mszip.h"
+#include "world/file_ops.h"
 
 namespace qv {
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Compressed files: after the 16-byte header an uint32 total size, then MSZIP blocks, each an
-// uint16 inflated size, an uint16 stored size (counting the "CK" that follows) and a raw deflate
-// stream whose dictionary is the output of the blocks before it.
-
-constexpr std::size_t kMaxInflated = 256u << 20;  // no real mesh file comes near this
 
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-// Inflated bytes; grown without clearing, since every byte is written by inflate before it is read.
-class InflatedBytes {
-public:
-    std::uint8_t* grow(std::size_t n) {
-        if (n > capacity_ - size_) {
-            const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
-            auto bigger = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]);
-            if (size_) std::memcpy(bigger.get(), bytes_.get(), size_);
-            bytes_ = std::move(bigger);
-            capacity_ = capacity;
-        }
-        std::uint8_t* at = bytes_.get() + size_;
-        size_ += n;
-        return at;
-    }
-    void reserve(std::size_t n) {
-        if (n > capacity_) {
-            const std::size_t used = size_;
-            grow(n - size_);
-            size_ = used;
-        }
-    }
-    std::size_t size() const { return size_; }
-    const std::uint8_t* data() const { return bytes_.get(); }
-    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
-
-private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
-
-bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::string& error) {
-    if (in.size() < 4) {
-        error = "compressed file without its size";
-        return false;
-    }
-    // The stated size (of the whole file) sizes the buffer, within what the blocks could hold.
-    const std::uint32_t total = le32(in.data());
-    out.reserve(std::min<std::size_t>(total, in.size() * 64 + 65536));
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        error = "inflate could not start";
-        return false;
-    }
-    std::size_t p = 4;
-    bool ok = true;
-    while (p < in.size()) {
-        if (in.size() - p < 6) {
-            error = "compressed block header cut short";
-            ok = false;
-            break;
-        }
-        const std::size_t inflated = le16(in.data() + p);
-        const std::size_t stored = le16(in.data() + p + 2);
-        if (stored < 2 || stored > in.size() - p - 4 || in[p + 4] != 'C' || in[p + 5] != 'K') {
-            error = "bad compressed block";
-            ok = false;
-            break;
-        }
-        if (out.size() + inflated > kMaxInflated) {
-            error = "compressed file inflates past the limit";
-            ok = false;
-            break;
-        }
-        inflateReset(&zs);
-        if (out.size() > 0) {
-            const std::size_t dict = std::min<std::size_t>(out.size(), 32768);
-            inflateSetDictionary(&zs, out.data() + out.size() - dict, static_cast<uInt>(dict));
-        }
-        std::uint8_t* target = out.grow(inflated);
-        zs.next_in = const_cast<Bytef*>(in.data() + p + 6);
-        zs.avail_in = static_cast<uInt>(stored - 2);
-        zs.next_out = target;
-        zs.avail_out = static_cast<uInt>(inflated);
-        const int r = inflate(&zs, Z_FINISH);
-        if (r != Z_STREAM_END || zs.avail_out != 0) {
-            error = "compressed block does not inflate to its size";
-            ok = false;
-            break;
-        }
-        p += 4 + stored;
-    }
-    inflateEnd(&zs);
-    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/math_types.h"
+#include "platform/math_types.h"
 
 namespace qv {
 

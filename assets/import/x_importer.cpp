@@ -9,7 +9,7 @@
 #include "assets/import/importers.h"
 #include "assets/import/x_file_reader.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv {
@@ -67,7 +67,7 @@ void storeGeometry(ModelSlot& model, XMesh& mesh) {
 
 }  // namespace
 
-bool importX(Engine& engine, int slot, const std::string& path) {
+bool importX(EngineContext& engine, int slot, const std::string& path) {
     ModelSlot* model = import::startImport(engine, slot);
     if (!model) return false;
 

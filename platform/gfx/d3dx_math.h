@@ -1,7 +1,7 @@
 #pragma once
 // The D3DX matrix helpers the engine calls, with D3DX's conventions: row vectors,
 // left-handed coordinates, depth mapped to [0, 1].
-#include "core/math_types.h"
+#include "platform/math_types.h"
 
 namespace qv::gfx {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/math_types.h"
+#include "platform/math_types.h"
 #include "platform/gfx/device_types.h"
 #include "platform/gfx/resources.h"
 

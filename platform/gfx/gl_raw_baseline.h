@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/math_types.h"
+#include "platform/math_types.h"
 
 namespace qv::gfx {
 

@@ -1,4 +1,4 @@
-#include "anim/key_search.h"
+#include "world/key_search.h"
 
 #include <gtest/gtest.h>
 

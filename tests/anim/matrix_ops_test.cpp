@@ -1,8 +1,8 @@
-#include "anim/matrix_ops.h"
+#include "world/matrix_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "anim/catmull_rom.h"
+#include "world/catmull_rom.h"
 
 namespace qv {
 namespace {

@@ -2,7 +2,7 @@
 // Small models built by hand for the animation tests.
 #include <initializer_list>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv::test {
 

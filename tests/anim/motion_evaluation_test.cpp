@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "anim/matrix_ops.h"
+#include "world/matrix_ops.h"
 #include "model_fixture.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // A small model with something in every part of the ZKP layout.
 #include <memory>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv::test {
 

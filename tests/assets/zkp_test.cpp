@@ -5,7 +5,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
-#include "core/sjis_literals.h"
+#include "world/sjis_literals.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "tests/support/temp_folder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "platform/clock/clock.h"

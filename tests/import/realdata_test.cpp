@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/import/importers.h"
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 #include "tests/import/import_fixture.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "core/sjis_literals.h"
+#include "world/sjis_literals.h"
 #include "platform/clock/clock.h"
 #include "platform/messages.h"
 #include "tests/import/x_test_files.h"

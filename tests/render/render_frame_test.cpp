@@ -10,7 +10,7 @@
 #include "render/render_frame.h"
 #include "render/renderer_state.h"
 #include "render/text_font.h"
-#include "render/text_queue.h"
+#include "world/text_queue.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"
 

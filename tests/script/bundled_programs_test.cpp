@@ -77,13 +77,13 @@ TEST(BundledPrograms, TheStartUpPathRunsProgramZksStepByStep) {
     Engine engine(platform);
     engine.startUp("");
     ASSERT_EQ(engine.state().runMode, RunScript);
-    ASSERT_NE(engine.state().script, nullptr);
-    EXPECT_FALSE(engine.state().script->runtime.ended);
+    ASSERT_NE(scriptStoreOf(engine.state()), nullptr);
+    EXPECT_FALSE(scriptStoreOf(engine.state())->runtime.ended);
     for (int i = 0; i < 5; ++i) {
         engine.state().textQueue.count = 0;
         engine.step();
     }
-    EXPECT_EQ(engine.state().script->variables[0], 5.0f);
+    EXPECT_EQ(scriptStoreOf(engine.state())->variables[0], 5.0f);
     EXPECT_EQ(engine.state().textQueue.count, 1);
     EXPECT_TRUE(messages.shown.empty());
 }

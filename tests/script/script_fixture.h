@@ -34,15 +34,15 @@ struct ScriptEngine {
 
     ScriptEngine() {
         ScriptStore& s = createStore(engine);
-        s.loaders.loadPicture = [this](Engine&, int slot, const std::string& name) {
+        s.loaders.loadPicture = [this](EngineContext&, int slot, const std::string& name) {
             pictures.emplace_back(slot, name);
             return true;
         };
-        s.loaders.loadModel = [this](Engine&, int slot, const std::string& name) {
+        s.loaders.loadModel = [this](EngineContext&, int slot, const std::string& name) {
             models.emplace_back(slot, name);
             return true;
         };
-        s.loaders.changeFolder = [this](Engine&, const std::string& folder) { folders.push_back(folder); };
+        s.loaders.changeFolder = [this](EngineContext&, const std::string& folder) { folders.push_back(folder); };
     }
 
     Platform platform() {
@@ -67,7 +67,7 @@ struct ScriptEngine {
         }
     }
 
-    ScriptStore& store() { return *engine.state().script; }
+    ScriptStore& store() { return *scriptStoreOf(engine.state()); }
     ScriptRuntime& runtime() { return store().runtime; }
     float var(int i) { return store().variables[i]; }
 

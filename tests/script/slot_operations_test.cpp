@@ -2,7 +2,7 @@
 
 #include "assets/object_operations.h"
 #include "assets/slot_operations.h"
-#include "core/sjis_literals.h"
+#include "world/sjis_literals.h"
 #include "platform/gfx/resources.h"
 #include "tests/script/script_fixture.h"
 

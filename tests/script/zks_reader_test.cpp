@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "assets/slot_operations.h"
-#include "core/sjis_literals.h"
+#include "world/sjis_literals.h"
 #include "script/zks_file.h"
 #include "tests/script/script_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
 #include "tools/zkp_writer.h"
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
 #include "tools/zks_assembler.h"

@@ -1,4 +1,4 @@
-#include "core/file_ops.h"
+#include "world/file_ops.h"
 
 #include <unistd.h>
 

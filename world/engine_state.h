@@ -5,22 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "assets/model_slot.h"
-#include "assets/texture_cache.h"
-#include "assets/texture_handle.h"
-#include "core/math_types.h"
-#include "render/text_queue.h"
+#include "world/model_slot.h"
+#include "world/texture_records.h"
+#include "world/texture_handle.h"
+#include "platform/math_types.h"
+#include "world/text_queue.h"
 
 namespace qv {
 
-// Records owned by their own subsystems; the state holds them by pointer only.
-struct ScriptStore;
-struct AnimationSlot;
-struct FlatModelSlot;
-struct MovieItem;
-struct MovieSound;
-struct SkinningScratch;
-struct RendererState;
+// A record that one subsystem keeps for itself (the script store, the skinning scratch, the renderer's
+// buffers): the state owns it and releases it with the engine, but only that subsystem knows its type and
+// reaches it through its own accessor.
+struct SubsystemRecord {
+    virtual ~SubsystemRecord() = default;
+};
 
 constexpr int kPictureSlotCount = 1024;
 constexpr int kAnimationSlotCount = 8;
@@ -80,20 +78,13 @@ struct EngineState {
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
     TextureCache textureCache;
     ToonImage toon;
-    std::array<std::shared_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
-    std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
-    std::array<std::shared_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
-    std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
-    std::array<std::shared_ptr<MovieItem>, kMovieItemCount> movieItems;
-    std::array<std::shared_ptr<MovieSound>, kMovieSoundCount> movieSounds;
-
-    std::shared_ptr<ScriptStore> script;
+    // Made on first use by their subsystems.
+    std::unique_ptr<SubsystemRecord> script;
 
     TextQueue textQueue;
     TextSettings textSettings;
-    // Made on first use by the skinning pass and the renderer.
-    std::shared_ptr<SkinningScratch> skinningScratch;
-    std::shared_ptr<RendererState> renderer;
+    std::unique_ptr<SubsystemRecord> skinningScratch;
+    std::unique_ptr<SubsystemRecord> renderer;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "anim/pose_working_set.h"
-#include "core/fixed_text.h"
-#include "core/math_types.h"
+#include "world/pose_working_set.h"
+#include "world/fixed_text.h"
+#include "platform/math_types.h"
 
 namespace qv {
 namespace gfx {

@@ -1,11 +1,11 @@
-#include "render/text_queue.h"
+#include "world/text_queue.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
 #include <string_view>
 
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/fs/sjis.h"
 
 namespace qv {
@@ -20,7 +20,7 @@ std::size_t sjisCutLength(const char* text, std::size_t length, std::size_t maxB
     return i;
 }
 
-void PrintText(Engine& engine, int x, int y, const char* format, ...) {
+void PrintText(EngineContext& engine, int x, int y, const char* format, ...) {
     TextQueue& queue = engine.state().textQueue;
     if (queue.count >= kTextQueueCapacity) return;
     auto& record = queue.lines[queue.count];

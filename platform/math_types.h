@@ -1,5 +1,5 @@
 #pragma once
-// The shared value types of the engine: Direct3D conventions throughout.
+// The shared value types of the engine and the device it speaks to: Direct3D conventions throughout.
 // Matrices are 16 floats row by row, points are row vectors (p' = p x M) with the
 // translation in the fourth row; quaternions are (x, y, z, w).
 

@@ -1,40 +1,38 @@
 // Camera, light, background and fade values that the step, the script and the movie set.
-#include "core/engine.h"
+#include "world/context.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
 
-void Engine::rebuildView() {
+void EngineContext::rebuildView() {
     state_.view = gfx::MatrixLookAtLH(state_.eye, state_.target, state_.up);
     if (platform_.device) platform_.device->SetTransform(gfx::TransformState::View, state_.view);
 }
 
-void Engine::setEye(float x, float y, float z) {
+void EngineContext::setEye(float x, float y, float z) {
     state_.eye = {x, y, z};
     rebuildView();
 }
 
-void Engine::setTarget(float x, float y, float z) {
+void EngineContext::setTarget(float x, float y, float z) {
     state_.target = {x, y, z};
     rebuildView();
 }
 
-bool Engine::setLightPosition(float x, float y, float z) {
+void EngineContext::setLightPosition(float x, float y, float z) {
     state_.lightPosition = {x, y, z};
-    return true;
 }
 
-bool Engine::setLightColour(float r, float g, float b) {
+void EngineContext::setLightColour(float r, float g, float b) {
     state_.lightColour = {r, g, b};
-    return true;
 }
 
-void Engine::setAmbient(float r, float g, float b) { state_.ambient = {r, g, b}; }
+void EngineContext::setAmbient(float r, float g, float b) { state_.ambient = {r, g, b}; }
 
-void Engine::setClearColour(int r, int g, int b) { state_.clearColour = {r, g, b}; }
+void EngineContext::setClearColour(int r, int g, int b) { state_.clearColour = {r, g, b}; }
 
-void Engine::setFade(float value) {
+void EngineContext::setFade(float value) {
     // renderFade is what the renderer draws the global brightness from.
     if (value != state_.renderFade) state_.renderFade = value;
 }

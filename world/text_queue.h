@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/fixed_text.h"
+#include "world/fixed_text.h"
 
 namespace qv {
 
-class Engine;
+class EngineContext;
 
 constexpr int kTextQueueCapacity = 127;
 
@@ -31,7 +31,7 @@ struct TextSettings {
 };
 
 // Appends one line (printf-style format over Shift-JIS bytes); nothing happens once 127 lines wait.
-void PrintText(Engine& engine, int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+void PrintText(EngineContext& engine, int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 // Cuts a Shift-JIS text to at most maxBytes bytes without splitting a two-byte character.
 std::size_t sjisCutLength(const char* text, std::size_t length, std::size_t maxBytes);

@@ -1,4 +1,4 @@
-#include "anim/matrix_ops.h"
+#include "world/matrix_ops.h"
 
 #include <cmath>
 

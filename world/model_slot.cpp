@@ -1,8 +1,8 @@
-#include "assets/model_slot.h"
+#include "world/model_slot.h"
 
 #include <cstdio>
 
-#include "core/sjis_literals.h"
+#include "world/sjis_literals.h"
 #include "platform/gfx/resources.h"
 
 namespace qv {
