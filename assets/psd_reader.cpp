@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/byte_reader.h"
+#include "platform/bytes/byte_reader.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "assets/byte_reader.h"
+#include "platform/bytes/byte_reader.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
