@@ -1,10 +1,17 @@
 #pragma once
+// 2D animations (ZKA) in their 8 slots, as the start-up, the movie and the renderer reach them.
 #include <string>
 
 namespace qv {
 class EngineContext;
-// Loads a ZKA 2D animation into an animation slot.
+// Loads a ZKA 2D animation into an animation slot; false (with the reader's message shown) when refused.
 bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileName);
+// Clears the loaded flag of all 8 slots, so that none is drawn.
+void clearAnimationsLoaded(EngineContext& engine);
+// True when the slot holds a loaded animation.
+bool animationActive(const EngineContext& engine, int slot);
+// Sets the slot's current frame (the movie drives it from its local frame table).
+void setAnimationFrame(EngineContext& engine, int slot, int frame);
 // Places an animation slot's origin in design coordinates.
 void setAnimationPosition(EngineContext& engine, int slot, float x, float y);
 }  // namespace qv
