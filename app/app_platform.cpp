@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "platform/audio/capture_output.h"
+#include "platform/audio/sdl_audio_output.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
@@ -76,6 +78,28 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
 
+    // Sound: a capture file when asked for (headless too), else the desktop's device in a window.
+    std::unique_ptr<CaptureOutput> capture;
+    std::unique_ptr<SdlAudioOutput> speakers;
+    if (!options.audioOut.empty()) {
+        std::string why;
+        capture = CaptureOutput::create(options.audioOut, &why);
+        if (!capture) {
+            std::fprintf(stderr, "quorvane: cannot record the sound: %s\n", why.c_str());
+            return 1;
+        }
+        platform.audio = capture.get();
+    } else if (!options.headless) {
+        std::string why;
+        speakers = SdlAudioOutput::open(&why);
+        if (speakers) {
+            speakers->setListenerVolume(options.mute ? 0.0f : static_cast<float>(options.volumePercent / 100.0));
+            platform.audio = speakers.get();
+        } else {
+            std::fprintf(stderr, "quorvane: no sound device (%s): playing without sound\n", why.c_str());
+        }
+    }
+
     Engine engine(platform, options);
     if (!engine.initialise(programPathOf(argv0))) {
         engine.showMessage("初期化に失敗しました。");
@@ -83,6 +107,12 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     }
     engine.startUp(parsed.commandLine);
     engine.run();
+    if (capture) {
+        if (Result r = capture->finish(); !r) {
+            std::fprintf(stderr, "quorvane: %s\n", r.message.c_str());
+            return 1;
+        }
+    }
     if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
     return 0;
 }

@@ -35,6 +35,9 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --audio-out FILE    record the sound into a WAV file (follows --fixed-step; no sound device)\n"
+           "  --mute              no sound from the sound device\n"
+           "  --volume PERCENT    volume of the sound device, 0 to 100\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,6 +76,19 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.dataDir = value;
+        } else if (a == "--mute") {
+            parsed.options.mute = true;
+        } else if (a == "--audio-out") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.audioOut = value;
+        } else if (a == "--volume") {
+            if (!needValue(i, a, value)) return parsed;
+            double percent = 0;
+            if (!parseNumber(value, percent) || !(percent >= 0) || percent > 100) {
+                parsed.error = "--volume takes a percentage from 0 to 100, not '" + value + "'";
+                return parsed;
+            }
+            parsed.options.volumePercent = percent;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.screenshot = value;

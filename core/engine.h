@@ -16,6 +16,9 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string audioOut;       // WAV file that records the mix, advanced by the engine's clock
+    bool mute = false;
+    double volumePercent = 100; // the listener's volume on the sound device (never in a capture)
 };
 
 class Engine : public EngineContext {

@@ -1,5 +1,7 @@
 // The main loop: messages, fixed steps earned from elapsed time, one animation pass and one frame.
 #include "anim/advance_animations.h"
+#include "audio/music_player.h"
+#include "audio/sound_device.h"
 #include "core/engine.h"
 #include "device/frame_presenter.h"
 #include "movie/movie_player.h"
@@ -73,6 +75,7 @@ void Engine::step() {
 
 bool Engine::runPass() {
     if (quit_) return false;
+    dispatchMusicEnd(*this);
     if (platform_.window) {
         if (auto event = platform_.window->poll()) {
             handleWindowEvent(*event);
@@ -98,6 +101,7 @@ bool Engine::runPass() {
 
     advanceAnimations(*this);
     if (renderAndPresent(*this)) ++framesRendered_;
+    pumpAudio(*this);
     if (platform_.clock) platform_.clock->endPass();
     return !quit_;
 }

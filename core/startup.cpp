@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "assets/animation_loader.h"
+#include "audio/direct_music.h"
+#include "audio/sound_device.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
@@ -69,6 +71,10 @@ bool Engine::initialise(const std::string& programPath) {
     const float aspect = st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
     device.SetTransform(gfx::TransformState::Projection,
                         gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
+
+    // The music synthesiser and the sound-effect device.
+    dmInitialise(*this);
+    openSoundDevice(*this);
 
     // Toon shading reads its ramp image from the System folder.
     if (st.useToon) loadToonImage(*this);

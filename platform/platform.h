@@ -12,6 +12,7 @@ namespace gfx {
 class Device;
 }
 class FontService;
+class AudioOutput;
 
 // User-visible messages: a message box on the main window (and a line on stderr).
 class MessageSink {
@@ -61,6 +62,7 @@ struct Platform {
     LogSink* log = nullptr;       // the verbose log; null drops its lines
     LogSink* notices = nullptr;   // lines the user always sees (what is not built, refusals); null: stderr
     FontService* font = nullptr;  // the overlay font; texts are not drawn without one
+    AudioOutput* audio = nullptr; // the sound device or a capture file; null: no sound device
 };
 
 }  // namespace qv

@@ -85,6 +85,8 @@ struct EngineState {
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The sound-effect device, the movie's sounds and both music players.
+    std::unique_ptr<SubsystemRecord> audio;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
