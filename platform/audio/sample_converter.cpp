@@ -30,14 +30,27 @@ Result convertToStereoFloat(const PcmLayout& in, const void* samples, std::size_
         SDL_NewAudioStream(sdlFormatOf(in.type), static_cast<Uint8>(in.channels), in.rate, AUDIO_F32SYS, 2, outputRate);
     if (!stream)
         return Result::failure(FailureKind::Unsupported, std::string("the sound cannot be converted: ") + SDL_GetError());
-    bool ok = SDL_AudioStreamPut(stream, samples, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-    if (ok) {
+    // SDL 2.26's resampling stream drops output when one put holds more than a few hundred frames, so
+    // the samples go in by small pieces.
+    const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(sdlFormatOf(in.type)) / 8 * in.channels);
+    const std::size_t piece = frameBytes * 128;
+    const auto* p = static_cast<const Uint8*>(samples);
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < bytes; at += piece)
+        ok = SDL_AudioStreamPut(stream, p + at, static_cast<int>(bytes - at < piece ? bytes - at : piece)) == 0;
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    // The stream hands its output over in pieces: take them until it is empty.
+    std::size_t have = 0;
+    while (ok) {
         const int available = SDL_AudioStreamAvailable(stream);
-        out.resize(static_cast<std::size_t>(available) / sizeof(float) / 2 * 2);
-        const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(float)));
-        ok = got >= 0;
-        out.resize(ok ? static_cast<std::size_t>(got) / sizeof(float) / 2 * 2 : 0);
+        if (available <= 0) break;
+        out.resize(have + static_cast<std::size_t>(available) / sizeof(float) + 2);
+        const int got = SDL_AudioStreamGet(stream, out.data() + have, available);
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        have += static_cast<std::size_t>(got) / sizeof(float);
     }
+    out.resize(ok ? have / 2 * 2 : 0);
     SDL_FreeAudioStream(stream);
     if (!ok) return Result::failure(FailureKind::Unsupported, std::string("the sound cannot be converted: ") + SDL_GetError());
     return Result::success();
