@@ -49,11 +49,14 @@ std::size_t SdlAudioOutput::framesWanted(double) {
         passMs_ = std::max(pass, passMs_ * 0.95 + pass * 0.05);
     }
     lastPassMs_ = now;
-    const double targetMs = std::max(kMinimumQueueMs, passMs_ * 1.25);
+    // One pass of sound and a margin: the device takes its buffer out of the queue while the pass runs.
+    const double targetMs = std::max(kMinimumQueueMs, passMs_ + kMarginMs);
     const double queuedFrames = SDL_GetQueuedAudioSize(device_) / (2.0 * sizeof(float));
     const double targetFrames = targetMs * rate_ / 1000.0;
     return queuedFrames >= targetFrames ? 0 : static_cast<std::size_t>(std::ceil(targetFrames - queuedFrames));
 }
+
+std::size_t SdlAudioOutput::queuedFrames() const { return SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)); }
 
 void SdlAudioOutput::submit(const float* interleaved, std::size_t frames) {
     if (frames == 0) return;

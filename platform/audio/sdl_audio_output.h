@@ -20,9 +20,12 @@ public:
     void submit(const float* interleaved, std::size_t frames) override;
     void setListenerVolume(float volume) override { volume_ = volume; }
     std::string description() const override { return description_; }
+    // Frames waiting in SDL's queue.
+    std::size_t queuedFrames() const;
 
     // The queue is kept at least this deep, and deeper when passes are slower (see framesWanted).
-    static constexpr double kMinimumQueueMs = 20.0;
+    static constexpr double kMinimumQueueMs = 12.0;
+    static constexpr double kMarginMs = 6.0;
     static constexpr int kDeviceBufferFrames = 256;
 
 private:
