@@ -1,9 +1,12 @@
 #include "audio/music_player.h"
 
+#include "audio/asx_playlist.h"
 #include "audio/music_loading.h"
 #include "audio/sound_device.h"
 #include "platform/audio/midi_synth.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
+#include "platform/media/video_file.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 
@@ -17,10 +20,31 @@ bool isVideoExtension(const std::string& extension) {
     return extension == "ASX" || extension == "AVI" || extension == "MPG" || extension == "WMV";
 }
 
+bool isMidi(const std::string& bytes) {
+    return bytes.compare(0, 4, "MThd") == 0 || (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "RMID") == 0);
+}
+
+// The Linux path of the media to open: the file itself, or the first entry of an ASX playlist that names
+// a file that is there (remote addresses are not fetched). Empty when none.
+std::string mediaPathOf(const std::string& sjisFileName, const std::string& bytes) {
+    const std::string path = resolveContentPath(sjisFileName);
+    if (!equalsIgnoringCase(extensionOf(sjisFileName), "asx") && !looksLikeAsx(bytes)) return path;
+    const std::string folder = folderOf(path);
+    for (const std::string& ref : asxReferences(bytes)) {
+        if (ref.empty() || ref.find("://") != std::string::npos) continue;
+        const std::string entry = ref[0] == '/' ? ref : folder + "/" + ref;
+        const std::string resolved = resolveContentPath(entry);
+        if (fileExists(resolved) && !equalsIgnoringCase(extensionOf(resolved), "asx")) return resolved;
+    }
+    return {};
+}
+
 void closeWindow(EngineContext& engine) {
     SoundDevice& d = soundDeviceOf(engine);
     if (d.mci.track && d.synth) d.synth->notesOff(kMciChannels, 16, true);
     d.mci.track.reset();
+    d.mci.media.reset();
+    engine.state().videoImage = VideoImage{};
     d.mci.open = false;
     d.mci.playing = false;
     d.mci.endPending = false;
@@ -39,14 +63,32 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
     d.mci.mciFile = sjisFileName;
     const std::string utf8Name = sjisToUtf8(sjisFileName);
 
-    if (isVideoExtension(extensionOf(sjisFileName))) {
-        engine.notice("video media are not built yet: %s is not played", utf8Name.c_str());
-        closeWindow(engine);
+    std::string bytes;
+    const bool readable = readContentFile(sjisFileName, bytes);
+    if (readable && !isMidi(bytes)) {
+        // Video and other media: FFmpeg decodes them.
+        const std::string path = mediaPathOf(sjisFileName, bytes);
+        std::string why = "no entry of the playlist names a file that is there";
+        if (!path.empty()) d.mci.media = VideoFile::open(path, d.sampleRate, &why);
+        if (!d.mci.media) {
+            engine.log("media %s cannot be played: %s", utf8Name.c_str(), why.c_str());
+            closeWindow(engine);
+            engine.resetClock();
+            return false;
+        }
+        d.mci.mediaStartMs = engine.platform().clock ? engine.platform().clock->nowMs() : 0.0;
+        d.mci.mediaSoundFrames = 0;
+        engine.state().videoImage = VideoImage{};
+        engine.state().isVideo = isVideoExtension(extensionOf(sjisFileName));
+        d.mci.loop = loop;
+        d.mci.playing = true;
         engine.resetClock();
-        return false;
+        return true;
     }
     MidiSong song;
-    if (Result r = readMidiFile(sjisFileName, song); !r) {
+    Result r = readable ? parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), song)
+                        : Result::failure(FailureKind::NotFound, "cannot be opened");
+    if (!r) {
         // The window was made without error dialogs: the user sees nothing, the log says why.
         engine.log("music %s cannot be played: %s", utf8Name.c_str(), r.message.c_str());
         closeWindow(engine);

@@ -6,6 +6,7 @@
 #include "audio/sound_conversion.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/midi_synth.h"
+#include "platform/media/video_file.h"
 #include "world/context.h"
 
 namespace qv {
@@ -90,11 +91,42 @@ MidiSynth* musicSynth(EngineContext& engine) {
     return d.synth.get();
 }
 
+namespace {
+
+// The media file's pictures follow the engine's clock; its end is the media player's "stopped".
+void advanceMedia(EngineContext& engine, SoundDevice& d, double now) {
+    VideoFile* media = d.mci.media.get();
+    if (!media) return;
+    const double seconds = (now - d.mci.mediaStartMs) / 1000.0;
+    media->advancePictures(seconds, engine.state().videoImage);
+    if (!d.ready && media->hasSound()) {
+        // Nobody hears it, but its sound still decides when the file ends.
+        const auto due = static_cast<std::uint64_t>(seconds > 0 ? seconds * d.sampleRate : 0);
+        while (d.mci.mediaSoundFrames < due) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(due - d.mci.mediaSoundFrames, kMixBlockFrames));
+            d.mixScratch.assign(n * 2, 0.0f);
+            const std::size_t got = media->mixSound(d.mixScratch.data(), n);
+            d.mci.mediaSoundFrames += n;
+            if (got < n) break;
+        }
+    }
+    if (media->ended()) {
+        d.mci.media.reset();
+        d.mci.playing = false;
+        d.mci.endPending = true;
+    }
+}
+
+}  // namespace
+
 void pumpAudio(EngineContext& engine) {
     SoundDevice& d = soundDeviceOf(engine);
     AudioOutput* out = engine.platform().audio;
-    if (!d.ready || !out) return;
     const double now = engine.platform().clock ? engine.platform().clock->nowMs() : 0.0;
+    if (!d.ready || !out) {
+        advanceMedia(engine, d, now);
+        return;
+    }
     std::size_t wanted = out->framesWanted(now);
     d.mixScratch.resize(kMixBlockFrames * 2);
     while (wanted > 0) {
@@ -102,9 +134,11 @@ void pumpAudio(EngineContext& engine) {
         std::fill(d.mixScratch.begin(), d.mixScratch.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
         d.mixer.mixInto(d.mixScratch.data(), n);
         renderMusicInto(d, d.mixScratch.data(), n);
+        if (d.mci.media) d.mci.mediaSoundFrames += d.mci.media->mixSound(d.mixScratch.data(), n);
         out->submit(d.mixScratch.data(), n);
         wanted -= n;
     }
+    advanceMedia(engine, d, now);
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@ namespace qv {
 
 class EngineContext;
 class MidiSynth;
+class VideoFile;
 
 struct MovieSound {
     Sound sound;
@@ -30,6 +31,9 @@ struct MciMusic {
     bool loop = false;
     bool endPending = false;  // the window's "stopped" notification, handled by the next message dispatch
     std::optional<MusicTrack> track;
+    std::unique_ptr<VideoFile> media;  // a video (or other media) file instead of MIDI
+    double mediaStartMs = 0;          // engine clock at its start
+    std::uint64_t mediaSoundFrames = 0;  // its sound frames taken so far
 };
 
 struct DirectMusicPlayer {

@@ -6,6 +6,7 @@
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
+#include "render/video_frame.h"
 #include "render/renderer_state.h"
 #include "render/text_font.h"
 
@@ -87,7 +88,9 @@ int fadeAlpha(float fade) {
 int renderFrame(EngineContext& engine) {
     gfx::Device* device = engine.device();
     EngineState& st = engine.state();
-    if (!device || st.isVideo) return 0;
+    if (!device) return 0;
+    // A video in the media player covers the scene, which is not drawn.
+    if (st.isVideo) return drawVideoFrame(engine), 0;
     RendererState& rs = rendererState(engine);
     // The effect path draws as this fixed-function path until the effect passes exist.
 

@@ -9,6 +9,7 @@
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
+#include "platform/media/video_image.h"
 #include "world/text_queue.h"
 
 namespace qv {
@@ -49,6 +50,7 @@ struct EngineState {
     bool movieRepeat = false;
     // A video file plays in the media window: animations and the movie stand still.
     bool isVideo = false;
+    VideoImage videoImage;  // its current picture, drawn over the whole back buffer
 
     std::array<std::int32_t, kKeyCount> keyDown{};
     MouseState mouse;

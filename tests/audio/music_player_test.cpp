@@ -93,13 +93,13 @@ TEST_F(MusicPlayers, StopCutsTheMusicAndFilesThatCannotPlayLeaveNoWindow) {
     EXPECT_FALSE(soundsBetween(s, 52, 100));
 }
 
-TEST_F(MusicPlayers, VideoFilesSayTheyAreNotBuiltAndHoldNothing) {
-    CaptureEngine e("mci-video");
+TEST_F(MusicPlayers, AVideoFileFFmpegCannotOpenCannotPlay) {
+    CaptureEngine e("mci-badvideo");
     test::writeFile(e.path("clip.AVI"), "RIFF");
     EXPECT_FALSE(mciPlay(*e.engine, e.path("clip.AVI"), false));
     EXPECT_FALSE(e.engine->state().isVideo);
-    ASSERT_EQ(e.notices.lines.size(), 1u);
-    EXPECT_NE(e.notices.lines[0].find("video"), std::string::npos);
+    EXPECT_FALSE(e.device().mci.open);
+    EXPECT_TRUE(e.messages.shown.empty());
 }
 
 TEST_F(MusicPlayers, DirectMusicDoesNotRestartTheSameFileButStartsAnother) {
