@@ -121,6 +121,7 @@ int renderFrame(EngineContext& engine) {
     device->SetTexture(0, nullptr);
     drawTextQueue(engine);
     drawFadeOverlay(engine, *device);
+    drawVideoPicture(engine);
     (void)rs;
     device->EndScene();
     return 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/gfx/device.h"
-#include "render/overlay_primitives.h"
+#include "render/vertex_formats.h"
 #include "render/renderer_state.h"
 #include "world/context.h"
 
@@ -43,14 +43,11 @@ gfx::Texture* videoTexture(EngineContext& engine, gfx::Device& device) {
 
 }  // namespace
 
-void drawVideoFrame(EngineContext& engine) {
+void drawVideoPicture(EngineContext& engine) {
     gfx::Device* device = engine.device();
-    // Until the first picture arrives the window keeps what it showed.
     if (!device || engine.state().videoImage.bgra.empty()) return;
     gfx::Texture* texture = videoTexture(engine, *device);
     if (!texture) return;
-    device->Clear(gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000u, 1.0f, 0);
-    if (!device->BeginScene()) return;
     const float w = static_cast<float>(engine.state().screenWidth);
     const float h = static_cast<float>(engine.state().screenHeight);
     device->SetRenderState(gfx::RenderState::ZEnable, 0);
@@ -58,13 +55,25 @@ void drawVideoFrame(EngineContext& engine) {
     device->SetSamplerState(0, gfx::SamplerState::MinFilter, gfx::FilterLinear);
     device->SetSamplerState(0, gfx::SamplerState::MagFilter, gfx::FilterLinear);
     device->SetTexture(0, texture);
-    const OverlayPoint quad[4] = {{0, 0, 255, 255, 255, 255, 0, 0},
-                                  {w, 0, 255, 255, 255, 255, 1, 0},
-                                  {w, h, 255, 255, 255, 255, 1, 1},
-                                  {0, h, 255, 255, 255, 255, 0, 1}};
-    drawOverlayQuad(engine, quad);
+    // Back-buffer pixels, not the overlay's design space: the video window is the size of the buffer.
+    const OverlayVertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                   {w, 0, 0, 1, 0xFFFFFFFFu, 1, 0},
+                                   {w, h, 0, 1, 0xFFFFFFFFu, 1, 1},
+                                   {0, h, 0, 1, 0xFFFFFFFFu, 0, 1}};
+    device->SetFVF(kOverlayVertexFvf);
+    device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleFan, 2, quad, sizeof(OverlayVertex));
     device->SetTexture(0, nullptr);
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(gfx::RenderState::ZEnable, 1);
+}
+
+void drawVideoFrame(EngineContext& engine) {
+    gfx::Device* device = engine.device();
+    // Until the first picture arrives the window keeps what it showed.
+    if (!device || engine.state().videoImage.bgra.empty() || !videoTexture(engine, *device)) return;
+    device->Clear(gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000u, 1.0f, 0);
+    if (!device->BeginScene()) return;
+    drawVideoPicture(engine);
     device->EndScene();
 }
 

@@ -7,7 +7,10 @@
 
 #include "anim/advance_animations.h"
 #include "audio/music_player.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/media/video_file.h"
+#include "render/render_frame.h"
 #include "tests/audio/audio_fixture.h"
 
 namespace qv {
@@ -107,6 +110,50 @@ TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VideoRealData, ::testing::ValuesIn(kFiles));
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(VideoMedia, ThePictureCoversTheBackBufferOfAHeadlessDevice) {
+    std::string error;
+    std::unique_ptr<gfx::Device> device = gfx::createHeadlessGlDevice(64, 48, &error);
+    ASSERT_TRUE(device) << error;
+    const auto folder = test::makeTempFolder("video-gl");
+    std::string why;
+    ASSERT_TRUE(writeTestVideo((folder / "clip.mpg").string(), 32, 24, 10, &why)) << why;
+    std::filesystem::rename(folder / "clip.mpg", folder / "clip.MPG");
+    FixedClock clock(10);
+    Platform p;
+    p.device = device.get();
+    p.clock = &clock;
+    Engine engine(p);
+    engine.state().screenWidth = 64;
+    engine.state().screenHeight = 48;
+    openSoundDevice(engine);
+    ASSERT_TRUE(mciPlay(engine, (folder / "clip.MPG").string(), false));
+    for (int i = 0; i < 20; ++i) {
+        clock.endPass();
+        pumpAudio(engine);
+    }
+    const VideoImage& image = engine.state().videoImage;
+    ASSERT_EQ(image.width, 32);
+    const int grey = image.bgra[4 * (12 * 32 + 16)];
+    renderFrame(engine);
+    device->Present();
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(device->ReadBackBuffer(w, h, rgba));
+    ASSERT_EQ(w, 64u);
+    // Every corner region and the middle show the picture's grey, scaled to the whole buffer.
+    for (auto [x, y] : {std::pair{2, 2}, {61, 2}, {2, 45}, {61, 45}, {32, 24}}) {
+        const std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        EXPECT_NEAR(px[0], grey, 4) << x << "," << y;
+        EXPECT_NEAR(px[1], grey, 4) << x << "," << y;
+    }
+}
 
 }  // namespace
 }  // namespace qv
