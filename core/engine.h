@@ -41,6 +41,10 @@ public:
     // One fixed step.
     void step();
 
+    // Frames are paced to the display's refresh in a window on the real clock; fixed-step and headless
+    // runs go as fast as they go.
+    bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
+
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
 
@@ -49,6 +53,8 @@ private:
     void beginStartUp();
     void showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
+    // After a paced frame: waits the millisecond or two until a step that is about to come due.
+    void waitForDueStep();
 
     RuntimeOptions options_;
     long framesRendered_ = 0;
