@@ -113,6 +113,7 @@ bool Engine::runPass() {
         step();
         advanceFade();
     }
+    if (afterSteps_) afterSteps_(*this);
 
     advanceAnimations(*this);
     if (renderAndPresent(*this)) {
