@@ -16,7 +16,10 @@
 #include "platform/fs/path_resolver.h"
 #include "platform/gfx/png_file.h"
 #include "tests/import/import_fixture.h"
+#include "assets/zkp_reader.h"
+#include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"
+#include "tools/zkp_writer.h"
 
 namespace qv {
 namespace {
@@ -289,13 +292,15 @@ TEST(ContentFileName, CutsAtTheLastSeparatorButNotInsideAShiftJisCharacter) {
 }
 
 // Texture names of the authoring machine that do not resolve are found beside the model, whichever
-// importer read them; the entry keeps the name the file gave and the log says where it was found.
+// reader read them; the entry keeps the name the file gave and the log says where it was found.
 TEST_F(InspectTool, TexturesNamedByAuthoringPathsAreFoundBesideTheModel) {
     fs::create_directories(dir() / "models" / "sub");
     fs::create_directories(dir() / "elsewhere");
     const std::vector<std::uint8_t> pixels(3 * 2 * 4, 7);
     write("models/top.zki", writeZki(3, 2, pixels));
     write("models/sub/face.zki", writeZki(3, 2, pixels));
+    write("models/skin.zki", writeZki(3, 2, pixels));
+    write("models/figure.zkp", writeZkp(*test::sampleModel(), kZkp2006));  // names "tex\\skin.zki"
     write("models/ship.x",
           "xof 0303txt 0032\n"
           "Mesh {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n 1; 3;0,1,2;;\n"
@@ -314,6 +319,8 @@ TEST_F(InspectTool, TexturesNamedByAuthoringPathsAreFoundBesideTheModel) {
     const Case cases[] = {
         {(dir() / "models" / "ship.x").string(), "C:\\\\Users\\\\maker\\\\top.zki", "top.zki"},
         {(dir() / "models" / "sub" / "doll.mqo").string(), "face.zki", "face.zki"},
+        // A model taken out of its data folder names its textures from there.
+        {(dir() / "models" / "figure.zkp").string(), "tex\\skin.zki", "skin.zki"},
     };
     for (const Case& c : cases) {
         // Run from another folder: the names resolve neither as given nor from the working folder.
