@@ -75,6 +75,18 @@ TEST_F(MusicPlayers, ALoopingFileStartsAgainAtOnceWhenItEnds) {
     mciStop(*e.engine);
 }
 
+TEST_F(MusicPlayers, PlayingTheSameFileAgainStartsItFromTheBeginning) {
+    // What a repeating movie does with its music at every repeat.
+    CaptureEngine e("mci-again");
+    test::writeFile(e.path("long.mid"), scale({60, 62, 64, 65, 67, 69, 71, 72}));
+    ASSERT_TRUE(mciPlay(*e.engine, e.path("long.mid"), true));
+    run(e, 120);
+    EXPECT_EQ(e.device().mci.track->position(), 120 * kFramesPerPass);
+    ASSERT_TRUE(mciPlay(*e.engine, e.path("long.mid"), true));
+    EXPECT_EQ(e.device().mci.track->position(), 0u);
+    EXPECT_TRUE(e.device().mci.playing);
+}
+
 TEST_F(MusicPlayers, StopCutsTheMusicAndFilesThatCannotPlayLeaveNoWindow) {
     CaptureEngine e("mci-stop");
     test::writeFile(e.path("long.mid"), scale({60, 62, 64, 65, 67, 69, 71, 72}));
