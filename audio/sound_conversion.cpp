@@ -24,6 +24,11 @@ std::int16_t expandMuLaw(std::uint8_t code) {
 
 Result convertSound(Sound& sound, int outputRate) {
     sound.converted.reset();
+    // A limit, not an allocation: a tiny file claiming a rate of a few samples per second would
+    // otherwise become gigabytes at the output's rate.
+    const double seconds = static_cast<double>(sound.frameCount()) / sound.format.samplesPerSecond;
+    if (seconds > kMaxSoundSeconds)
+        return Result::failure(FailureKind::TooLarge, "a sound effect of more than " + std::to_string(kMaxSoundSeconds / 60) + " minutes");
     PcmLayout layout;
     layout.channels = sound.format.channels;
     layout.rate = static_cast<int>(sound.format.samplesPerSecond);

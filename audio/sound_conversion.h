@@ -7,6 +7,7 @@
 namespace qv {
 
 Result convertSound(Sound& sound, int outputRate);
+constexpr int kMaxSoundSeconds = 600;
 
 // G.711 expansions to 16-bit linear samples.
 std::int16_t expandALaw(std::uint8_t code);

@@ -183,6 +183,12 @@ TEST(WavFile, ConversionGivesStereoFloatAtTheOutputRate) {
     ASSERT_TRUE(convertSound(slow, 44100));
     EXPECT_NEAR(static_cast<double>(slow.converted->size() / 2), 44100.0, 64.0);
 
+    // A few bytes at a rate of 1 sample per second would last hours: refused before anything is made.
+    Sound hours;
+    ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", waveFormatBytes(1, 1, 1, 8)}, {"data", std::string(4000, '\x80')}}), hours));
+    EXPECT_EQ(convertSound(hours, 44100).kind, FailureKind::TooLarge);
+    EXPECT_FALSE(hours.converted);
+
     // An empty sound converts to nothing and stays playable.
     Sound empty;
     ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", kFmt16Mono}, {"data", ""}}), empty));
