@@ -164,7 +164,8 @@ private:
         ++pictureCount_;
     }
     void convert(AVFrame* f, VideoImage& image) {
-        if (f->width <= 0 || f->height <= 0) return;
+        // Pictures beyond 4096 x 4096 are not shown: a hostile header must not claim gigabytes.
+        if (f->width <= 0 || f->height <= 0 || static_cast<std::int64_t>(f->width) * f->height > 4096 * 4096) return;
         scaler_ = sws_getCachedContext(scaler_, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                        f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler_) return;
