@@ -249,3 +249,18 @@ TEST_F(MusicPlayers, TheCaptureIsTheSameOnEveryRun) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(MidiSynthStart, AFileThatIsNoSoundFontGivesAReasonAndNoSynthesiser) {
+    const auto folder = test::makeTempFolder("synth-bad");
+    test::writeFile(folder / "fake.sf2", "RIFF\x04\0\0\0sfbk");
+    std::string why;
+    EXPECT_EQ(createFluidSynth(44100, (folder / "fake.sf2").string(), &why), nullptr);
+    EXPECT_NE(why.find("fake.sf2"), std::string::npos);
+    EXPECT_EQ(createFluidSynth(44100, (folder / "missing.sf2").string(), &why), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
