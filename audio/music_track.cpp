@@ -1,5 +1,6 @@
 #include "audio/music_track.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/midi_synth.h"
@@ -7,38 +8,37 @@
 namespace qv {
 
 MusicTrack::MusicTrack(MidiSong song, int sampleRate, int channelBase, bool repeat)
-    : song_(std::move(song)), channelBase_(channelBase), repeat_(repeat) {
-    // One sweep through the tempo map places every event, the end and the beats.
-    std::size_t tempoIndex = 0;
-    double seconds = 0;
-    std::uint64_t fromTick = 0;
-    std::uint32_t tempo = 500000;
-    auto frameAt = [&](std::uint64_t tick) {
-        if (song_.ticksPerSecond > 0) return static_cast<std::uint64_t>(std::llround(tick / song_.ticksPerSecond * sampleRate));
-        while (tempoIndex < song_.tempos.size() && song_.tempos[tempoIndex].tick <= tick) {
-            const TempoChange& t = song_.tempos[tempoIndex++];
-            seconds += static_cast<double>(t.tick - fromTick) * tempo / (1e6 * song_.ticksPerQuarter);
-            fromTick = t.tick;
-            tempo = t.microsecondsPerQuarter;
-        }
-        const double s = seconds + static_cast<double>(tick - fromTick) * tempo / (1e6 * song_.ticksPerQuarter);
-        return static_cast<std::uint64_t>(std::llround(s * sampleRate));
-    };
+    : song_(std::move(song)), sampleRate_(sampleRate), channelBase_(channelBase), repeat_(repeat) {
+    // The tempo map as segments of constant tempo, each with the time at its start.
+    segments_.push_back({0, 0.0, 500000});
+    for (const TempoChange& t : song_.tempos) {
+        const TempoSegment& last = segments_.back();
+        const double s = last.seconds + static_cast<double>(t.tick - last.tick) * last.microsecondsPerQuarter /
+                                             (1e6 * song_.ticksPerQuarter);
+        if (t.tick == last.tick) segments_.back().microsecondsPerQuarter = t.microsecondsPerQuarter;
+        else segments_.push_back({t.tick, s, t.microsecondsPerQuarter});
+    }
+    auto frameAt = [&](std::uint64_t tick) { return static_cast<std::uint64_t>(std::llround(secondsAt(tick) * sampleRate)); };
     eventFrames_.reserve(song_.events.size());
-    const std::uint64_t beatTicks = song_.ticksPerSecond > 0 ? 0 : static_cast<std::uint64_t>(song_.ticksPerQuarter);
-    std::uint64_t nextBeat = 0;
-    for (const MidiEvent& e : song_.events) {
-        while (beatTicks && nextBeat <= e.tick) {
-            beatFrames_.push_back(frameAt(nextBeat));
-            nextBeat += beatTicks;
-        }
-        eventFrames_.push_back(frameAt(e.tick));
-    }
-    while (beatTicks && nextBeat <= song_.endTick) {
-        beatFrames_.push_back(frameAt(nextBeat));
-        nextBeat += beatTicks;
-    }
+    for (const MidiEvent& e : song_.events) eventFrames_.push_back(frameAt(e.tick));
     endFrame_ = frameAt(song_.endTick);
+}
+
+double MusicTrack::secondsAt(std::uint64_t tick) const {
+    if (song_.ticksPerSecond > 0) return static_cast<double>(tick) / song_.ticksPerSecond;
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), tick,
+                               [](std::uint64_t t, const TempoSegment& s) { return t < s.tick; });
+    const TempoSegment& seg = *(it - 1);
+    return seg.seconds + static_cast<double>(tick - seg.tick) * seg.microsecondsPerQuarter / (1e6 * song_.ticksPerQuarter);
+}
+
+std::uint64_t MusicTrack::tickAt(double seconds) const {
+    if (song_.ticksPerSecond > 0) return static_cast<std::uint64_t>(std::ceil(seconds * song_.ticksPerSecond - 1e-9));
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), seconds,
+                               [](double s, const TempoSegment& seg) { return s < seg.seconds; });
+    const TempoSegment& seg = *(it - 1);
+    const double ticks = (seconds - seg.seconds) * 1e6 * song_.ticksPerQuarter / seg.microsecondsPerQuarter;
+    return seg.tick + static_cast<std::uint64_t>(std::ceil(ticks - 1e-6));
 }
 
 std::uint64_t MusicTrack::framesUntilDue() const {
@@ -79,14 +79,13 @@ void MusicTrack::dispatchDue(MidiSynth* synth) {
 }
 
 void MusicTrack::stopAtNextBeat() {
-    std::uint64_t at = position_;
-    for (std::uint64_t beat : beatFrames_) {
-        if (beat >= position_) {
-            at = beat;
-            break;
-        }
-    }
-    stopFrame_ = at;
+    // The first quarter note (or second, for SMPTE time) at or after the current position.
+    const std::uint64_t beat = song_.ticksPerSecond > 0 ? static_cast<std::uint64_t>(std::ceil(song_.ticksPerSecond))
+                                                        : static_cast<std::uint64_t>(song_.ticksPerQuarter);
+    const std::uint64_t tick = tickAt(static_cast<double>(position_) / sampleRate_);
+    const std::uint64_t next = (tick + beat - 1) / beat * beat;
+    const auto frame = static_cast<std::uint64_t>(std::llround(secondsAt(next) * sampleRate_));
+    stopFrame_ = std::min(std::max(frame, position_), std::max(endFrame_, position_));
 }
 
 }  // namespace qv

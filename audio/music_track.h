@@ -32,7 +32,15 @@ public:
 private:
     MidiSong song_;
     std::vector<std::uint64_t> eventFrames_;
-    std::vector<std::uint64_t> beatFrames_;  // sample position of every quarter note up to the end
+    struct TempoSegment {
+        std::uint64_t tick;
+        double seconds;  // at `tick`
+        std::uint32_t microsecondsPerQuarter;
+    };
+    double secondsAt(std::uint64_t tick) const;
+    std::uint64_t tickAt(double seconds) const;
+    std::vector<TempoSegment> segments_;  // one per tempo change
+    int sampleRate_;
     std::uint64_t endFrame_ = 0;
     std::uint64_t position_ = 0;  // since the current repetition began
     std::size_t next_ = 0;
