@@ -80,16 +80,16 @@ TEST(RecordingDeviceCalls, RecordsNamesAndArgumentsInOrder) {
                                                "SetTextureStageState", "EndScene"};
     EXPECT_EQ(dev.names(), expected);
     const CallRecord& clear = dev.calls()[0];
-    EXPECT_EQ(clear.u(0), 3u);
+    EXPECT_EQ(clear.u(0), ClearTarget | ClearZBuffer);
     EXPECT_EQ(clear.u(1), 0xFF010203u);
     EXPECT_EQ(clear.f(2), 1.0f);
     const CallRecord* rs = dev.last("SetRenderState");
     ASSERT_NE(rs, nullptr);
-    EXPECT_EQ(rs->u(0), 24u);
+    EXPECT_EQ(rs->u(0), 24u);  // D3DRS_ALPHAREF
     EXPECT_EQ(rs->u(1), 1u);
     const CallRecord* tr = dev.last("SetTransform");
     ASSERT_EQ(tr->args.size(), 17u);
-    EXPECT_EQ(tr->u(0), 256u);
+    EXPECT_EQ(tr->u(0), 256u);  // D3DTS_WORLD
     EXPECT_EQ(tr->f(1 + 12), 5.0f);
     EXPECT_EQ(dev.count("SetRenderState"), 1u);
 }
