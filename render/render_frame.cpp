@@ -47,7 +47,7 @@ void applyDefaultRenderStates(gfx::Device& d) {
     d.SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TaDiffuse);
     d.SetTextureStageState(0, TextureStageState::ColorOp, gfx::TopModulate);
     d.SetRenderState(RenderState::DitherEnable, 1);
-    d.SetRenderState(RenderState::ZEnable, 1);
+    d.SetRenderState(RenderState::ZEnable, gfx::ZbTrue);
     d.SetRenderState(RenderState::NormalizeNormals, 1);
     d.SetRenderState(RenderState::AlphaBlendEnable, 1);
     d.SetRenderState(RenderState::AlphaTestEnable, 1);
