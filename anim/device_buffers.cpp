@@ -408,8 +408,7 @@ bool rebuildDeviceBuffers(EngineContext& engine, int slot) {
         case ShadingType::Displaced:
             // The displaced copy is not built yet: the model draws as type 0, as when its build fails.
             if (firstMeeting(m, UnbuiltDisplacement))
-                engine.notice("model %d: displacement mapping (draw mode 7) is not built yet; it is drawn as mode 0",
-                              slot);
+                engine.notice("model %d: shading type 7 (displacement mapping) is not built yet; drawn as type 0", slot);
             m.shadingType = ShadingType::Expanded;
             break;
     }

@@ -68,7 +68,7 @@ bool setDrawMode(EngineContext& engine, int model, int mode) {
     } else {
         // A type that does not exist would draw nothing: the model is drawn the plain way instead.
         if (firstMeeting(*m, UnbuiltShadingType))
-            engine.notice("model %d: there is no draw mode %d; it is drawn as mode 0", model, mode);
+            engine.notice("model %d: draw mode %d names no shading type; drawn as type 0", model, mode);
         m->shadingType = ShadingType::Expanded;
     }
     m->rebuild = 1;

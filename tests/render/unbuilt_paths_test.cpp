@@ -99,13 +99,13 @@ TEST_F(UnbuiltPathsTest, DisplacementFallsBackAtTheRebuildWithOneNotice) {
         EXPECT_EQ(m.shadingType, ShadingType::Expanded);
     }
     EXPECT_EQ(drawTwice().size(), 1u);
-    EXPECT_EQ(noticesContaining("model 0: displacement"), 1);
+    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 1);
     // A model loaded afresh into the slot says it again.
     ModelSlot& fresh = quadModel();
     fresh.shadingType = ShadingType::Displaced;
     fresh.rebuild = 1;
     rebuildDeviceBuffers(*engine, 0);
-    EXPECT_EQ(noticesContaining("model 0: displacement"), 2);
+    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 2);
 }
 
 TEST_F(UnbuiltPathsTest, CurvedTrianglesDrawAsSmoothTrianglesAndSaySoOnce) {
@@ -194,7 +194,8 @@ TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {
     rebuildDeviceBuffers(*engine, 0);
     ModelRuntime& rt = *st().modelRuntimes[0];
     rt.pose.bindMatrices[1] = gfx::MatrixTranslation(1, 0, 0);
-    rt.pose.skinMatrices[1] = gfx::MatrixTranslation(1, 7, 0);
+    const Matrix pose1 = gfx::MatrixMultiply(gfx::MatrixScaling(2, 2, 2), gfx::MatrixTranslation(1, 7, 0));
+    rt.pose.skinMatrices[1] = pose1;
     rt.pose.skinMatrices[2] = gfx::MatrixTranslation(0, 0, 3);
 
     device.clearCalls();
@@ -214,7 +215,7 @@ TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {
     using gfx::MatrixMultiply;
     using gfx::MatrixTranslation;
     expectMatrix(d.state->transform(gfx::TransformState::World),
-                 MatrixMultiply(MatrixMultiply(MatrixTranslation(-1, 0, 0), MatrixTranslation(1, 7, 0)), world), "W0");
+                 MatrixMultiply(MatrixMultiply(MatrixTranslation(-1, 0, 0), pose1), world), "W0");
     expectMatrix(d.state->transform(gfx::worldMatrix(1)),
                  MatrixMultiply(MatrixTranslation(0, 0, 3), world), "W1");
     // Then the mixed face on the processor, with blending off and the object's own matrix.
