@@ -284,6 +284,17 @@ TEST(ZkpFlags, AnimatedAndDisplacement) {
     }
 }
 
+TEST(ZkpLayout, ADisplayModeThatNamesNoneIsKeptAsTheFileHasIt) {
+    for (std::int32_t mode : {9, -3}) {
+        test::AssetsFixture f("zkp-display-mode");
+        auto m = test::sampleModel();
+        m->groups[1].displayMode = fromStored<DisplayMode>(mode);
+        f.write("g.zkp", writeZkp(*m, kZkp2006));
+        ASSERT_TRUE(loadModelByExtension(f.engine, 0, "g.zkp"));
+        EXPECT_EQ(storedValue(slot(f, 0).groups[1].displayMode), mode);
+    }
+}
+
 TEST(ZkpTextures, InUseEntriesAreLoadedWithTheirSizes) {
     test::AssetsFixture f("zkp-textures");
     f.write("tex/skin.zki", writeZki(3, 2, std::vector<std::uint8_t>(24, 9)));

@@ -168,6 +168,17 @@ TEST_F(ModelDrawingTest, DisplayModeStates) {
     EXPECT_EQ(device.state().renderState(RenderState::FillMode), gfx::FillSolid);
 }
 
+TEST_F(ModelDrawingTest, ADisplayModePastTheNamedOnesKeepsTheModelsFillState) {
+    // A file may carry any display mode; one that names none draws with the state the model set.
+    ModelSlot& m = quadModel();
+    m.fillMode = FillStyle::Wireframe;
+    m.groups[0].displayMode = fromStored<DisplayMode>(9);
+    const auto draws = drawModel();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->state->renderState(RenderState::FillMode), gfx::FillWireframe);
+    EXPECT_TRUE(notices.lines.empty());
+}
+
 TEST_F(ModelDrawingTest, TextureIndexZeroUnbindsAndTrackKeysChooseTheTexture) {
     ModelSlot& m = quadModel();
     ModelRuntime& rt = *st().modelRuntimes[0];
