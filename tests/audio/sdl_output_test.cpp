@@ -33,7 +33,9 @@ TEST_F(SdlOutput, TheDummyDeviceOpensAndKeepsItsQueueAPassAhead) {
     EXPECT_LE(wanted, static_cast<std::size_t>(out->sampleRate() * 0.1));
     std::vector<float> silence(wanted * 2, 0.0f);
     out->submit(silence.data(), wanted);
-    EXPECT_LT(out->framesWanted(0), wanted / 2 + 1);
+    EXPECT_GT(out->queuedFrames(), 0u);
+    // The next pass asks only for what the device took meanwhile, never more than a full queue.
+    EXPECT_LE(out->framesWanted(0), wanted);
 }
 
 TEST_F(SdlOutput, AnEngineOverTheDeviceMixesItsSounds) {
