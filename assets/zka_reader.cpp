@@ -45,6 +45,14 @@ private:
         }
         return false;
     }
+    // The file is shorter than what its counts announce.
+    bool cutShort(const char* what) {
+        if (why_.empty()) {
+            why_ = std::string("the file ends inside the ") + what;
+            kind_ = FailureKind::Truncated;
+        }
+        return false;
+    }
     bool count(std::int64_t value, std::int64_t capacity, const char* what) {
         if (value >= 0 && value <= capacity) return true;
         char format[120];
@@ -59,7 +67,7 @@ private:
             std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
             return fail(FailureKind::BadFormat, format, n);
         }
-        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return ended(what);
+        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
         out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
         in_.skip(static_cast<std::size_t>(n));
         return true;
@@ -78,7 +86,7 @@ private:
             if (!string(image.name, "image")) return false;
             // A pivot block per axis of as many values as the name has bytes; the first one counts.
             const std::size_t values = image.name.size();
-            if (!in_.holds(2 * values, 4)) return ended("image pivots");
+            if (!in_.holds(2 * values, 4)) return cutShort("image pivots");
             if (values > 0) {
                 image.pivotX = in_.i32();
                 in_.skip((values - 1) * 4);
@@ -112,7 +120,7 @@ private:
         if (n < 0 || n > kAnimationKeyCapacity)
             return fail(n < 0 ? FailureKind::BadFormat : FailureKind::TooLarge,
                         "layer %lld, motion %lld has %lld keys (at most 8)", layer, motion, n);
-        if (!in_.holds(static_cast<std::uint64_t>(n), kKeyBytes)) return ended("keys");
+        if (!in_.holds(static_cast<std::uint64_t>(n), kKeyBytes)) return cutShort("keys");
         keys.resize(static_cast<std::size_t>(n));
         for (AnimationKey& k : keys) {
             k.frame = in_.i32();
@@ -172,7 +180,7 @@ private:
             if (!ended("entries")) return false;
             if (e == 0 || n <= 0) continue;
             if (n > 255) return fail(FailureKind::BadFormat, "entry %lld has a name of %lld bytes (at most 255)", e, n);
-            if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return ended("entries");
+            if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort("entries");
             a_.images[static_cast<std::size_t>(e - 1)].name.assign(reinterpret_cast<const char*>(in_.pointer()),
                                                                    static_cast<std::size_t>(n));
             in_.skip(static_cast<std::size_t>(n));
@@ -183,7 +191,7 @@ private:
         if (keys < 0 || keys > kAnimationKeyCapacity)
             return fail(keys < 0 ? FailureKind::BadFormat : FailureKind::TooLarge, "layer 1 has %lld keys (at most 8)",
                         keys);
-        if (!in_.holds(static_cast<std::uint64_t>(keys), 8)) return ended("keys");
+        if (!in_.holds(static_cast<std::uint64_t>(keys), 8)) return cutShort("keys");
         a_.motionCount = 1;
         a_.motions.resize(1);
         a_.motions[0].defined = 1;

@@ -45,6 +45,14 @@ private:
         }
         return false;
     }
+    // The file is shorter than what its counts announce.
+    bool cutShort(const char* what) {
+        if (why_.empty()) {
+            why_ = std::string("the file ends inside the ") + what;
+            kind_ = FailureKind::Truncated;
+        }
+        return false;
+    }
     bool count(std::int64_t value, std::int64_t capacity, const char* what) {
         if (value >= 0 && value <= capacity) return true;
         char format[120];
@@ -65,7 +73,7 @@ private:
             std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
             return fail(FailureKind::BadFormat, format, n);
         }
-        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return ended(what);
+        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
         out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
         in_.skip(static_cast<std::size_t>(n));
         return true;
