@@ -20,6 +20,8 @@ int inspectCommand(const Args& args) {
     const std::string extension = extensionOf(args[0]);
     if (equalsIgnoringCase(extension, "zks")) return inspectScriptCommand(args);
     if (isModelExtension(extension)) return inspectModelCommand(args);
+    if (equalsIgnoringCase(extension, "zka")) return inspectAnimationCommand(args);
+    if (equalsIgnoringCase(extension, "zkb")) return inspectFlatModelCommand(args);
     return inspectImageCommand(args);
 }
 }  // namespace
@@ -30,7 +32,8 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
         {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
         {"inspect",
-         "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images",
+         "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images, "
+         "2D animations and flat figures (--frame MOTION:FRAME adds the layers or bones at that frame)",
          inspectCommand},
         {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert},
         {"render", "play headless and write frames as PNG pictures", runRender},

@@ -14,4 +14,9 @@ int inspectModelCommand(const Args& args);
 // inspect FILE: the image's own size, the texture the loader made for it and how it was read.
 int inspectImageCommand(const Args& args);
 
+// inspect FILE.zka|FILE.zkb [--frame MOTION:FRAME]: the 2D animation or flat figure as JSON; with
+// --frame, every layer's values and world matrix, or every bone's matrices and the deformed positions.
+int inspectAnimationCommand(const Args& args);
+int inspectFlatModelCommand(const Args& args);
+
 }  // namespace qv::tool
