@@ -18,7 +18,8 @@ namespace {
 const char kUsage[] =
     "usage: quorvane-tool render [--data DIR] [MODEL.zkp] --frames N [--every K] [--fixed-step MS]\n"
     "                            [--hold VK,VK,...] [--size WxH] --out DIR\n"
-    "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n";
+    "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
+    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n";
 
 bool parseLong(const std::string& s, long& out) {
     if (s.empty()) return false;

@@ -1,6 +1,10 @@
 #include "tools/render_session.h"
 
+#include "assets/animation_loader.h"
+#include "assets/flat_model_loader.h"
 #include "core/engine.h"
+#include "platform/fs/sjis.h"
+#include "world/file_ops.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/messages.h"
@@ -43,10 +47,28 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     }
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
-    if (options.model.empty())
+    const std::string extension = extensionOf(options.model);
+    if (options.model.empty()) {
         parts_->engine->startUp(std::string());
-    else
+    } else if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
+        // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
+        // when one is given, else from the file's own folder. A quoted command line that names no ZKP
+        // starts the engine with nothing loaded.
+        Engine& engine = *parts_->engine;
+        engine.startUp("\"" + options.model + "\"");
+        std::string name = utf8ToSjis(options.model);
+        if (options.dataDir.empty()) {
+            changeFolder(folderOf(options.model));
+            name = utf8ToSjis(fileNameOf(options.model));
+        }
+        if (equalsIgnoringCase(extension, "zka") && loadAnimation(engine, 0, name))
+            setAnimationPosition(engine, 0, 320.0f, 240.0f);
+        else if (equalsIgnoringCase(extension, "zkb") && loadFlatModel(engine, 0, name))
+            setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
+        engine.resetClock();
+    } else {
         parts_->engine->startUpWithModel(options.model);
+    }
     return true;
 }
 
