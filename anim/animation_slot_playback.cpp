@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "anim/advance_frames.h"
+#include "anim/planar_matrix.h"
 #include "anim/model_pools.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
@@ -83,9 +84,8 @@ void composeLayerMatrices(AnimationSlot& a) {
     for (int i = 0; i < count; ++i) {
         AnimationLayer& layer = a.layers[static_cast<std::size_t>(i)];
         const LayerState& s = layer.state;
-        // The angle is handed over negated: eulerWorldMatrix turns its Z angle the other way round.
-        layer.local = i == 0 || noImages ? Matrix::identity()
-                                         : eulerWorldMatrix(Vec3{s.x, s.y, 0}, 0, 0, -s.angle, Vec3{s.scaleX, s.scaleY, 0});
+        // eulerWorldMatrix((x, y, 0), 0, 0, -angle, (scale x, scale y, 0)), written out.
+        layer.local = i == 0 || noImages ? Matrix::identity() : planarMatrix(s.x, s.y, s.angle, s.scaleX, s.scaleY, 0);
     }
     for (int i = 0; i < count; ++i) {
         AnimationLayer& layer = a.layers[static_cast<std::size_t>(i)];

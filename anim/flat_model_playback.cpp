@@ -1,8 +1,10 @@
 #include "anim/flat_model_playback.h"
 
 #include <algorithm>
+#include <array>
 
 #include "anim/advance_frames.h"
+#include "anim/planar_matrix.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
 #include "world/key_search.h"
@@ -27,21 +29,18 @@ FlatBonePose evaluateBone(const std::vector<FlatBoneKey>& keys, int key, float t
                         curve(&FlatBoneKey::scaleX), curve(&FlatBoneKey::scaleY)};
 }
 
-// Children take their parent's matrix in parent order; a bone whose parent is not below its own
-// index stays a root.
+// Children take their parent's matrix; a bone whose parent is not below its own index stays a root.
+// Composing parents in increasing order is the same as walking the children in increasing order: a
+// parent below its child is complete by the time the child takes it.
 template <class MatrixOf>
 void composeBones(std::vector<FlatBone>& bones, MatrixOf matrixOf) {
     const int n = static_cast<int>(bones.size());
-    for (int p = 0; p + 1 < n; ++p)
-        for (int c = p + 1; c < n; ++c)
-            if (bones[static_cast<std::size_t>(c)].parent == p)
-                matrixOf(bones[static_cast<std::size_t>(c)]) =
-                    matrixMultiply(matrixOf(bones[static_cast<std::size_t>(c)]), matrixOf(bones[static_cast<std::size_t>(p)]));
-}
-
-Vec2 throughBone(const Vec2& v, const Vec3& joint, const Matrix& animated) {
-    const Vec3 p = transformPoint(Vec3{v.x - joint.x, v.y - joint.y, 0}, animated);
-    return Vec2{p.x, p.y};
+    for (int c = 1; c < n; ++c) {
+        const int p = bones[static_cast<std::size_t>(c)].parent;
+        if (p >= 0 && p < c)
+            matrixOf(bones[static_cast<std::size_t>(c)]) =
+                matrixMultiply(matrixOf(bones[static_cast<std::size_t>(c)]), matrixOf(bones[static_cast<std::size_t>(p)]));
+    }
 }
 
 }  // namespace
@@ -65,34 +64,48 @@ void evaluateFlatModel(FlatModelSlot& f) {
         const FlatBoneRest& r = bone.rest;
         // The keyed angle is handed over negated and the rest angle as it is, so the two turn opposite
         // ways: Scale x RotationZ(keyed) x Translation against Scale x RotationZ(-rest) x Translation.
-        bone.animated = i == 0 ? Matrix::identity()
-                               : eulerWorldMatrix(Vec3{r.x + p.x, r.y + p.y, 0}, 0, 0, -p.angle, Vec3{p.scaleX, p.scaleY, 1});
-        bone.bind = i == 0 ? Matrix::identity()
-                           : eulerWorldMatrix(Vec3{r.x, r.y, 0}, 0, 0, r.angle, Vec3{r.scaleX, r.scaleY, 1});
+        bone.animated = i == 0 ? Matrix::identity() : planarMatrix(r.x + p.x, r.y + p.y, p.angle, p.scaleX, p.scaleY, 1);
+        bone.bind = i == 0 ? Matrix::identity() : planarMatrix(r.x, r.y, -r.angle, r.scaleX, r.scaleY, 1);
     }
     composeBones(f.bones, [](FlatBone& b) -> Matrix& { return b.animated; });
     composeBones(f.bones, [](FlatBone& b) -> Matrix& { return b.bind; });
 
-    const std::size_t count = std::min({f.positions.size(), f.weights.size(), f.skinnedPositions.size()});
-    static const Matrix kIdentity = Matrix::identity();
-    // A bone index past the bones is the identity bone: joint at the origin, no movement.
-    const auto jointOf = [&](std::uint16_t b) {
-        if (b >= n) return Vec3{};
-        const Matrix& m = f.bones[b].bind;
-        return Vec3{m.m[12], m.m[13], m.m[14]};
+    // Per bone, what a position needs: the joint of the bind pose and the plane part of the animated
+    // matrix. A bone index past the bones is the identity bone: joint at the origin, no movement.
+    struct BoneSkin {
+        float jx = 0, jy = 0;
+        float m0 = 1, m1 = 0, m4 = 0, m5 = 1, m12 = 0, m13 = 0;
     };
-    const auto animatedOf = [&](std::uint16_t b) -> const Matrix& { return b < n ? f.bones[b].animated : kIdentity; };
+    std::array<BoneSkin, kFlatBoneCapacity + 1> skins;  // the last one is the identity bone
+    const int usable = std::min(n, kFlatBoneCapacity);
+    for (int b = 0; b < usable; ++b) {
+        const Matrix& bind = f.bones[static_cast<std::size_t>(b)].bind;
+        const Matrix& a = f.bones[static_cast<std::size_t>(b)].animated;
+        skins[static_cast<std::size_t>(b)] = BoneSkin{bind.m[12], bind.m[13], a.m[0], a.m[1], a.m[4], a.m[5], a.m[12], a.m[13]};
+    }
+    skins[kFlatBoneCapacity] = BoneSkin{};
+    const auto skinOf = [&](std::uint16_t b) -> const BoneSkin& {
+        return skins[b < usable ? b : static_cast<std::size_t>(kFlatBoneCapacity)];
+    };
+    // transformPoint((v - joint, 0), animated) for a point of the plane.
+    const auto through = [](const Vec2& v, const BoneSkin& k) {
+        const float dx = v.x - k.jx, dy = v.y - k.jy;
+        return Vec2{dx * k.m0 + dy * k.m4 + k.m12, dx * k.m1 + dy * k.m5 + k.m13};
+    };
+    const std::size_t count = std::min({f.positions.size(), f.weights.size(), f.skinnedPositions.size()});
+    // Both bones are taken for every position and the blend is chosen after, so the loop runs without
+    // a branch; a weight outside the open interval (0, 1) keeps the primary bone's result alone.
+    Vec2* out = f.skinnedPositions.data();
+    const Vec2* rest = f.positions.data();
+    const FlatVertexWeight* weights = f.weights.data();
     for (std::size_t v = 0; v < count; ++v) {
-        const FlatVertexWeight& w = f.weights[v];
-        const Vec2& rest = f.positions[v];
-        const Vec2 p0 = throughBone(rest, jointOf(w.primaryBone), animatedOf(w.primaryBone));
-        if (w.primaryWeight > 0.0f && w.primaryWeight < 1.0f) {
-            const Vec2 p1 = throughBone(rest, jointOf(w.secondaryBone), animatedOf(w.secondaryBone));
-            const float u = 1.0f - w.primaryWeight;
-            f.skinnedPositions[v] = Vec2{p0.x + u * (p1.x - p0.x), p0.y + u * (p1.y - p0.y)};
-        } else {
-            f.skinnedPositions[v] = p0;
-        }
+        const FlatVertexWeight& w = weights[v];
+        const Vec2 p0 = through(rest[v], skinOf(w.primaryBone));
+        const Vec2 p1 = through(rest[v], skinOf(w.secondaryBone));
+        const float u = 1.0f - w.primaryWeight;
+        const bool blended = w.primaryWeight > 0.0f && w.primaryWeight < 1.0f;
+        const Vec2 mixed{p0.x + u * (p1.x - p0.x), p0.y + u * (p1.y - p0.y)};
+        out[v] = blended ? mixed : p0;
     }
 }
 
