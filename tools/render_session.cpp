@@ -3,13 +3,18 @@
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
 #include "core/engine.h"
-#include "platform/fs/sjis.h"
-#include "world/file_ops.h"
+#include "device/frame_presenter.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/sjis.h"
+#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/device.h"
 #include "platform/gfx/gl_device.h"
-#include "platform/messages.h"
 #include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
+#include "tools/model_framing.h"
+#include "tools/tool_sinks.h"
+#include "world/file_ops.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
@@ -17,10 +22,33 @@ struct RenderSession::Parts {
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
-    StderrMessageSink messages;
+    tool::ToolSinks messages{"render"};
     FreeTypeFont font;
     std::unique_ptr<Engine> engine;
+    bool modelRead = true;
+    bool framed = false;
+    Framing framing;
 };
+
+namespace {
+
+float aspectOf(Engine& engine) {
+    const EngineState& st = engine.state();
+    return st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
+}
+
+// Puts the framing's camera and light in place of those the step set; the projection follows its planes.
+void applyFraming(Engine& engine, const Framing& f) {
+    engine.state().up = f.up;
+    engine.setTarget(f.target.x, f.target.y, f.target.z);
+    engine.setEye(f.eye.x, f.eye.y, f.eye.z);
+    engine.setLightPosition(f.light.x, f.light.y, f.light.z);
+    if (gfx::Device* device = engine.device())
+        device->SetTransform(gfx::TransformState::Projection,
+                             gfx::MatrixPerspectiveFovLH(f.fovY, aspectOf(engine), f.nearPlane, f.farPlane));
+}
+
+}  // namespace
 
 RenderSession::RenderSession() = default;
 RenderSession::~RenderSession() = default;
@@ -34,7 +62,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     platform.device = parts_->device.get();
     platform.window = &parts_->window;
     platform.clock = parts_->clock.get();
-    platform.messages = &parts_->messages;
+    parts_->messages.attachTo(platform);
     platform.font = &parts_->font;
     RuntimeOptions runtime;
     runtime.dataDir = options.dataDir;
@@ -47,10 +75,12 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     }
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
-    const std::string extension = extensionOf(options.model);
     if (options.model.empty()) {
         parts_->engine->startUp(std::string());
-    } else if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
+        return true;
+    }
+    const std::string extension = extensionOf(options.model);
+    if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
         // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
         // when one is given, else from the file's own folder. A quoted command line that names no ZKP
         // starts the engine with nothing loaded.
@@ -61,15 +91,36 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
             changeFolder(folderOf(options.model));
             name = utf8ToSjis(fileNameOf(options.model));
         }
-        if (equalsIgnoringCase(extension, "zka") && loadAnimation(engine, 0, name))
-            setAnimationPosition(engine, 0, 320.0f, 240.0f);
-        else if (equalsIgnoringCase(extension, "zkb") && loadFlatModel(engine, 0, name))
-            setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
+        if (equalsIgnoringCase(extension, "zka")) {
+            parts_->modelRead = loadAnimation(engine, 0, name);
+            if (parts_->modelRead) setAnimationPosition(engine, 0, 320.0f, 240.0f);
+        } else {
+            parts_->modelRead = loadFlatModel(engine, 0, name);
+            if (parts_->modelRead) setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
+        }
         engine.resetClock();
-    } else {
-        parts_->engine->startUpWithModel(options.model);
+        return true;
+    }
+    parts_->modelRead = parts_->engine->startUpWithModel(options.model);
+    const ModelSlot* model = parts_->engine->state().modelSlots[0].get();
+    if (options.frameModel && model && frameModel(*model, options.view, aspectOf(*parts_->engine), parts_->framing)) {
+        parts_->framed = true;
+        Parts* parts = parts_.get();
+        parts_->engine->setAfterSteps([parts](Engine& engine) { applyFraming(engine, parts->framing); });
+        applyFraming(*parts_->engine, parts_->framing);
     }
     return true;
+}
+
+bool RenderSession::modelRead() const { return parts_ && parts_->modelRead; }
+
+bool RenderSession::renderView(const std::string& view) {
+    if (!parts_ || !parts_->engine || !parts_->framed) return false;
+    Engine& engine = *parts_->engine;
+    const ModelSlot* model = engine.state().modelSlots[0].get();
+    if (!model || !frameModel(*model, view, aspectOf(engine), parts_->framing)) return false;
+    applyFraming(engine, parts_->framing);
+    return renderAndPresent(engine);
 }
 
 bool RenderSession::nextFrame() {
