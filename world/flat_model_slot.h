@@ -130,9 +130,16 @@ struct FlatModelSlot {
 
     int boneCount() const { return static_cast<int>(bones.size()); }
     // Length of motion m; 60 (the default of every motion) for one the record does not hold.
-    std::int32_t motionLength(int m) const;
+    std::int32_t motionLength(int m) const {
+        return m >= 0 && m < static_cast<int>(motions.size()) ? motions[static_cast<std::size_t>(m)].length : 60;
+    }
     // Bone b's keys in motion m; empty when the file gave none.
-    const std::vector<FlatBoneKey>& keyList(int bone, int motion) const;
+    const std::vector<FlatBoneKey>& keyList(int bone, int motion) const {
+        static const std::vector<FlatBoneKey> none;
+        if (bone < 0 || bone >= static_cast<int>(bones.size())) return none;
+        const auto& lists = bones[static_cast<std::size_t>(bone)].keyLists;
+        return motion >= 0 && motion < static_cast<int>(lists.size()) ? lists[static_cast<std::size_t>(motion)] : none;
+    }
     void releaseTextures();
 };
 
