@@ -113,11 +113,7 @@ void Engine::startUp(const std::string& commandLine) {
     } else {
         bool taken = false;
         if (fileExists("Movie.ZKV")) {
-            loadMovie(*this, "Movie.ZKV");
-            st.movieRepeat = true;
-            st.movieState = MoviePlaying;
-            st.runMode = RunMovie;
-            resetClock();
+            playMovieForViewer(*this, "Movie.ZKV");
             taken = true;
         } else if (fileExists("Start.ZKA")) {
             loadAnimation(*this, 0, "Start.ZKA");

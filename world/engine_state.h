@@ -6,6 +6,7 @@
 #include <string>
 
 #include "world/model_slot.h"
+#include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
@@ -76,6 +77,9 @@ struct EngineState {
     bool fullCapacityNext = false;
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    // Movie items, made on first use and kept for the rest of the run; the loaded movie's header.
+    std::array<std::unique_ptr<MovieItem>, kMovieItemCount> movieItems;
+    MovieHeader movie;
     TextureCache textureCache;
     ToonImage toon;
     // Made on first use by their subsystems.
