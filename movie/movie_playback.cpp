@@ -10,7 +10,6 @@
 #include "audio/movie_sounds.h"
 #include "audio/music_player.h"
 #include "movie/movie_player.h"
-#include "world/catmull_rom.h"
 #include "world/context.h"
 
 namespace qv {
@@ -87,14 +86,6 @@ void rememberKeys(EngineState& st) {
         if (const MovieItem* item = st.movieItems[i].get()) st.movie.lastKeys[i] = item->currentKey;
 }
 
-template <std::size_t N>
-void interpolateField(const MovieItem& item, float (MovieKey::*field)[N], float (&out)[N], int p0, int p1, int p2,
-                      int p3, float t) {
-    for (std::size_t c = 0; c < N; ++c)
-        out[c] = catmullRom((item.keys[p0].*field)[c], (item.keys[p1].*field)[c], (item.keys[p2].*field)[c],
-                            (item.keys[p3].*field)[c], t);
-}
-
 }  // namespace
 
 void findCurrentKeys(EngineContext& engine) {
@@ -123,27 +114,6 @@ void findCurrentKeys(EngineContext& engine) {
         item->nextKey = next;
         const std::int64_t from = item->keys[current].startFrame, to = item->keys[next].startFrame;
         item->fraction = to == from ? 0.0f : static_cast<float>(frame - from) / static_cast<float>(to - from);
-    }
-}
-
-void interpolate(MovieItem& item, int k, float t) {
-    const int n = usableKeys(item);
-    if (n < 1 || k < 0 || k >= n) return;
-    const int p0 = std::max(k - 1, 0), p1 = k, p2 = std::min(k + 1, n - 1), p3 = std::min(k + 2, n - 1);
-    MovieValues& v = item.current;
-    interpolateField(item, &MovieKey::position, v.position, p0, p1, p2, p3, t);
-    interpolateField(item, &MovieKey::target, v.target, p0, p1, p2, p3, t);
-    interpolateField(item, &MovieKey::rotation, v.rotation, p0, p1, p2, p3, t);
-    interpolateField(item, &MovieKey::quaternion, v.quaternion, p0, p1, p2, p3, t);
-    interpolateField(item, &MovieKey::scale, v.scale, p0, p1, p2, p3, t);
-    interpolateField(item, &MovieKey::colour, v.colour, p0, p1, p2, p3, t);
-    float* q = v.quaternion;
-    const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (!(length >= 1e-7f)) {
-        q[0] = q[1] = q[2] = 0;
-        q[3] = 1;
-    } else {
-        for (int c = 0; c < 4; ++c) q[c] /= length;
     }
 }
 

@@ -2,9 +2,10 @@
 // The movie player: loading a ZKV movie into the slots and playing it frame by frame.
 #include <string>
 
+#include "world/movie_records.h"
+
 namespace qv {
 class EngineContext;
-struct MovieItem;
 
 // Resets the movie world to a fresh two-item movie (a colour and a camera), idle.
 void newMovie(EngineContext& engine);
@@ -25,8 +26,6 @@ void resetMovieWorld(EngineContext& engine);
 void advanceMovie(EngineContext& engine);
 // Sets currentKey, nextKey and fraction of every item for the current frame.
 void findCurrentKeys(EngineContext& engine);
-// Fills the item's current values from its keys around key k at position t (0..1).
-void interpolate(MovieItem& item, int key, float t);
 
 // Jumps the playing movie to `frame` (0..end): the next frame shown is `frame`, with every slot set as
 // if the movie had played there; sounds that started earlier are not played again.

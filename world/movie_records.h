@@ -96,4 +96,9 @@ struct MovieHeader {
     std::int32_t framesToStep = 0;
 };
 
+// Fills the item's current values from its keys around key k at position t (0..1): every component
+// on its own Catmull-Rom curve through the keys k-1..k+2 (clamped to the keys in use), the quaternion
+// normalised afterwards. An item without keys, or a key outside them, leaves the values as they were.
+void interpolate(MovieItem& item, int key, float t);
+
 }  // namespace qv
