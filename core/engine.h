@@ -16,6 +16,8 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
+    long startFrame = 0;        // > 0: the movie starts at this frame
 };
 
 class Engine : public EngineContext {
@@ -34,6 +36,10 @@ public:
     // The start-up sequence for a tool that names a model of any format the loader reads (the
     // command line itself takes ZKP models only): the model goes into slot 0 with object 0.
     void startUpWithModel(const std::string& utf8Path);
+    // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
+    void openMovie(const std::string& utf8Path);
+    // Starts the playing movie at `frame` as if it had played there, without the fade-in.
+    void startMovieAt(long frame);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();
     // One pass of the main loop; false once the quit message has arrived.
@@ -46,6 +52,7 @@ public:
 
 private:
     void handleWindowEvent(const WindowEvent& event);
+    void handleMovieKey(int virtualKey);
     void beginStartUp();
     void showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();

@@ -1,4 +1,5 @@
 // One-time initialisation and the start-up sequence that decides what is shown first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,11 +103,32 @@ void Engine::startUpWithModel(const std::string& utf8Path) {
     resetClock();
 }
 
+void Engine::openMovie(const std::string& utf8Path) {
+    // The file dialog leaves the working folder in the chosen file's folder.
+    changeFolder(folderOf(utf8Path));
+    playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
+}
+
+void Engine::startMovieAt(long frame) {
+    seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
+    // The frame shows as it does after playing there: faded in, with the light a step sets.
+    state_.fade = 1;
+    state_.fadeSpeed = 0;
+    setFade(1);
+    step();
+}
+
 void Engine::startUp(const std::string& commandLine) {
     auto& st = state_;
     beginStartUp();
 
-    if (!commandLine.empty()) {
+    if (!options_.movie.empty()) {
+        if (!commandLine.empty()) {
+            const std::string path = modelPathOfCommandLine(commandLine);
+            if (namesZkpModel(path)) showStartModel(path, commandLine);
+        }
+        openMovie(options_.movie);
+    } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
         if (namesZkpModel(path)) showStartModel(path, commandLine);
@@ -133,6 +155,7 @@ void Engine::startUp(const std::string& commandLine) {
             platform_.window->setCaption(" " + name);
         }
     }
+    if (options_.startFrame > 0) startMovieAt(options_.startFrame);
     resetClock();
 }
 

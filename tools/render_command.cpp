@@ -16,8 +16,8 @@ namespace qv::tool {
 namespace {
 
 const char kUsage[] =
-    "usage: quorvane-tool render [--data DIR] [MODEL.zkp] --frames N [--every K] [--fixed-step MS]\n"
-    "                            [--hold VK,VK,...] [--size WxH] --out DIR\n"
+    "usage: quorvane-tool render [--data DIR] [MODEL.zkp] [--movie FILE.zkv] [--start-frame N] --frames N\n"
+    "                            [--every K] [--fixed-step MS] [--hold VK,VK,...] [--size WxH] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n";
 
 bool parseLong(const std::string& s, long& out) {
@@ -46,6 +46,14 @@ int runRender(const Args& args) {
             options.dataDir = std::filesystem::absolute(args[++i]).string();
         } else if (a == "--frames" && more) {
             if (!parseLong(args[++i], frames) || frames <= 0) return std::fprintf(stderr, "render: bad --frames\n"), 2;
+        } else if (a == "--movie" && more) {
+            std::error_code ec;
+            options.movie = std::filesystem::absolute(args[++i], ec).string();
+            if (ec || options.movie.empty()) return std::fprintf(stderr, "render: bad --movie\n"), 2;
+        } else if (a == "--start-frame" && more) {
+            long n = 0;
+            if (!parseLong(args[++i], n) || n < 0 || n > 18000) return std::fprintf(stderr, "render: bad --start-frame\n"), 2;
+            options.startFrame = n;
         } else if (a == "--every" && more) {
             if (!parseLong(args[++i], every) || every <= 0) return std::fprintf(stderr, "render: bad --every\n"), 2;
         } else if (a == "--fixed-step" && more) {

@@ -36,6 +36,8 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.dataDir = options.dataDir;
     runtime.headless = true;
     runtime.fixedStepMs = options.stepMs;
+    runtime.movie = options.movie;
+    runtime.startFrame = options.startFrame;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";
@@ -43,10 +45,13 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     }
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
-    if (options.model.empty())
+    if (options.model.empty()) {
         parts_->engine->startUp(std::string());
-    else
+    } else {
         parts_->engine->startUpWithModel(options.model);
+        if (!options.movie.empty()) parts_->engine->openMovie(options.movie);
+        if (options.startFrame > 0) parts_->engine->startMovieAt(options.startFrame);
+    }
     return true;
 }
 
