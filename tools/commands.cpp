@@ -5,6 +5,7 @@
 #include "world/file_ops.h"
 #include "tools/convert_command.h"
 #include "tools/inspect_command.h"
+#include "tools/movie_commands.h"
 #include "tools/render_command.h"
 #include "tools/script_commands.h"
 
@@ -19,6 +20,7 @@ int inspectCommand(const Args& args) {
     }
     const std::string extension = extensionOf(args[0]);
     if (equalsIgnoringCase(extension, "zks")) return inspectScriptCommand(args);
+    if (equalsIgnoringCase(extension, "zkv")) return inspectMovieCommand(args);
     if (isModelExtension(extension)) return inspectModelCommand(args);
     return inspectImageCommand(args);
 }
@@ -30,8 +32,10 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
         {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
         {"inspect",
-         "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images",
+         "print a file as JSON: Program.ZKS (the script store), movies (--frame N, --raw), models (--pose MOTION:FRAME "
+         "adds the pose), images",
          inspectCommand},
+        {"pack", "MOVIE.json -o MOVIE.zkv: write the movie that inspect --raw printed", packCommand},
         {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert},
         {"render", "play headless and write frames as PNG pictures", runRender},
     };
