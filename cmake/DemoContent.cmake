@@ -7,9 +7,13 @@ if(QV_SANITIZE)
 endif()
 
 set(QV_DEMO_SOURCE ${CMAKE_SOURCE_DIR}/Data-src/Program.zks.txt)
-set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Program.ZKS ${QV_BIN_DIR}/Data/Demo/figure.zkp ${QV_BIN_DIR}/Data/Demo/figure.zki)
+# Data/ plays the demo movie; the script demo has its own data folder, ScriptDemo/ (--data ScriptDemo).
+set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.ZKV ${QV_BIN_DIR}/Data/Demo/figure.zkp
+    ${QV_BIN_DIR}/ScriptDemo/Program.ZKS ${QV_BIN_DIR}/ScriptDemo/Demo/figure.zkp)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
-  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --source ${QV_DEMO_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/ScriptDemo
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Data/System ${QV_BIN_DIR}/ScriptDemo/System
+  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --script-out ${QV_BIN_DIR}/ScriptDemo --source ${QV_DEMO_SOURCE}
   DEPENDS qv_make_demo ${QV_DEMO_SOURCE}
   COMMENT "Making the demo content in Data/")
 add_custom_target(qv_demo_content DEPENDS ${QV_DEMO_OUTPUTS})
