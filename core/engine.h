@@ -38,7 +38,8 @@ public:
     void startUpWithModel(const std::string& utf8Path);
     // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
     void openMovie(const std::string& utf8Path);
-    // Starts the playing movie at `frame` as if it had played there, without the fade-in.
+    // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
+    // shows that frame.
     void startMovieAt(long frame);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();

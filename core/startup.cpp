@@ -111,11 +111,14 @@ void Engine::openMovie(const std::string& utf8Path) {
 
 void Engine::startMovieAt(long frame) {
     seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
-    // The frame shows as it does after playing there: faded in, with the light a step sets.
+    // The frame shows as it does after playing there: faded in, and the first pass earns one step's time
+    // (its step sets the light, its models move by a step) as every pass of a movie playing did.
     state_.fade = 1;
     state_.fadeSpeed = 0;
     setFade(1);
-    step();
+    resetClock();
+    // 16.667 ms, not 1000/60: in single precision that earns a hair under one step.
+    state_.clock.lastTime -= 16.667;
 }
 
 void Engine::startUp(const std::string& commandLine) {
@@ -155,8 +158,8 @@ void Engine::startUp(const std::string& commandLine) {
             platform_.window->setCaption(" " + name);
         }
     }
-    if (options_.startFrame > 0) startMovieAt(options_.startFrame);
     resetClock();
+    if (options_.startFrame > 0) startMovieAt(options_.startFrame);
 }
 
 }  // namespace qv

@@ -153,6 +153,15 @@ void seekMovie(EngineContext& engine, int frame) {
     MovieHeader& h = st.movie;
     if (st.movieState != MoviePlaying) return;
     frame = std::clamp(frame, 0, std::max(h.endFrame, 0));
+    // Models play the motion of the key in force there already, as they do when the movie has played
+    // there: selecting it on the frame itself would restart it at its frame 0.
+    h.currentFrame = frame;
+    findCurrentKeys(engine);
+    for (int i = 0; i < h.itemCount && i < kMovieItemCount; ++i) {
+        const MovieItem* item = st.movieItems[i].get();
+        if (item && item->kind == MovieModel && st.modelSlots[i] && item->currentKey >= 0)
+            selectMotion(engine, i, item->keys[item->currentKey].value);
+    }
     // Playing, the next pass advances to `frame`; paused, it shows `frame` again.
     h.currentFrame = h.paused ? frame : std::max(frame - 1, 0);
     h.framesToStep = 0;
