@@ -65,16 +65,20 @@ void applyFile(EngineContext& engine, const ZkvFile& file) {
         const ZkvItemRecord& record = file.items[i];
         MovieItem* item = ensureItem(engine, i);
         if (!item) continue;
-        *item = MovieItem{};
         item->name = record.trailerName.bytes;
         item->keyCount = static_cast<std::int32_t>(record.keys.size());
         item->kind = record.kind;
         std::copy(std::begin(record.reserved), std::end(record.reserved), item->reserved);
-        std::copy(record.keys.begin(), record.keys.end(), item->keys.begin());
+        const auto unused = std::copy(record.keys.begin(), record.keys.end(), item->keys.begin());
+        std::fill(unused, item->keys.end(), MovieKey{});
         item->folder = record.folder.bytes;
         item->fileName = record.fileName.bytes;
         item->extraText = record.extraText.bytes;
         item->style = record.trailerStyle;
+        item->currentKey = item->nextKey = 0;
+        item->fraction = 0;
+        item->localFrames.clear();
+        item->current = MovieValues{};
     }
     h.musicFlag = file.musicFlag;
     h.musicName = file.musicName.bytes;
@@ -198,7 +202,6 @@ void newMovie(EngineContext& engine) {
 
 bool loadMovie(EngineContext& engine, const std::string& sjisFileName) {
     EngineState& st = engine.state();
-    MovieHeader& h = st.movie;
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
         return false;
@@ -210,20 +213,28 @@ bool loadMovie(EngineContext& engine, const std::string& sjisFileName) {
         st.movieState = MovieEnded;
         return false;
     }
+    return startMovie(engine, sjisFileName, bytes);
+}
+
+bool startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
+    EngineState& st = engine.state();
+    MovieHeader& h = st.movie;
     if (bytes.size() < 3 || bytes.compare(0, 3, "ZKV") != 0) {
         engine.showMessage(sjisToUtf8(sjisFileName) + "\nこのファイルは、ＺＫＶ形式ではありません。");
         return false;
     }
     const bool read = readMovieFile(engine, sjisFileName, bytes);
-    std::string().swap(bytes);
 
     h.movieLoaded = true;
     h.movieFolder = currentFolder();
     h.movieName = sjisFileName;
+    // Every item file resolves from the movie's folder, whatever folder the loader before it left; the
+    // folder matters only to an item that loads a file.
     for (int i = 0; i < h.itemCount; ++i) {
-        changeFolder(h.movieFolder);
         const MovieItem* item = st.movieItems[i].get();
-        if (item && !item->fileName.empty()) loadItemFile(engine, i, *item);
+        if (!item || item->fileName.empty()) continue;
+        changeFolder(h.movieFolder);
+        loadItemFile(engine, i, *item);
     }
     changeFolder(h.movieFolder);
     for (int k = 1; k < h.soundCount && k < kMovieTextEntries; ++k) loadMovieSound(engine, k, h.soundFiles[k].str());

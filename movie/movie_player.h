@@ -12,6 +12,9 @@ void newMovie(EngineContext& engine);
 // Loads and starts a movie (Shift-JIS content name, resolved against the working folder); false when
 // nothing was read (the user has been told why). The fresh movie of newMovie plays after a refusal.
 bool loadMovie(EngineContext& engine, const std::string& sjisFileName);
+// The rest of loadMovie once the file was read and newMovie has run: the bytes are read over the fresh
+// movie and it starts.
+bool startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes);
 // Loads a movie as the viewer opens one (the start file or the File menu): it repeats at its end.
 void playMovieForViewer(EngineContext& engine, const std::string& sjisFileName);
 // Creates movie item i (zero-filled, 5 keys) and its object slot when it does not exist; returns it, or

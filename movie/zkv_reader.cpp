@@ -24,34 +24,35 @@ public:
     Result failure() const { return failure_; }
     bool failed() const { return !failure_.ok(); }
 
-    std::int32_t i32(const char* what) {
+    // `what` names the field for a message, with the item or entry number `index` where it has "%d"; it
+    // is formatted only when the read fails.
+    std::int32_t i32(const char* what, int index = 0) {
         const std::int32_t v = in_.i32();
-        checkLength(what);
+        checkLength(what, index);
         return v;
     }
-    void floats(float* out, int n, const char* what) {
-        for (int i = 0; i < n; ++i) out[i] = in_.f32();
-        checkLength(what);
-    }
-    void text(ZkvText& out, const std::string& what) {
+    void text(ZkvText& out, const char* what, int index = 0) {
         if (failed()) return;
         out.length = in_.i32();
-        if (!checkLength(what.c_str())) return;
+        if (!checkLength(what, index)) return;
         out.bytes.clear();
         if (out.length <= 0) return;
         if (out.length > kZkvMaxTextBytes) {
-            fail(FailureKind::TooLarge, format("%s is a text of %d bytes; texts hold at most %d", what.c_str(),
-                                               out.length, kZkvMaxTextBytes));
+            fail(FailureKind::TooLarge, format(what, index) + format(" is a text of %d bytes; texts hold at most %d",
+                                                                     out.length, kZkvMaxTextBytes));
             return;
         }
-        out.bytes.resize(static_cast<std::size_t>(out.length));
-        in_.bytes(out.bytes.data(), out.bytes.size());
-        checkLength(what.c_str());
+        if (!in_.holds(static_cast<std::uint64_t>(out.length), 1)) {
+            truncated(what, index);
+            return;
+        }
+        out.bytes.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(out.length));
+        in_.skip(static_cast<std::size_t>(out.length));
     }
-    bool holdsKeys(std::int64_t count, int keyBytes, const std::string& what) {
+    bool holdsKeys(std::int64_t count, int keyBytes, int index) {
         if (failed()) return false;
         if (!in_.holds(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(keyBytes))) {
-            truncated(what.c_str());
+            truncated("item %d's keys", index);
             return false;
         }
         return true;
@@ -62,29 +63,39 @@ public:
     }
 
 private:
-    bool checkLength(const char* what) {
+    bool checkLength(const char* what, int index) {
         if (failed()) return false;
         if (in_.failed()) {
-            truncated(what);
+            truncated(what, index);
             return false;
         }
         return true;
     }
-    void truncated(const char* what) {
-        fail(FailureKind::Truncated, format("the file ends inside %s (at byte %zu)", what, in_.position()));
+    void truncated(const char* what, int index) {
+        fail(FailureKind::Truncated,
+             "the file ends inside " + format(what, index) + format(" (at byte %zu)", in_.position()));
     }
 
     ByteReader in_;
     Result failure_ = Result::success();
 };
 
-void readKey(ByteReader& in, std::int32_t version, std::int32_t kind, MovieKey& k) {
-    k.startFrame = in.i32();
-    k.visible = version == kZkv2006060 ? in.u8() : 1;
-    k.value = in.i32();
-    auto floats = [&in](float* out, int n) {
-        for (int i = 0; i < n; ++i) out[i] = in.f32();
+// One key at a place already checked to hold it.
+const std::uint8_t* readKey(const std::uint8_t* p, std::int32_t version, std::int32_t kind, MovieKey& k) {
+    auto i32 = [&p] {
+        const std::int32_t v = ByteReader::le32(p);
+        p += 4;
+        return v;
     };
+    auto floats = [&p](float* out, int n) {
+        for (int i = 0; i < n; ++i, p += 4) {
+            const std::uint32_t bits = static_cast<std::uint32_t>(ByteReader::le32(p));
+            std::memcpy(&out[i], &bits, 4);
+        }
+    };
+    k.startFrame = i32();
+    k.visible = version == kZkv2006060 ? *p++ : 1;
+    k.value = i32();
     if (kind >= 0 && kind <= 5) floats(k.position, 3);
     if (zkvHasFileEntry(kind)) {
         floats(k.rotation, 3);
@@ -93,14 +104,14 @@ void readKey(ByteReader& in, std::int32_t version, std::int32_t kind, MovieKey& 
     }
     if (zkvHasFileEntry(kind) || kind == MovieColour) floats(k.colour, 4);
     if (kind == MovieCamera) floats(k.target, 3);
+    return p;
 }
 
 void readItemRecord(ZkvParser& p, std::int32_t version, int index, ZkvItemRecord& item) {
-    const std::string where = format("item %d", index);
-    p.text(item.name, where + "'s name");
-    const std::int32_t keyCount = p.i32((where + "'s key count").c_str());
-    item.kind = p.i32((where + "'s kind").c_str());
-    for (std::int32_t& r : item.reserved) r = p.i32((where + "'s reserved values").c_str());
+    p.text(item.name, "item %d's name", index);
+    const std::int32_t keyCount = p.i32("item %d's key count", index);
+    item.kind = p.i32("item %d's kind", index);
+    for (std::int32_t& r : item.reserved) r = p.i32("item %d's reserved values", index);
     if (p.failed()) return;
     if (keyCount < 1 || keyCount > kMovieKeysPerItem) {
         p.fail(FailureKind::TooLarge,
@@ -108,9 +119,11 @@ void readItemRecord(ZkvParser& p, std::int32_t version, int index, ZkvItemRecord
         return;
     }
     const int keyBytes = zkvKeyBytes(version, item.kind);
-    if (!p.holdsKeys(keyCount, keyBytes, where + "'s keys")) return;
+    if (!p.holdsKeys(keyCount, keyBytes, index)) return;
     item.keys.resize(static_cast<std::size_t>(keyCount));
-    for (MovieKey& k : item.keys) readKey(p.bytes(), version, item.kind, k);
+    const std::uint8_t* at = p.bytes().pointer();
+    for (MovieKey& k : item.keys) at = readKey(at, version, item.kind, k);
+    p.bytes().skip(static_cast<std::size_t>(keyCount) * static_cast<std::size_t>(keyBytes));
 }
 
 }  // namespace
@@ -175,11 +188,10 @@ Result readZkv(const void* data, std::size_t size, ZkvFile& out) {
     for (int i = 0; i < itemCount && !p.failed(); ++i) {
         ZkvItemRecord& item = out.items[i];
         if (!zkvHasFileEntry(item.kind)) continue;
-        const std::string where = format("item %d's file entry", i);
-        p.text(item.folder, where + " (folder)");
-        p.text(item.fileName, where + " (file name)");
-        p.text(item.extraText, where + " (extra text)");
-        item.style = p.i32(where.c_str());
+        p.text(item.folder, "item %d's folder", i);
+        p.text(item.fileName, "item %d's file name", i);
+        p.text(item.extraText, "item %d's extra text", i);
+        item.style = p.i32("item %d's style", i);
     }
     out.musicFlag = p.i32("the music flag");
     if (out.musicFlag == 1) {
@@ -192,9 +204,9 @@ Result readZkv(const void* data, std::size_t size, ZkvFile& out) {
         return Result::failure(FailureKind::TooLarge, format("the sound count is %d; a movie holds at most %d (15 sounds)",
                                                              out.soundCount, kMovieTextEntries));
     out.sounds.resize(static_cast<std::size_t>(zkvStoredEntries(out.soundCount)));
-    for (std::size_t k = 0; k < out.sounds.size(); ++k) {
-        p.text(out.sounds[k].name, format("sound %zu's name", k + 1));
-        p.text(out.sounds[k].file, format("sound %zu's file", k + 1));
+    for (int k = 0; k < static_cast<int>(out.sounds.size()); ++k) {
+        p.text(out.sounds[k].name, "sound %d's name", k + 1);
+        p.text(out.sounds[k].file, "sound %d's file", k + 1);
     }
     out.subtitleCount = p.i32("the subtitle count");
     if (p.failed()) return p.failure();
@@ -203,13 +215,12 @@ Result readZkv(const void* data, std::size_t size, ZkvFile& out) {
                                format("the subtitle count is %d; a movie holds at most %d (15 subtitles)",
                                       out.subtitleCount, kMovieTextEntries));
     out.subtitles.resize(static_cast<std::size_t>(zkvStoredEntries(out.subtitleCount)));
-    for (std::size_t k = 0; k < out.subtitles.size(); ++k) p.text(out.subtitles[k], format("subtitle %zu", k + 1));
+    for (int k = 0; k < static_cast<int>(out.subtitles.size()); ++k) p.text(out.subtitles[k], "subtitle %d", k + 1);
     out.reserved = p.i32("the reserved header value");
     p.text(out.nextMovie, "the next movie's name");
     for (int i = 0; i < itemCount && !p.failed(); ++i) {
-        const std::string where = format("item %d's trailer", i);
-        p.text(out.items[i].trailerName, where);
-        out.items[i].trailerStyle = p.i32(where.c_str());
+        p.text(out.items[i].trailerName, "item %d's trailer", i);
+        out.items[i].trailerStyle = p.i32("item %d's trailer", i);
     }
     if (p.failed()) return p.failure();
     const std::size_t rest = p.bytes().remaining();
