@@ -137,14 +137,17 @@ void Engine::startUp(const std::string& commandLine) {
         if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
+        // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
+        // could not be loaded leaves the run mode as it was. The loaders say why.
         if (fileExists("Movie.ZKV")) {
             playMovieForViewer(*this, "Movie.ZKV");
             taken = true;
         } else if (fileExists("Start.ZKA")) {
-            loadAnimation(*this, 0, "Start.ZKA");
-            setAnimationPosition(*this, 0, 320.0f, 240.0f);
-            st.runMode = RunAnimation;
-            taken = true;
+            if (loadAnimation(*this, 0, "Start.ZKA")) {
+                setAnimationPosition(*this, 0, 320.0f, 240.0f);
+                st.runMode = RunAnimation;
+                taken = true;
+            }
         } else if (fileExists("Program.ZKS")) {
             st.runMode = RunScript;
             startScriptProgram(*this, "Program.ZKS");
