@@ -99,11 +99,8 @@ void applyFile(EngineContext& engine, const ZkvFile& file) {
 bool readMovieFile(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
     const std::string utf8Name = sjisToUtf8(sjisFileName);
     std::int32_t version = 0;
+    // The magic was checked by the caller: what can fail here is a file that ends before its version.
     const Result header = readZkvVersion(bytes.data(), bytes.size(), version);
-    if (header.kind == FailureKind::BadFormat) {
-        engine.showMessage(utf8Name + "\nこのファイルは、ＺＫＶ形式ではありません。");
-        return false;
-    }
     if (!header) {
         engine.notice("%s: %s; the movie is not read", utf8Name.c_str(), header.message.c_str());
         return false;

@@ -1,7 +1,6 @@
 // Playing a movie: one movie frame per rendered frame, the keys in force found, interpolated, and
 // pushed into the slots the items drive; at the end the next movie, a repeat, or the end.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "assets/animation_loader.h"

@@ -88,18 +88,20 @@ TEST_F(MoviePlayback, SoundsPlayWhenTheirKeyComesIntoForce) {
 }
 
 TEST_F(MoviePlayback, ModelItemsDriveTheirModelAndObject) {
-    ZkvFile f = movieOf(2006000, 100, {item(4, {keyAt(0, 0, 0, 0), keyAt(10, 10, 20, 30)})});
-    f.items[0].keys[1].visible = 0;
-    ASSERT_TRUE(load("m.zkv", f));
-    ModelRuntime* runtime = Model3_Init(*engine, 0);  // the file is absent: put a model in the slot by hand
-    ASSERT_TRUE(runtime);
-    play(10);
-    const ObjectSlot& object = *st().objectSlots[0];
-    EXPECT_FLOAT_EQ(object.position.x, 10.0f);
-    EXPECT_FLOAT_EQ(object.position.z, 30.0f);
-    EXPECT_EQ(st().objectTransforms[0]->useQuaternion, 1);
-    EXPECT_FLOAT_EQ(object.orientation.w, 1.0f);
-    EXPECT_EQ(st().modelSlots[0]->shown, 1);  // 2006000 keys are always visible
+    // The second key hides the model; only 2006060 files store the visible byte.
+    for (std::int32_t version : {2006000, 2006060}) {
+        ZkvFile f = movieOf(version, 100, {item(4, {keyAt(0, 0, 0, 0), keyAt(10, 10, 20, 30)})});
+        f.items[0].keys[1].visible = 0;
+        ASSERT_TRUE(load("m.zkv", f));
+        ASSERT_TRUE(Model3_Init(*engine, 0));  // the file is absent: put a model in the slot by hand
+        play(10);
+        const ObjectSlot& object = *st().objectSlots[0];
+        EXPECT_FLOAT_EQ(object.position.x, 10.0f);
+        EXPECT_FLOAT_EQ(object.position.z, 30.0f);
+        EXPECT_EQ(st().objectTransforms[0]->useQuaternion, 1);
+        EXPECT_FLOAT_EQ(object.orientation.w, 1.0f);
+        EXPECT_EQ(st().modelSlots[0]->shown, version == 2006060 ? 0 : 1) << version;
+    }
 }
 
 TEST_F(MoviePlayback, MotionFramesRestartAtASwitchAndKeepCountingForTheSameMotion) {
