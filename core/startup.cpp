@@ -110,6 +110,10 @@ void Engine::openMovie(const std::string& utf8Path) {
 }
 
 void Engine::startMovieAt(long frame) {
+    if (state_.movieState != MoviePlaying) {
+        notice("--start-frame %ld: no movie plays", frame);
+        return;
+    }
     seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
     // The frame shows as it does after playing there: faded in, and the first pass earns one step's time
     // (its step sets the light, its models move by a step) as every pass of a movie playing did.
