@@ -144,7 +144,7 @@ void loadItemFile(EngineContext& engine, int i, const MovieItem& item) {
         case MovieModel:
             if (Model3_Init(engine, i)) {
                 loadModelByExtension(engine, i, name);
-                if (ModelSlot* model = engine.state().modelSlots[i].get()) model->drawStyle = item.style;
+                if (ModelSlot* model = engine.state().modelSlots[i].get()) model->drawStyle = fromStored<DrawStyle>(item.style);
             }
             break;
         default: break;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "assets/slot_operations.h"
+#include "tools/demo_figure.h"
+#include "tools/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {
@@ -193,6 +195,32 @@ TEST_F(MovieLoading, ItemFilesLoadIntoTheSlotOfTheItemsNumber) {
     EXPECT_FALSE(messages.shown.empty());
     EXPECT_EQ(st().movieState, MoviePlaying);
     EXPECT_EQ(movie().movieFolder, WorkingFolderGuard::current());
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(MovieLoading, AModelItemLoadsItsFileWithTheTrailersStyle) {
+    auto figure = std::make_unique<ModelSlot>();
+    buildDemoFigure(*figure, "figure.zki");
+    std::filesystem::create_directories(folder / "sub");
+    ASSERT_TRUE(writeZkpFile(*figure, 2006000, (folder / "sub" / "figure.zkp").string()));
+    ZkvFile f = movieOf(2006060, 200, {item(6, {key(0)}), item(5, {key(0)}), item(4, {key(0, 1)}, "sub\\figure.zkp")});
+    f.items[2].style = 10;
+    f.items[2].trailerStyle = 21;
+    ASSERT_TRUE(load("m.zkv", f));
+    ASSERT_TRUE(st().modelSlots[2]);
+    EXPECT_EQ(st().modelSlots[2]->drawStyle, DrawStyle::FlatShadowToo);
+    EXPECT_EQ(itemAt(2).style, 21);
+    // The walk's frames loop at the motion's own length.
+    const int length = st().modelSlots[2]->motions[1].length;
+    ASSERT_GT(length, 0);
+    ASSERT_LT(length, 200);
+    EXPECT_EQ(itemAt(2).localFrames[length - 1], length - 1);
+    EXPECT_EQ(itemAt(2).localFrames[length], 0);
 }
 
 }  // namespace
