@@ -35,6 +35,8 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --movie FILE.zkv    play that movie as the File menu opens one\n"
+           "  --start-frame N     start the movie at frame N\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -84,6 +86,23 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 return parsed;
             }
             parsed.options.frames = static_cast<long>(n);
+        } else if (a == "--movie") {
+            if (!needValue(i, a, value)) return parsed;
+            std::error_code ec;
+            const std::filesystem::path movie = std::filesystem::absolute(value, ec);
+            if (value.empty() || ec) {
+                parsed.error = "--movie needs the path of a ZKV file";
+                return parsed;
+            }
+            parsed.options.movie = movie.lexically_normal().string();
+        } else if (a == "--start-frame") {
+            if (!needValue(i, a, value)) return parsed;
+            double n = 0;
+            if (!parseNumber(value, n) || n < 0 || n > 18000 || n != static_cast<double>(static_cast<long>(n))) {
+                parsed.error = "--start-frame takes a whole number from 0 to 18000, not '" + value + "'";
+                return parsed;
+            }
+            parsed.options.startFrame = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;
