@@ -35,6 +35,8 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --web-page URL      the page the menu's download command opens (else web-page in\n"
+           "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,6 +75,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.dataDir = value;
+        } else if (a == "--web-page") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.webPage = value;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.screenshot = value;

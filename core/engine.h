@@ -16,6 +16,7 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
 };
 
 class Engine : public EngineContext {
@@ -41,11 +42,24 @@ public:
     // One fixed step.
     void step();
 
+    // The window procedure: the program's handler (commands, Escape), then the framework's (sizing,
+    // activation, keys and mouse, menu loop, close). Tests hand messages here directly.
+    void dispatchMessage(const WindowEvent& event);
+    // A menu command of menu 141 (see platform/ui/menu_resource.h).
+    void runCommand(int command);
+    // Opens the maker's web page from the setting; false (with a message) when no address is set.
+    bool openWebPage();
+
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
+    // Passes that ran nothing because the application was paused.
+    long pausedPasses() const { return pausedPasses_; }
+    bool quitting() const { return quit_; }
 
 private:
-    void handleWindowEvent(const WindowEvent& event);
+    void frameworkHandler(const WindowEvent& event);
+    void sizeWindowToFourByThree();
+    void closeWindow();
     void beginStartUp();
     void showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
@@ -53,7 +67,9 @@ private:
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;
+    long pausedPasses_ = 0;
     bool quit_ = false;
+    bool released_ = false;
 };
 
 }  // namespace qv

@@ -53,6 +53,7 @@ struct DepthMultisampleConflict {
 struct DeviceReport {
     DeviceKind kind = DeviceKind::Hardware;
     bool capsReadable = true;
+    bool nullReference = false;                // a reference device without its rasteriser
     bool hardwareTransformAndLight = true;
     bool pureDevice = false;
     bool textureAlpha = true;                  // D3DPTEXTURECAPS_ALPHA or ALPHAPALETTE
@@ -76,6 +77,25 @@ struct AdapterReport {
 struct DisplayReport {
     bool available = true;  // false: no display system at all (the framework's "no Direct3D")
     std::vector<AdapterReport> adapters;
+};
+
+// Why a device could not be made or reset, as the framework tells the user.
+enum class DeviceError {
+    None, MediaNotFound, OutOfMemory, NoDirect3D, NoCompatibleDevices, NoWindowableDevices, NoHardwareDevice,
+    HardwareNotCompatible, NoWindowedHardware, NoDesktopHardware, NoHardwareInThisMode, NonZeroRefCount,
+    ResetFailed, NullReferenceDevice, OutOfVideoMemory, DriverInternalError, Generic,
+};
+
+// What the framework hands the device when it creates or resets it, built from the chosen settings.
+struct PresentParameters {
+    std::uint32_t width = 640, height = 480;  // the client size in a window, the display mode's in full screen
+    std::uint32_t refreshRate = 0;            // 0 in a window
+    bool windowed = true;
+    D3DFormat backBufferFormat = D3DFormat::X8R8G8B8;
+    D3DFormat depthStencilFormat = D3DFormat::D16;
+    std::uint32_t multisampleType = 0, multisampleQuality = 0;
+    std::uint32_t presentInterval = IntervalOne;
+    DeviceKind deviceKind = DeviceKind::Hardware;
 };
 
 // The device every GlDevice is: one hardware device drawing 32-bit back buffers (and 16-bit ones on a
