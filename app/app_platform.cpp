@@ -12,7 +12,11 @@
 #include "platform/messages.h"
 #include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
+#include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
+#include "platform/process/launcher.h"
+#include "platform/ui/window_ui.h"
+#include "platform/gfx/display_report.h"
 
 namespace qv {
 
@@ -46,7 +50,8 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
         std::string why;
-        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight, &why);
+        // The menu bar sits in a strip above the client area, as a Win32 menu does outside it.
+        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, &why);
         if (!sdlWindow) {
             std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
             options.headless = true;
@@ -58,6 +63,18 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError)
                   : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError);
     if (!device) std::fprintf(stderr, "quorvane: no graphics device: %s\n", deviceError.c_str());
+
+    // The menu bar and the file dialog, drawn over the device's frame in the window.
+    std::unique_ptr<WindowUi> windowUi;
+    gfx::DisplayReport displays = gfx::defaultDisplayReport();
+    if (sdlWindow && device) {
+        gfx::Device* shown = device.get();
+        windowUi = std::make_unique<WindowUi>(sdlWindow->handle(), [shown] { gfx::showLastFrame(*shown); });
+        gfx::setWindowOverlay(*device, windowUi.get());
+        sdlWindow->attachUi(windowUi.get());
+        displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
+    }
+    ProcessLauncher launcher;
 
     HeadlessWindow headlessWindow;
     StderrMessageSink stderrMessages;
@@ -75,6 +92,9 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.log = options.verbose ? &logSink : nullptr;
     platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
+    platform.displays = &displays;
+    platform.chooser = windowUi.get();
+    platform.launcher = &launcher;
 
     Engine engine(platform, options);
     if (!engine.initialise(programPathOf(argv0))) {
@@ -83,8 +103,11 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     }
     engine.startUp(parsed.commandLine);
     engine.run();
-    if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
-    return 0;
+    const bool shotFailed = !options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot);
+    if (sdlWindow) sdlWindow->attachUi(nullptr);
+    if (device) gfx::setWindowOverlay(*device, nullptr);
+    windowUi.reset();
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace qv

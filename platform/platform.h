@@ -2,6 +2,7 @@
 // What the engine needs of the machine, handed to the Engine when it is built.
 // Tests build these with a RecordingDevice, a FixedClock and recording sinks.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ struct FileChoice {
     std::string filterText;   // "ZKV Files (*.ZKV)"
     std::string pattern;      // "*.ZKV"
     std::string startFolder;  // Linux path
+    std::function<bool(const std::string&)> accepts;  // the filter: true for a file name it lists
 };
 
 class FileChooser {

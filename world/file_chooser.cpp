@@ -25,6 +25,7 @@ std::string chooseFile(EngineContext& engine, const std::string& extension, cons
     request.extension = extension;
     request.filterText = chooserFilterText(extension);
     request.pattern = chooserPattern(extension);
+    request.accepts = [extension](const std::string& name) { return chooserFilterAccepts(extension, name); };
     request.startFolder = st.lastDialogFolder.empty() ? st.dataFolder : st.lastDialogFolder;
     const std::string path = chooser->choose(request);
     if (path.empty()) return {};
