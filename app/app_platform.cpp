@@ -52,6 +52,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         std::string why;
         // The menu bar sits in a strip above the client area, as a Win32 menu does outside it.
         sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, &why);
+        if (sdlWindow) sdlWindow->setMinimumOuterSize(100, 100);
         if (!sdlWindow) {
             std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
             options.headless = true;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/ui/window_ui.h"
@@ -27,7 +28,6 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, in
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(window, 100, 100);
     auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window));
     result->caption_ = title;
     return result;
@@ -140,6 +140,10 @@ void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
         if (ui_) ui_->setMenuShown(true);
         if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
     }
+}
+
+void SdlWindow::setMinimumOuterSize(int width, int height) {
+    SDL_SetWindowMinimumSize(window_, std::max(1, width - kFrameWidth), std::max(1, height - kFrameHeight));
 }
 
 void SdlWindow::clipCursor(bool clip) { SDL_SetWindowGrab(window_, clip ? SDL_TRUE : SDL_FALSE); }

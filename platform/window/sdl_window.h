@@ -34,6 +34,8 @@ public:
     void showCursor(bool show) override;
 
     SDL_Window* handle() const { return window_; }
+    // The smallest the user may make the window (its outer size, as Windows measures it).
+    void setMinimumOuterSize(int width, int height);
     // The menu bar and dialogs drawn in this window: it sees every event first. Null detaches it.
     void attachUi(WindowUi* ui) { ui_ = ui; }
 
