@@ -74,7 +74,8 @@ void WindowUi::ensureImGui() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // The dialog's keys are its own (arrows move in the list, Enter opens, Backspace goes up, Escape
+    // cancels): ImGui's keyboard navigation stays off.
     ImGui::StyleColorsLight();
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0;
@@ -222,7 +223,9 @@ void WindowUi::drawMenu() {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, static_cast<float>(kStripHeight)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##menu141", nullptr, kFixedWindow | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    // While the dialog is open the menu takes no input, as an owner window under a modal dialog.
+    ImGui::Begin("##menu141", nullptr,
+                 kFixedWindow | ImGuiWindowFlags_NoBringToFrontOnFocus | (chooser_ ? ImGuiWindowFlags_NoInputs : 0));
     titleBoxes_.clear();
     for (std::size_t i = 0; i < kMenu141Count; ++i) {
         const bool selected = menu_.selectedTitle() == static_cast<int>(i);
@@ -285,32 +288,52 @@ void WindowUi::drawChooser(int windowWidth, int windowHeight) {
     ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     ImGui::TextUnformatted(("場所: " + displayNameOf(c.folder)).c_str());
-    ImGui::BeginChild("##entries", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2.2f), true);
+    const ImGuiIO& io = ImGui::GetIO();
+    const int count = static_cast<int>(c.entries.size());
+    bool moved = false;
+    auto pressed = [&](ImGuiKey key) { return ImGui::IsKeyPressed(io.KeyMap[key], true); };
+    if (count > 0 && pressed(ImGuiKey_DownArrow)) c.selected = std::min(count - 1, c.selected + 1), moved = true;
+    if (count > 0 && pressed(ImGuiKey_UpArrow)) c.selected = std::max(0, c.selected - 1), moved = true;
+    if (count > 0 && pressed(ImGuiKey_Home)) c.selected = 0, moved = true;
+    if (count > 0 && pressed(ImGuiKey_End)) c.selected = count - 1, moved = true;
+    if (moved) {
+        const FolderEntry& e = c.entries[static_cast<std::size_t>(c.selected)];
+        c.name = e.folder ? std::string() : e.name;
+    }
     int activated = -2;
+    if (pressed(ImGuiKey_Backspace) && parentFolder(c.folder) != c.folder) {
+        c.enter(parentFolder(c.folder));
+        return;  // the list changed under this frame
+    }
+    // The chosen entry in the strong colour, the one under the mouse in a light one.
+    ImGui::PushStyleColor(ImGuiCol_Header, kHighlight);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.80f, 0.87f, 0.97f, 1.0f));
+    ImGui::BeginChild("##entries", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2.2f), true);
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
         const FolderEntry& e = c.entries[i];
         const std::string label = (e.folder ? "[" + e.display + "]" : e.display) + "##" + std::to_string(i);
-        if (ImGui::Selectable(label.c_str(), c.selected == static_cast<int>(i), ImGuiSelectableFlags_AllowDoubleClick)) {
+        const bool chosen = c.selected == static_cast<int>(i);
+        if (chosen) ImGui::PushStyleColor(ImGuiCol_Text, kHighlightText);
+        const bool clicked = ImGui::Selectable(label.c_str(), chosen, ImGuiSelectableFlags_AllowDoubleClick);
+        if (chosen) ImGui::PopStyleColor();
+        if (clicked) {
             c.selected = static_cast<int>(i);
             c.name = e.folder ? std::string() : e.name;
             if (ImGui::IsMouseDoubleClicked(0)) activated = static_cast<int>(i);
         }
-        if (ImGui::IsItemFocused() && c.selected != static_cast<int>(i)) {
-            c.selected = static_cast<int>(i);
-            c.name = e.folder ? std::string() : e.name;
-        }
+        if (moved && c.selected == static_cast<int>(i)) ImGui::SetScrollHereY();
     }
     if (c.entries.empty()) ImGui::TextDisabled("(空)");
     ImGui::EndChild();
+    ImGui::PopStyleColor(2);
     ImGui::TextUnformatted(("ファイル名: " + displayNameOf(c.name)).c_str());
     ImGui::SameLine(w * 0.55f);
     ImGui::TextUnformatted(("ファイルの種類: " + c.request.filterText).c_str());
     if (ImGui::Button("開く")) activated = c.selected >= 0 ? c.selected : -1;
-    ImGui::SameLine();
+    ImGui::SameLine(0.0f, 8.0f);
     const bool cancel = ImGui::Button("キャンセル");
     ImGui::End();
 
-    const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) || ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false))
         activated = c.selected >= 0 ? c.selected : -1;
     if (cancel || ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false)) {
@@ -339,6 +362,11 @@ std::string WindowUi::choose(const FileChoice& request) {
                 chooser_->done = true;
             }
             ImGui_ImplSDL2_ProcessEvent(&e);
+            // ImGui reads keys and buttons as held states: a press and its release in one frame would
+            // be lost, so each is seen by a frame of its own.
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                e.type == SDL_MOUSEBUTTONUP)
+                break;
         } while (SDL_PollEvent(&e));
     }
     std::string result = quit ? std::string() : chooser_->result;
