@@ -1,0 +1,134 @@
+// The menu bar in a window on SDL's offscreen video driver (no display needed).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "platform/gfx/gl_device.h"
+#include "platform/ui/window_ui.h"
+#include "platform/window/sdl_window.h"
+
+namespace qv {
+namespace {
+
+struct MenuWindow {
+    std::unique_ptr<gfx::Device> keepDriverLoaded;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<gfx::Device> device;
+    std::unique_ptr<WindowUi> ui;
+    std::string error;
+
+    bool open() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        keepDriverLoaded = gfx::createHeadlessGlDevice(8, 8, &error);
+        if (!keepDriverLoaded) return false;
+        window = SdlWindow::create("menu test", 640, 480 + WindowUi::kStripHeight, &error);
+        if (!window) return false;
+        device = gfx::createWindowedGlDevice(window->handle(), &error);
+        if (!device) return false;
+        gfx::Device* d = device.get();
+        ui = std::make_unique<WindowUi>(window->handle(), [d] { gfx::showLastFrame(*d); });
+        gfx::setWindowOverlay(*device, ui.get());
+        window->attachUi(ui.get());
+        device->ResetSize(640, 480);
+        return true;
+    }
+    ~MenuWindow() {
+        if (window) window->attachUi(nullptr);
+        if (device) gfx::setWindowOverlay(*device, nullptr);
+        ui.reset();
+        device.reset();
+        window.reset();
+    }
+    void frame() {
+        device->Clear(gfx::ClearTarget, gfx::argb(255, 40, 40, 40), 1, 0);
+        device->Present();
+    }
+    std::deque<WindowEvent> key(SDL_Keycode sym, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        std::deque<WindowEvent> out;
+        ui->handleEvent(e, out);
+        return out;
+    }
+    std::deque<WindowEvent> button(int x, int y, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        std::deque<WindowEvent> out;
+        ui->handleEvent(e, out);
+        return out;
+    }
+};
+
+bool has(const std::deque<WindowEvent>& events, WindowEvent::Kind kind, int code = -1) {
+    for (const WindowEvent& e : events)
+        if (e.kind == kind && (code < 0 || e.code == code)) return true;
+    return false;
+}
+
+TEST(WindowUi, ClosedMenuBuildsNoFramesAndTheClientKeepsItsSize) {
+    MenuWindow w;
+    if (!w.open()) GTEST_SKIP() << "no SDL video driver: " << w.error;
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(w.window->clientSize(cw, ch));
+    EXPECT_EQ(cw, 640);
+    EXPECT_EQ(ch, 480);
+    EXPECT_TRUE(w.device->Reset());  // a reset takes the client area, not the window
+    EXPECT_EQ(w.device->BackBufferHeight(), 480u);
+    w.frame();
+    const long first = w.ui->framesBuilt();
+    EXPECT_GE(first, 1);  // the closed strip is drawn once...
+    for (int i = 0; i < 10; ++i) w.frame();
+    EXPECT_EQ(w.ui->framesBuilt(), first);  // ...and drawn again without building frames
+}
+
+TEST(WindowUi, KeyboardAndMouseOpenTheMenuAndChooseCommands) {
+    MenuWindow w;
+    if (!w.open()) GTEST_SKIP() << "no SDL video driver: " << w.error;
+    w.frame();
+    auto out = w.key(SDLK_F10, true);
+    EXPECT_TRUE(has(out, WindowEvent::Kind::EnterMenuLoop));
+    w.key(SDLK_F10, false);
+    const long before = w.ui->framesBuilt();
+    w.key(SDLK_DOWN, true);
+    EXPECT_GT(w.ui->framesBuilt(), before);  // an open menu is drawn as it changes
+    w.key(SDLK_DOWN, false);
+    out = w.key(SDLK_RETURN, true);
+    EXPECT_TRUE(has(out, WindowEvent::Kind::ExitMenuLoop));
+    EXPECT_TRUE(has(out, WindowEvent::Kind::Command, kCommandOpenMovie));
+    EXPECT_TRUE(w.key(SDLK_RETURN, false).empty());
+
+    // A click on the first title drops it; the items lie below the strip.
+    out = w.button(20, 8, true);
+    EXPECT_TRUE(has(out, WindowEvent::Kind::EnterMenuLoop));
+    w.button(20, 8, false);
+    ASSERT_TRUE(w.ui->menuOpen());
+    // Walk down the dropped menu until an item answers with a command.
+    int command = 0;
+    for (int y = WindowUi::kStripHeight + 2; y < 200 && command == 0; y += 2) {
+        w.button(20, y, true);
+        for (const WindowEvent& e : w.button(20, y, false))
+            if (e.kind == WindowEvent::Kind::Command) command = e.code;
+    }
+    EXPECT_EQ(command, kCommandOpenMovie);
+    EXPECT_FALSE(w.ui->menuOpen());
+
+    // A click in the client area while closed is the program's.
+    EXPECT_TRUE(w.button(300, 300, true).empty());
+    // Alt+Enter is the full-screen switch.
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    std::deque<WindowEvent> toggled;
+    EXPECT_TRUE(w.ui->handleEvent(e, toggled));
+    EXPECT_TRUE(has(toggled, WindowEvent::Kind::ToggleFullscreen));
+}
+
+}  // namespace
+}  // namespace qv
