@@ -82,11 +82,15 @@ void afterCreateOrReset(EngineContext& engine, DeviceFramework& fw) {
     st.screenWidth = static_cast<int>(device.BackBufferWidth());
     st.screenHeight = static_cast<int>(device.BackBufferHeight());
     if (Window* window = engine.platform().window) {
-        if (!fw.windowed && fw.showCursorWhenFullscreen) window->showCursor(true);
+        // Full screen hides the cursor unless the framework's show-cursor setting is on.
+        window->showCursor(fw.windowed || fw.showCursorWhenFullscreen);
         window->clipCursor(!fw.windowed && fw.clipCursorWhenFullscreen);
     }
     fw.deviceObjectsReady = true;
     setProjection(engine);
+    // A reset returns every transform to its default: the camera's view is set again, or a scene
+    // whose script placed the camera once would vanish at the first resize.
+    engine.setEye(st.eye.x, st.eye.y, st.eye.z);
 }
 
 }  // namespace
