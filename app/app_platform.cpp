@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "core/input_record.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
@@ -97,7 +98,32 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.chooser = windowUi.get();
     platform.launcher = &launcher;
 
+    // A recorded session: its messages replayed at their passes, or this session's messages kept.
+    Engine* running = nullptr;
+    auto passOf = [&running] { return running ? running->passes() : 0L; };
+    std::unique_ptr<ReplayWindow> replayWindow;
+    if (!options.replayInput.empty()) {
+        std::string why;
+        std::deque<RecordedEvent> events = readInputRecording(options.replayInput, &why);
+        if (!why.empty()) std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+        if (events.empty() && !why.empty()) return 2;
+        replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
+        platform.window = replayWindow.get();
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, std::fclose);
+    std::unique_ptr<RecordingWindow> recordingWindow;
+    if (!options.recordInput.empty()) {
+        recordFile.reset(std::fopen(options.recordInput.c_str(), "w"));
+        if (!recordFile) {
+            std::fprintf(stderr, "quorvane: cannot write the input recording %s\n", options.recordInput.c_str());
+            return 2;
+        }
+        recordingWindow = std::make_unique<RecordingWindow>(*platform.window, recordFile.get(), passOf);
+        platform.window = recordingWindow.get();
+    }
+
     Engine engine(platform, options);
+    running = &engine;
     if (!engine.initialise(programPathOf(argv0))) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1

@@ -17,6 +17,8 @@ struct RuntimeOptions {
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
     std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
+    std::string recordInput;    // write every window message with its pass to this file
+    std::string replayInput;    // play the messages of this file at their passes instead of the user's
 };
 
 class Engine : public EngineContext {
@@ -52,6 +54,8 @@ public:
 
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
+    // Main-loop passes begun so far (the pass a message arrives in).
+    long passes() const { return passes_; }
     // Passes that ran nothing because the application was paused.
     long pausedPasses() const { return pausedPasses_; }
     bool quitting() const { return quit_; }
@@ -68,6 +72,7 @@ private:
     long framesRendered_ = 0;
     long stepsRun_ = 0;
     long pausedPasses_ = 0;
+    long passes_ = 0;
     bool quit_ = false;
     bool released_ = false;
 };

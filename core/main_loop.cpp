@@ -49,6 +49,7 @@ void Engine::step() {
 
 bool Engine::runPass() {
     if (quit_) return false;
+    ++passes_;
     // Active: take a waiting message without waiting; paused (a menu open, the size being changed):
     // wait for the next one. No steps and no frames run while paused.
     const bool paused = isPaused(*this);

@@ -175,11 +175,16 @@ TEST(DeviceFramework, ObjectsStillHeldAtCloseAreReported) {
 TEST(DeviceFramework, ASizeChangeResetsToTheNewClientSize) {
     FrameworkFixture f;
     ASSERT_TRUE(f.start());
+    f.engine->setEye(0, 3, -11);
+    const Matrix view = f.device.GetTransform(gfx::TransformState::View);
     f.window.clientWidth = 800;
     f.window.clientHeight = 600;
     f.device.clearCalls();
     handleSizeChange(*f.engine);
     EXPECT_EQ(f.device.count("Reset"), 1u);
+    // The reset returned every transform to its default; the camera's view is set again.
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(f.device.GetTransform(gfx::TransformState::View).m[i], view.m[i]);
+    EXPECT_FLOAT_EQ(projectionAspect(f.device), 800.0f / 600.0f);
     EXPECT_EQ(f.engine->state().screenWidth, 800);
     EXPECT_EQ(f.engine->state().screenHeight, 600);
     EXPECT_EQ(deviceFramework(*f.engine).pauseCount, 0);
