@@ -43,6 +43,7 @@ public:
     void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
     void clipCursor(bool c) override { inner_.clipCursor(c); }
     void showCursor(bool s) override { inner_.showCursor(s); }
+    void paceFrame() override { inner_.paceFrame(); }
 
 private:
     std::optional<WindowEvent> note(std::optional<WindowEvent> e);
@@ -70,6 +71,7 @@ public:
     void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
     void clipCursor(bool c) override { inner_.clipCursor(c); }
     void showCursor(bool s) override { inner_.showCursor(s); }
+    void paceFrame() override { inner_.paceFrame(); }
     std::size_t waiting() const { return events_.size(); }
 
 private:

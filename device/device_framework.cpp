@@ -51,6 +51,10 @@ void readClientSize(EngineContext& engine, DeviceFramework& fw) {
     if (engine.platform().window && engine.platform().window->clientSize(w, h) && w > 0 && h > 0) {
         fw.clientWidth = w;
         fw.clientHeight = h;
+    } else if (gfx::Device* device = engine.device(); device && fw.windowed) {
+        // Without a window the device was made at the size wanted (a tool's --size): that is the client.
+        fw.clientWidth = static_cast<int>(device->BackBufferWidth());
+        fw.clientHeight = static_cast<int>(device->BackBufferHeight());
     }
 }
 

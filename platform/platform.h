@@ -71,6 +71,9 @@ public:
     // Keeps the cursor inside the window (full screen) or lets it go.
     virtual void clipCursor(bool clip) {}
     virtual void showCursor(bool show) {}
+    // After a frame was presented: waits out what is left of the display's refresh period. A window
+    // without a display does not wait.
+    virtual void paceFrame() {}
 };
 
 // The open-file dialog: one filter, a title, a starting folder.

@@ -13,6 +13,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm
   libassimp-dev
   libimgui-dev
+  xvfb xauth imagemagick xdotool
 )
 
 missing=()

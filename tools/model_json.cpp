@@ -42,6 +42,7 @@ json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
                      {"boneKeyCapacity", m.boneKeyCapacity}};
     out["positions"] = pool(m.positions, m.positionCount);
     out["normals"] = pool(m.normals, m.normalCount);
+    out["smoothNormals"] = pool(m.smoothNormals, m.positionCount);  // one per position, from the faces
     out["colours"] = pool(m.colours, m.colourCount);
     out["uvs"] = pool(m.uvs, m.uvCount);
     json weights = json::array();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/window/frame_pacer.h"
 
 struct SDL_Window;
 
@@ -32,6 +33,8 @@ public:
     void setFullscreen(bool fullscreen, int width, int height) override;
     void clipCursor(bool clip) override;
     void showCursor(bool show) override;
+    // Waits out the rest of the refresh period of the display the window is on (60 Hz when unknown).
+    void paceFrame() override;
 
     SDL_Window* handle() const { return window_; }
     // The smallest the user may make the window (its outer size, as Windows measures it).
@@ -45,11 +48,12 @@ public:
     static constexpr int kFrameHeight = 34;
 
 private:
-    explicit SdlWindow(SDL_Window* window) : window_(window) {}
+    SdlWindow(SDL_Window* window, double refreshHz) : window_(window), pacer_(refreshHz) {}
     std::optional<WindowEvent> next(bool wait);
     int stripHeight() const;
 
     SDL_Window* window_;
+    FramePacer pacer_;
     std::string caption_;
     WindowUi* ui_ = nullptr;
     std::deque<WindowEvent> pending_;

@@ -93,8 +93,9 @@ TEST(DeviceFramework, EveryCreationErrorShowsItsMessage) {
         if (c.error != DeviceError::None) f.device.failCreateWith(c.error);
         EXPECT_EQ(f.start(), c.starts) << c.what;
         ASSERT_FALSE(f.messages.shown.empty()) << c.what;
-        if (c.nullReference)
+        if (c.nullReference) {
             EXPECT_EQ(f.messages.shown.back(), deviceErrorMessage(DeviceError::NullReferenceDevice)) << c.what;
+        }
         EXPECT_EQ(f.messages.shown.front(), c.message) << c.what;
         EXPECT_EQ(f.window.closes, c.starts ? 0 : 1) << c.what;
         if (c.starts) {
