@@ -16,6 +16,7 @@
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
 #include "platform/process/launcher.h"
+#include "platform/ui/window_messages.h"
 #include "platform/ui/window_ui.h"
 #include "platform/gfx/display_report.h"
 
@@ -71,7 +72,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     gfx::DisplayReport displays = gfx::defaultDisplayReport();
     if (sdlWindow && device) {
         gfx::Device* shown = device.get();
-        windowUi = std::make_unique<WindowUi>(sdlWindow->handle(), [shown] { gfx::showLastFrame(*shown); });
+        windowUi = std::make_unique<WindowUi>(sdlWindow->handle(), [shown] { return gfx::showLastFrame(*shown); });
         gfx::setWindowOverlay(*device, windowUi.get());
         sdlWindow->attachUi(windowUi.get());
         displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
@@ -80,7 +81,8 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
 
     HeadlessWindow headlessWindow;
     StderrMessageSink stderrMessages;
-    SdlMessageSink windowMessages(sdlWindow.get());
+    SdlMessageSink sdlMessages(sdlWindow.get());
+    WindowMessageSink windowMessages(windowUi.get(), sdlMessages);
     StderrLogSink logSink;
     FreeTypeFont font;
     RealClock realClock;

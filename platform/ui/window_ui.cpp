@@ -57,8 +57,15 @@ struct WindowUi::Chooser {
     }
 };
 
-WindowUi::WindowUi(SDL_Window* window, std::function<void()> showFrame)
+WindowUi::WindowUi(SDL_Window* window, std::function<bool()> showFrame)
     : window_(window), showFrame_(std::move(showFrame)) {}
+
+struct WindowUi::MessageBox {
+    std::string title, text;
+    bool question = false;
+    bool drawn = false;
+    int answer = -1;  // 1 yes (or OK), 0 no
+};
 
 WindowUi::~WindowUi() {
     if (!imguiReady_) return;
@@ -86,8 +93,17 @@ void WindowUi::ensureImGui() {
     style.SelectableTextAlign = ImVec2(0.0f, 0.5f);
     // The Japanese texts need a Japanese face: IPA Mincho through FreeType.
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    // Japanese, and the Greek of the product title's β.
+    const ImWchar greek[] = {0x0370, 0x03FF, 0};
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    builder.AddRanges(greek);
+    ImVector<ImWchar> ranges;
+    builder.BuildRanges(&ranges);
+    glyphRanges_.assign(ranges.begin(), ranges.end());  // the atlas reads them until it is built
     const std::string face = findJapaneseFontFile();
-    if (face.empty() || !io.Fonts->AddFontFromFileTTF(face.c_str(), kFontPixels, nullptr, io.Fonts->GetGlyphRangesJapanese()))
+    if (face.empty() ||
+        !io.Fonts->AddFontFromFileTTF(face.c_str(), kFontPixels, nullptr, glyphRanges_.data()))
         io.Fonts->AddFontDefault();
     ImGui_ImplSDL2_InitForOpenGL(window_, SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -180,9 +196,9 @@ bool WindowUi::handleEvent(const SDL_Event& e, std::deque<WindowEvent>& out) {
 }
 
 void WindowUi::draw(int windowWidth, int windowHeight) {
-    if (!shown_ && !chooser_) return;
+    if (!shown_ && !chooser_ && !box_) return;
     ensureImGui();
-    const bool closed = !menu_.inMenuLoop() && !chooser_;
+    const bool closed = !menu_.inMenuLoop() && !chooser_ && !box_;
     if (!closed || !closedFrameValid_ || closedFrameWidth_ != windowWidth) {
         buildFrame(windowWidth, windowHeight);
         // A menu that has just dropped is measured in its first frame and shown from the second.
@@ -204,10 +220,11 @@ void WindowUi::buildFrame(int windowWidth, int windowHeight) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
     // The menu follows our own state; ImGui's hover would only draw a second highlight.
-    if (!chooser_) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    if (!chooser_ && !box_) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
     if (shown_) drawMenu();
     if (chooser_) drawChooser(windowWidth, windowHeight);
+    if (box_) drawBox(windowWidth, windowHeight);
     ImGui::Render();
     ++framesBuilt_;
 }
@@ -225,7 +242,7 @@ void WindowUi::drawMenu() {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     // While the dialog is open the menu takes no input, as an owner window under a modal dialog.
     ImGui::Begin("##menu141", nullptr,
-                 kFixedWindow | ImGuiWindowFlags_NoBringToFrontOnFocus | (chooser_ ? ImGuiWindowFlags_NoInputs : 0));
+                 kFixedWindow | ImGuiWindowFlags_NoBringToFrontOnFocus | (chooser_ || box_ ? ImGuiWindowFlags_NoInputs : 0));
     titleBoxes_.clear();
     for (std::size_t i = 0; i < kMenu141Count; ++i) {
         const bool selected = menu_.selectedTitle() == static_cast<int>(i);
@@ -344,42 +361,91 @@ void WindowUi::drawChooser(int windowWidth, int windowHeight) {
     if (activated != -2) c.activate(activated);
 }
 
-std::string WindowUi::choose(const FileChoice& request) {
-    if (chooser_) return {};
-    chooser_ = std::make_unique<Chooser>();
-    chooser_->request = request;
-    chooser_->enter(request.startFolder.empty() ? "." : request.startFolder);
+bool WindowUi::runModal(const std::function<bool()>& done) {
     ensureImGui();
+    // Nothing shown yet (no frame presented): the dialog could not be seen.
+    if (!showFrame_()) return false;
+    showFrame_();  // a window that sizes itself to its contents is measured in its first frame
     bool quit = false;
-    while (!chooser_->done) {
-        showFrame_();
-        if (chooser_->done) break;
+    while (!done() && !quit) {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 250)) continue;
-        do {
-            if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                quit = true;
-                chooser_->done = true;
-            }
-            ImGui_ImplSDL2_ProcessEvent(&e);
-            // ImGui reads keys and buttons as held states: a press and its release in one frame would
-            // be lost, so each is seen by a frame of its own.
-            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
-                e.type == SDL_MOUSEBUTTONUP)
-                break;
-        } while (SDL_PollEvent(&e));
+        if (SDL_WaitEventTimeout(&e, 250)) {
+            do {
+                if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                    quit = true;
+                ImGui_ImplSDL2_ProcessEvent(&e);
+                // ImGui reads keys and buttons as held states: a press and its release in one frame
+                // would be lost, so each is seen by a frame of its own.
+                if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+                    e.type == SDL_MOUSEBUTTONUP)
+                    break;
+            } while (SDL_PollEvent(&e));
+        }
+        showFrame_();
     }
-    std::string result = quit ? std::string() : chooser_->result;
-    chooser_.reset();
-    closedFrameValid_ = false;
-    showFrame_();
     if (quit) {
         // The close asked for while the dialog was open reaches the program after it.
         SDL_Event e{};
         e.type = SDL_QUIT;
         SDL_PushEvent(&e);
     }
+    return !quit;
+}
+
+std::string WindowUi::choose(const FileChoice& request) {
+    if (chooser_ || box_) return {};
+    chooser_ = std::make_unique<Chooser>();
+    chooser_->request = request;
+    chooser_->enter(request.startFolder.empty() ? "." : request.startFolder);
+    const bool answered = runModal([this] { return chooser_->done; });
+    std::string result = answered ? chooser_->result : std::string();
+    chooser_.reset();
+    closedFrameValid_ = false;
+    showFrame_();
     return result;
+}
+
+int WindowUi::messageBox(const std::string& text, const std::string& title, bool question) {
+    if (chooser_ || box_) return -1;
+    box_ = std::make_unique<MessageBox>();
+    box_->text = text;
+    box_->title = title;
+    box_->question = question;
+    const bool answered = runModal([this] { return box_->answer >= 0; });
+    const int answer = answered ? box_->answer : (box_->answer >= 0 ? box_->answer : 0);
+    const bool shown = box_->drawn;
+    box_.reset();
+    closedFrameValid_ = false;
+    showFrame_();
+    return shown ? answer : -1;
+}
+
+void WindowUi::drawBox(int windowWidth, int windowHeight) {
+    MessageBox& b = *box_;
+    b.drawn = true;
+    ImGui::SetNextWindowPos(ImVec2(windowWidth * 0.5f, windowHeight * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const std::string title = b.title + "###box";
+    ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                                             ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::TextUnformatted(b.text.c_str());
+    ImGui::Dummy(ImVec2(0, 8));
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool enter = ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
+                       ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_KeyPadEnter], false);
+    const bool escape = ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Escape], false);
+    if (b.question) {
+        // はい is the default button (Enter), いいえ answers Escape; Y and N as the box's access keys.
+        if (ImGui::Button("はい (Y)", ImVec2(90, 0)) || enter || ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Y], false))
+            b.answer = 1;
+        ImGui::SameLine(0.0f, 12.0f);
+        if (ImGui::Button("いいえ (N)", ImVec2(90, 0)) || escape || ImGui::IsKeyPressed(SDL_SCANCODE_N, false))
+            b.answer = 0;
+    } else if (ImGui::Button("OK", ImVec2(90, 0)) || enter || escape) {
+        b.answer = 1;
+    }
+    ImGui::End();
 }
 
 }  // namespace qv

@@ -23,8 +23,9 @@ class WindowUi final : public gfx::WindowOverlay, public FileChooser {
 public:
     static constexpr int kStripHeight = 20;
 
-    // `showFrame` shows the last presented frame again with this overlay (the device's showLastFrame).
-    WindowUi(SDL_Window* window, std::function<void()> showFrame);
+    // `showFrame` shows the last presented frame again with this overlay (the device's showLastFrame);
+    // false when nothing has been presented yet.
+    WindowUi(SDL_Window* window, std::function<bool()> showFrame);
     ~WindowUi() override;
     WindowUi(const WindowUi&) = delete;
     WindowUi& operator=(const WindowUi&) = delete;
@@ -45,9 +46,16 @@ public:
 
     // FileChooser: a modal dialog with its own event loop, drawn over the last frame.
     std::string choose(const FileChoice& request) override;
+    // A message box in the window: 1 for OK or Yes, 0 for No, -1 when it could not be shown (no frame
+    // presented yet, or another dialog open).
+    int messageBox(const std::string& utf8Text, const std::string& utf8Title, bool question);
 
 private:
     struct Chooser;
+    struct MessageBox;
+    // Runs the dialog's own event loop until `done`; false when the window was closed meanwhile.
+    bool runModal(const std::function<bool()>& done);
+    void drawBox(int windowWidth, int windowHeight);
     void ensureImGui();
     void buildFrame(int windowWidth, int windowHeight);
     void drawMenu();
@@ -57,7 +65,7 @@ private:
     void afterMenuChange(bool wasOpen, const MenuState::Result& r, std::deque<WindowEvent>& out);
 
     SDL_Window* window_;
-    std::function<void()> showFrame_;
+    std::function<bool()> showFrame_;
     bool imguiReady_ = false;
     bool shown_ = true;
     MenuState menu_;
@@ -76,6 +84,8 @@ private:
     int lastDropped_ = -1;  // the title whose menu the last frame dropped
     std::set<int> swallowedKeys_;  // keys whose press the menu took: their release is the menu's too
     std::unique_ptr<Chooser> chooser_;
+    std::unique_ptr<MessageBox> box_;
+    std::vector<unsigned short> glyphRanges_;  // ImWchar ranges of the font
 };
 
 }  // namespace qv

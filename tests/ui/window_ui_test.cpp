@@ -28,7 +28,7 @@ struct MenuWindow {
         device = gfx::createWindowedGlDevice(window->handle(), &error);
         if (!device) return false;
         gfx::Device* d = device.get();
-        ui = std::make_unique<WindowUi>(window->handle(), [d] { gfx::showLastFrame(*d); });
+        ui = std::make_unique<WindowUi>(window->handle(), [d] { return gfx::showLastFrame(*d); });
         gfx::setWindowOverlay(*device, ui.get());
         window->attachUi(ui.get());
         device->ResetSize(640, 480);
