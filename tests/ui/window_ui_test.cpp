@@ -74,6 +74,8 @@ bool has(const std::deque<WindowEvent>& events, WindowEvent::Kind kind, int code
 TEST(WindowUi, ClosedMenuBuildsNoFramesAndTheClientKeepsItsSize) {
     MenuWindow w;
     if (!w.open()) GTEST_SKIP() << "no SDL video driver: " << w.error;
+    // Before the first frame nothing can be drawn over: the box is left to the fallback.
+    EXPECT_EQ(w.ui->messageBox("x", "t", false), -1);
     int cw = 0, ch = 0;
     ASSERT_TRUE(w.window->clientSize(cw, ch));
     EXPECT_EQ(cw, 640);
