@@ -330,6 +330,12 @@ void applyShadowSetting(EngineContext& engine) {
         showDeviceError(engine, error == DeviceError::OutOfVideoMemory ? error : DeviceError::ResetFailed, true);
 }
 
+void rereadDesktopFormat(EngineContext& engine) {
+    DeviceFramework& fw = deviceFramework(engine);
+    const gfx::DisplayMode desktop = desktopOf(displayReportOf(engine));
+    if (desktop.format != gfx::D3DFormat::Unknown) fw.windowedSettings.displayMode.format = desktop.format;
+}
+
 void pause(EngineContext& engine, bool paused) {
     DeviceFramework& fw = deviceFramework(engine);
     fw.pauseCount += paused ? 1 : -1;

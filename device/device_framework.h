@@ -57,6 +57,9 @@ bool toggleFullscreen(EngineContext& engine);
 // The windowed multisampling that shadows need (4 samples when offered, else none), with a reset.
 void applyShadowSetting(EngineContext& engine);
 
+// The desktop's display format again (a lost device in a window is reset on the desktop as it is now).
+void rereadDesktopFormat(EngineContext& engine);
+
 void pause(EngineContext& engine, bool paused);
 bool isPaused(EngineContext& engine);
 bool isDeviceLost(EngineContext& engine);

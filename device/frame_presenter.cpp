@@ -15,6 +15,8 @@ bool renderAndPresent(EngineContext& engine) {
     if (fw.deviceLost) {
         const gfx::DeviceStatus status = device->TestCooperativeLevel();
         if (status == gfx::DeviceStatus::NotReset) {
+            // In a window the desktop may have changed its format while the device was lost.
+            if (fw.windowed) rereadDesktopFormat(engine);
             const gfx::DeviceError error = resetDevice(engine);
             if (error != gfx::DeviceError::None) {
                 showDeviceError(engine, error == gfx::DeviceError::OutOfVideoMemory ? error : gfx::DeviceError::ResetFailed,

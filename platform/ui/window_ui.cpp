@@ -1,6 +1,7 @@
 #include "platform/ui/window_ui.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -212,6 +213,20 @@ void WindowUi::draw(int windowWidth, int windowHeight) {
     }
     ImDrawData* data = ImGui::GetDrawData();
     if (data && data->Valid) ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (readNext_) {
+        readNext_ = false;
+        readWidth_ = windowWidth;
+        readHeight_ = windowHeight;
+        const std::size_t row = static_cast<std::size_t>(windowWidth) * 4;
+        std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(windowHeight));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);  // the window, not the device's frame
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        readPixels_.resize(bottomUp.size());
+        for (int y = 0; y < windowHeight; ++y)
+            std::copy_n(bottomUp.data() + row * static_cast<std::size_t>(windowHeight - 1 - y), row,
+                        readPixels_.data() + row * static_cast<std::size_t>(y));
+    }
 }
 
 void WindowUi::buildFrame(int windowWidth, int windowHeight) {

@@ -3,6 +3,7 @@
 // 640 x 480 client area (as a Win32 menu sits outside it), its dropped menus over the scene, and the
 // open-file dialog. No ImGui frame is built while the menu is closed and no dialog is open: the closed
 // strip is the last frame's drawing, drawn again.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <set>
@@ -37,6 +38,12 @@ public:
     void setMenuShown(bool shown);
     bool menuShown() const { return shown_; }
     bool menuOpen() const { return menu_.inMenuLoop(); }
+    // The next draw also reads the whole window back (RGBA rows top to bottom) into `windowPixels`.
+    void readNextDraw() { readNext_ = true; }
+    const std::vector<std::uint8_t>& windowPixels(int& width, int& height) const {
+        width = readWidth_, height = readHeight_;
+        return readPixels_;
+    }
     // ImGui frames built so far (the benchmark and the tests read it).
     long framesBuilt() const { return framesBuilt_; }
 
@@ -85,7 +92,10 @@ private:
     std::set<int> swallowedKeys_;  // keys whose press the menu took: their release is the menu's too
     std::unique_ptr<Chooser> chooser_;
     std::unique_ptr<MessageBox> box_;
-    std::vector<unsigned short> glyphRanges_;  // ImWchar ranges of the font
+    std::vector<unsigned short> glyphRanges_;
+    bool readNext_ = false;
+    std::vector<std::uint8_t> readPixels_;
+    int readWidth_ = 0, readHeight_ = 0;  // ImWchar ranges of the font
 };
 
 }  // namespace qv

@@ -89,6 +89,46 @@ TEST(WindowUi, ClosedMenuBuildsNoFramesAndTheClientKeepsItsSize) {
     EXPECT_EQ(w.ui->framesBuilt(), first);  // ...and drawn again without building frames
 }
 
+// Share of pixels in a rectangle of the window picture that are close to a colour.
+double shareNear(const std::vector<std::uint8_t>& px, int width, int x0, int y0, int x1, int y1, int r, int g, int b,
+                 int tolerance = 24) {
+    int n = 0, near = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+            near += std::abs(p[0] - r) < tolerance && std::abs(p[1] - g) < tolerance && std::abs(p[2] - b) < tolerance;
+        }
+    return n ? double(near) / n : 0.0;
+}
+
+TEST(WindowUi, TheStripIsDrawnAboveTheSceneAndTheDroppedMenuOverIt) {
+    MenuWindow w;
+    if (!w.open()) GTEST_SKIP() << "no SDL video driver: " << w.error;
+    w.ui->readNextDraw();
+    w.frame();  // the scene is a dark grey clear
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> px = w.ui->windowPixels(width, height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 500);
+    // The strip: a light background with dark text in the titles' place; the client area the scene.
+    EXPECT_GT(shareNear(px, width, 0, 0, 640, WindowUi::kStripHeight, 240, 240, 240), 0.8);
+    EXPECT_GT(shareNear(px, width, 0, 2, 120, WindowUi::kStripHeight - 2, 0, 0, 0, 140), 0.03);
+    EXPECT_LT(shareNear(px, width, 300, 2, 640, WindowUi::kStripHeight - 2, 0, 0, 0, 140), 0.001);  // no title there
+    EXPECT_GT(shareNear(px, width, 0, WindowUi::kStripHeight, 640, 500, 40, 40, 40), 0.99);
+
+    std::deque<WindowEvent> out;
+    w.key(SDLK_F10, true);
+    w.key(SDLK_DOWN, true);
+    w.ui->readNextDraw();
+    ASSERT_TRUE(gfx::showLastFrame(*w.device));
+    px = w.ui->windowPixels(width, height);
+    // The dropped menu lies over the top left of the scene, its first item highlighted.
+    EXPECT_GT(shareNear(px, width, 0, WindowUi::kStripHeight + 2, 120, WindowUi::kStripHeight + 60, 240, 240, 240) +
+                  shareNear(px, width, 0, WindowUi::kStripHeight + 2, 120, WindowUi::kStripHeight + 60, 48, 105, 196),
+              0.6);
+    EXPECT_GT(shareNear(px, width, 300, 200, 640, 500, 40, 40, 40), 0.99);
+}
+
 TEST(WindowUi, KeyboardAndMouseOpenTheMenuAndChooseCommands) {
     MenuWindow w;
     if (!w.open()) GTEST_SKIP() << "no SDL video driver: " << w.error;
