@@ -37,6 +37,10 @@ std::string usageText() {
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --movie FILE.zkv    play that movie as the File menu opens one\n"
            "  --start-frame N     start the movie at frame N\n"
+           "  --web-page URL      the page the menu's download command opens (else web-page in\n"
+           "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
+           "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -75,6 +79,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.dataDir = value;
+        } else if (a == "--web-page") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.webPage = value;
+        } else if (a == "--record-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.recordInput = value;
+        } else if (a == "--replay-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.replayInput = value;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.screenshot = value;

@@ -19,6 +19,9 @@ struct RuntimeOptions {
     bool verbose = false;
     std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
     long startFrame = 0;        // > 0: the movie starts at this frame
+    std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
+    std::string recordInput;    // write every window message with its pass to this file
+    std::string replayInput;    // play the messages of this file at their passes instead of the user's
 };
 
 class Engine : public EngineContext {
@@ -57,12 +60,27 @@ public:
     // runs go as fast as they go.
     bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
 
+    // The window procedure: the program's handler (commands, Escape), then the framework's (sizing,
+    // activation, keys and mouse, menu loop, close). Tests hand messages here directly.
+    void dispatchMessage(const WindowEvent& event);
+    // A menu command of menu 141 (see platform/ui/menu_resource.h).
+    void runCommand(int command);
+    // Opens the maker's web page from the setting; false (with a message) when no address is set.
+    bool openWebPage();
+
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
+    // Main-loop passes begun so far (the pass a message arrives in).
+    long passes() const { return passes_; }
+    // Passes that ran nothing because the application was paused.
+    long pausedPasses() const { return pausedPasses_; }
+    bool quitting() const { return quit_; }
 
 private:
-    void handleWindowEvent(const WindowEvent& event);
     void handleMovieKey(int virtualKey);
+    void frameworkHandler(const WindowEvent& event);
+    void sizeWindowToFourByThree();
+    void closeWindow();
     void beginStartUp();
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
@@ -72,7 +90,10 @@ private:
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;
+    long pausedPasses_ = 0;
+    long passes_ = 0;
     bool quit_ = false;
+    bool released_ = false;
     std::function<void(Engine&)> afterSteps_;
 };
 

@@ -97,6 +97,8 @@ struct EngineState {
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The display device framework: settings, pause counter, lost flag.
+    std::unique_ptr<SubsystemRecord> deviceFramework;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
@@ -110,6 +112,7 @@ struct EngineState {
 
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
+    std::string lastDialogFolder;  // where the file chooser starts; empty until a file was chosen
     std::string productTitle = kProductTitle;
 };
 
