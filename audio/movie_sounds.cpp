@@ -12,8 +12,8 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     if (number < 0 || number >= kMovieSoundCount) return false;
     SoundDevice& d = soundDeviceOf(engine);
     if (!d.ready) return true;
-    MovieSound& entry = d.movieSounds[static_cast<std::size_t>(number)];
-    entry = MovieSound{};
+    MovieSoundEntry& entry = d.movieSounds[static_cast<std::size_t>(number)];
+    entry = MovieSoundEntry{};
     Sound sound;
     Result r = readWavFile(sjisFileName, sound);
     if (r) r = convertSound(sound, d.sampleRate);
@@ -30,14 +30,14 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
 bool playMovieSound(EngineContext& engine, int number) {
     if (number < 0 || number >= kMovieSoundCount) return false;
     SoundDevice& d = soundDeviceOf(engine);
-    const MovieSound& entry = d.movieSounds[static_cast<std::size_t>(number)];
+    const MovieSoundEntry& entry = d.movieSounds[static_cast<std::size_t>(number)];
     if (!entry.loaded) return false;
     playSound(engine, entry.sound, 0, 0, false);
     return true;
 }
 
 void releaseMovieSounds(EngineContext& engine) {
-    for (MovieSound& entry : soundDeviceOf(engine).movieSounds) entry = MovieSound{};
+    for (MovieSoundEntry& entry : soundDeviceOf(engine).movieSounds) entry = MovieSoundEntry{};
 }
 
 }  // namespace qv

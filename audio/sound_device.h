@@ -18,7 +18,7 @@ class EngineContext;
 class MidiSynth;
 class VideoFile;
 
-struct MovieSound {
+struct MovieSoundEntry {
     Sound sound;
     bool loaded = false;
 };
@@ -50,7 +50,7 @@ struct SoundDevice final : SubsystemRecord {
     bool ready = false;  // an output is open; without one every load and play does nothing
     int sampleRate = 44100;
     Mixer mixer;
-    std::array<MovieSound, kMovieSoundCount> movieSounds;
+    std::array<MovieSoundEntry, kMovieSoundCount> movieSounds;
     MciMusic mci;
     DirectMusicPlayer directMusic;
 

@@ -13,6 +13,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libassimp-dev
+  libimgui-dev
   xvfb xauth imagemagick xdotool
 )
 

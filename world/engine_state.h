@@ -8,6 +8,7 @@
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 #include "world/model_slot.h"
+#include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
@@ -86,6 +87,9 @@ struct EngineState {
     std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    // Movie items, made on first use and kept for the rest of the run; the loaded movie's header.
+    std::array<std::unique_ptr<MovieItem>, kMovieItemCount> movieItems;
+    MovieHeader movie;
     TextureCache textureCache;
     ToonImage toon;
     // Made on first use by their subsystems.
@@ -97,6 +101,8 @@ struct EngineState {
     std::unique_ptr<SubsystemRecord> renderer;
     // The sound-effect device, the movie's sounds and both music players.
     std::unique_ptr<SubsystemRecord> audio;
+    // The display device framework: settings, pause counter, lost flag.
+    std::unique_ptr<SubsystemRecord> deviceFramework;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
@@ -110,6 +116,7 @@ struct EngineState {
 
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
+    std::string lastDialogFolder;  // where the file chooser starts; empty until a file was chosen
     std::string productTitle = kProductTitle;
 };
 
