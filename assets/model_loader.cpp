@@ -7,6 +7,7 @@
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
+#include "platform/bytes/byte_reader.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
@@ -29,11 +30,10 @@ bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sj
     unsigned char head[7] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    // A file too short for its version reads as version 0.
-    const std::int32_t version =
-        got == sizeof head ? static_cast<std::int32_t>(head[3] | head[4] << 8 | head[5] << 16 |
-                                                       static_cast<std::uint32_t>(head[6]) << 24)
-                           : 0;
+    // The version follows the 3-byte magic; a file too short for it reads as version 0.
+    ByteReader in(head, got);
+    in.skip(3);
+    const std::int32_t version = in.i32();
 
     const std::string extension = extensionOf(sjisFileName);
     bool read = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bytes/byte_reader.h"
+
 namespace qv {
 
 namespace {
@@ -25,28 +27,25 @@ ZksRefusal refusalAt(ZksRefusal::Kind kind, std::int64_t value, std::int64_t lim
 // field goes beyond a limit of the format.
 class ZksParser {
 public:
-    explicit ZksParser(std::string_view bytes) : bytes_(bytes) {}
+    explicit ZksParser(std::string_view bytes) : in_(bytes) {}
 
     std::optional<ZksRefusal> refusal;
     bool shortFile = false;
 
-    std::size_t position() const { return pos_; }
-    std::size_t remaining() const { return bytes_.size() - pos_; }
+    std::size_t position() const { return in_.position(); }
+    std::size_t remaining() const { return in_.remaining(); }
     bool stopped() const { return shortFile || refusal.has_value(); }
 
     bool readInt(std::int32_t& out) {
         if (stopped()) return false;
         if (remaining() < 4) return fail();
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + i])) << (8 * i);
-        std::memcpy(&out, &v, 4);
-        pos_ += 4;
+        out = in_.i32();
         return true;
     }
     bool readFloat(float& out) {
-        std::int32_t bits = 0;
-        if (!readInt(bits)) return false;
-        std::memcpy(&out, &bits, 4);
+        if (stopped()) return false;
+        if (remaining() < 4) return fail();
+        out = in_.f32();
         return true;
     }
     bool readText(ZksText& out, const ZksPlace& where) {
@@ -54,11 +53,11 @@ public:
         if (!readInt(length)) return false;
         if (length >= static_cast<std::int32_t>(sizeof(Text256::bytes)))
             return refuse(refusalAt(ZksRefusal::TextLength, length, 255, where));
-        if (length > 0 && remaining() < static_cast<std::size_t>(length)) return fail();
+        if (length > 0 && !in_.holds(static_cast<std::size_t>(length), 1)) return fail();
         out.length = length;
         if (length > 0) {
-            out.bytes.assign(bytes_.substr(pos_, static_cast<std::size_t>(length)));
-            pos_ += static_cast<std::size_t>(length);
+            out.bytes.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(length));
+            in_.skip(static_cast<std::size_t>(length));
         }
         return true;
     }
@@ -67,7 +66,7 @@ public:
                    const ZksPlace& where) {
         if (!readInt(out)) return false;
         if (out < 0 || out > capacity) return refuse(refusalAt(kind, out, capacity, where));
-        if (static_cast<std::size_t>(out) * minRecord > remaining())
+        if (!in_.holds(static_cast<std::uint64_t>(out), minRecord))
             return refuse(refusalAt(ZksRefusal::CountBeyondFile, out, static_cast<std::int64_t>(remaining()), where));
         return true;
     }
@@ -87,8 +86,7 @@ private:
         return false;
     }
 
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
+    ByteReader in_;
 };
 
 

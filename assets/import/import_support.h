@@ -70,33 +70,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Bounded reads of a binary file in memory; a read past the end fails and changes nothing.
-class ByteReader {
-public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    explicit ByteReader(std::string_view bytes)
-        : ByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
-    std::size_t remaining() const { return size_ - pos_; }
-    std::size_t position() const { return pos_; }
-    const std::uint8_t* here() const { return data_ + pos_; }
-    bool skip(std::size_t n);
-    bool bytes(void* out, std::size_t n);
-    bool u8(std::uint8_t& v);
-    bool u16be(std::uint16_t& v);
-    bool u32be(std::uint32_t& v);
-    bool f32be(float& v);
-    bool i16le(std::int16_t& v);
-    bool i32le(std::int32_t& v);
-    bool f32le(float& v);
-    // A sub-reader over the next n bytes (which this reader skips); false when fewer remain.
-    bool sub(std::size_t n, ByteReader& out);
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
 }  // namespace import
 }  // namespace qv
 

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "assets/import/import_support.h"
+#include "platform/bytes/byte_reader.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
 
 namespace qv {
 namespace {
-
-using import::ByteReader;
 
 constexpr float kPointScale = 10.0f;
 constexpr float kUnsetChannel = 128.0f / 255.0f;  // stored as is on the 0..255 scale
@@ -26,8 +25,11 @@ struct Surface {
 // A zero-terminated name padded to an even length; the rest of the chunk when no terminator comes.
 std::string readName(ByteReader& r) {
     std::string name;
-    std::uint8_t c = 0;
-    while (r.u8(c) && c != 0) name.push_back(static_cast<char>(c));
+    while (r.remaining() > 0) {
+        const std::uint8_t c = r.u8();
+        if (c == 0) break;
+        name.push_back(static_cast<char>(c));
+    }
     if ((name.size() + 1) % 2 != 0) r.skip(1);
     return name;
 }
@@ -40,30 +42,27 @@ struct LwoContent {
 };
 
 const char* readChunks(ByteReader& file, LwoContent& out) {
-    std::uint8_t header[12];
-    if (!file.bytes(header, sizeof header)) return "shorter than its header";
-    if (header[0] != 'F') return "not an IFF FORM";
-    const std::uint32_t formSize =
-        std::uint32_t(header[4]) << 24 | std::uint32_t(header[5]) << 16 | std::uint32_t(header[6]) << 8 | header[7];
+    if (!file.holds(1, 12)) return "shorter than its header";
+    const std::uint8_t first = file.u8();
+    if (first != 'F') return "not an IFF FORM";
+    file.skip(3);
+    const std::uint32_t formSize = file.u32be();
+    file.skip(4);  // the form type is not looked at
     long long left = static_cast<long long>(formSize) - 4;
     std::size_t currentSurface = 0;
     while (left > 0 && file.remaining() >= 8) {
         char tag[4];
-        std::uint32_t size = 0;
         file.bytes(tag, 4);
-        file.u32be(size);
-        ByteReader chunk(nullptr, 0);
-        if (!file.sub(size, chunk)) break;  // a chunk cut off by the end of the file ends the reading
+        const std::uint32_t size = file.u32be();
+        ByteReader chunk = file.sub(size);
+        if (chunk.failed()) break;  // a chunk cut off by the end of the file ends the reading
         left -= static_cast<long long>(size) + 8;
         const std::string_view name(tag, 4);
         if (name == "PNTS") {
             out.havePoints = true;
             for (std::uint32_t i = 0; i < size / 12; ++i) {
-                Vec3 p;
-                chunk.f32be(p.x);
-                chunk.f32be(p.y);
-                chunk.f32be(p.z);
-                out.points.push_back(p);
+                const float x = chunk.f32be(), y = chunk.f32be(), z = chunk.f32be();
+                out.points.push_back({x, y, z});
             }
             if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return "more than 260000 points";
         } else if (name == "SRFS") {
@@ -74,11 +73,7 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
             }
         } else if (name == "POLS") {
             out.havePolygons = true;
-            for (std::uint32_t i = 0; i < size / 2; ++i) {
-                std::uint16_t v = 0;
-                chunk.u16be(v);
-                out.polygons.push_back(v);
-            }
+            for (std::uint32_t i = 0; i < size / 2; ++i) out.polygons.push_back(chunk.u16be());
         } else if (name == "SURF") {
             const std::string surfaceName = readName(chunk);
             for (std::size_t s = 0; s < out.surfaces.size(); ++s) {
@@ -89,11 +84,10 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
             }
             while (chunk.remaining() >= 6) {
                 char subTag[4];
-                std::uint16_t subSize = 0;
                 chunk.bytes(subTag, 4);
-                chunk.u16be(subSize);
-                ByteReader sub(nullptr, 0);
-                if (!chunk.sub(subSize, sub)) break;
+                const std::uint16_t subSize = chunk.u16be();
+                ByteReader sub = chunk.sub(subSize);
+                if (sub.failed()) break;
                 std::uint8_t rgb[3];
                 if (std::string_view(subTag, 4) == "COLR" && currentSurface < out.surfaces.size() && sub.bytes(rgb, 3)) {
                     for (int c = 0; c < 3; ++c) out.surfaces[currentSurface].rgb[c] = rgb[c];

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "assets/import/import_support.h"
+#include "platform/bytes/byte_reader.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
 
 namespace qv {
 namespace {
-
-using import::ByteReader;
 
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kVertexRecordBytes = 60;
@@ -36,24 +35,24 @@ struct MxContent {
     std::vector<std::string> names;
 };
 
-bool readVector(ByteReader& r, Vec3& v) {
-    return r.f32le(v.x) && r.f32le(v.y) && r.f32le(v.z) && r.skip(4);
+Vec3 readVector(ByteReader& r) {
+    const float x = r.f32(), y = r.f32(), z = r.f32();
+    r.skip(4);
+    return {x, y, z};
 }
 
 const char* readFile(ByteReader& file, MxContent& out) {
     std::int32_t header[8];
-    for (std::int32_t& h : header) {
-        if (!file.i32le(h)) return "shorter than its header";
-    }
+    for (std::int32_t& h : header) h = file.i32();
+    if (file.failed()) return "shorter than its header";
     const std::int32_t vertexBytes = header[2], faceBytes = header[4], nameBytes = header[6];
     if (vertexBytes < 0 || faceBytes < 0 || nameBytes < 0) return "a negative block size";
     if (static_cast<unsigned long long>(vertexBytes) + faceBytes + nameBytes > file.remaining())
         return "the blocks run past the end of the file";
     file.skip(static_cast<std::size_t>(vertexBytes) / kVertexRecordBytes * kVertexRecordBytes);
     file.skip(static_cast<std::size_t>(vertexBytes) % kVertexRecordBytes);
-    ByteReader faces(nullptr, 0), names(nullptr, 0);
-    file.sub(static_cast<std::size_t>(faceBytes), faces);
-    file.sub(static_cast<std::size_t>(nameBytes), names);
+    ByteReader faces = file.sub(static_cast<std::size_t>(faceBytes));
+    ByteReader names = file.sub(static_cast<std::size_t>(nameBytes));
 
     const std::size_t faceCount = static_cast<std::size_t>(faceBytes) / kFaceRecordBytes;
     if (faceCount > static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 faces";
@@ -62,12 +61,15 @@ const char* readFile(ByteReader& file, MxContent& out) {
 
     out.faces.resize(faceCount);
     for (MxFace& f : out.faces) {
-        for (Vec3& p : f.positions) readVector(faces, p);
-        for (Vec3& n : f.normals) readVector(faces, n);
-        for (Vec2& uv : f.uvs) faces.f32le(uv.x), faces.f32le(uv.y);
-        faces.i32le(f.colour);
-        faces.i16le(f.texture);
-        faces.i16le(f.group);
+        for (Vec3& p : f.positions) p = readVector(faces);
+        for (Vec3& n : f.normals) n = readVector(faces);
+        for (Vec2& uv : f.uvs) {
+            uv.x = faces.f32();
+            uv.y = faces.f32();
+        }
+        f.colour = faces.i32();
+        f.texture = faces.i16();
+        f.group = faces.i16();
         if (f.group < 0 || f.group >= kMaxGroups) return "a face names a group outside the table";
         // -1 is a face without a texture
         if (f.texture < -1 || f.texture + 1 >= kMaxTextures) return "a face names a texture outside the table";

@@ -9,17 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/bytes/byte_reader.h"
 #include "platform/compress/mszip.h"
 #include "world/file_ops.h"
 
 namespace qv {
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Tokens, the same for the text and the binary form. Separators (commas, semicolons) and the
@@ -53,7 +48,7 @@ constexpr double kPow10Negative[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1
 class Tokenizer {
 public:
     Tokenizer(const std::uint8_t* data, std::size_t size, bool binary, bool doubles)
-        : p_(data), end_(data + size), binary_(binary), doubles_(doubles) {}
+        : p_(data), end_(data + size), in_(data, size), binary_(binary), doubles_(doubles) {}
 
     Token next() { return binary_ ? nextBinary() : nextText(); }
 
@@ -64,12 +59,15 @@ public:
         const std::size_t at = out.size();
         out.resize(at + n);
         double* d = out.data() + at;
+        // The list's length was checked against the file when it began.
+        const std::uint8_t* p = in_.pointer();
+        in_.skip(n * listItemBytes());
         if (!listFloat_) {
-            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = le32(p_);
+            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = ByteReader::u32at(p);
         } else if (doubles_) {
-            for (std::size_t i = 0; i < n; ++i, p_ += 8) std::memcpy(&d[i], p_, 8);
+            for (std::size_t i = 0; i < n; ++i, p += 8) std::memcpy(&d[i], p, 8);
         } else {
-            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = std::bit_cast<float>(le32(p_));
+            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = std::bit_cast<float>(ByteReader::u32at(p));
         }
         listLeft_ = 0;
     }
@@ -180,56 +178,47 @@ private:
         return true;
     }
 
+    std::size_t listItemBytes() const { return listFloat_ && doubles_ ? 8 : 4; }
+
     Token nextBinary() {
         for (;;) {
             if (listLeft_ > 0) {
                 --listLeft_;
                 Token t{Tok::Number, {}, 0};
-                if (!listFloat_) {
-                    t.number = le32(p_);
-                    p_ += 4;
-                } else if (doubles_) {
-                    std::uint64_t bits = le32(p_) | (static_cast<std::uint64_t>(le32(p_ + 4)) << 32);
-                    t.number = std::bit_cast<double>(bits);
-                    p_ += 8;
-                } else {
-                    t.number = std::bit_cast<float>(le32(p_));
-                    p_ += 4;
-                }
+                if (!listFloat_)
+                    t.number = in_.u32();
+                else if (doubles_)
+                    t.number = in_.f64();
+                else
+                    t.number = in_.f32();
                 return t;
             }
-            if (end_ - p_ < 2) return {p_ == end_ ? Tok::End : Tok::Bad, {}, 0};
-            const std::uint16_t id = le16(p_);
-            p_ += 2;
+            if (in_.remaining() < 2) return {in_.atEnd() && !in_.failed() ? Tok::End : Tok::Bad, {}, 0};
+            const std::uint16_t id = in_.u16();
             switch (id) {
             case 1:  // name
             case 2: {  // string (its terminator comes as a token of its own)
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                const std::uint32_t n = le32(p_);
-                p_ += 4;
-                if (n > static_cast<std::size_t>(end_ - p_)) return {Tok::Bad, {}, 0};
-                std::string_view s = view(p_, p_ + n);
-                p_ += n;
+                const std::uint32_t n = in_.u32();
+                if (!in_.holds(n, 1)) return {Tok::Bad, {}, 0};
+                std::string_view s(reinterpret_cast<const char*>(in_.pointer()), n);
+                in_.skip(n);
                 while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
                 return {id == 1 ? Tok::Name : Tok::String, s, 0};
             }
-            case 3:  // integer
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                p_ += 4;
-                return {Tok::Number, {}, static_cast<double>(le32(p_ - 4))};
+            case 3: {  // integer
+                const std::uint32_t v = in_.u32();
+                if (in_.failed()) return {Tok::Bad, {}, 0};
+                return {Tok::Number, {}, static_cast<double>(v)};
+            }
             case 5:  // guid
-                if (end_ - p_ < 16) return {Tok::Bad, {}, 0};
-                p_ += 16;
+                if (!in_.skip(16)) return {Tok::Bad, {}, 0};
                 return {Tok::Guid, {}, 0};
             case 6:    // integer list
             case 7: {  // float list
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                const std::uint64_t n = le32(p_);
-                p_ += 4;
-                const std::uint64_t each = id == 6 ? 4 : (doubles_ ? 8 : 4);
-                if (n * each > static_cast<std::uint64_t>(end_ - p_)) return {Tok::Bad, {}, 0};
-                listLeft_ = static_cast<std::uint32_t>(n);
+                const std::uint32_t n = in_.u32();
                 listFloat_ = id == 7;
+                if (!in_.holds(n, listItemBytes())) return {Tok::Bad, {}, 0};
+                listLeft_ = n;
                 continue;
             }
             case 0x0a: return {Tok::OBrace, {}, 0};
@@ -247,8 +236,10 @@ private:
         return {reinterpret_cast<const char*>(b), static_cast<std::size_t>(e - b)};
     }
 
+    // The text form is scanned byte by byte; the binary form is read through the bounded reader.
     const std::uint8_t* p_;
     const std::uint8_t* end_;
+    ByteReader in_;
     bool binary_;
     bool doubles_;
     std::uint32_t listLeft_ = 0;

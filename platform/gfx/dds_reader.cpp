@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "platform/bytes/byte_reader.h"
+
 namespace qv::gfx {
 
 namespace {
-
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
     return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
@@ -25,7 +23,7 @@ bool fail(std::string* error, const char* text) {
 
 // The 16 BGRA texels of a colour block; fourColours forces the opaque four-colour mode (DXT3/5).
 void colourBlock(const std::uint8_t* b, bool fourColours, std::uint8_t out[16][4]) {
-    const std::uint32_t c0 = b[0] | b[1] << 8, c1 = b[2] | b[3] << 8;
+    const std::uint32_t c0 = ByteReader::u16at(b), c1 = ByteReader::u16at(b + 2);
     std::uint8_t pal[4][4];
     auto expand = [](std::uint32_t c, std::uint8_t* p) {
         const std::uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, bl = c & 31;
@@ -47,7 +45,7 @@ void colourBlock(const std::uint8_t* b, bool fourColours, std::uint8_t out[16][4
     }
     pal[2][3] = 255;
     pal[3][3] = (fourColours || c0 > c1) ? 255 : 0;
-    const std::uint32_t bits = u32(b + 4);
+    const std::uint32_t bits = ByteReader::u32at(b + 4);
     for (int i = 0; i < 16; ++i) std::memcpy(out[i], pal[(bits >> (2 * i)) & 3], 4);
 }
 
@@ -100,18 +98,21 @@ bool isDds(const std::uint8_t* data, std::size_t size) {
 bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
     out = Image{};
     if (!isDds(data, size)) return fail(error, "not a DDS file");
-    if (size < kHeaderBytes) return fail(error, "DDS header is cut short");
-    const std::uint8_t* h = data + 4;
-    if (u32(h) != 124) return fail(error, "DDS header has the wrong size");
-    const std::uint32_t height = u32(h + 8), width = u32(h + 12);
+    ByteReader in(data, size);
+    in.skip(4);  // "DDS "
+    ByteReader h = in.sub(kHeaderBytes - 4);
+    if (h.failed()) return fail(error, "DDS header is cut short");
+    if (h.u32() != 124) return fail(error, "DDS header has the wrong size");
+    h.skip(4);  // flags
+    const std::uint32_t height = h.u32(), width = h.u32();
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         return fail(error, "DDS image size out of range");
     // Cube maps and volumes store their first face or slice first: that is the picture read.
-    const std::uint8_t* pf = h + 72;
-    const std::uint32_t pfFlags = u32(pf + 4), code = u32(pf + 8), bitCount = u32(pf + 12);
-    const std::uint32_t rMask = u32(pf + 16), gMask = u32(pf + 20), bMask = u32(pf + 24), aMask = u32(pf + 28);
-    const std::uint8_t* p = data + kHeaderBytes;
-    const std::size_t remaining = size - kHeaderBytes;
+    h.skip(72 - 16 + 4);  // pitch, depth, mip count, reserved words; the pixel format's own size
+    const std::uint32_t pfFlags = h.u32(), code = h.u32(), bitCount = h.u32();
+    const std::uint32_t rMask = h.u32(), gMask = h.u32(), bMask = h.u32(), aMask = h.u32();
+    const std::uint8_t* p = in.pointer();
+    const std::size_t remaining = in.remaining();
     std::vector<std::uint8_t> px(std::size_t(width) * height * 4);
 
     if (pfFlags & kPfFourCc) {
