@@ -23,7 +23,7 @@ int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::strin
     handle.cacheIndex = index;
     entry.fileName = sjisFileName;
     float size[2];
-    loadImage(engine, entry.texture, sjisFileName, size);
+    if (const Result r = loadImage(engine, entry.texture, sjisFileName, size); !r) engine.log("%s", r.message.c_str());
     entry.width = size[0];
     entry.height = size[1];
     if (entry.texture) {
@@ -57,7 +57,8 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     ModelRuntime* runtime = runtimeAt(engine, slot);
     if (!model || !runtime) return;
     float size[2];
-    loadImage(engine, runtime->textures[textureIndex], sjisFileName, size);
+    if (const Result r = loadImage(engine, runtime->textures[textureIndex], sjisFileName, size); !r)
+        engine.log("%s", r.message.c_str());
     model->textures[textureIndex].width = static_cast<std::int32_t>(size[0]);
     model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
 }
@@ -66,7 +67,7 @@ bool loadToonImage(EngineContext& engine) {
     ToonImage& toon = engine.state().toon;
     // The content path of the original, "%s\System\Toon.JPG" under the data folder.
     const std::string path = engine.state().dataFolder + "\\System\\Toon.JPG";
-    loadImage(engine, toon.texture, path, toon.size);
+    if (const Result r = loadImage(engine, toon.texture, path, toon.size); !r) engine.log("%s", r.message.c_str());
     if (toon.texture) {
         toon.available = 1;
         return true;

@@ -13,12 +13,6 @@
 
 namespace qv::import {
 
-bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return failImport(engine, slot, path, false, "cannot open the file");
-    return importer(engine, slot, path, std::move(bytes));
-}
-
 ModelSlot* startImport(EngineContext& engine, int slot) {
     engine.state().fullCapacityNext = true;
     if (!Model3_Init(engine, slot)) {
@@ -28,12 +22,38 @@ ModelSlot* startImport(EngineContext& engine, int slot) {
     return modelAt(engine, slot);
 }
 
-bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why) {
-    engine.log("import of %s failed: %s", path.c_str(), why);
+namespace {
+// Logs why a file was refused and puts a new empty model back in the slot (named after the file when
+// it had been opened and the format names it).
+Result refuseImport(EngineContext& engine, int slot, const std::string& path, bool named, Result why) {
+    engine.log("import of %s failed: %s", path.c_str(), why.message.c_str());
     if (ModelSlot* model = startImport(engine, slot)) {
-        if (opened) model->fileName = path;
+        if (named) model->fileName = path;
     }
-    return false;
+    return why;
+}
+}  // namespace
+
+Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
+                 const ImportFormat& format) {
+    ModelSlot* model = startImport(engine, slot);
+    if (!model) return Result::failure(FailureKind::TooLarge, "model slot outside the table");  // Model3_Init said so
+    model->fileName = path;
+    if (Result r = format.fill(engine, slot, *model, path, bytes); !r)
+        return refuseImport(engine, slot, path, format.nameRefusedModel, std::move(r));
+    if (format.computeNormals)
+        computeModelNormals(*model);
+    else
+        settlePools(*model);
+    model->rebuild = 1;
+    return Result::success();
+}
+
+Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format) {
+    std::string bytes;
+    if (!readContentFile(path, bytes))
+        return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));
+    return runImport(engine, slot, path, bytes, format);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -17,14 +18,27 @@ namespace import {
 // Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
 ModelSlot* startImport(EngineContext& engine, int slot);
 
-// Puts a new empty model back in the slot after a failed import (named after the file when it had
-// been opened), logs why and returns false.
-bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why);
+// One foreign format: how its bytes fill a new full-capacity model, and what follows the fill.
+struct ImportFormat {
+    using Fill = Result (*)(EngineContext& engine, int slot, ModelSlot& model, const std::string& path,
+                            std::string_view bytes);
+    Fill fill;
+    bool computeNormals;            // face and smooth normals from the pools; else the pools are only settled
+    bool nameRefusedModel = true;   // a refused file that was opened leaves the new empty model named after it
+};
 
-// Reads a model file and hands its bytes to the importer of its format; a file that cannot be opened
-// fails the import.
-using BytesImporter = bool (*)(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer);
+// The one road of every import: a new full-capacity model in the slot, the format's fill, then the
+// normals (or the settled pools) and a rebuild. A refused file leaves a new empty model in the slot
+// and its reason in the log, without a message box.
+Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
+                 const ImportFormat& format);
+// The same over the named file; a file that cannot be opened is refused.
+Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format);
+
+// The refusals of the importers' readers: damage, a file cut short, a limit of the model gone beyond.
+inline Result damaged(const char* why) { return Result::failure(FailureKind::BadFormat, why); }
+inline Result cutShort(const char* why) { return Result::failure(FailureKind::Truncated, why); }
+inline Result beyondLimit(const char* why) { return Result::failure(FailureKind::TooLarge, why); }
 
 // Pool appends; false once the full capacity is reached. A new position is bound to the nearest bone
 // after loading, as every position of a full-capacity model is.

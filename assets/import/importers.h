@@ -1,7 +1,8 @@
 #pragma once
-// The readers of foreign model formats. Each fills a model slot with a new full-capacity model and
-// returns true when the file was read; a failure is silent (a diagnostic line says why) and leaves
-// the new empty model in the slot. Load model by extension calls them and then binds the bones.
+// The readers of foreign model formats. Each fills a model slot with a new full-capacity model through
+// the one import road (import::runImport) and returns true when the file was read; a failure shows no
+// message box, logs why and leaves the new empty model in the slot. Load model by extension calls
+// them and then binds the bones.
 #include <string>
 
 namespace qv {

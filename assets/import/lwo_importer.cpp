@@ -41,10 +41,10 @@ struct LwoContent {
     bool havePoints = false, haveSurfaces = false, havePolygons = false;
 };
 
-const char* readChunks(ByteReader& file, LwoContent& out) {
-    if (!file.holds(1, 12)) return "shorter than its header";
+Result readChunks(ByteReader& file, LwoContent& out) {
+    if (!file.holds(1, 12)) return import::cutShort("shorter than its header");
     const std::uint8_t first = file.u8();
-    if (first != 'F') return "not an IFF FORM";
+    if (first != 'F') return import::damaged("not an IFF FORM");
     file.skip(3);
     const std::uint32_t formSize = file.u32be();
     file.skip(4);  // the form type is not looked at
@@ -64,12 +64,12 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
                 const float x = chunk.f32be(), y = chunk.f32be(), z = chunk.f32be();
                 out.points.push_back({x, y, z});
             }
-            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return "more than 260000 points";
+            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return import::beyondLimit("more than 260000 points");
         } else if (name == "SRFS") {
             out.haveSurfaces = true;
             while (chunk.remaining() > 0) {
                 out.surfaces.push_back(Surface{readName(chunk)});
-                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups)) return "more than 128 surfaces";
+                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups)) return import::beyondLimit("more than 128 surfaces");
             }
         } else if (name == "POLS") {
             out.havePolygons = true;
@@ -96,13 +96,13 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
             ++currentSurface;  // SURF chunks whose names are not found match the surfaces in order
         }
     }
-    if (!out.havePoints) return "no PNTS chunk";
-    if (!out.haveSurfaces) return "no SRFS chunk";
-    if (!out.havePolygons) return "no POLS chunk";
-    return nullptr;
+    if (!out.havePoints) return import::damaged("no PNTS chunk");
+    if (!out.haveSurfaces) return import::damaged("no SRFS chunk");
+    if (!out.havePolygons) return import::damaged("no POLS chunk");
+    return Result::success();
 }
 
-const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
+Result buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     for (const Vec3& p : in.points)
         import::appendPosition(model, {p.x * kPointScale, p.y * kPointScale, p.z * kPointScale});
 
@@ -121,7 +121,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     std::size_t i = 0;
     while (i < v.size()) {
         const std::size_t n = v[i++];
-        if (i + n + 1 > v.size()) return "the polygon list ends inside a polygon";
+        if (i + n + 1 > v.size()) return import::cutShort("the polygon list ends inside a polygon");
         const std::size_t first = i;
         i += n;
         int surface = static_cast<std::int16_t>(v[i++]);
@@ -131,9 +131,9 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
             surface = -surface;
             if (i < v.size()) ++i;
         }
-        if (surface < 1 || surface > static_cast<int>(in.surfaces.size())) return "a polygon names a surface that does not exist";
+        if (surface < 1 || surface > static_cast<int>(in.surfaces.size())) return import::damaged("a polygon names a surface that does not exist");
         for (std::size_t k = 0; k < n; ++k) {
-            if (v[first + k] >= in.points.size()) return "a polygon names a point that does not exist";
+            if (v[first + k] >= in.points.size()) return import::damaged("a polygon names a point that does not exist");
         }
         if (n == 0) continue;
         const Surface& s = in.surfaces[surface - 1];
@@ -154,7 +154,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
                 for (std::size_t k = 0; k < n; ++k) face.corners[k].position = v[first + k];
             }
             for (int k = 0; k < face.cornerCount; ++k) face.corners[k].colour = index;
-            if (!import::appendFace(model, face)) return "more than 65000 faces";
+            if (!import::appendFace(model, face)) return import::beyondLimit("more than 65000 faces");
             import::appendColour(model, colour);
         }
     }
@@ -168,28 +168,29 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     }
     if (!in.surfaces.empty()) model.groupCount = static_cast<std::int32_t>(in.surfaces.size());
     for (float& c : model.modelColour) c = 255;
-    return nullptr;
+    return Result::success();
 }
+
+Result fillLwo(EngineContext& engine, int, ModelSlot& model, const std::string& path, std::string_view bytes) {
+    ByteReader file(bytes);
+    LwoContent content;
+    if (Result r = readChunks(file, content); !r) return r;
+    int fans = 0;
+    if (Result r = buildModel(content, model, fans); !r) return r;
+    if (fans > 0) engine.log("%s: %d polygons of more than 4 points split into fans of triangles", path.c_str(), fans);
+    return Result::success();
+}
+
+constexpr import::ImportFormat kLwo{fillLwo, true};
 
 }  // namespace
 
 bool importLwo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importLwoBytes);
+    return import::importFile(engine, slot, path, kLwo).ok();
 }
 
 bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
-    ByteReader file(bytes);
-    LwoContent content;
-    if (const char* why = readChunks(file, content)) return import::failImport(engine, slot, path, true, why);
-    int fans = 0;
-    if (const char* why = buildModel(content, *model, fans)) return import::failImport(engine, slot, path, true, why);
-    if (fans > 0) engine.log("%s: %d polygons of more than 4 points split into fans of triangles", path.c_str(), fans);
-    import::computeModelNormals(*model);
-    model->rebuild = 1;
-    return true;
+    return import::runImport(engine, slot, path, bytes, kLwo).ok();
 }
 
 }  // namespace qv

@@ -29,23 +29,22 @@ class MqoReader {
 public:
     MqoReader(ModelSlot& model, std::string_view text) : model_(model), lines_(text) {}
 
-    // Null when the document was read, else why not.
-    const char* read() {
+    Result read() {
         std::string_view line;
-        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n") return "not a Metasequoia document";
-        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n") return "not a text document of format 1.0";
+        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n") return import::damaged("not a Metasequoia document");
+        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n") return import::damaged("not a text document of format 1.0");
         import::appendColour(model_, {255, 255, 255, 255});
         import::appendUv(model_, {0, 0});
         while (lines_.next(line, kLineChars)) {
             if (line.starts_with("Eof")) break;
             import::tokenizeMqoLine(line, tokens_);
             if (tokens_.empty()) continue;
-            const char* why = nullptr;
-            if (tokens_[0] == "Material") why = readMaterials();
-            else if (tokens_[0] == "Object") why = readObject();
-            if (why) return why;
+            Result r;
+            if (tokens_[0] == "Material") r = readMaterials();
+            else if (tokens_[0] == "Object") r = readObject();
+            if (!r) return r;
         }
-        return nullptr;
+        return Result::success();
     }
 
     void finish() {
@@ -58,9 +57,9 @@ public:
 private:
     std::string_view token(std::size_t i) const { return i < tokens_.size() ? tokens_[i] : std::string_view{}; }
 
-    const char* readMaterials() {
+    Result readMaterials() {
         const int count = parseInteger(token(1));
-        if (count > kMaxGroups) return "more than 128 materials";
+        if (count > kMaxGroups) return import::beyondLimit("more than 128 materials");
         if (count > materialCount_) materialCount_ = count;
         std::string_view line;
         for (int i = 0; i < count; ++i) {
@@ -80,7 +79,7 @@ private:
                     for (int c = 0; c < 4; ++c)
                         g.colour[c] = static_cast<float>(parseDecimal(tail(tok, kColumns[c]).substr(0, 5)) * 255.0);
                 } else if (tok.starts_with("tex")) {
-                    if (nextTexture_ >= kMaxTextures) return "more than 127 textures";
+                    if (nextTexture_ >= kMaxTextures) return import::beyondLimit("more than 127 textures");
                     std::string_view path = tail(tok, 5);
                     path = path.substr(0, path.find('"'));
                     const std::size_t slash = path.rfind('\\');
@@ -94,11 +93,11 @@ private:
                 }
             }
         }
-        return nullptr;
+        return Result::success();
     }
 
-    const char* readObject() {
-        if (++objectIndex_ >= kMaxObjects) return "more than 128 objects";
+    Result readObject() {
+        if (++objectIndex_ >= kMaxObjects) return import::beyondLimit("more than 128 objects");
         const int base = model_.positionCount;
         int depth = 1;
         std::string_view line;
@@ -110,45 +109,45 @@ private:
                 model_.groups[objectIndex_].mirror = 1;
             } else if (key == "vertex") {
                 const int count = parseInteger(token(1));
-                if (count > kMaxObjectVertices) return nullptr;  // the rest is read as top-level lines
+                if (count > kMaxObjectVertices) return Result::success();  // the rest is read as top-level lines
                 ++depth;
                 for (int v = 0; v < count && lines_.next(line, kLineChars); ++v) {
                     import::tokenizeMqoLine(line, tokens_);
                     const Vec3 p{static_cast<float>(parseDecimal(token(0)) * kScale),
                                  static_cast<float>(parseDecimal(token(1)) * kScale),
                                  static_cast<float>(-parseDecimal(token(2)) * kScale)};
-                    if (!import::appendPosition(model_, p)) return "more than 260000 vertices";
+                    if (!import::appendPosition(model_, p)) return import::beyondLimit("more than 260000 vertices");
                 }
             } else if (key == "face") {
                 const int count = parseInteger(token(1));
                 ++depth;
                 for (int f = 0; f < count && lines_.next(line, kLineChars); ++f) {
-                    if (const char* why = readFace(line, base)) return why;
+                    if (Result r = readFace(line, base); !r) return r;
                 }
             } else if (key == "BVertex") {
-                return nullptr;
+                return Result::success();
             } else if (key.starts_with("}")) {
-                if (--depth == 0) return nullptr;
+                if (--depth == 0) return Result::success();
             }
         }
-        return nullptr;
+        return Result::success();
     }
 
-    const char* readFace(std::string_view line, int base) {
+    Result readFace(std::string_view line, int base) {
         import::tokenizeMqoLine(line, tokens_);
         const std::string_view first = token(0);
-        if (first.empty() || first[0] < '2' || first[0] > '4') return nullptr;  // only lines, triangles, quads
+        if (first.empty() || first[0] < '2' || first[0] > '4') return Result::success();  // only lines, triangles, quads
         const int corners = first[0] - '0';
         Face face;
         face.cornerCount = static_cast<std::uint8_t>(corners);
         NumberScanner indices(tail(token(1), 2));
         for (int k = 0; k < corners; ++k) {
             const long long p = static_cast<long long>(base) + indices.integer();
-            if (p < 0 || p >= model_.positionCount) return "a face names a vertex that does not exist";
+            if (p < 0 || p >= model_.positionCount) return import::damaged("a face names a vertex that does not exist");
             face.corners[k].position = static_cast<std::int32_t>(p);
         }
         const int material = tokens_.size() > 2 ? parseInteger(tail(tokens_[2], 2)) : 0;
-        if (material < 0 || material >= kMaxGroups) return "a face names a material outside the table";
+        if (material < 0 || material >= kMaxGroups) return import::damaged("a face names a material outside the table");
         face.group = material;
         if (material > maxMaterialUsed_) maxMaterialUsed_ = material;
         if (materialTexture_[material] > 0) {
@@ -158,11 +157,11 @@ private:
                 const float s = static_cast<float>(uv.decimal());
                 const float t = static_cast<float>(uv.decimal());
                 face.corners[k].uv = model_.uvCount;
-                if (!import::appendUv(model_, {s, t})) return "more than 260000 texture coordinates";
+                if (!import::appendUv(model_, {s, t})) return import::beyondLimit("more than 260000 texture coordinates");
             }
         }
-        if (!import::appendFace(model_, face)) return "more than 65000 faces";
-        return nullptr;
+        if (!import::appendFace(model_, face)) return import::beyondLimit("more than 65000 faces");
+        return Result::success();
     }
 
     ModelSlot& model_;
@@ -175,25 +174,26 @@ private:
     int maxMaterialUsed_ = -1;
 };
 
+Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string&, std::string_view text) {
+    MqoReader reader(model, text);
+    if (Result r = reader.read(); !r) return r;
+    reader.finish();
+    for (int t = 1; t < model.textureCount; ++t) {
+        if (model.textures[t].inUse) import::loadEntryTexture(engine, slot, t);
+    }
+    return Result::success();
+}
+
+constexpr import::ImportFormat kMqo{fillMqo, true};
+
 }  // namespace
 
 bool importMqo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importMqoBytes);
+    return import::importFile(engine, slot, path, kMqo).ok();
 }
 
 bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
-    MqoReader reader(*model, text);
-    if (const char* why = reader.read()) return import::failImport(engine, slot, path, true, why);
-    reader.finish();
-    import::computeModelNormals(*model);
-    for (int t = 1; t < model->textureCount; ++t) {
-        if (model->textures[t].inUse) import::loadEntryTexture(engine, slot, t);
-    }
-    model->rebuild = 1;
-    return true;
+    return import::runImport(engine, slot, path, text, kMqo).ok();
 }
 
 }  // namespace qv

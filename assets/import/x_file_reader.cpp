@@ -272,7 +272,7 @@ constexpr int kMaxDepth = 128;
 
 class Parser {
 public:
-    Parser(Tokenizer& tokens, std::string& error) : tokens_(tokens), error_(error) {}
+    Parser(Tokenizer& tokens, Result& result) : tokens_(tokens), result_(result) {}
 
     bool parseFile(std::vector<XObject>& top) {
         for (;;) {
@@ -313,8 +313,8 @@ private:
         return queue_[k];
     }
 
-    bool fail(const char* why) {
-        if (error_.empty()) error_ = why;
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
+        if (result_.ok()) result_ = Result::failure(kind, why);
         return false;
     }
 
@@ -332,7 +332,7 @@ private:
             const Token t = take();
             if (t.kind == Tok::OBrace) ++depth;
             else if (t.kind == Tok::CBrace) --depth;
-            else if (t.kind == Tok::End) return fail("file ends inside an object");
+            else if (t.kind == Tok::End) return fail("file ends inside an object", FailureKind::Truncated);
             else if (t.kind == Tok::Bad) return fail("damaged token");
         }
         return true;
@@ -367,7 +367,7 @@ private:
                 break;
             case Tok::String: obj.strings.push_back(t.text); break;
             case Tok::CBrace: return true;
-            case Tok::End: return fail("file ends inside an object");
+            case Tok::End: return fail("file ends inside an object", FailureKind::Truncated);
             case Tok::Bad: return fail("damaged token");
             case Tok::Template:
                 if (!skipTemplate()) return false;
@@ -401,7 +401,7 @@ private:
     }
 
     Tokenizer& tokens_;
-    std::string& error_;
+    Result& result_;
     Token queue_[2];
     int queued_ = 0;
 };
@@ -471,8 +471,8 @@ float finiteOrZero(double v) {
 
 class MeshCollector {
 public:
-    MeshCollector(XMesh& out, const XReadLimits& limits, std::string& error)
-        : out_(out), limits_(limits), error_(error) {}
+    MeshCollector(XMesh& out, const XReadLimits& limits, Result& result)
+        : out_(out), limits_(limits), result_(result) {}
 
     bool collect(const std::vector<XObject>& top) {
         for (const XObject& o : top) indexMaterials(o, 0);
@@ -489,8 +489,8 @@ public:
     }
 
 private:
-    bool fail(const char* why) {
-        if (error_.empty()) error_ = why;
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
+        if (result_.ok()) result_ = Result::failure(kind, why);
         return false;
     }
 
@@ -683,31 +683,22 @@ private:
 
     XMesh& out_;
     const XReadLimits& limits_;
-    std::string& error_;
+    Result& result_;
     std::unordered_map<std::string_view, const XObject*> materials_;
     int meshes_ = 0;
 };
 
 }  // namespace
 
-bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& error, const XReadLimits& limits) {
+Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits) {
+    using enum FailureKind;
     out = XMesh{};
-    error.clear();
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
-        error = "not an .x file";
-        return false;
-    }
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) return Result::failure(BadFormat, "not an .x file");
     const std::string_view version(reinterpret_cast<const char*>(bytes.data()) + 4, 4);
     const std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
     const std::string_view floats(reinterpret_cast<const char*>(bytes.data()) + 12, 4);
-    if (version != "0302" && version != "0303") {
-        error = "unsupported .x version";
-        return false;
-    }
-    if (floats != "0032" && floats != "0064") {
-        error = "unsupported float size";
-        return false;
-    }
+    if (version != "0302" && version != "0303") return Result::failure(Unsupported, "unsupported .x version");
+    if (floats != "0032" && floats != "0064") return Result::failure(Unsupported, "unsupported float size");
     const bool doubles = floats == "0064";
     bool binary = false, compressed = false;
     if (format == "txt ") {
@@ -718,27 +709,27 @@ bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& err
     } else if (format == "bzip") {
         binary = compressed = true;
     } else {
-        error = "unsupported .x format";
-        return false;
+        return Result::failure(Unsupported, "unsupported .x format");
     }
 
     InflatedBytes inflated;
     std::span<const std::uint8_t> body = bytes.subspan(16);
     if (compressed) {
-        if (!inflateMsZip(body, inflated, error)) return false;
+        if (Result r = inflateMsZip(body, inflated); !r) return r;
         body = inflated.bytes();
     }
 
     Tokenizer tokens(body.data(), body.size(), binary, doubles);
     std::vector<XObject> top;
-    Parser parser(tokens, error);
-    if (!parser.parseFile(top)) return false;
-    MeshCollector collector(out, limits, error);
+    Result result;
+    Parser parser(tokens, result);
+    if (!parser.parseFile(top)) return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
+    MeshCollector collector(out, limits, result);
     if (!collector.collect(top)) {
         out = XMesh{};
-        return false;
+        return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
     }
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

@@ -11,25 +11,19 @@ constexpr std::size_t kMaxInflated = 256u << 20;  // no real mesh file comes nea
 
 }  // namespace
 
-bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::string& error) {
+Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
+    using enum FailureKind;
     ByteReader file(in);
     // The stated size (of the whole file) sizes the buffer, within what the blocks could hold.
     const std::uint32_t total = file.u32();
-    if (file.failed()) {
-        error = "compressed file without its size";
-        return false;
-    }
+    if (file.failed()) return Result::failure(Truncated, "compressed file without its size");
     out.reserve(std::min<std::size_t>(total, in.size() * 64 + 65536));
     z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        error = "inflate could not start";
-        return false;
-    }
-    bool ok = true;
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return Result::failure(Unreadable, "inflate could not start");
+    Result result;
     while (!file.atEnd()) {
         if (!file.holds(1, 6)) {
-            error = "compressed block header cut short";
-            ok = false;
+            result = Result::failure(Truncated, "compressed block header cut short");
             break;
         }
         const std::size_t inflated = file.u16();
@@ -37,13 +31,11 @@ bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::str
         // The stored size counts the "CK" signature in front of the deflate stream.
         ByteReader block = file.sub(stored);
         if (stored < 2 || block.failed() || block.u8() != 'C' || block.u8() != 'K') {
-            error = "bad compressed block";
-            ok = false;
+            result = Result::failure(BadFormat, "bad compressed block");
             break;
         }
         if (out.size() + inflated > kMaxInflated) {
-            error = "compressed file inflates past the limit";
-            ok = false;
+            result = Result::failure(TooLarge, "compressed file inflates past the limit");
             break;
         }
         inflateReset(&zs);
@@ -58,13 +50,12 @@ bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::str
         zs.avail_out = static_cast<uInt>(inflated);
         const int r = inflate(&zs, Z_FINISH);
         if (r != Z_STREAM_END || zs.avail_out != 0) {
-            error = "compressed block does not inflate to its size";
-            ok = false;
+            result = Result::failure(BadFormat, "compressed block does not inflate to its size");
             break;
         }
     }
     inflateEnd(&zs);
-    return ok;
+    return result;
 }
 
 }  // namespace qv

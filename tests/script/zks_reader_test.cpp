@@ -56,7 +56,7 @@ TEST(ZksReader, AVariableOfTypeTwoHasNoValueField) {
         "var words text \"abc\"\n"
         "function main\n    yield\nend\n");
     ZksFile file;
-    ASSERT_FALSE(parseZks(bytes, file).has_value());
+    ASSERT_TRUE(parseZks(bytes, file).ok());
     ASSERT_EQ(file.variables.size(), 3u);
     EXPECT_EQ(file.variables[1].name.bytes, "next");
     EXPECT_EQ(file.variables[1].value, 7.5f);
@@ -172,7 +172,7 @@ TEST(ZksReader, AShortFileKeepsWhatItHoldsAndLeavesTheRestAsReset) {
         "function second\n    set @b, 4\n    print 1, 2, \"one\"\n    print 3, 4, \"two\", #4=$a\nend\n"
         "function third\n    yield\nend\n");
     ZksFile file;
-    ASSERT_FALSE(parseZks(full, file).has_value());
+    ASSERT_TRUE(parseZks(full, file).ok());
     const std::size_t afterVariables = 12 + 2 * (4 + 1 + 4 + 4);
 
     {  // cut inside the function count: variables are kept, the functions stay as reset
