@@ -10,6 +10,7 @@
 namespace qv {
 
 struct RenderSession::Parts {
+    StderrLogSink deviceLog;  // the device's diagnostics, on stderr as the tools print everything
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
@@ -23,7 +24,7 @@ RenderSession::~RenderSession() = default;
 
 bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
     parts_ = std::make_unique<Parts>();
-    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error);
+    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error, &parts_->deviceLog);
     if (!parts_->device) return false;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
     Platform platform;
