@@ -3,6 +3,7 @@
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/truncate_to_int.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
@@ -59,8 +60,8 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     float size[2];
     if (const Result r = loadImage(engine, runtime->textures[textureIndex], sjisFileName, size); !r)
         engine.log("%s", r.message.c_str());
-    model->textures[textureIndex].width = static_cast<std::int32_t>(size[0]);
-    model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
+    model->textures[textureIndex].width = truncateToInt(size[0]);
+    model->textures[textureIndex].height = truncateToInt(size[1]);
 }
 
 bool loadToonImage(EngineContext& engine) {
