@@ -411,9 +411,9 @@ private:
 
 // Frame transforms in doubles, not the engine's single-precision matrix operations: the file's numbers
 // are read as doubles and a vertex is placed by the whole chain of frames before it is rounded to a
-// float once. Rounding every frame product and every placed coordinate to float instead moves
-// vertices of nested-frame files (tiny.x, airplane 2.x, seafloor.x and others) by a unit in the last
-// place, so the models would no longer be the ones imported so far.
+// float once. Rounding every frame product and every placed coordinate to float instead changes the
+// last bits of the vertices and normals of framed files (tiny.x, airplane 2.x, seafloor.x, arrow.x and
+// others), so the models would no longer be bit for bit the ones imported so far.
 using Matrix4 = std::array<double, 16>;  // row by row, points are row vectors, translation in row 4
 constexpr Matrix4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
