@@ -4,6 +4,7 @@
 
 #include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
+#include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
@@ -16,16 +17,16 @@
 
 namespace qv {
 
-bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
+Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFileName) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
-        return false;
+        return Result::failure(FailureKind::NotFound, "no file name given");
     }
     std::FILE* file = openContentFile(sjisFileName);
     if (!file) {
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         releaseModel(engine, slot);
-        return false;
+        return Result::failure(FailureKind::NotFound, sjisToUtf8(sjisFileName) + ": the file cannot be opened");
     }
     unsigned char head[7] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
@@ -36,26 +37,20 @@ bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sj
     const std::int32_t version = in.i32();
 
     const std::string extension = extensionOf(sjisFileName);
-    bool read = false;
-    if (equalsIgnoringCase(extension, "dxf")) {
-        read = importDxf(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "lwo")) {
-        read = importLwo(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "mqo")) {
-        read = importMqo(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "mx")) {
-        read = importMx(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "rok")) {
-        read = importRok(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "x")) {
-        read = importX(engine, slot, sjisFileName);
+    Result read;
+    if (const import::ImportFormat* format = importFormatFor(extension)) {
+        read = import::importFile(engine, slot, sjisFileName, *format);
     } else if (equalsIgnoringCase(extension, "zkp")) {
         read = loadZkp(engine, slot, version, sjisFileName);
+    } else {
+        // Nothing is loaded and the slot keeps what it held.
+        read = Result::failure(FailureKind::Unsupported, "no reader for the extension \"" + extension + "\"");
     }
 
     buildBindMatrices(engine);
     bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
     engine.resetClock();
+    if (!read) read.message = sjisToUtf8(sjisFileName) + ": " + read.message;
     return read;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 class EngineContext;
 // Loads a model file (Shift-JIS content path) into model slot `slot`, choosing the reader by the
@@ -8,6 +10,11 @@ class EngineContext;
 // bone matrices, binds the model's vertices to its bones and restarts the frame clock.
 // An empty name or a file that cannot be opened is reported with a message (the slot is emptied for
 // the latter); any other extension loads nothing and leaves the slot as it was.
-// True when the reader read the file.
-bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName);
+// The result says whether and why not the reader read the file (what the user saw, or for the
+// importers only the log, is already said).
+Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFileName);
+// The same, true when the reader read the file.
+inline bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadModelFile(engine, slot, sjisFileName).ok();
+}
 }  // namespace qv

@@ -392,11 +392,11 @@ Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSl
     return ZkpParser(data, size, version, model).parse();
 }
 
-bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
-    if (!Model3_Init(engine, slot)) return false;
-    if (const Result r = checkZkpVersion(version); !r) {
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
+    if (!Model3_Init(engine, slot)) return Result::failure(FailureKind::TooLarge, "model slot outside the table");
+    if (Result r = checkZkpVersion(version); !r) {
         engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
-        return false;
+        return r;
     }
     auto& st = engine.state();
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
@@ -404,9 +404,9 @@ bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::s
         std::string bytes;
         if (readContentFile(sjisPath, bytes)) {
             auto model = std::make_unique<ModelSlot>();
-            if (const Result r = readZkp(bytes.data(), bytes.size(), version, *model); !r) {
+            if (Result r = readZkp(bytes.data(), bytes.size(), version, *model); !r) {
                 engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
-                return false;
+                return r;
             }
             model->slotIndex = slot;
             st.modelSlots[slot] = std::move(model);
@@ -427,7 +427,7 @@ bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::s
     if (m.boneCount >= 2 && (m.boneCount > 2 || m.motionCount > 1) && !m.bones[1].keyTables.empty() &&
         m.bones[1].keyTables[0].keyCount > 1)
         m.animated = 1;
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

@@ -21,7 +21,7 @@ Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSl
 
 // Loads a ZKP file into model slot `slot`; `version` is the one load-by-extension read from the file.
 // Too old, too new and broken files are refused with a message and leave the slot holding a new
-// default model. True when the file was read.
-bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
+// default model (the user sees the message; the result says the same for the caller).
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
 
 }  // namespace qv

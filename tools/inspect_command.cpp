@@ -73,7 +73,9 @@ int inspectModelCommand(const Args& args) {
     }
 
     InspectEngine ie;
-    const bool read = loadModelByExtension(ie.engine, 0, utf8ToSjis(file));
+    const Result loaded = loadModelFile(ie.engine, 0, utf8ToSjis(file));
+    const bool read = loaded.ok();
+    if (!loaded) std::fprintf(stderr, "inspect: %s\n", loaded.message.c_str());
     json out;
     out["file"] = file;
     out["read"] = read;

@@ -116,16 +116,16 @@ Result fillDxf(EngineContext& engine, int, ModelSlot& model, const std::string&,
     return Result::success();
 }
 
-constexpr import::ImportFormat kDxf{fillDxf, true};
-
 }  // namespace
 
+const import::ImportFormat import::kDxfImport{fillDxf, true};
+
 bool importDxf(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kDxf).ok();
+    return import::importFile(engine, slot, path, import::kDxfImport).ok();
 }
 
 bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, kDxf).ok();
+    return import::runImport(engine, slot, path, text, import::kDxfImport).ok();
 }
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "assets/slot_operations.h"
+#include "assets/import/importers.h"
 #include "world/context.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv::import {
@@ -198,3 +200,18 @@ bool LineReader::next(std::string_view& line, std::size_t maxChars) {
 }
 
 }  // namespace qv::import
+
+namespace qv {
+
+const import::ImportFormat* importFormatFor(std::string_view extension) {
+    static constexpr struct {
+        const char* extension;
+        const import::ImportFormat* format;
+    } kByExtension[] = {{"dxf", &import::kDxfImport}, {"lwo", &import::kLwoImport}, {"mqo", &import::kMqoImport},
+                        {"mx", &import::kMxImport},   {"rok", &import::kRokImport}, {"x", &import::kXImport}};
+    for (const auto& e : kByExtension)
+        if (equalsIgnoringCase(extension, e.extension)) return e.format;
+    return nullptr;
+}
+
+}  // namespace qv

@@ -27,6 +27,9 @@ struct ImportFormat {
     bool nameRefusedModel = true;   // a refused file that was opened leaves the new empty model named after it
 };
 
+// The six foreign formats.
+extern const ImportFormat kMqoImport, kLwoImport, kDxfImport, kRokImport, kMxImport, kXImport;
+
 // The one road of every import: a new full-capacity model in the slot, the format's fill, then the
 // normals (or the settled pools) and a rebuild. A refused file leaves a new empty model in the slot
 // and its reason in the log, without a message box.

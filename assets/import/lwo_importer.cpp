@@ -181,16 +181,16 @@ Result fillLwo(EngineContext& engine, int, ModelSlot& model, const std::string& 
     return Result::success();
 }
 
-constexpr import::ImportFormat kLwo{fillLwo, true};
-
 }  // namespace
 
+const import::ImportFormat import::kLwoImport{fillLwo, true};
+
 bool importLwo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kLwo).ok();
+    return import::importFile(engine, slot, path, import::kLwoImport).ok();
 }
 
 bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    return import::runImport(engine, slot, path, bytes, kLwo).ok();
+    return import::runImport(engine, slot, path, bytes, import::kLwoImport).ok();
 }
 
 }  // namespace qv

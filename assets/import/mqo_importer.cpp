@@ -184,16 +184,16 @@ Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::str
     return Result::success();
 }
 
-constexpr import::ImportFormat kMqo{fillMqo, true};
-
 }  // namespace
 
+const import::ImportFormat import::kMqoImport{fillMqo, true};
+
 bool importMqo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kMqo).ok();
+    return import::importFile(engine, slot, path, import::kMqoImport).ok();
 }
 
 bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, kMqo).ok();
+    return import::runImport(engine, slot, path, text, import::kMqoImport).ok();
 }
 
 }  // namespace qv

@@ -143,16 +143,16 @@ Result fillMx(EngineContext& engine, int slot, ModelSlot& model, const std::stri
     return Result::success();
 }
 
-constexpr import::ImportFormat kMx{fillMx, false};
-
 }  // namespace
 
+const import::ImportFormat import::kMxImport{fillMx, false};
+
 bool importMx(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kMx).ok();
+    return import::importFile(engine, slot, path, import::kMxImport).ok();
 }
 
 bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    return import::runImport(engine, slot, path, bytes, kMx).ok();
+    return import::runImport(engine, slot, path, bytes, import::kMxImport).ok();
 }
 
 }  // namespace qv

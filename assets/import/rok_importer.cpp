@@ -209,16 +209,16 @@ Result fillRok(EngineContext& engine, int, ModelSlot& model, const std::string&,
     return Result::success();
 }
 
-constexpr import::ImportFormat kRok{fillRok, false};
-
 }  // namespace
 
+const import::ImportFormat import::kRokImport{fillRok, false};
+
 bool importRok(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kRok).ok();
+    return import::importFile(engine, slot, path, import::kRokImport).ok();
 }
 
 bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, kRok).ok();
+    return import::runImport(engine, slot, path, text, import::kRokImport).ok();
 }
 
 }  // namespace qv

@@ -86,14 +86,14 @@ Result fillX(EngineContext& engine, int slot, ModelSlot& model, const std::strin
     return Result::success();
 }
 
-// A refused .x file leaves the new model under its default name, as the mesh loader never got to
-// name it.
-constexpr import::ImportFormat kX{fillX, true, false};
-
 }  // namespace
 
+// A refused .x file leaves the new model under its default name, as the mesh loader never got to
+// name it.
+const import::ImportFormat import::kXImport{fillX, true, false};
+
 bool importX(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, kX).ok();
+    return import::importFile(engine, slot, path, import::kXImport).ok();
 }
 
 }  // namespace qv
