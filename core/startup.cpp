@@ -112,18 +112,21 @@ void Engine::startUp(const std::string& commandLine) {
         if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
+        // A start file that could not be played leaves the run mode as it was: the loader has said why.
         if (fileExists("Movie.ZKV")) {
-            loadMovie(*this, "Movie.ZKV");
-            st.movieRepeat = true;
-            st.movieState = MoviePlaying;
-            st.runMode = RunMovie;
+            if (loadMovie(*this, "Movie.ZKV")) {
+                st.movieRepeat = true;
+                st.movieState = MoviePlaying;
+                st.runMode = RunMovie;
+                taken = true;
+            }
             resetClock();
-            taken = true;
         } else if (fileExists("Start.ZKA")) {
-            loadAnimation(*this, 0, "Start.ZKA");
-            setAnimationPosition(*this, 0, 320.0f, 240.0f);
-            st.runMode = RunAnimation;
-            taken = true;
+            if (loadAnimation(*this, 0, "Start.ZKA")) {
+                setAnimationPosition(*this, 0, 320.0f, 240.0f);
+                st.runMode = RunAnimation;
+                taken = true;
+            }
         } else if (fileExists("Program.ZKS")) {
             st.runMode = RunScript;
             startScriptProgram(*this, "Program.ZKS");
