@@ -57,7 +57,8 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
     const std::string extension = extensionOf(sjisFileName);
     if (equalsIgnoringCase(extension, "zki")) {
         std::string bytes;
-        if (!readContentFile(sjisFileName, bytes)) return refused(Result::failure(FailureKind::NotFound, "cannot be read"));
+        if (!readContentFile(sjisFileName, bytes))
+            return refused(Result::failure(FailureKind::NotFound, "cannot be read"));
         BgraImage image;
         if (const Result r = readZki(bytes.data(), bytes.size(), image); !r) return refused(r);
         outSize[0] = static_cast<float>(image.width);
@@ -81,7 +82,8 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
     }
     int width = 0, height = 0;
     texture = loadGenericImageTexture(*device, sjisFileName, width, height);
-    if (!texture) return refused(Result::failure(FailureKind::BadFormat, "not found, or not an image this runtime reads"));
+    if (!texture)
+        return refused(Result::failure(FailureKind::BadFormat, "not found, or not an image this runtime reads"));
     outSize[0] = static_cast<float>(width);
     outSize[1] = static_cast<float>(height);
     return Result::success();

@@ -119,7 +119,8 @@ private:
             return false;
         // Positions, normals, colours, UVs and one weight record per position.
         const std::uint64_t bytes = static_cast<std::uint64_t>(np) * 24 + nn * 12 + nc * 16 + nt * 8;
-        if (!in_.holds(bytes, 1)) return fail("the pool counts are more than the rest of the file holds", FailureKind::Truncated);
+        if (!in_.holds(bytes, 1))
+            return fail("the pool counts are more than the rest of the file holds", FailureKind::Truncated);
         m_.positionCount = static_cast<std::int32_t>(np);
         m_.normalCount = static_cast<std::int32_t>(nn);
         m_.colourCount = static_cast<std::int32_t>(nc);
@@ -188,7 +189,8 @@ private:
             if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
             face.cornerCount = static_cast<std::uint8_t>(k);
             // The corners and the group index come from one checked block.
-            if (!in_.holds(1, k * cornerBytes + 4)) return fail("the file ends inside the faces", FailureKind::Truncated);
+            if (!in_.holds(1, k * cornerBytes + 4))
+                return fail("the file ends inside the faces", FailureKind::Truncated);
             const std::uint8_t* p = in_.pointer();
             for (int c = 0; c < k; ++c, p += cornerBytes) {
                 std::int32_t v[4];
@@ -379,8 +381,10 @@ std::string zkpMessage(const Result& r) {
 // Versions before 2004002 are too old; after 2006000 too new. Between them only the three known
 // versions are read, the rest loads as an empty model (as the original did).
 Result checkZkpVersion(std::int32_t version) {
-    if (version <= 2004001) return Result::failure(FailureKind::TooOld, "version " + std::to_string(version) + " is older than 2004002");
-    if (version > kZkp2006) return Result::failure(FailureKind::TooNew, "version " + std::to_string(version) + " is newer than 2006000");
+    if (version <= 2004001)
+        return Result::failure(FailureKind::TooOld, "version " + std::to_string(version) + " is older than 2004002");
+    if (version > kZkp2006)
+        return Result::failure(FailureKind::TooNew, "version " + std::to_string(version) + " is newer than 2006000");
     return Result::success();
 }
 

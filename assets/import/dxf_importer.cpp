@@ -81,12 +81,14 @@ Result readFaces(std::string_view text, std::vector<Quad>& faces) {
             if (!next()) return import::cutShort("the file ends inside a 3DFACE");
             values[c] = static_cast<float>(import::parseDecimal(line));
         }
-        if (faces.size() >= static_cast<std::size_t>(kFullFaceCapacity)) return import::beyondLimit("more than 65000 3DFACE entities");
+        if (faces.size() >= static_cast<std::size_t>(kFullFaceCapacity))
+            return import::beyondLimit("more than 65000 3DFACE entities");
         Quad& q = faces.emplace_back();
         for (int p = 0; p < 4; ++p) q[p] = {values[3 * p], values[3 * p + 1], values[3 * p + 2]};
     }
     if (counted == 0) return import::damaged("no 3DFACE entity");
-    if (counted > static_cast<std::size_t>(kFullFaceCapacity)) return import::beyondLimit("more than 65000 3DFACE entities");
+    if (counted > static_cast<std::size_t>(kFullFaceCapacity))
+        return import::beyondLimit("more than 65000 3DFACE entities");
     return Result::success();
 }
 

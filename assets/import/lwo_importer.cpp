@@ -64,12 +64,14 @@ Result readChunks(ByteReader& file, LwoContent& out) {
                 const float x = chunk.f32be(), y = chunk.f32be(), z = chunk.f32be();
                 out.points.push_back({x, y, z});
             }
-            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return import::beyondLimit("more than 260000 points");
+            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity))
+                return import::beyondLimit("more than 260000 points");
         } else if (name == "SRFS") {
             out.haveSurfaces = true;
             while (chunk.remaining() > 0) {
                 out.surfaces.push_back(Surface{readName(chunk)});
-                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups)) return import::beyondLimit("more than 128 surfaces");
+                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups))
+                    return import::beyondLimit("more than 128 surfaces");
             }
         } else if (name == "POLS") {
             out.havePolygons = true;
@@ -131,7 +133,8 @@ Result buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
             surface = -surface;
             if (i < v.size()) ++i;
         }
-        if (surface < 1 || surface > static_cast<int>(in.surfaces.size())) return import::damaged("a polygon names a surface that does not exist");
+        if (surface < 1 || surface > static_cast<int>(in.surfaces.size()))
+            return import::damaged("a polygon names a surface that does not exist");
         for (std::size_t k = 0; k < n; ++k) {
             if (v[first + k] >= in.points.size()) return import::damaged("a polygon names a point that does not exist");
         }

@@ -31,8 +31,10 @@ public:
 
     Result read() {
         std::string_view line;
-        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n") return import::damaged("not a Metasequoia document");
-        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n") return import::damaged("not a text document of format 1.0");
+        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n")
+            return import::damaged("not a Metasequoia document");
+        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n")
+            return import::damaged("not a text document of format 1.0");
         import::appendColour(model_, {255, 255, 255, 255});
         import::appendUv(model_, {0, 0});
         while (lines_.next(line, kLineChars)) {
@@ -157,7 +159,8 @@ private:
                 const float s = static_cast<float>(uv.decimal());
                 const float t = static_cast<float>(uv.decimal());
                 face.corners[k].uv = model_.uvCount;
-                if (!import::appendUv(model_, {s, t})) return import::beyondLimit("more than 260000 texture coordinates");
+                if (!import::appendUv(model_, {s, t}))
+                    return import::beyondLimit("more than 260000 texture coordinates");
             }
         }
         if (!import::appendFace(model_, face)) return import::beyondLimit("more than 65000 faces");

@@ -72,7 +72,8 @@ Result readFile(ByteReader& file, MxContent& out) {
         f.group = faces.i16();
         if (f.group < 0 || f.group >= kMaxGroups) return import::damaged("a face names a group outside the table");
         // -1 is a face without a texture
-        if (f.texture < -1 || f.texture + 1 >= kMaxTextures) return import::damaged("a face names a texture outside the table");
+        if (f.texture < -1 || f.texture + 1 >= kMaxTextures)
+            return import::damaged("a face names a texture outside the table");
     }
     for (std::size_t i = 0; i < nameCount; ++i) {
         char raw[kNameBytes];

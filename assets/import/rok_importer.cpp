@@ -117,11 +117,13 @@ public:
                 if (edge < 1 || edge > edgeCount) return import::damaged("a face names an edge that does not exist");
                 f.edges[e] = edge - 1;
             }
-            if (out.faces.size() >= static_cast<std::size_t>(kFullFaceCapacity)) return import::beyondLimit("more than 65000 faces");
+            if (out.faces.size() >= static_cast<std::size_t>(kFullFaceCapacity))
+                return import::beyondLimit("more than 65000 faces");
             out.faces.push_back(f);
         }
         if (!skipTo("PALC0")) return import::damaged("no PALC0 section");
-        if (!lines_.next(line) || parseInteger(line) != kPaletteEntries) return import::damaged("the palette does not have 13 entries");
+        if (!lines_.next(line) || parseInteger(line) != kPaletteEntries)
+            return import::damaged("the palette does not have 13 entries");
         if (!lines_.next(line)) return import::cutShort("the file ends inside the palette");
         out.palette[0] = {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f};
         int entries = 0;

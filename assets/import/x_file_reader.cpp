@@ -698,7 +698,8 @@ private:
 Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits) {
     using enum FailureKind;
     out = XMesh{};
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) return Result::failure(BadFormat, "not an .x file");
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0)
+        return Result::failure(BadFormat, "not an .x file");
     const std::string_view version(reinterpret_cast<const char*>(bytes.data()) + 4, 4);
     const std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
     const std::string_view floats(reinterpret_cast<const char*>(bytes.data()) + 12, 4);

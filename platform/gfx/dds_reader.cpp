@@ -122,7 +122,8 @@ Result readDds(const std::uint8_t* data, std::size_t size, Image& out) {
             return Result::failure(FailureKind::Unsupported, "DDS compression not supported");
         const std::uint32_t bw = (width + 3) / 4, bh = (height + 3) / 4;
         const std::size_t blockBytes = kind == 1 ? 8 : 16;
-        if (remaining < std::size_t(bw) * bh * blockBytes) return Result::failure(FailureKind::Truncated, "DDS data is cut short");
+        if (remaining < std::size_t(bw) * bh * blockBytes)
+            return Result::failure(FailureKind::Truncated, "DDS data is cut short");
         std::uint8_t texels[16][4];
         for (std::uint32_t by = 0; by < bh; ++by)
             for (std::uint32_t bx = 0; bx < bw; ++bx) {
