@@ -414,7 +414,12 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
             }
             model->slotIndex = slot;
             st.modelSlots[slot] = std::move(model);
+        } else {
+            // As the original: a file gone between the two opens leaves the default model, and loads.
+            engine.log("%s: the file cannot be read again; the default model stays", sjisPath.c_str());
         }
+    } else {
+        engine.log("%s: version %d lies between the known ones; nothing is read", sjisPath.c_str(), version);
     }
     ModelSlot& m = *st.modelSlots[slot];
     m.fileName = sjisPath;
