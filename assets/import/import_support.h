@@ -1,7 +1,8 @@
 #pragma once
-// What every importer of a foreign model format shares: the start of an import into a new
-// full-capacity model, giving up with the new empty model left in the slot, appending to the pools
-// within the full capacity, and number reading with the forgiving rules of C's atof and atoi.
+// What every importer of a foreign model format shares: the one road of an import (a new full-capacity
+// model, the format's fill, the shared steps after it, or the new empty model left for a refused file),
+// appending to the pools within the full capacity, and number reading with the forgiving rules of C's
+// atof and atoi.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +14,6 @@ namespace qv {
 class EngineContext;
 
 namespace import {
-
 
 // Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
 ModelSlot* startImport(EngineContext& engine, int slot);
