@@ -18,6 +18,11 @@
 namespace qv {
 
 Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadModelFileAs(engine, slot, sjisFileName, extensionOf(sjisFileName));
+}
+
+Result loadModelFileAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& extension,
+                       bool bindBones) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
         return Result::failure(FailureKind::NotFound, "no file name given");
@@ -36,7 +41,6 @@ Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFil
     in.skip(3);
     const std::int32_t version = in.i32();
 
-    const std::string extension = extensionOf(sjisFileName);
     Result read;
     if (const import::ImportFormat* format = importFormatFor(extension)) {
         read = import::importFile(engine, slot, sjisFileName, *format);
@@ -47,8 +51,10 @@ Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFil
         read = Result::failure(FailureKind::Unsupported, "no reader for the extension \"" + extension + "\"");
     }
 
-    buildBindMatrices(engine);
-    bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
+    if (bindBones) {
+        buildBindMatrices(engine);
+        bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
+    }
     engine.resetClock();
     if (!read) read.message = sjisToUtf8(sjisFileName) + ": " + read.message;
     return read;

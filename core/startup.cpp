@@ -87,19 +87,21 @@ void Engine::beginStartUp() {
     setClearColour(128, 128, 128);
 }
 
-void Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
-    loadModelByExtension(*this, 0, utf8ToSjis(utf8Path));
+bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
+    const bool read = loadModelByExtension(*this, 0, utf8ToSjis(utf8Path));
     ObjectInit(*this, 0);
     if (platform_.window) platform_.window->setCaption(caption);
+    return read;
 }
 
-void Engine::startUpWithModel(const std::string& utf8Path) {
+bool Engine::startUpWithModel(const std::string& utf8Path) {
     beginStartUp();
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
     changeFolder(folderOf(utf8Path));
-    showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
+    const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
+    return read;
 }
 
 void Engine::startUp(const std::string& commandLine) {

@@ -42,6 +42,7 @@ json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
                      {"boneKeyCapacity", m.boneKeyCapacity}};
     out["positions"] = pool(m.positions, m.positionCount);
     out["normals"] = pool(m.normals, m.normalCount);
+    out["smoothNormals"] = pool(m.smoothNormals, m.positionCount);  // one per position, from the faces
     out["colours"] = pool(m.colours, m.colourCount);
     out["uvs"] = pool(m.uvs, m.uvCount);
     json weights = json::array();
@@ -83,7 +84,7 @@ json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
         groups.push_back({{"name", utf8(gr.name.view())},
                           {"textureIndex", gr.textureIndex},
                           {"colour", floats(gr.colour, 4)},
-                          {"displayMode", gr.displayMode},
+                          {"displayMode", storedValue(gr.displayMode)},
                           {"reservedByte", gr.reservedByte},
                           {"reserved", json::array({gr.reserved0, gr.reserved1, gr.reserved2, gr.reserved3, gr.reserved4})},
                           {"doubleSided", gr.doubleSided},
@@ -139,9 +140,9 @@ json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
                     {"simplePass", m.simplePass},
                     {"simplePassInflation", m.simplePassInflation},
                     {"animated", m.animated},
-                    {"shadingType", m.shadingType},
+                    {"shadingType", storedValue(m.shadingType)},
                     {"rebuild", m.rebuild},
-                    {"fillMode", m.fillMode},
+                    {"fillMode", storedValue(m.fillMode)},
                     {"modelColour", floats(m.modelColour, 4)}};
     return out;
 }

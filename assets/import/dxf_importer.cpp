@@ -112,7 +112,7 @@ Result fillDxf(EngineContext& engine, int, ModelSlot& model, const std::string&,
     Group& g = model.groups[0];
     g.colour[0] = g.colour[1] = g.colour[2] = 200;
     g.colour[3] = 255;
-    g.displayMode = 3;
+    g.displayMode = DisplayMode::Flat;
     g.doubleSided = 1;
     engine.resetClock();
     return Result::success();

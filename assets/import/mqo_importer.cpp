@@ -9,6 +9,7 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
+#include "platform/fs/sjis.h"
 #include "world/context.h"
 
 namespace qv {
@@ -47,6 +48,14 @@ public:
             if (!r) return r;
         }
         return Result::success();
+    }
+
+    // What a document that was read left out, one line each.
+    std::vector<std::string> dropped() const {
+        std::vector<std::string> out = dropped_;
+        if (droppedFaces_ > 0)
+            out.push_back(std::to_string(droppedFaces_) + " faces of other than 2, 3 or 4 corners left out");
+        return out;
     }
 
     void finish() {
@@ -100,6 +109,7 @@ private:
 
     Result readObject() {
         if (++objectIndex_ >= kMaxObjects) return import::beyondLimit("more than 128 objects");
+        objectName_ = sjisToUtf8(token(1));
         const int base = model_.positionCount;
         int depth = 1;
         std::string_view line;
@@ -111,7 +121,12 @@ private:
                 model_.groups[objectIndex_].mirror = 1;
             } else if (key == "vertex") {
                 const int count = parseInteger(token(1));
-                if (count > kMaxObjectVertices) return Result::success();  // the rest is read as top-level lines
+                if (count > kMaxObjectVertices) {
+                    // The rest is read as top-level lines: the object is left out.
+                    dropped_.push_back("object " + objectName_ + " of " + std::to_string(count) +
+                                       " vertices left out (more than 160000)");
+                    return Result::success();
+                }
                 ++depth;
                 for (int v = 0; v < count && lines_.next(line, kLineChars); ++v) {
                     import::tokenizeMqoLine(line, tokens_);
@@ -138,7 +153,10 @@ private:
     Result readFace(std::string_view line, int base) {
         import::tokenizeMqoLine(line, tokens_);
         const std::string_view first = token(0);
-        if (first.empty() || first[0] < '2' || first[0] > '4') return Result::success();  // only lines, triangles, quads
+        if (first.empty() || first[0] < '2' || first[0] > '4') {  // only lines, triangles, quads
+            ++droppedFaces_;
+            return Result::success();
+        }
         const int corners = first[0] - '0';
         Face face;
         face.cornerCount = static_cast<std::uint8_t>(corners);
@@ -175,12 +193,16 @@ private:
     int objectIndex_ = -1;
     int materialCount_ = 0;
     int maxMaterialUsed_ = -1;
+    std::string objectName_;
+    std::vector<std::string> dropped_;
+    long droppedFaces_ = 0;
 };
 
-Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string&, std::string_view text) {
+Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::string_view text) {
     MqoReader reader(model, text);
     if (Result r = reader.read(); !r) return r;
     reader.finish();
+    for (const std::string& what : reader.dropped()) engine.log("%s: %s", path.c_str(), what.c_str());
     for (int t = 1; t < model.textureCount; ++t) {
         if (model.textures[t].inUse) import::loadEntryTexture(engine, slot, t);
     }

@@ -204,7 +204,7 @@ Result fillRok(EngineContext& engine, int, ModelSlot& model, const std::string&,
         import::appendFace(model, face);
     }
     import::appendUv(model, {0, 0});
-    model.groups[0].displayMode = 3;
+    model.groups[0].displayMode = DisplayMode::Flat;
     model.groups[0].doubleSided = 1;
     model.vertexColours = 1;
     engine.resetClock();
