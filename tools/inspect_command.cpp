@@ -119,9 +119,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
 
     InspectEngine ie;
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
-    const Result loaded = loadModelFileAs(ie.engine, 0, utf8ToSjis(file), format, !raw);
-    const bool read = loaded.ok();
-    if (!loaded) std::fprintf(stderr, "inspect: %s\n", loaded.message.c_str());
+    const bool read = loadModelAs(ie.engine, 0, utf8ToSjis(file), format, !raw);  // the log says why not
     json out;
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
@@ -188,8 +186,7 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     InspectEngine ie;
     gfx::Texture* texture = nullptr;
     float size[2];
-    if (const Result loaded = loadImage(ie.engine, texture, sjis, size); !loaded)
-        std::fprintf(stderr, "%s\n", loaded.message.c_str());
+    if (const Result loaded = loadImage(ie.engine, texture, sjis, size); !loaded) ie.engine.log("%s", loaded.message.c_str());
     out["width"] = size[0];
     out["height"] = size[1];
     if (texture) {
