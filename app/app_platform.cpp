@@ -7,12 +7,18 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "core/input_record.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
 #include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
+#include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
+#include "platform/process/launcher.h"
+#include "platform/ui/window_messages.h"
+#include "platform/ui/window_ui.h"
+#include "platform/gfx/display_report.h"
 
 namespace qv {
 
@@ -46,7 +52,9 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
         std::string why;
-        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight, &why);
+        // The menu bar sits in a strip above the client area, as a Win32 menu does outside it.
+        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, &why);
+        if (sdlWindow) sdlWindow->setMinimumOuterSize(100, 100);
         if (!sdlWindow) {
             std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
             options.headless = true;
@@ -62,9 +70,22 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
                   : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError, log);
     if (!device) std::fprintf(stderr, "quorvane: no graphics device: %s\n", deviceError.c_str());
 
+    // The menu bar and the file dialog, drawn over the device's frame in the window.
+    std::unique_ptr<WindowUi> windowUi;
+    gfx::DisplayReport displays = gfx::defaultDisplayReport();
+    if (sdlWindow && device) {
+        gfx::Device* shown = device.get();
+        windowUi = std::make_unique<WindowUi>(sdlWindow->handle(), [shown] { return gfx::showLastFrame(*shown); });
+        gfx::setWindowOverlay(*device, windowUi.get());
+        sdlWindow->attachUi(windowUi.get());
+        displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
+    }
+    ProcessLauncher launcher;
+
     HeadlessWindow headlessWindow;
     StderrMessageSink stderrMessages;
-    SdlMessageSink windowMessages(sdlWindow.get());
+    SdlMessageSink sdlMessages(sdlWindow.get());
+    WindowMessageSink windowMessages(windowUi.get(), sdlMessages);
     FreeTypeFont font;
     RealClock realClock;
     FixedClock fixedClock(options.fixedStepMs > 0 ? options.fixedStepMs : 1.0);
@@ -77,16 +98,47 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.log = log;
     platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
+    platform.displays = &displays;
+    platform.chooser = windowUi.get();
+    platform.launcher = &launcher;
+
+    // A recorded session: its messages replayed at their passes, or this session's messages kept.
+    Engine* running = nullptr;
+    auto passOf = [&running] { return running ? running->passes() : 0L; };
+    std::unique_ptr<ReplayWindow> replayWindow;
+    if (!options.replayInput.empty()) {
+        std::string why;
+        std::deque<RecordedEvent> events = readInputRecording(options.replayInput, &why);
+        if (!why.empty()) std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+        if (events.empty() && !why.empty()) return 2;
+        replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
+        platform.window = replayWindow.get();
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, std::fclose);
+    std::unique_ptr<RecordingWindow> recordingWindow;
+    if (!options.recordInput.empty()) {
+        recordFile.reset(std::fopen(options.recordInput.c_str(), "w"));
+        if (!recordFile) {
+            std::fprintf(stderr, "quorvane: cannot write the input recording %s\n", options.recordInput.c_str());
+            return 2;
+        }
+        recordingWindow = std::make_unique<RecordingWindow>(*platform.window, recordFile.get(), passOf);
+        platform.window = recordingWindow.get();
+    }
 
     Engine engine(platform, options);
+    running = &engine;
     if (!engine.initialise(programPathOf(argv0))) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1
     }
     engine.startUp(parsed.commandLine);
     engine.run();
-    if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
-    return 0;
+    const bool shotFailed = !options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot);
+    if (sdlWindow) sdlWindow->attachUi(nullptr);
+    if (device) gfx::setWindowOverlay(*device, nullptr);
+    windowUi.reset();
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace qv

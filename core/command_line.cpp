@@ -35,6 +35,12 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --movie FILE.zkv    play that movie as the File menu opens one\n"
+           "  --start-frame N     start the movie at frame N\n"
+           "  --web-page URL      the page the menu's download command opens (else web-page in\n"
+           "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
+           "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,6 +79,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.dataDir = value;
+        } else if (a == "--web-page") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.webPage = value;
+        } else if (a == "--record-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.recordInput = value;
+        } else if (a == "--replay-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.replayInput = value;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.screenshot = value;
@@ -84,6 +99,23 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 return parsed;
             }
             parsed.options.frames = static_cast<long>(n);
+        } else if (a == "--movie") {
+            if (!needValue(i, a, value)) return parsed;
+            std::error_code ec;
+            const std::filesystem::path movie = std::filesystem::absolute(value, ec);
+            if (value.empty() || ec) {
+                parsed.error = "--movie needs the path of a ZKV file";
+                return parsed;
+            }
+            parsed.options.movie = movie.lexically_normal().string();
+        } else if (a == "--start-frame") {
+            if (!needValue(i, a, value)) return parsed;
+            double n = 0;
+            if (!parseNumber(value, n) || n < 0 || n > 18000 || n != static_cast<double>(static_cast<long>(n))) {
+                parsed.error = "--start-frame takes a whole number from 0 to 18000, not '" + value + "'";
+                return parsed;
+            }
+            parsed.options.startFrame = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;

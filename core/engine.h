@@ -17,6 +17,11 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
+    long startFrame = 0;        // > 0: the movie starts at this frame
+    std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
+    std::string recordInput;    // write every window message with its pass to this file
+    std::string replayInput;    // play the messages of this file at their passes instead of the user's
 };
 
 class Engine : public EngineContext {
@@ -36,6 +41,11 @@ public:
     // command line itself takes ZKP models only): the model goes into slot 0 with object 0. True when
     // the model's reader read the file.
     bool startUpWithModel(const std::string& utf8Path);
+    // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
+    void openMovie(const std::string& utf8Path);
+    // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
+    // shows that frame.
+    void startMovieAt(long frame);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();
     // One pass of the main loop; false once the quit message has arrived.
@@ -50,11 +60,27 @@ public:
     // runs go as fast as they go.
     bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
 
+    // The window procedure: the program's handler (commands, Escape), then the framework's (sizing,
+    // activation, keys and mouse, menu loop, close). Tests hand messages here directly.
+    void dispatchMessage(const WindowEvent& event);
+    // A menu command of menu 141 (see platform/ui/menu_resource.h).
+    void runCommand(int command);
+    // Opens the maker's web page from the setting; false (with a message) when no address is set.
+    bool openWebPage();
+
     long framesRendered() const { return framesRendered_; }
     long stepsRun() const { return stepsRun_; }
+    // Main-loop passes begun so far (the pass a message arrives in).
+    long passes() const { return passes_; }
+    // Passes that ran nothing because the application was paused.
+    long pausedPasses() const { return pausedPasses_; }
+    bool quitting() const { return quit_; }
 
 private:
-    void handleWindowEvent(const WindowEvent& event);
+    void handleMovieKey(int virtualKey);
+    void frameworkHandler(const WindowEvent& event);
+    void sizeWindowToFourByThree();
+    void closeWindow();
     void beginStartUp();
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
@@ -64,7 +90,10 @@ private:
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;
+    long pausedPasses_ = 0;
+    long passes_ = 0;
     bool quit_ = false;
+    bool released_ = false;
     std::function<void(Engine&)> afterSteps_;
 };
 

@@ -1,4 +1,5 @@
 // One-time initialisation and the start-up sequence that decides what is shown first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
+#include "device/device_framework.h"
+#include "render/text_font.h"
 #include "movie/movie_player.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/d3dx_math.h"
@@ -43,6 +46,8 @@ bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
+    // The window and the device from the enumerated settings; the framework has said why it failed.
+    if (!createWindowAndDevice(*this)) return false;
 
     followDataFolderMarkers();
     st.programPath = programPath;
@@ -64,11 +69,16 @@ bool Engine::initialise(const std::string& programPath) {
     st.textSettings.scale = 1.0f;
     st.clearColour = {0, 0, 0};
 
-    st.screenWidth = static_cast<int>(device.BackBufferWidth());
-    st.screenHeight = static_cast<int>(device.BackBufferHeight());
-    const float aspect = st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
-    device.SetTransform(gfx::TransformState::Projection,
-                        gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
+    // The device made again from the settings in force; its creation reads the back buffer's size and
+    // sets the projection.
+    releaseDevice(*this, false);
+    if (const gfx::DeviceError error = createDevice(*this); error != gfx::DeviceError::None) {
+        showDeviceError(*this, error, true);
+        return false;
+    }
+    // Shadows need multisampling in a window; in full screen they stay off.
+    if (deviceFramework(*this).windowed) applyShadowSetting(*this);
+    createTextFont(*this, 1.0f);
 
     // Toon shading reads its ramp image from the System folder.
     if (st.useToon) loadToonImage(*this);
@@ -104,25 +114,49 @@ bool Engine::startUpWithModel(const std::string& utf8Path) {
     return read;
 }
 
+void Engine::openMovie(const std::string& utf8Path) {
+    // The file dialog leaves the working folder in the chosen file's folder.
+    changeFolder(folderOf(utf8Path));
+    playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
+}
+
+void Engine::startMovieAt(long frame) {
+    if (state_.movieState != MoviePlaying) {
+        notice("--start-frame %ld: no movie plays", frame);
+        return;
+    }
+    seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
+    // The frame shows as it does after playing there: faded in, and the first pass earns one step's time
+    // (its step sets the light, its models move by a step) as every pass of a movie playing did.
+    state_.fade = 1;
+    state_.fadeSpeed = 0;
+    setFade(1);
+    resetClock();
+    // 16.667 ms, not 1000/60: in single precision that earns a hair under one step.
+    state_.clock.lastTime -= 16.667;
+}
+
 void Engine::startUp(const std::string& commandLine) {
     auto& st = state_;
     beginStartUp();
 
-    if (!commandLine.empty()) {
+    if (!options_.movie.empty()) {
+        if (!commandLine.empty()) {
+            const std::string path = modelPathOfCommandLine(commandLine);
+            if (namesZkpModel(path)) showStartModel(path, commandLine);
+        }
+        openMovie(options_.movie);
+    } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
         if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
-        // A start file that could not be played leaves the run mode as it was: the loader has said why.
+        // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
+        // could not be loaded leaves the run mode as it was. The loaders say why.
         if (fileExists("Movie.ZKV")) {
-            if (loadMovie(*this, "Movie.ZKV")) {
-                st.movieRepeat = true;
-                st.movieState = MoviePlaying;
-                st.runMode = RunMovie;
-                taken = true;
-            }
-            resetClock();
+            playMovieForViewer(*this, "Movie.ZKV");
+            taken = true;
         } else if (fileExists("Start.ZKA")) {
             if (loadAnimation(*this, 0, "Start.ZKA")) {
                 setAnimationPosition(*this, 0, 320.0f, 240.0f);
@@ -143,6 +177,7 @@ void Engine::startUp(const std::string& commandLine) {
         }
     }
     resetClock();
+    if (options_.startFrame > 0) startMovieAt(options_.startFrame);
 }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include "world/truncate_to_int.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
+#include "render/animation_drawing.h"
+#include "render/flat_model_drawing.h"
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
@@ -114,7 +116,8 @@ int renderFrame(EngineContext& engine) {
     device->SetSamplerState(0, gfx::SamplerState::MinFilter, gfx::FilterNone);
     device->SetSamplerState(0, gfx::SamplerState::MagFilter, gfx::FilterNone);
 
-    // The ZKB 2D meshes and the 2D animations draw here once they exist.
+    drawFlatModels(engine);
+    drawAnimations(engine);
     if (st.movieState == MoviePlaying) drawPictureItems(engine);
 
     device->SetTexture(0, nullptr);

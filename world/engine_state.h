@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 #include "world/model_slot.h"
+#include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
@@ -75,7 +78,16 @@ struct EngineState {
     // One-shot: the next model record created may grow to the full capacity.
     bool fullCapacityNext = false;
 
+    // 2D animations and flat bone figures with their active flags (1 = played and drawn).
+    std::array<std::unique_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
+    std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
+    std::array<std::unique_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
+    std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
+
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    // Movie items, made on first use and kept for the rest of the run; the loaded movie's header.
+    std::array<std::unique_ptr<MovieItem>, kMovieItemCount> movieItems;
+    MovieHeader movie;
     TextureCache textureCache;
     ToonImage toon;
     // Made on first use by their subsystems.
@@ -85,6 +97,8 @@ struct EngineState {
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The display device framework: settings, pause counter, lost flag.
+    std::unique_ptr<SubsystemRecord> deviceFramework;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
@@ -98,6 +112,7 @@ struct EngineState {
 
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
+    std::string lastDialogFolder;  // where the file chooser starts; empty until a file was chosen
     std::string productTitle = kProductTitle;
 };
 

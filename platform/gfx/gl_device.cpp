@@ -1,5 +1,6 @@
 #include "platform/gfx/gl_device.h"
 
+#include <algorithm>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -422,23 +423,58 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (windowed_) {
-            int ww = w, wh = h;
-            context_->windowSize(ww, wh);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            // Row 0 of our frame is the top; the window's row 0 is the bottom.
-            glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
-            context_->swap();
-        }
+        if (windowed_) showFront(w, h);
         shadow_.framebuffer = ~0u;
         targetsDirty_ = true;
         presented_ = true;
         return DeviceStatus::Ok;
     }
 
+    // The presented frame in the window below the overlay's strip, the overlay over it, then the swap.
+    void showFront(GLint w, GLint h) {
+        int ww = w, wh = h;
+        context_->windowSize(ww, wh);
+        const int inset = overlay_ ? std::clamp(overlay_->topInset(), 0, wh) : 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int ch = wh - inset;
+        // Row 0 of our frame is the top; the window's row 0 is the bottom.
+        glBlitFramebuffer(0, 0, w, h, 0, ch, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && ch == h ? GL_NEAREST : GL_LINEAR);
+        if (overlay_) {
+            glViewport(0, 0, ww, wh);
+            overlay_->draw(ww, wh);
+            // The overlay's drawing leaves GL as it found it, but our record of GL is renewed anyway.
+            shadow_ = GlShadow{};
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+            shadow_.arrayBuffer = streamVbo_;
+            for (auto& g : gen_) ++g;
+        }
+        context_->swap();
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
+    }
+
+    bool showLastFrame() {
+        if (!windowed_ || !presented_) return false;
+        context_->makeCurrent();
+        showFront(GLint(BackBufferWidth()), GLint(BackBufferHeight()));
+        return true;
+    }
+
+    void setOverlay(WindowOverlay* overlay) { overlay_ = overlay; }
+
+    std::uint32_t maxSamples() {
+        context_->makeCurrent();
+        GLint n = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &n);
+        return n > 0 ? std::uint32_t(n) : 1u;
+    }
+
     bool Reset() override {
         int w = int(BackBufferWidth()), h = int(BackBufferHeight());
         if (windowed_) context_->windowSize(w, h);
+        if (windowed_ && overlay_) h -= std::clamp(overlay_->topInset(), 0, h - 1);
         return ResetSize(std::uint32_t(w > 0 ? w : 1), std::uint32_t(h > 0 ? h : 1));
     }
 
@@ -1122,6 +1158,7 @@ private:
     std::unique_ptr<GlContext> context_;
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     bool windowed_;
+    WindowOverlay* overlay_ = nullptr;
     LogSink* log_;  // the creator's diagnostic log; null drops the lines
 
     void note(const std::string& line) {
@@ -1183,6 +1220,20 @@ std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* 
     auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
     if (!device->init(error)) return nullptr;
     return device;
+}
+
+void setWindowOverlay(Device& device, WindowOverlay* overlay) {
+    if (auto* gl = dynamic_cast<GlDevice*>(&device)) gl->setOverlay(overlay);
+}
+
+bool showLastFrame(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(&device);
+    return gl && gl->showLastFrame();
+}
+
+std::uint32_t glMaxSamples(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(&device);
+    return gl ? gl->maxSamples() : 1u;
 }
 
 std::size_t glProgramCount(const Device& device) {
