@@ -63,10 +63,13 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         }
     }
 
+    // The verbose log, made before the device that writes to it and dropped after it.
+    StderrLogSink logSink;
+    LogSink* const log = options.verbose ? &logSink : nullptr;
     std::string deviceError;
     std::unique_ptr<gfx::Device> device =
-        sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError)
-                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError);
+        sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError, log)
+                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError, log);
     if (!device) std::fprintf(stderr, "quorvane: no graphics device: %s\n", deviceError.c_str());
 
     // The menu bar and the file dialog, drawn over the device's frame in the window.
@@ -85,7 +88,6 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     StderrMessageSink stderrMessages;
     SdlMessageSink sdlMessages(sdlWindow.get());
     WindowMessageSink windowMessages(windowUi.get(), sdlMessages);
-    StderrLogSink logSink;
     FreeTypeFont font;
     RealClock realClock;
     FixedClock fixedClock(options.fixedStepMs > 0 ? options.fixedStepMs : 1.0);
@@ -95,7 +97,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.window = sdlWindow ? static_cast<Window*>(sdlWindow.get()) : &headlessWindow;
     platform.clock = options.fixedStepMs > 0 ? static_cast<Clock*>(&fixedClock) : &realClock;
     platform.messages = sdlWindow ? static_cast<MessageSink*>(&windowMessages) : &stderrMessages;
-    platform.log = options.verbose ? &logSink : nullptr;
+    platform.log = log;
     platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
     platform.displays = &displays;

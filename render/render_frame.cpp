@@ -1,6 +1,6 @@
 #include "render/render_frame.h"
 
-#include "anim/model_pools.h"
+#include "world/truncate_to_int.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/animation_drawing.h"
@@ -85,7 +85,7 @@ int fadeAlpha(float fade) {
     if (!(fade == fade)) return 255;
     if (fade >= 1.0f) return 0;
     if (fade <= 0.0f) return 255;
-    return 255 - truncToInt(fade * 255.0f);
+    return 255 - truncateToInt(fade * 255.0f);
 }
 
 int renderFrame(EngineContext& engine) {

@@ -13,6 +13,7 @@
 #include "platform/gfx/gl_program_key.h"
 #include "platform/gfx/gl_resources.h"
 #include "platform/gfx/state_device.h"
+#include "platform/platform.h"
 
 namespace qv::gfx {
 
@@ -272,8 +273,8 @@ struct GlShadow {
 
 class GlDevice final : public StateDevice {
 public:
-    GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed)
-        : StateDevice(width, height), context_(std::move(context)), windowed_(windowed) {
+    GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed, LogSink* log)
+        : StateDevice(width, height), context_(std::move(context)), windowed_(windowed), log_(log) {
         shared_->context = context_.get();
     }
 
@@ -660,7 +661,7 @@ private:
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       depth ? depth->renderbuffer() : 0);
             targetsOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-            if (!targetsOk_) std::fprintf(stderr, "GlDevice: the render target and depth surface do not fit together\n");
+            if (!targetsOk_) note("GlDevice: the render target and depth surface do not fit together");
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
             targetsOk_ = true;
@@ -804,7 +805,7 @@ private:
         return lastProgram_;
     }
 
-    static GLuint compile(GLenum type, const std::string& src) {
+    GLuint compile(GLenum type, const std::string& src) {
         GLuint s = glCreateShader(type);
         const char* text = src.c_str();
         glShaderSource(s, 1, &text, nullptr);
@@ -814,7 +815,7 @@ private:
         if (!ok) {
             char log[2048];
             glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            std::fprintf(stderr, "GlDevice: shader does not compile: %s\n", log);
+            note(std::string("GlDevice: shader does not compile: ") + log);
             glDeleteShader(s);
             return 0;
         }
@@ -841,7 +842,7 @@ private:
         if (!ok) {
             char log[2048];
             glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-            std::fprintf(stderr, "GlDevice: program does not link: %s\n", log);
+            note(std::string("GlDevice: program does not link: ") + log);
             glDeleteProgram(p.id);
             p.id = 0;
             return p;
@@ -1158,6 +1159,11 @@ private:
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     bool windowed_;
     WindowOverlay* overlay_ = nullptr;
+    LogSink* log_;  // the creator's diagnostic log; null drops the lines
+
+    void note(const std::string& line) {
+        if (log_) log_->line(line);
+    }
     std::string adapter_;
     GLuint vao_ = 0, streamVbo_ = 0, backFbo_ = 0, frontFbo_ = 0, targetFbo_ = 0, frontColor_ = 0;
     GLuint samplers_[2] = {0, 0};
@@ -1189,19 +1195,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error) {
+std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error,
+                                               LogSink* log) {
     if (width == 0 || height == 0 || width > 8192 || height > 8192) {
         if (error) *error = "bad back-buffer size";
         return nullptr;
     }
     std::unique_ptr<GlContext> context = createHeadlessGlContext(error);
     if (!context) return nullptr;
-    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false);
+    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false, log);
     if (!device->init(error)) return nullptr;
     return device;
 }
 
-std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error) {
+std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error, LogSink* log) {
     std::unique_ptr<GlContext> context = createSdlGlContext(window, error);
     if (!context) return nullptr;
     int w = 0, h = 0;
@@ -1210,7 +1217,7 @@ std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* 
         if (error) *error = "the window has no drawable area";
         return nullptr;
     }
-    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true);
+    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
     if (!device->init(error)) return nullptr;
     return device;
 }
