@@ -44,6 +44,36 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
     }
 }
 
+// Items 6 and 7 of the opening are the 2D character and the banner: loaded into their slots, placed by
+// their keys and drawn over the grey background.
+TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
+    RenderSessionOptions options;
+    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    for (int f = 0; f < 200; ++f) ASSERT_TRUE(session.nextFrame());
+    const EngineState& st = session.engine().state();
+    ASSERT_TRUE(st.animationSlots[6]);
+    EXPECT_EQ(st.animationLoaded[6], 1);
+    EXPECT_FLOAT_EQ(st.animationSlots[6]->screenX, 100.0f);  // walked in by frame 150, still from 160
+    EXPECT_FLOAT_EQ(st.animationSlots[6]->screenY, 330.0f);
+    ASSERT_TRUE(st.zkbSlots[7]);
+    EXPECT_FLOAT_EQ(st.zkbSlots[7]->displayX, 130.0f);
+    EXPECT_FLOAT_EQ(st.zkbSlots[7]->displayY, 150.0f);
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(session.readFrame(w, h, rgba));
+    ASSERT_EQ(w, 640u);
+    const auto notGrey = [&](int x, int y) {
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        return std::abs(p[0] - 128) > 20 || std::abs(p[1] - 128) > 20 || std::abs(p[2] - 128) > 20;
+    };
+    EXPECT_TRUE(notGrey(100, 330)) << "no character body at its origin";
+    EXPECT_TRUE(notGrey(30, 150)) << "no banner beside its pole";
+    EXPECT_FALSE(notGrey(20, 420)) << "the background below them";
+}
+
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
     RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";

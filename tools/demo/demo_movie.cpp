@@ -39,6 +39,13 @@ MovieKey picture(int frame, float x, float y, float alpha) {
     return k;
 }
 
+// A 2D piece's key: its place on the 640 x 480 screen (a ZKA's origin, a ZKB's display offset).
+MovieKey placed(int frame, float x, float y) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y;
+    return k;
+}
+
 MovieKey valued(int frame, int value) {
     MovieKey k = at(frame);
     k.value = value;
@@ -53,6 +60,15 @@ ZkvItemRecord item(const char* utf8Name, std::int32_t kind, std::vector<MovieKey
     r.keys = std::move(keys);
     r.fileName = file;
     return r;
+}
+
+// The 2D character (its origin the middle of its body) and the waving banner (240 x 60 around its origin).
+ZkvItemRecord characterItem(std::vector<MovieKey> keys) {
+    return item("キャラクター", MovieAnimation, std::move(keys), "Demo\\character.zka");
+}
+
+ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
+    return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
 ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
@@ -101,6 +117,9 @@ ZkvFile openingMovie() {
                            "Demo\\title.zki"));
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 0), valued(40, 1), valued(200, 2), valued(340, 3), valued(470, 0)}));
     f.items.push_back(item("効果音", MovieSound, {valued(0, 0), valued(180, 1)}));
+    // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
+    f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
+    f.items.push_back(bannerItem({placed(0, 130, 150)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -129,6 +148,8 @@ ZkvFile sceneMovie() {
     f.items.push_back(item("カメラ", MovieCamera, orbit));
     f.items.push_back(figureItem(walk));
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
+    f.items.push_back(characterItem({placed(0, 100, 330)}));
+    f.items.push_back(bannerItem({placed(0, 130, 150)}));
     f.subtitleCount = 2;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
     f.nextMovie = "Demo\\Scene2.ZKV";
