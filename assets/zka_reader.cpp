@@ -16,13 +16,14 @@ constexpr std::size_t kKeyBytes = 48;
 
 class ZkaParser : CheckedParse {
 public:
-    ZkaParser(const void* data, std::size_t size, std::int32_t version, AnimationSlot& a)
-        : CheckedParse(data, size), version_(version), a_(a) {}
+    ZkaParser(const void* data, std::size_t size, std::int32_t version, AnimationSlot& a, ZkaStoredExtras* kept)
+        : CheckedParse(data, size), version_(version), a_(a), kept_(kept) {}
 
     Result parse() {
         in_.skip(7);
         a_.version = version_;
         const bool ok = version_ == kZka2003 ? entries2003() : layout2004();
+        if (ok && kept_) kept_->trailing.assign(reinterpret_cast<const char*>(in_.pointer()), in_.remaining());
         return result(ok);
     }
 
@@ -42,6 +43,11 @@ private:
             // A pivot block per axis of as many values as the name has bytes; the first one counts.
             const std::size_t values = image.name.size();
             if (!in_.holds(2 * values, 4)) return cutShort("image pivots");
+            if (kept_) {
+                ByteReader blocks(in_.pointer(), 2 * values * 4);
+                std::vector<std::int32_t>& stored = kept_->pivotBlocks.emplace_back();
+                for (std::size_t v = 0; v < 2 * values; ++v) stored.push_back(blocks.i32());
+            }
             if (values > 0) {
                 image.pivotX = in_.i32();
                 in_.skip((values - 1) * 4);
@@ -131,8 +137,9 @@ private:
                         "entry count %lld is outside 0..33 (a placeholder and 32 images)", entries);
         a_.images.resize(entries > 0 ? static_cast<std::size_t>(entries - 1) : 0);
         for (std::int64_t e = 0; e < entries; ++e) {
-            const std::int64_t n = in_.i32();
+            const std::int32_t n = in_.i32();
             if (!ended("entries")) return false;
+            if (kept_) kept_->entryCounts.push_back(n);
             if (e == 0 || n <= 0) continue;
             if (n > 255) return fail(FailureKind::BadFormat, "entry %lld has a name of %lld bytes (at most 255)", e, n);
             if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort("entries");
@@ -163,7 +170,8 @@ private:
         list.resize(static_cast<std::size_t>(keys));
         for (AnimationKey& k : list) {
             k.frame = in_.i32();
-            const std::int64_t number = in_.i32();
+            const std::int32_t number = in_.i32();
+            if (kept_) kept_->imageNumbers.push_back(number);
             const std::int64_t image = number == 0 ? 0 : number - 1;
             if (!imageIndex(image, 1, 0)) return false;
             k.image = static_cast<std::int32_t>(image);
@@ -173,6 +181,7 @@ private:
 
     std::int32_t version_;
     AnimationSlot& a_;
+    ZkaStoredExtras* kept_;
 };
 
 }  // namespace
@@ -187,13 +196,18 @@ Result readZkaHeader(const void* data, std::size_t size, std::int32_t& version) 
     return Result::success();
 }
 
-Result readZkaLayout(const void* data, std::size_t size, std::int32_t version, AnimationSlot& animation) {
+Result readZkaLayout(const void* data, std::size_t size, std::int32_t version, AnimationSlot& animation,
+                     ZkaStoredExtras* kept) {
     if (version != kZka2003 && version != kZka2004 && version != kZka2004050)
         return Result::failure(FailureKind::Unsupported, "not a ZKA version with a layout");
-    return ZkaParser(data, size, version, animation).parse();
+    if (kept) {
+        *kept = ZkaStoredExtras{};
+        kept->version = version;
+    }
+    return ZkaParser(data, size, version, animation, kept).parse();
 }
 
-Result readZka(const void* data, std::size_t size, AnimationSlot& animation) {
+Result readZka(const void* data, std::size_t size, AnimationSlot& animation, ZkaStoredExtras* kept) {
     std::int32_t version = 0;
     Result header = readZkaHeader(data, size, version);
     if (!header) return header;
@@ -201,8 +215,15 @@ Result readZka(const void* data, std::size_t size, AnimationSlot& animation) {
         return Result::failure(FailureKind::TooOld, "ZKA version " + std::to_string(version) + " is older than 2003000");
     if (version > kZka2004050)
         return Result::failure(FailureKind::TooNew, "ZKA version " + std::to_string(version) + " is newer than 2004050");
-    if (version != kZka2003 && version != kZka2004 && version != kZka2004050) return Result::success();
-    return readZkaLayout(data, size, version, animation);
+    if (version != kZka2003 && version != kZka2004 && version != kZka2004050) {
+        if (kept) {
+            *kept = ZkaStoredExtras{};
+            kept->version = version;
+            kept->trailing.assign(static_cast<const char*>(data) + 7, size - 7);
+        }
+        return Result::success();
+    }
+    return readZkaLayout(data, size, version, animation, kept);
 }
 
 }  // namespace qv

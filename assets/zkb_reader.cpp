@@ -17,13 +17,15 @@ constexpr std::size_t kWeightBytes = 12;
 
 class ZkbParser : CheckedParse {
 public:
-    ZkbParser(const void* data, std::size_t size, FlatModelSlot& f) : CheckedParse(data, size), f_(f) {}
+    ZkbParser(const void* data, std::size_t size, FlatModelSlot& f, ZkbStoredExtras* kept)
+        : CheckedParse(data, size), f_(f), kept_(kept) {}
 
     Result parse() {
         in_.skip(3);
         f_.version = in_.i32();
         const bool ok = ended("header") && pools() && faces() && textures() && groups() && settings() && motions() &&
                         bones();
+        if (ok && kept_) kept_->trailing.assign(reinterpret_cast<const char*>(in_.pointer()), in_.remaining());
         return result(ok);
     }
 
@@ -74,6 +76,7 @@ private:
                 corner.position = in_.u16();
                 corner.colour = in_.u16();
                 corner.uv = in_.u16();
+                if (kept_) kept_->cornerPadding.append(reinterpret_cast<const char*>(in_.pointer()), kCornerBytes - 6);
                 in_.skip(kCornerBytes - 6);
                 if (!index(corner.position, f_.positions.size(), "position", fi) ||
                     !index(corner.colour, f_.colours.size(), "colour", fi) || !index(corner.uv, f_.uvs.size(), "UV", fi))
@@ -171,6 +174,7 @@ private:
     }
 
     FlatModelSlot& f_;
+    ZkbStoredExtras* kept_;
 };
 
 }  // namespace
@@ -185,11 +189,12 @@ Result readZkbHeader(const void* data, std::size_t size, std::int32_t& version) 
     return Result::success();
 }
 
-Result readZkbLayout(const void* data, std::size_t size, FlatModelSlot& figure) {
-    return ZkbParser(data, size, figure).parse();
+Result readZkbLayout(const void* data, std::size_t size, FlatModelSlot& figure, ZkbStoredExtras* kept) {
+    if (kept) *kept = ZkbStoredExtras{};
+    return ZkbParser(data, size, figure, kept).parse();
 }
 
-Result readZkb(const void* data, std::size_t size, FlatModelSlot& figure) {
+Result readZkb(const void* data, std::size_t size, FlatModelSlot& figure, ZkbStoredExtras* kept) {
     std::int32_t version = 0;
     Result header = readZkbHeader(data, size, version);
     if (!header) return header;
@@ -199,7 +204,7 @@ Result readZkb(const void* data, std::size_t size, FlatModelSlot& figure) {
         return Result::failure(FailureKind::TooNew, "ZKB version " + std::to_string(version) + " is newer than 2004020");
     if (version != kZkb2004 && version != kZkb2004020)
         return Result::failure(FailureKind::Unsupported, "ZKB version " + std::to_string(version) + " has no layout");
-    return readZkbLayout(data, size, figure);
+    return readZkbLayout(data, size, figure, kept);
 }
 
 }  // namespace qv

@@ -25,7 +25,7 @@ const char kInspectUsage[] =
     "           (weights before the automatic binding)\n"
     "  images:  --texels OUT.png      the loaded texture's texels as a PNG, with a checksum\n"
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
-    "           deformed positions, at that frame\n"
+    "           deformed positions, at that frame;  --raw   the stored form that pack writes back\n"
     "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
     "formats: ";
 
@@ -136,11 +136,12 @@ const std::vector<Command>& commands() {
          "last step.\n"},
         {"inspect",
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
-         "images (--texels), 2D animations and flat figures (--frame)",
+         "images (--texels), 2D animations and flat figures (--frame, --raw)",
          inspectCommand},
-        {"pack", "MOVIE.json -o MOVIE.zkv: write the movie that inspect --raw printed", packCommand,
-         "usage: quorvane-tool pack MOVIE.json -o MOVIE.zkv\n"
-         "Writes the ZKV movie that a JSON of its stored form (inspect MOVIE.zkv --raw) describes (docs/movie.md).\n"},
+        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed", packCommand,
+         "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n"
+         "Writes the ZKV movie, ZKA animation or ZKB figure that a JSON of its stored form (inspect FILE --raw)\n"
+         "describes (docs/movie.md, docs/anim2d.md).\n"},
         {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "anim/animation_slot_playback.h"
 #include "anim/flat_model_playback.h"
@@ -12,7 +13,9 @@
 #include "platform/fs/sjis.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
+#include "platform/fs/path_resolver.h"
 #include "tools/anim2d_json.h"
+#include "tools/anim2d_stored_json.h"
 #include "tools/inspect_command.h"
 #include "world/file_ops.h"
 
@@ -32,6 +35,7 @@ struct Anim2dEngine {
 
 struct Request {
     std::string file;
+    bool raw = false;
     bool framed = false;
     long motion = 0, frame = 0;
 };
@@ -57,14 +61,17 @@ int parseRequest(const Args& args, const char* what, Request& r) {
                 return 2;
             }
             r.framed = true;
+        } else if (args[i] == "--raw") {
+            r.raw = true;
         } else if (r.file.empty() && args[i].rfind("--", 0) != 0) {
             r.file = args[i];
         } else {
-            std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME]\n", what);
+            std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME | --raw]\n", what);
             return 2;
         }
     }
-    if (r.file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME]\n", what), 2;
+    if (r.file.empty() || (r.raw && r.framed))
+        return std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME | --raw]\n", what), 2;
     return 0;
 }
 
@@ -77,11 +84,25 @@ std::string enterFolderOf(const std::string& file) {
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
+// --raw: the stored form alone, as the reader reads the file (no images loaded); 1 when refused.
+template <typename Record, typename Kept, typename ReadFn, typename JsonFn>
+int printStored(const std::string& file, ReadFn read, JsonFn toJson) {
+    std::string bytes;
+    if (!readContentFile(file, bytes)) return std::fprintf(stderr, "inspect: cannot read %s\n", file.c_str()), 1;
+    auto record = std::make_unique<Record>();
+    Kept kept;
+    const Result result = read(bytes.data(), bytes.size(), *record, &kept);
+    if (!result) return std::fprintf(stderr, "inspect: %s is refused: %s\n", file.c_str(), result.message.c_str()), 1;
+    print(toJson(*record, kept));
+    return 0;
+}
+
 }  // namespace
 
 int inspectAnimationCommand(const Args& args) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zka", r)) return bad;
+    if (r.raw) return printStored<AnimationSlot, ZkaStoredExtras>(r.file, readZka, zkaToStoredJson);
     Anim2dEngine ie;
     const bool read = loadAnimation(ie.engine, 0, enterFolderOf(r.file));
     json out;
@@ -111,6 +132,7 @@ int inspectAnimationCommand(const Args& args) {
 int inspectFlatModelCommand(const Args& args) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zkb", r)) return bad;
+    if (r.raw) return printStored<FlatModelSlot, ZkbStoredExtras>(r.file, readZkb, zkbToStoredJson);
     Anim2dEngine ie;
     const bool read = loadFlatModel(ie.engine, 0, enterFolderOf(r.file));
     json out;

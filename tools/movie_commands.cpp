@@ -13,7 +13,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
 #include "tools/movie_json.h"
-#include "tools/zkv_writer.h"
+#include "tools/pack_formats.h"
 #include "world/file_ops.h"
 
 namespace qv::tool {
@@ -23,7 +23,7 @@ namespace {
 using nlohmann::json;
 
 const char kInspectUsage[] = "usage: quorvane-tool inspect MOVIE.zkv [--frame N] [--raw]\n";
-const char kPackUsage[] = "usage: quorvane-tool pack MOVIE.json -o MOVIE.zkv\n";
+const char kPackUsage[] = "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n";
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
@@ -122,10 +122,8 @@ int packCommand(const Args& args) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return std::fprintf(stderr, "pack: %s is not JSON\n", input.c_str()), 1;
-    ZkvFile movie;
-    std::string error;
-    if (!zkvFromJson(j, movie, error)) return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), error.c_str()), 1;
-    const std::string bytes = writeZkv(movie);
+    std::string bytes, error;
+    if (!packStoredJson(j, bytes, error)) return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), error.c_str()), 1;
     std::ofstream out(output, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) return std::fprintf(stderr, "pack: cannot write %s\n", output.c_str()), 1;

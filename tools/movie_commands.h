@@ -6,7 +6,7 @@ namespace qv::tool {
 
 // inspect MOVIE.zkv [--frame N] [--raw]
 int inspectMovieCommand(const Args& args);
-// pack MOVIE.json -o MOVIE.zkv
+// pack FILE.json -o FILE: a movie, 2D animation or flat figure from its stored form
 int packCommand(const Args& args);
 
 }  // namespace qv::tool

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fs/sjis.h"
+#include "tools/stored_json.h"
 #include "tools/zkv_writer.h"
 #include "world/movie_records.h"
 
@@ -16,48 +17,14 @@ using nlohmann::json;
 
 namespace {
 
-std::string toHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s.push_back(digits[c >> 4]);
-        s.push_back(digits[c & 15]);
-    }
-    return s;
-}
-
-bool fromHex(const std::string& hex, std::string& out) {
-    if (hex.size() % 2) return false;
-    out.clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = hex[i + k];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (d < 0) return false;
-            v = v * 16 + d;
-        }
-        out.push_back(static_cast<char>(v));
-    }
-    return true;
-}
-
 // A text as UTF-8 when it converts back to the same bytes; else its bytes in hex.
 json textToJson(const ZkvText& t, bool raw) {
     if (raw && t.length != static_cast<std::int32_t>(t.bytes.size())) return json{{"length", t.length}};
-    const std::string utf8 = sjisToUtf8(t.bytes);
-    if (!raw || utf8ToSjis(utf8) == t.bytes) return utf8;
-    return json{{"hex", toHex(t.bytes)}};
+    if (!raw) return sjisToUtf8(t.bytes);
+    return storedTextToJson(t.bytes);
 }
 
-json floatToJson(float f) {
-    if (std::isfinite(f)) return f;
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", bits);
-    return json{{"bits", text}};
-}
+json floatToJson(float f) { return storedFloatToJson(f); }
 
 template <std::size_t N>
 json floatsToJson(const float (&v)[N]) {
@@ -67,65 +34,25 @@ json floatsToJson(const float (&v)[N]) {
 }
 
 // Reading back: every reader fails with a path to the field.
-struct Reader {
-    std::string& error;
-    bool fail(const std::string& where, const std::string& why) {
-        if (error.empty()) error = where + ": " + why;
-        return false;
-    }
-    bool integer(const json& j, const char* key, std::int32_t& out, const std::string& where, bool required = false) {
-        if (!j.contains(key)) return required ? fail(where, std::string("needs \"") + key + "\"") : true;
-        const json& v = j[key];
-        if (!v.is_number_integer()) return fail(where + "." + key, "is not a whole number");
-        const auto n = v.get<long long>();
-        if (n < INT32_MIN || n > INT32_MAX) return fail(where + "." + key, "is outside 32 bits");
-        out = static_cast<std::int32_t>(n);
-        return true;
-    }
-    bool real(const json& v, float& out, const std::string& where) {
-        if (v.is_number()) {
-            out = v.get<float>();
-            return true;
-        }
-        if (v.is_object() && v.contains("bits") && v["bits"].is_string()) {
-            const std::string s = v["bits"].get<std::string>();
-            char* end = nullptr;
-            const unsigned long bits = std::strtoul(s.c_str(), &end, 16);
-            if (s.empty() || *end || bits > 0xFFFFFFFFul) return fail(where, "has bits that are not 8 hex digits");
-            const auto b = static_cast<std::uint32_t>(bits);
-            std::memcpy(&out, &b, 4);
-            return true;
-        }
-        return fail(where, "is not a number");
-    }
+struct Reader : StoredJsonReader {
     template <std::size_t N>
     bool reals(const json& j, const char* key, float (&out)[N], const std::string& where) {
         if (!j.contains(key)) return true;
-        const json& a = j[key];
-        if (!a.is_array() || a.size() != N) return fail(where + "." + key, "needs " + std::to_string(N) + " numbers");
-        for (std::size_t i = 0; i < N; ++i)
-            if (!real(a[i], out[i], where + "." + key)) return false;
-        return true;
+        return StoredJsonReader::reals(j[key], out, N, where + "." + key);
     }
     bool text(const json& j, const char* key, ZkvText& out, const std::string& where) {
         out = ZkvText();
         if (!j.contains(key)) return true;
         const json& v = j[key];
         const std::string path = where + "." + key;
-        if (v.is_string()) {
-            out = ZkvText(utf8ToSjis(v.get<std::string>()));
-        } else if (v.is_object() && v.contains("hex") && v["hex"].is_string()) {
-            std::string bytes;
-            if (!fromHex(v["hex"].get<std::string>(), bytes)) return fail(path, "has hex that is not pairs of digits");
-            out = ZkvText(bytes);
-        } else if (v.is_object() && v.contains("length")) {
+        if (v.is_object() && v.contains("length")) {
             if (!integer(v, "length", out.length, path)) return false;
             if (out.length > 0) return fail(path, "gives a length above 0 without its text");
-        } else {
-            return fail(path, "is not a text");
+            return true;
         }
-        if (out.bytes.size() > static_cast<std::size_t>(kZkvMaxTextBytes))
-            return fail(path, "is longer than 255 bytes in Shift-JIS");
+        std::string bytes;
+        if (!StoredJsonReader::bytes(v, bytes, path, static_cast<std::size_t>(kZkvMaxTextBytes))) return false;
+        out = ZkvText(bytes);
         return true;
     }
 };
@@ -291,9 +218,7 @@ bool zkvFromJson(const json& j, ZkvFile& f, std::string& error) {
         f.subtitles.push_back(t);
     }
     if (!r.integer(j, "reserved", f.reserved, "movie") || !r.text(j, "nextMovie", f.nextMovie, "movie")) return false;
-    if (j.contains("trailing") && (!j["trailing"].is_string() || !fromHex(j["trailing"].get<std::string>(), f.trailing)))
-        return r.fail("movie.trailing", "is not hex");
-    return true;
+    return r.trailing(j, f.trailing, "movie");
 }
 
 json movieItemStateToJson(const MovieItem& item, int frame) {

@@ -8,31 +8,69 @@
 
 namespace qv {
 
-std::string writeZka(const AnimationSlot& a, std::int32_t version) {
-    if (version != kZka2003 && version != kZka2004 && version != kZka2004050) return {};
+namespace {
+
+// 2003000: entry 0 is the placeholder; image i is entry i + 1 and keys number images from 1.
+void write2003(ByteWriter& o, const AnimationSlot& a, const ZkaStoredExtras* kept) {
+    const std::size_t images = a.images.size();
+    const bool storedEntries = kept && (kept->entryCounts.size() == images + 1 || (kept->entryCounts.empty() && images == 0));
+    if (storedEntries) {
+        o.i32(static_cast<std::int64_t>(kept->entryCounts.size()));
+        for (std::size_t e = 0; e < kept->entryCounts.size(); ++e) {
+            const std::int32_t n = kept->entryCounts[e];
+            o.i32(n);
+            // A name follows only counts above 0, and only for the image entries.
+            if (e > 0 && n > 0) {
+                std::string name = a.images[e - 1].name;
+                name.resize(static_cast<std::size_t>(n), '\0');
+                o.raw(name.data(), name.size());
+            }
+        }
+    } else {
+        o.i32(static_cast<std::int64_t>(images) + 1);
+        o.i32(0);
+        for (const AnimationImage& image : a.images) o.text(image.name);
+    }
+    o.i32(a.motionLength(0));
+    const auto& keys = a.keyList(1, 0);
+    const bool storedNumbers = kept && kept->imageNumbers.size() == keys.size();
+    o.i32(static_cast<std::int64_t>(keys.size()));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        o.i32(keys[k].frame);
+        o.i32(storedNumbers ? kept->imageNumbers[k] : static_cast<std::int64_t>(keys[k].image) + 1);
+    }
+}
+
+}  // namespace
+
+std::string writeZka(const AnimationSlot& a, std::int32_t version, const ZkaStoredExtras* kept) {
+    const bool layout = version == kZka2003 || version == kZka2004 || version == kZka2004050;
+    if (!layout && !(kept && version > kZka2003 && version < kZka2004050)) return {};
     ByteWriter o;
     o.raw("ZKA", 3);
     o.i32(version);
-    if (version == kZka2003) {
-        // Entry 0 is the placeholder; image i is entry i + 1 and keys number images from 1.
-        o.i32(a.imageCount() + 1);
-        o.i32(0);
-        for (const AnimationImage& image : a.images) o.text(image.name);
-        o.i32(a.motionLength(0));
-        const auto& keys = a.keyList(1, 0);
-        o.i32(static_cast<std::int64_t>(keys.size()));
-        for (const AnimationKey& k : keys) {
-            o.i32(k.frame);
-            o.i32(static_cast<std::int64_t>(k.image) + 1);
-        }
+    if (!layout) {
+        o.raw(kept->trailing.data(), kept->trailing.size());
         return std::move(o.bytes);
     }
+    if (version == kZka2003) {
+        write2003(o, a, kept);
+        if (kept) o.raw(kept->trailing.data(), kept->trailing.size());
+        return std::move(o.bytes);
+    }
+    const bool storedPivots = kept && kept->pivotBlocks.size() == a.images.size();
     o.i32(a.imageCount());
-    for (const AnimationImage& image : a.images) {
+    for (std::size_t i = 0; i < a.images.size(); ++i) {
+        const AnimationImage& image = a.images[i];
         o.text(image.name);
         // One block per axis of as many values as the name has bytes: the pivot, then repeats of it.
-        for (std::size_t i = 0; i < image.name.size(); ++i) o.i32(image.pivotX);
-        for (std::size_t i = 0; i < image.name.size(); ++i) o.i32(image.pivotY);
+        const std::size_t n = image.name.size();
+        if (storedPivots && kept->pivotBlocks[i].size() == 2 * n) {
+            for (std::int32_t v : kept->pivotBlocks[i]) o.i32(v);
+            continue;
+        }
+        for (std::size_t v = 0; v < n; ++v) o.i32(image.pivotX);
+        for (std::size_t v = 0; v < n; ++v) o.i32(image.pivotY);
     }
     o.i32(a.motionCount);
     for (int m = 0; m < a.motionCount; ++m) {
@@ -70,6 +108,7 @@ std::string writeZka(const AnimationSlot& a, std::int32_t version) {
             }
         }
     }
+    if (kept) o.raw(kept->trailing.data(), kept->trailing.size());
     return std::move(o.bytes);
 }
 

@@ -7,10 +7,14 @@
 
 namespace qv {
 struct AnimationSlot;
+struct ZkaStoredExtras;
 
 // The file's bytes; empty for a version that has no layout. A 2003000 file holds the images, the length
 // of motion 0 and the frames and images of layer 1's keys in motion 0; everything else is implied.
-std::string writeZka(const AnimationSlot& animation, std::int32_t version);
+// With `kept` (what the reader kept of a file) the file is written back as it was read: the stored pivot
+// blocks, entry counts and image numbers, the trailing bytes, and for a version between two supported
+// ones the header and those bytes alone.
+std::string writeZka(const AnimationSlot& animation, std::int32_t version, const ZkaStoredExtras* kept = nullptr);
 bool writeZkaFile(const AnimationSlot& animation, std::int32_t version, const std::string& path);
 
 }  // namespace qv

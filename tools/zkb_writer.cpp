@@ -8,7 +8,7 @@
 
 namespace qv {
 
-std::string writeZkb(const FlatModelSlot& f, std::int32_t version) {
+std::string writeZkb(const FlatModelSlot& f, std::int32_t version, const ZkbStoredExtras* kept) {
     if (version != kZkb2004 && version != kZkb2004020) return {};
     for (std::size_t n : {f.positions.size(), f.colours.size(), f.uvs.size(), f.faces.size(), f.textures.size()})
         if (n > 0xFFFF) return {};
@@ -29,6 +29,10 @@ std::string writeZkb(const FlatModelSlot& f, std::int32_t version) {
         o.f32(w.primaryWeight);
         o.i32(w.extra);
     }
+    std::size_t corners = 0;
+    for (const FlatFace& face : f.faces) corners += face.cornerCount;
+    const bool storedPadding = kept && kept->cornerPadding.size() == corners * 10;
+    std::size_t padAt = 0;
     o.u16(static_cast<std::uint32_t>(f.faces.size()));
     for (const FlatFace& face : f.faces) {
         o.i32(face.visible);
@@ -39,7 +43,9 @@ std::string writeZkb(const FlatModelSlot& f, std::int32_t version) {
             o.u16(corner.position);
             o.u16(corner.colour);
             o.u16(corner.uv);
-            for (int pad = 0; pad < 10; ++pad) o.u8(0);
+            if (storedPadding) o.raw(kept->cornerPadding.data() + padAt, 10);
+            else for (int pad = 0; pad < 10; ++pad) o.u8(0);
+            padAt += 10;
         }
         o.i32(face.group);
     }
@@ -85,6 +91,7 @@ std::string writeZkb(const FlatModelSlot& f, std::int32_t version) {
             }
         }
     }
+    if (kept) o.raw(kept->trailing.data(), kept->trailing.size());
     return std::move(o.bytes);
 }
 
