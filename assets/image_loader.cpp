@@ -6,6 +6,7 @@
 #include "world/context.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
@@ -73,10 +74,13 @@ void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string&
         // A PSD this reader does not take goes to the generic loader.
     }
     int width = 0, height = 0;
-    texture = loadGenericImageTexture(*device, sjisFileName, width, height);
+    Result failure;
+    texture = loadGenericImageTexture(*device, sjisFileName, width, height, &failure);
     if (texture) {
         outSize[0] = static_cast<float>(width);
         outSize[1] = static_cast<float>(height);
+    } else {
+        engine.log("image %s not loaded: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
+#include "platform/gfx/image_file.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/resources.h"
 #include "platform/messages.h"
@@ -122,6 +123,11 @@ int inspectImageCommand(const Args& args) {
         if (!ok && readable) out["refused"] = why;  // handed to the generic loader
     } else {
         out["reader"] = "generic";
+        gfx::Image image;
+        const Result decoded = readable ? gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                           bytes.size(), image)
+                                        : Result::success();
+        if (!decoded) out["refused"] = decoded.message;
     }
 
     InspectEngine ie;
