@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "core/engine.h"
+#include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
@@ -31,8 +33,13 @@ std::string programPathOf(const char* argv0) {
 bool writeScreenshot(gfx::Device& device, const std::string& path) {
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    if (!device.ReadBackBuffer(w, h, rgba) || !gfx::writePng(path, w, h, rgba)) {
-        std::fprintf(stderr, "quorvane: could not write the screenshot %s\n", path.c_str());
+    if (!device.ReadBackBuffer(w, h, rgba)) {
+        std::fprintf(stderr, "quorvane: could not write the screenshot %s: the frame cannot be read back\n",
+                     path.c_str());
+        return false;
+    }
+    if (Result written = gfx::writePng(path, w, h, rgba); !written) {
+        std::fprintf(stderr, "quorvane: %s\n", written.message.c_str());
         return false;
     }
     return true;
@@ -42,6 +49,15 @@ bool writeScreenshot(gfx::Device& device, const std::string& path) {
 
 int runApplication(const ParsedArguments& parsed, const char* argv0) {
     RuntimeOptions options = parsed.options;
+    // A screenshot that could not be written is known before the first frame, not after the last.
+    if (!options.screenshot.empty()) {
+        // Written after the run, which changes into the data folder: taken from where we were started.
+        if (options.screenshot[0] != '/') options.screenshot = std::filesystem::absolute(options.screenshot).string();
+        if (Result writable = checkOutputPath(options.screenshot); !writable) {
+            std::fprintf(stderr, "quorvane: %s\n", writable.message.c_str());
+            return 2;
+        }
+    }
 
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/safe_write.h"
 #include "platform/gfx/png_file.h"
 #include "tools/render_session.h"
 
@@ -85,6 +86,8 @@ int runRender(const Args& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (Result writable = checkOutputFolder(out); !writable)
+        return std::fprintf(stderr, "render: %s\n", writable.message.c_str()), 1;
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) return std::fprintf(stderr, "render: cannot make %s: %s\n", out.c_str(), ec.message().c_str()), 1;
@@ -105,8 +108,10 @@ int runRender(const Args& args) {
             std::uint32_t w = 0, h = 0;
             char name[64];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", f);
-            if (!session.readFrame(w, h, rgba) || !gfx::writePng(out + name, w, h, rgba))
-                return std::fprintf(stderr, "render: could not write %s%s\n", out.c_str(), name), 1;
+            if (!session.readFrame(w, h, rgba))
+                return std::fprintf(stderr, "render: could not read back frame %ld\n", f), 1;
+            if (Result written = gfx::writePng(out + name, w, h, rgba); !written)
+                return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
             ++written;
         }
         if (frames >= 120 && f % 60 == 0) std::fprintf(stderr, "render: frame %ld of %ld\n", f, frames);

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/messages.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
@@ -24,10 +25,18 @@ using nlohmann::json;
 
 namespace {
 
+// Puts the bytes in place whole or not at all; false (with the reason on stderr) when that fails.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const Result written = writeFileSafely(path, bytes);
+    if (!written) std::fprintf(stderr, "%s\n", written.message.c_str());
+    return written.ok();
+}
+
+// An output that cannot be written is said before any work; false (with the reason) then.
+bool outputWritable(const std::string& path) {
+    const Result writable = checkOutputPath(path);
+    if (!writable) std::fprintf(stderr, "%s\n", writable.message.c_str());
+    return writable.ok();
 }
 
 // Reads and checks a Program.ZKS; prints why on stderr when it cannot be used.
@@ -85,12 +94,13 @@ int assembleCommand(const Args& args) {
         else return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
     }
     if (source.empty() || output.empty()) return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
+    if (!outputWritable(output)) return 1;
     std::string text;
     if (!readContentFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
     ZksFile file;
     std::string error;
     if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
-    if (!writeWholeFile(output, writeZks(file))) return std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1;
+    if (!writeWholeFile(output, writeZks(file))) return 1;
     return 0;
 }
 
@@ -102,6 +112,7 @@ int disassembleCommand(const Args& args) {
         else return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
     }
     if (input.empty()) return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
+    if (!output.empty() && !outputWritable(output)) return 1;
     ZksFile file;
     if (!loadZks(input, file)) return 1;
     const std::string text = disassembleZks(file);
@@ -109,7 +120,7 @@ int disassembleCommand(const Args& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    return writeWholeFile(output, text) ? 0 : (std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1);
+    return writeWholeFile(output, text) ? 0 : 1;
 }
 
 int inspectScriptCommand(const Args& args) {

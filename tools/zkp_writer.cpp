@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
+#include "platform/fs/safe_write.h"
 
 namespace qv {
 
@@ -164,12 +164,12 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version) {
     return o.bytes;
 }
 
-bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
+Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
     const std::string bytes = writeZkp(model, version);
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    if (bytes.empty())
+        return Result::failure(FailureKind::Unsupported, "cannot write " + path + ": no ZKP layout for version " +
+                                                             std::to_string(version));
+    return writeFileSafely(path, bytes);
 }
 
 }  // namespace qv

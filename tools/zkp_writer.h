@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 struct ModelSlot;
 
 // The file's bytes; empty for a version that has no layout.
 std::string writeZkp(const ModelSlot& model, std::int32_t version);
-bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
+// Written safely: on failure the old file is left whole and the result says why.
+Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
 
 }  // namespace qv

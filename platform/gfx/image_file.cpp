@@ -20,11 +20,42 @@ bool startsWith(const std::uint8_t* data, std::size_t size, std::string_view mag
     return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
 }
 
-// The formats left to stb_image, each known by its signature before stb sees a byte of it.
+bool isPnm(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 'P' && (data[1] == '5' || data[1] == '6') &&
+           (data[2] == ' ' || data[2] == '\t' || data[2] == '\n' || data[2] == '\r');
+}
+
+// stb's PNM header reader multiplies without bound: the header is read here first, each number decimal
+// and within its range (sides up to the largest, samples of 1 to 16 bits).
+bool validPnmHeader(const std::uint8_t* data, std::size_t size) {
+    std::size_t i = 2;
+    auto number = [&](std::uint32_t max) -> bool {
+        for (;;) {
+            while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r' ||
+                                data[i] == '\v' || data[i] == '\f'))
+                ++i;
+            if (i < size && data[i] == '#') {
+                while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+                continue;
+            }
+            break;
+        }
+        std::uint32_t value = 0;
+        const std::size_t start = i;
+        while (i < size && data[i] >= '0' && data[i] <= '9') {
+            value = value * 10 + (data[i] - '0');
+            if (value > max) return false;
+            ++i;
+        }
+        return i > start && value > 0;
+    };
+    return number(kMaxImageSide) && number(kMaxImageSide) && number(65535);
+}
+
+// The formats left to stb_image, each known by its signature (and a PNM by its whole header) before
+// stb sees a byte of it.
 bool isStbFormat(const std::uint8_t* data, std::size_t size) {
-    const bool pnm = size >= 3 && data[0] == 'P' && (data[1] == '5' || data[1] == '6') &&
-                     (data[2] == ' ' || data[2] == '\t' || data[2] == '\n' || data[2] == '\r');
-    return pnm || startsWith(data, size, "GIF87a") || startsWith(data, size, "GIF89a") ||
+    return isPnm(data, size) || startsWith(data, size, "GIF87a") || startsWith(data, size, "GIF89a") ||
            startsWith(data, size, "#?RADIANCE\n") || startsWith(data, size, "#?RGBE\n") ||
            startsWith(data, size, "8BPS\x00\x01");
 }
@@ -97,6 +128,8 @@ Result dispatch(const std::uint8_t* data, std::size_t size, Image& out, std::str
         if (decodeDds(data, size, out, &error)) return Result::success();
         return Result::failure(FailureKind::BadFormat, "DDS: " + error);
     }
+    if (isPnm(data, size) && !validPnmHeader(data, size))
+        return Result::failure(FailureKind::BadFormat, "PNM: header damaged or size out of range");
     if (isStbFormat(data, size)) return decodeWithStb(data, size, out);
     // TGA has no signature, so it comes last: a header of defined values only.
     if (looksLikeTga(data, size)) return decodeTga(data, size, out);

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/image/png_decoder.h"
 
 namespace qv::gfx {
@@ -15,11 +16,12 @@ void appendTo(void* context, void* data, int size) {
 
 }  // namespace
 
-bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const std::vector<std::uint8_t>& rgba) {
-    if (width == 0 || height == 0 || rgba.size() < std::size_t(width) * height * 4) return false;
-    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                          static_cast<int>(width * 4)) != 0;
+Result writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                const std::vector<std::uint8_t>& rgba) {
+    std::string png;
+    if (!encodePng(width, height, rgba, png))
+        return Result::failure(FailureKind::BadFormat, "cannot write " + path + ": no picture to encode");
+    return writeFileSafely(path, png);
 }
 
 bool encodePng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba, std::string& png) {

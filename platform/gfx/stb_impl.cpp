@@ -10,6 +10,7 @@
 #define STBI_NO_TGA
 #define STBI_NO_PIC
 #define STBI_NO_STDIO
+#define STBI_WRITE_NO_STDIO
 #define STBI_MAX_DIMENSIONS 8192
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

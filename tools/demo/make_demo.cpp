@@ -8,6 +8,7 @@
 #include <string>
 
 #include "world/model_slot.h"
+#include "platform/fs/safe_write.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
 #include "tools/zks_assembler.h"
@@ -17,9 +18,9 @@
 namespace {
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const qv::Result written = qv::writeFileSafely(path.string(), bytes);
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     }
     auto figure = std::make_unique<qv::ModelSlot>();
     qv::buildDemoFigure(*figure, "Demo\\figure.zki");
-    if (!qv::writeZkpFile(*figure, 2006000, (out / "Demo" / "figure.zkp").string())) {
-        std::fprintf(stderr, "qv_make_demo: cannot write the figure\n");
+    if (qv::Result written = qv::writeZkpFile(*figure, 2006000, (out / "Demo" / "figure.zkp").string()); !written) {
+        std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
         return 1;
     }
     if (!source.empty()) {
