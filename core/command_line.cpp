@@ -4,17 +4,11 @@
 #include <filesystem>
 
 #include "world/file_ops.h"
+#include "platform/text/number_text.h"
 
 namespace qv {
 
 namespace {
-
-bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0';
-}
 
 // The original was handed absolute paths by the shell; ours may be relative to where the program was
 // started, and start-up changes into the data folder before it loads the model.
@@ -78,19 +72,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.screenshot = value;
         } else if (a == "--frames") {
             if (!needValue(i, a, value)) return parsed;
-            double n = 0;
-            if (!parseNumber(value, n) || n < 1 || n != static_cast<double>(static_cast<long>(n))) {
-                parsed.error = "--frames takes a whole number of at least 1, not '" + value + "'";
-                return parsed;
-            }
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, value, 1, kMaxFrames, n, parsed.error)) return parsed;
             parsed.options.frames = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;
-            if (!parseNumber(value, ms) || !(ms > 0) || ms > 1000000) {
-                parsed.error = "--fixed-step takes a positive number of milliseconds, not '" + value + "'";
-                return parsed;
-            }
+            if (!parseDecimalNumber(a, value, 0, false, kMaxFixedStepMs, ms, parsed.error)) return parsed;
             parsed.options.fixedStepMs = ms;
         } else {
             parsed.error = "unknown option " + a;

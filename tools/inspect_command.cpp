@@ -14,6 +14,7 @@
 #include "platform/fs/sjis.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/recording_device.h"
+#include "platform/text/number_text.h"
 #include "platform/gfx/resources.h"
 #include "platform/messages.h"
 #include "tools/model_json.h"
@@ -33,12 +34,6 @@ struct InspectEngine {
     InspectEngine() { device.setRecording(false); }
 };
 
-bool parseInt(const std::string& text, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(text.c_str(), &end, 10);
-    return end && *end == '\0';
-}
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
@@ -63,12 +58,14 @@ int inspectModelCommand(const Args& args) {
         }
     }
     if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n"), 2;
-    long motion = 0, frame = 0;
+    std::int64_t motion = 0, frame = 0;
     if (!pose.empty()) {
         const std::size_t colon = pose.find(':');
-        if (colon == std::string::npos || !parseInt(pose.substr(0, colon), motion) ||
-            !parseInt(pose.substr(colon + 1), frame) || motion < 0 || frame < 0) {
-            std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers, not '%s'\n", pose.c_str());
+        std::string error;
+        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion, error) ||
+            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame, error)) {
+            std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers (0 to %d), not '%s'\n",
+                         INT32_MAX, pose.c_str());
             return 2;
         }
     }

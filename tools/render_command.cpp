@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/fs/safe_write.h"
+#include "core/command_line.h"
 #include "platform/gfx/png_file.h"
+#include "platform/text/number_text.h"
 #include "tools/render_session.h"
 
 namespace qv::tool {
@@ -20,13 +22,6 @@ const char kUsage[] =
     "usage: quorvane-tool render [--data DIR] [MODEL.zkp] --frames N [--every K] [--fixed-step MS]\n"
     "                            [--hold VK,VK,...] [--size WxH] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n";
-
-bool parseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 0);
-    return end && *end == '\0';
-}
 
 std::string selfPath() {
     char buffer[PATH_MAX];
@@ -40,38 +35,37 @@ int runRender(const Args& args) {
     RenderSessionOptions options;
     long frames = 0, every = 1;
     std::string out;
+    std::string error;
+    auto refuse = [&]() { return std::fprintf(stderr, "render: %s\n", error.c_str()), 2; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
         if (a == "--data" && more) {
             options.dataDir = std::filesystem::absolute(args[++i]).string();
         } else if (a == "--frames" && more) {
-            if (!parseLong(args[++i], frames) || frames <= 0) return std::fprintf(stderr, "render: bad --frames\n"), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            frames = long(n);
         } else if (a == "--every" && more) {
-            if (!parseLong(args[++i], every) || every <= 0) return std::fprintf(stderr, "render: bad --every\n"), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            every = long(n);
         } else if (a == "--fixed-step" && more) {
-            char* end = nullptr;
-            options.stepMs = std::strtod(args[++i].c_str(), &end);
-            if (!end || *end || !(options.stepMs > 0)) return std::fprintf(stderr, "render: bad --fixed-step\n"), 2;
+            if (!parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs, error)) return refuse();
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--size" && more) {
-            unsigned w = 0, h = 0;
-            if (std::sscanf(args[++i].c_str(), "%ux%u", &w, &h) != 2 || w == 0 || h == 0 || w > 8192 || h > 8192)
-                return std::fprintf(stderr, "render: bad --size\n"), 2;
-            options.width = w, options.height = h;
-        } else if (a == "--hold" && more) {
-            std::string list = args[++i];
-            std::size_t start = 0;
-            while (start <= list.size()) {
-                const std::size_t comma = list.find(',', start);
-                long key = 0;
-                if (!parseLong(list.substr(start, comma - start), key) || key < 0 || key > 255)
-                    return std::fprintf(stderr, "render: bad --hold\n"), 2;
-                options.heldKeys.push_back(static_cast<int>(key));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
+            const std::string& size = args[++i];
+            const std::size_t x = size.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber("--size width", size.substr(0, x), 1, 8192, w, error) ||
+                !parseWholeNumber("--size height", size.substr(x + 1), 1, 8192, h, error)) {
+                if (x == std::string::npos) error = "--size takes WIDTHxHEIGHT (1 to 8192 each), not '" + size + "'";
+                return refuse();
             }
+            options.width = unsigned(w), options.height = unsigned(h);
+        } else if (a == "--hold" && more) {
+            if (!parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys, error)) return refuse();
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -95,7 +89,7 @@ int runRender(const Args& args) {
     options.programPath = selfPath();
 
     RenderSession session;
-    std::string error;
+    error.clear();
     if (!session.open(options, error)) return std::fprintf(stderr, "render: %s\n", error.c_str()), 1;
     std::vector<std::uint8_t> rgba;
     long written = 0;

@@ -13,6 +13,7 @@
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
 #include "platform/messages.h"
+#include "platform/text/number_text.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
 #include "tools/script_json.h"
@@ -72,17 +73,6 @@ public:
     std::vector<std::string> pending;
 };
 
-bool parseKeyList(const std::string& list, std::vector<int>& keys) {
-    std::stringstream s(list);
-    std::string item;
-    while (std::getline(s, item, ',')) {
-        char* end = nullptr;
-        const long v = std::strtol(item.c_str(), &end, 0);
-        if (item.empty() || *end != '\0' || v < 0 || v >= kKeyCount) return false;
-        keys.push_back(static_cast<int>(v));
-    }
-    return !keys.empty();
-}
 
 }  // namespace
 
@@ -147,18 +137,24 @@ int inspectScriptCommand(const Args& args) {
     return 0;
 }
 
+// The most steps one run takes.
+constexpr long kMaxSteps = 10000000;
+
 int runScriptCommand(const Args& args) {
     const char* usage = "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n";
     std::string input;
     long steps = -1;
     std::vector<int> held;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string error;
         if (args[i] == "--steps" && i + 1 < args.size()) {
-            char* end = nullptr;
-            steps = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || steps < 0 || steps > 10000000) return std::fprintf(stderr, "%s", usage), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber("--steps", args[++i], 0, kMaxSteps, n, error))
+                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+            steps = long(n);
         } else if (args[i] == "--hold" && i + 1 < args.size()) {
-            if (!parseKeyList(args[++i], held)) return std::fprintf(stderr, "--hold takes key codes 0..255\n"), 2;
+            if (!parseWholeNumberList("--hold", args[++i], 0, kKeyCount - 1, held, error))
+                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
         } else if (args[i] == "--json") {
             // JSON is the only output form.
         } else if (input.empty()) {
