@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/data_folder.h"
 #include "core/engine.h"
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
@@ -49,6 +50,13 @@ bool writeScreenshot(gfx::Device& device, const std::string& path) {
 
 int runApplication(const ParsedArguments& parsed, const char* argv0) {
     RuntimeOptions options = parsed.options;
+    // A data folder that is not there is an error, not an invitation to play whatever lies here.
+    if (!options.dataDir.empty()) {
+        if (Result usable = checkDataFolder(options.dataDir); !usable) {
+            std::fprintf(stderr, "quorvane: %s\n", usable.message.c_str());
+            return 2;
+        }
+    }
     // A screenshot that could not be written is known before the first frame, not after the last.
     if (!options.screenshot.empty()) {
         // Written after the run, which changes into the data folder: taken from where we were started.
@@ -99,7 +107,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     engine.startUp(parsed.commandLine);
     engine.run();
     if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
-    return 0;
+    return engine.startFailed() ? 1 : 0;
 }
 
 }  // namespace qv

@@ -66,6 +66,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.verbose = true;
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
+            if (value.empty()) {
+                parsed.error = "--data needs a folder name, not ''";
+                return parsed;
+            }
             parsed.options.dataDir = value;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;

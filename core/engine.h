@@ -42,6 +42,9 @@ public:
     void step();
 
     long framesRendered() const { return framesRendered_; }
+    // The start file or the command line's model could not be loaded: the program goes on as the
+    // original did, and its exit status says so at the end.
+    bool startFailed() const { return startFailed_; }
     long stepsRun() const { return stepsRun_; }
 
 private:
@@ -54,6 +57,7 @@ private:
     long framesRendered_ = 0;
     long stepsRun_ = 0;
     bool quit_ = false;
+    bool startFailed_ = false;
 };
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "movie/movie_player.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
@@ -88,7 +89,12 @@ void Engine::beginStartUp() {
 }
 
 void Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
-    loadModelByExtension(*this, 0, utf8ToSjis(utf8Path));
+    const std::string path = commandLinePath(utf8Path);
+    if (!loadModelByExtension(*this, 0, path)) {
+        startFailed_ = true;
+        // The loader's message names the file; the system's reason is added where there is one.
+        if (Result readable = checkContentFile(path); !readable) notice("%s", readable.message.c_str());
+    }
     ObjectInit(*this, 0);
     if (platform_.window) platform_.window->setCaption(caption);
 }
@@ -109,24 +115,40 @@ void Engine::startUp(const std::string& commandLine) {
     if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
-        if (namesZkpModel(path)) showStartModel(path, commandLine);
+        if (namesZkpModel(path)) {
+            showStartModel(path, commandLine);
+        } else {
+            // As the original, nothing is loaded; but the user is told why.
+            notice("%s: the runtime's command line takes ZKP models only; quorvane-tool convert %s OUT.zkp makes one",
+                   path.c_str(), path.c_str());
+            startFailed_ = true;
+        }
     } else {
         bool taken = false;
-        if (fileExists("Movie.ZKV")) {
-            loadMovie(*this, "Movie.ZKV");
+        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
+        auto present = [this](const char* name) {
+            const Result readable = checkContentFile(name);
+            if (readable.kind != FailureKind::NotFound && !readable) {
+                notice("%s", readable.message.c_str());
+                startFailed_ = true;
+            }
+            return readable.ok();
+        };
+        if (present("Movie.ZKV")) {
+            if (!loadMovie(*this, "Movie.ZKV")) startFailed_ = true;
             st.movieRepeat = true;
             st.movieState = MoviePlaying;
             st.runMode = RunMovie;
             resetClock();
             taken = true;
-        } else if (fileExists("Start.ZKA")) {
-            loadAnimation(*this, 0, "Start.ZKA");
+        } else if (present("Start.ZKA")) {
+            if (!loadAnimation(*this, 0, "Start.ZKA")) startFailed_ = true;
             setAnimationPosition(*this, 0, 320.0f, 240.0f);
             st.runMode = RunAnimation;
             taken = true;
-        } else if (fileExists("Program.ZKS")) {
+        } else if (present("Program.ZKS")) {
             st.runMode = RunScript;
-            startScriptProgram(*this, "Program.ZKS");
+            if (!startScriptProgram(*this, "Program.ZKS")) startFailed_ = true;
             taken = true;
         }
         if (taken && platform_.window) {

@@ -10,6 +10,7 @@
 
 #include "platform/fs/safe_write.h"
 #include "core/command_line.h"
+#include "core/data_folder.h"
 #include "platform/gfx/png_file.h"
 #include "platform/text/number_text.h"
 #include "tools/render_session.h"
@@ -41,7 +42,9 @@ int runRender(const Args& args) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
         if (a == "--data" && more) {
-            options.dataDir = std::filesystem::absolute(args[++i]).string();
+            if (Result usable = checkDataFolder(args[++i]); !usable)
+                return std::fprintf(stderr, "render: %s\n", usable.message.c_str()), 2;
+            options.dataDir = std::filesystem::absolute(args[i]).string();
         } else if (a == "--frames" && more) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();

@@ -26,6 +26,12 @@ using nlohmann::json;
 
 namespace {
 
+// Why a file named on the command line could not be read, in the system's words.
+std::string unreadableReason(const std::string& path) {
+    const Result readable = checkContentFile(path);
+    return readable ? "cannot read " + path : readable.message;
+}
+
 // Puts the bytes in place whole or not at all; false (with the reason on stderr) when that fails.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
     const Result written = writeFileSafely(path, bytes);
@@ -44,7 +50,7 @@ bool outputWritable(const std::string& path) {
 bool loadZks(const std::string& path, ZksFile& file) {
     std::string bytes;
     if (!readContentFile(path, bytes)) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "%s\n", unreadableReason(path).c_str());
         return false;
     }
     if (auto refusal = parseZks(bytes, file)) {
@@ -86,7 +92,7 @@ int assembleCommand(const Args& args) {
     if (source.empty() || output.empty()) return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
     if (!outputWritable(output)) return 1;
     std::string text;
-    if (!readContentFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
+    if (!readContentFile(source, text)) return std::fprintf(stderr, "%s\n", unreadableReason(source).c_str()), 1;
     ZksFile file;
     std::string error;
     if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
@@ -167,7 +173,7 @@ int runScriptCommand(const Args& args) {
 
     // The program runs in its own folder, as the engine runs it in the data folder.
     std::string bytes;
-    if (!readContentFile(input, bytes)) return std::fprintf(stderr, "cannot read %s\n", input.c_str()), 1;
+    if (!readContentFile(input, bytes)) return std::fprintf(stderr, "%s\n", unreadableReason(input).c_str()), 1;
     if (::chdir(folderOf(input).c_str()) != 0) return std::fprintf(stderr, "cannot enter the folder of %s\n", input.c_str()), 1;
 
     CollectingSink messages;
@@ -233,7 +239,7 @@ int runScriptCommand(const Args& args) {
     }
     out["steps"] = stepList;
     std::cout << out.dump(2) << "\n";
-    return 0;
+    return accepted ? 0 : 1;  // a refused program ran as an empty one: said in the JSON and the status
 }
 
 }  // namespace qv::tool

@@ -42,7 +42,7 @@ void expectRefused(const std::string& prefix, const std::string& suffix, const s
 const std::string kTool = std::string(QV_BIN_DIR) + "/quorvane-tool";
 
 TEST(ToolNumberOptions, RenderTable) {
-    const std::string prefix = kTool + " render --data /nonexistent";
+    const std::string prefix = kTool + " render --data " + std::string(QV_BIN_DIR) + "/Data";
     expectRefused(prefix, "--out /nonexistent/x",
                   {{"--frames", "0"}, {"--frames", "1e19"}, {"--frames", "inf"}, {"--frames", "010.5"},
                    {"--frames", "0x10"}, {"--frames", "99999999999999999999"}, {"--frames", "-1"},
