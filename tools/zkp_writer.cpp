@@ -39,9 +39,25 @@ int within(std::int64_t count, int capacity) { return static_cast<int>(std::clam
 
 }  // namespace
 
-std::string writeZkp(const ModelSlot& m, std::int32_t version) {
-    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006) return {};
+std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refusal) {
+    auto refuse = [&](std::string why) {
+        if (refusal) *refusal = std::move(why);
+        return std::string();
+    };
+    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006)
+        return refuse("no ZKP layout for version " + std::to_string(version));
     const bool v2006 = version == kZkp2006;
+    constexpr std::int32_t kMaxCount16 = 65535;
+    if (m.faceCount > kMaxCount16)
+        return refuse("a ZKP file holds at most 65535 faces; this model has " + std::to_string(m.faceCount));
+    if (!v2006) {
+        const std::pair<const char*, std::int32_t> counts16[] = {
+            {"positions", m.positionCount}, {"normals", m.normalCount}, {"colours", m.colourCount}, {"UVs", m.uvCount}};
+        for (const auto& [what, count] : counts16)
+            if (count > kMaxCount16)
+                return refuse("a ZKP file of version " + std::to_string(version) + " holds at most 65535 " + what +
+                              "; this model has " + std::to_string(count));
+    }
     Out o;
     o.raw("ZKP", 3);
     o.i32(version);
@@ -165,10 +181,9 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version) {
 }
 
 Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
-    const std::string bytes = writeZkp(model, version);
-    if (bytes.empty())
-        return Result::failure(FailureKind::Unsupported, "cannot write " + path + ": no ZKP layout for version " +
-                                                             std::to_string(version));
+    std::string refusal;
+    const std::string bytes = writeZkp(model, version, &refusal);
+    if (bytes.empty()) return Result::failure(FailureKind::TooLarge, "cannot write " + path + ": " + refusal);
     return writeFileSafely(path, bytes);
 }
 

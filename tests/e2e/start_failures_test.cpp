@@ -67,7 +67,9 @@ TEST(StartFailures, ABadDataFolderIsAnErrorNamingItAndWhy) {
         const Outcome o = runtime(dir, "--data '" + c.data + "'");
         EXPECT_EQ(o.status, 2) << c.data << ": " << o.err;
         EXPECT_NE(o.err.find(c.why), std::string::npos) << c.data << ": " << o.err;
-        if (!c.data.empty()) EXPECT_NE(o.err.find(c.data), std::string::npos) << o.err;
+        if (!c.data.empty()) {
+            EXPECT_NE(o.err.find(c.data), std::string::npos) << o.err;
+        }
     }
 }
 
