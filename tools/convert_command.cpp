@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
 #include "platform/messages.h"
 #include "tools/zkp_writer.h"
@@ -47,10 +48,13 @@ int runConvert(const Args& args) {
     StderrMessageSink messages;
     StderrLogSink log;
     Engine engine(Platform{nullptr, nullptr, &clock, &messages, verbose ? &log : nullptr});
-    const ModelSlot* model = loadModelByExtension(engine, 0, in) ? modelAt(engine, 0) : nullptr;
+    const ModelSlot* model = loadModelByExtension(engine, 0, commandLinePath(in)) ? modelAt(engine, 0) : nullptr;
     if (!model) {
-        std::fprintf(stderr, "quorvane-tool convert: cannot load %s as a model%s\n", in.c_str(),
-                     verbose ? "" : " (--verbose says why)");
+        if (Result readable = checkContentFile(commandLinePath(in)); !readable)
+            std::fprintf(stderr, "quorvane-tool convert: %s\n", readable.message.c_str());
+        else
+            std::fprintf(stderr, "quorvane-tool convert: cannot load %s as a model%s\n", in.c_str(),
+                         verbose ? "" : " (--verbose says why)");
         return 1;
     }
     if (Result written = writeZkpFile(*model, kZkpVersion, out); !written) {

@@ -71,7 +71,7 @@ int inspectModelCommand(const Args& args) {
     }
 
     InspectEngine ie;
-    const bool read = loadModelByExtension(ie.engine, 0, utf8ToSjis(file));
+    const bool read = loadModelByExtension(ie.engine, 0, commandLinePath(file));
     json out;
     out["file"] = file;
     out["read"] = read;
@@ -99,7 +99,7 @@ int inspectModelCommand(const Args& args) {
 int inspectImageCommand(const Args& args) {
     if (args.size() != 1) return std::fprintf(stderr, "usage: quorvane-tool inspect IMAGE\n"), 2;
     const std::string& file = args[0];
-    const std::string sjis = utf8ToSjis(file);
+    const std::string sjis = commandLinePath(file);
     json out;
     out["file"] = file;
     const std::string extension = extensionOf(file);

@@ -16,6 +16,7 @@
 #include "platform/text/number_text.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
+#include "tools/json_stream.h"
 #include "tools/script_json.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
@@ -191,7 +192,9 @@ int runScriptCommand(const Args& args) {
     out["accepted"] = accepted;
     out["messages"] = messages.take();
     out["held"] = held;
-    json stepList = json::array();
+    // Each step is written as it is run: a long run's output never lies in memory whole.
+    std::fflush(stdout);
+    StreamedJsonObject stepList(stdout, out, "steps");
     std::vector<json> objects(kObjectSlotCount), models(kModelSlotCount);
     for (int i = 0; i < kObjectSlotCount; ++i) objects[i] = objectJson(st, i);
     for (int i = 0; i < kModelSlotCount; ++i) models[i] = modelJson(st, i);
@@ -235,10 +238,9 @@ int runScriptCommand(const Args& args) {
         s["models"] = changedModels;
         json shown = messages.take();
         if (!shown.empty()) s["messages"] = shown;
-        stepList.push_back(s);
+        stepList.push(s);
     }
-    out["steps"] = stepList;
-    std::cout << out.dump(2) << "\n";
+    stepList.finish();
     return accepted ? 0 : 1;  // a refused program ran as an empty one: said in the JSON and the status
 }
 
