@@ -25,8 +25,20 @@ long peakKibOfRun(long steps) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Under the address sanitizer freed memory is held back for a while; that is not the program's.
+    std::vector<std::string> variables;
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("ASAN_OPTIONS=", 0) == 0) asan += ":" + v.substr(13);
+        else variables.push_back(v);
+    }
+    variables.push_back(asan);
+    std::vector<char*> env;
+    for (std::string& v : variables) env.push_back(v.data());
+    env.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
