@@ -78,7 +78,9 @@ int inspectModelCommand(const Args& args) {
     out["messages"] = ie.messages.shown;
     ModelSlot* model = ie.engine.state().modelSlots[0].get();
     ModelRuntime* runtime = ie.engine.state().modelRuntimes[0].get();
-    out["model"] = model ? modelToJson(*model, runtime) : json(nullptr);
+    // A model's pools and faces are written as they are made: a large model's JSON never lies in memory whole.
+    std::vector<tool::StreamedArray> arrays;
+    out["model"] = model ? modelToJsonStreamed(*model, runtime, arrays) : json(nullptr);
     for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
     if (model && runtime && !pose.empty()) {
         if (motion >= model->motionCount) {
@@ -92,7 +94,8 @@ int inspectModelCommand(const Args& args) {
         evaluatePose(ie.engine);
         out["pose"] = poseToJson(*model, *runtime);
     }
-    print(out);
+    std::fflush(stdout);
+    tool::writeJsonWithArrays(stdout, out, arrays);
     return model && read ? 0 : 1;
 }
 
