@@ -97,6 +97,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.clock = options.fixedStepMs > 0 ? static_cast<Clock*>(&fixedClock) : &realClock;
     platform.messages = sdlWindow ? static_cast<MessageSink*>(&windowMessages) : &stderrMessages;
     platform.log = options.verbose ? &logSink : nullptr;
+    platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
 
     Engine engine(platform, options);

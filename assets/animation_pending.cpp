@@ -2,11 +2,12 @@
 // notice the user sees, and nothing is drawn.
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
+#include "platform/fs/sjis.h"
 #include "world/context.h"
 
 namespace qv {
 bool loadAnimation(EngineContext& engine, int, const std::string& sjisFileName) {
-    engine.notice("2D animations (ZKA) are not built yet: %s is not shown", sjisFileName.c_str());
+    engine.notice("2D animations (ZKA) are not built yet: %s is not shown", sjisToUtf8(sjisFileName).c_str());
     return false;
 }
 void clearAnimationsLoaded(EngineContext&) {}
@@ -15,7 +16,7 @@ void setAnimationFrame(EngineContext&, int, int) {}
 void setAnimationPosition(EngineContext&, int, float, float) {}
 
 bool loadFlatModel(EngineContext& engine, int, const std::string& sjisFileName) {
-    engine.notice("flat bone figures (ZKB) are not built yet: %s is not shown", sjisFileName.c_str());
+    engine.notice("flat bone figures (ZKB) are not built yet: %s is not shown", sjisToUtf8(sjisFileName).c_str());
     return false;
 }
 void releaseFlatModels(EngineContext&) {}

@@ -16,6 +16,11 @@
 namespace qv {
 
 bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadModelAs(engine, slot, sjisFileName, extensionOf(sjisFileName));
+}
+
+bool loadModelAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& extension,
+                 bool bindBones) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
         return false;
@@ -35,7 +40,6 @@ bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sj
                                                        static_cast<std::uint32_t>(head[6]) << 24)
                            : 0;
 
-    const std::string extension = extensionOf(sjisFileName);
     bool read = false;
     if (equalsIgnoringCase(extension, "dxf")) {
         read = importDxf(engine, slot, sjisFileName);
@@ -53,8 +57,10 @@ bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sj
         read = loadZkp(engine, slot, version, sjisFileName);
     }
 
-    buildBindMatrices(engine);
-    bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
+    if (bindBones) {
+        buildBindMatrices(engine);
+        bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
+    }
     engine.resetClock();
     return read;
 }

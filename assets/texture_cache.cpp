@@ -3,6 +3,8 @@
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
@@ -56,8 +58,15 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     ModelSlot* model = modelAt(engine, slot);
     ModelRuntime* runtime = runtimeAt(engine, slot);
     if (!model || !runtime) return;
+    // One rule for every model format: the name as given, else its file name in the model's folder
+    // (names of the authoring machine, "C:\\Users\\...\\top.tga", or of a data folder the model was
+    // taken out of). The entry keeps the name the file gave.
+    bool besideModel = false;
+    const std::string path = resolveBesideModel(sjisFileName, model->fileName, &besideModel);
+    if (besideModel)
+        engine.log("texture %s not found; taking %s beside the model", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
-    loadImage(engine, runtime->textures[textureIndex], sjisFileName, size);
+    loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size);
     model->textures[textureIndex].width = static_cast<std::int32_t>(size[0]);
     model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
 }

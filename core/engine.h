@@ -2,6 +2,7 @@
 // The engine object: owns the one EngineState and reaches the machine through the Platform
 // bundle handed to it. Subsystem operations are free functions taking the context it is built on.
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,14 +33,22 @@ public:
     // The start-up sequence; commandLine is the line the program received (the path in double quotes).
     void startUp(const std::string& commandLine);
     // The start-up sequence for a tool that names a model of any format the loader reads (the
-    // command line itself takes ZKP models only): the model goes into slot 0 with object 0.
-    void startUpWithModel(const std::string& utf8Path);
+    // command line itself takes ZKP models only): the model goes into slot 0 with object 0. True when
+    // the model's reader read the file.
+    bool startUpWithModel(const std::string& utf8Path);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();
     // One pass of the main loop; false once the quit message has arrived.
     bool runPass();
     // One fixed step.
     void step();
+    // Runs after the steps of every pass, before its animations and frame: a tool that shows a model
+    // from its own camera places it there, after the step has placed the default one.
+    void setAfterSteps(std::function<void(Engine&)> hook) { afterSteps_ = std::move(hook); }
+
+    // Frames are paced to the display's refresh in a window on the real clock; fixed-step and headless
+    // runs go as fast as they go.
+    bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
 
     long framesRendered() const { return framesRendered_; }
     // The start file or the command line's model could not be loaded: the program goes on as the
@@ -50,14 +59,17 @@ public:
 private:
     void handleWindowEvent(const WindowEvent& event);
     void beginStartUp();
-    void showStartModel(const std::string& utf8Path, const std::string& caption);
+    bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
+    // After a paced frame: waits the millisecond or two until a step that is about to come due.
+    void waitForDueStep();
 
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;
     bool quit_ = false;
     bool startFailed_ = false;
+    std::function<void(Engine&)> afterSteps_;
 };
 
 }  // namespace qv

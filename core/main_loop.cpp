@@ -11,7 +11,25 @@ namespace qv {
 namespace {
 constexpr float kStepsPerMs = 0.06f;
 constexpr float kMaxBankedSteps = 5.0f;
+// A paced frame waits at most this long for a step that is about to come due.
+constexpr int kMaxStepWaitMs = 2;
 }  // namespace
+
+void Engine::waitForDueStep() {
+    if (!platform_.clock) return;
+    // The next pass reads the timer after the 1 ms sleep; with the millisecond timer a frame paced to
+    // the display can come a hair before its step and show an empty text queue.
+    const double now = platform_.clock->nowMs();
+    if (now < state_.clock.lastTime) return;
+    const float earned = state_.clock.stepBank;
+    for (int wait = 0; wait <= kMaxStepWaitMs; ++wait) {
+        const float elapsed = static_cast<float>(now + 1 + wait - state_.clock.lastTime);
+        if (earned + elapsed * kStepsPerMs >= 1.0f) {
+            if (wait > 0) platform_.clock->sleepMs(static_cast<std::uint32_t>(wait));
+            return;
+        }
+    }
+}
 
 
 void Engine::handleWindowEvent(const WindowEvent& event) {
@@ -95,9 +113,16 @@ bool Engine::runPass() {
         step();
         advanceFade();
     }
+    if (afterSteps_) afterSteps_(*this);
 
     advanceAnimations(*this);
-    if (renderAndPresent(*this)) ++framesRendered_;
+    if (renderAndPresent(*this)) {
+        ++framesRendered_;
+        if (pacesFrames() && platform_.window) {
+            platform_.window->paceFrame();
+            waitForDueStep();
+        }
+    }
     if (platform_.clock) platform_.clock->endPass();
     return !quit_;
 }

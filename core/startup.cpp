@@ -88,24 +88,27 @@ void Engine::beginStartUp() {
     setClearColour(128, 128, 128);
 }
 
-void Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
+bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
     const std::string path = commandLinePath(utf8Path);
-    if (!loadModelByExtension(*this, 0, path)) {
+    const bool read = loadModelByExtension(*this, 0, path);
+    if (!read) {
         startFailed_ = true;
         // The loader's message names the file; the system's reason is added where there is one.
         if (Result readable = checkContentFile(path); !readable) notice("%s", readable.message.c_str());
     }
     ObjectInit(*this, 0);
     if (platform_.window) platform_.window->setCaption(caption);
+    return read;
 }
 
-void Engine::startUpWithModel(const std::string& utf8Path) {
+bool Engine::startUpWithModel(const std::string& utf8Path) {
     beginStartUp();
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
     changeFolder(folderOf(utf8Path));
-    showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
+    const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
+    return read;
 }
 
 void Engine::startUp(const std::string& commandLine) {
@@ -125,7 +128,8 @@ void Engine::startUp(const std::string& commandLine) {
         }
     } else {
         bool taken = false;
-        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
+        // A start file that is there but cannot be read is skipped, as the original skipped it, and said;
+        // one that could not be played leaves the run mode as it was: the loader has said why.
         auto present = [this](const char* name) {
             const Result readable = checkContentFile(name);
             if (readable.kind != FailureKind::NotFound && !readable) {
@@ -135,17 +139,23 @@ void Engine::startUp(const std::string& commandLine) {
             return readable.ok();
         };
         if (present("Movie.ZKV")) {
-            if (!loadMovie(*this, "Movie.ZKV")) startFailed_ = true;
-            st.movieRepeat = true;
-            st.movieState = MoviePlaying;
-            st.runMode = RunMovie;
+            if (loadMovie(*this, "Movie.ZKV")) {
+                st.movieRepeat = true;
+                st.movieState = MoviePlaying;
+                st.runMode = RunMovie;
+                taken = true;
+            } else {
+                startFailed_ = true;
+            }
             resetClock();
-            taken = true;
         } else if (present("Start.ZKA")) {
-            if (!loadAnimation(*this, 0, "Start.ZKA")) startFailed_ = true;
-            setAnimationPosition(*this, 0, 320.0f, 240.0f);
-            st.runMode = RunAnimation;
-            taken = true;
+            if (loadAnimation(*this, 0, "Start.ZKA")) {
+                setAnimationPosition(*this, 0, 320.0f, 240.0f);
+                st.runMode = RunAnimation;
+                taken = true;
+            } else {
+                startFailed_ = true;
+            }
         } else if (present("Program.ZKS")) {
             st.runMode = RunScript;
             if (!startScriptProgram(*this, "Program.ZKS")) startFailed_ = true;

@@ -50,6 +50,9 @@ public:
     // Ask the window to close: a Quit message follows.
     virtual void close() = 0;
     virtual bool headless() const = 0;
+    // After a frame was presented: waits out what is left of the display's refresh period. A window
+    // without a display does not wait.
+    virtual void paceFrame() {}
 };
 
 // The bundle of platform services; the Engine does not own them.

@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho
   libfluidsynth-dev fluid-soundfont-gm
   libassimp-dev
+  xvfb xauth imagemagick xdotool
 )
 
 missing=()

@@ -4,36 +4,136 @@
 
 #include "world/file_ops.h"
 #include "tools/convert_command.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
 #include "tools/inspect_command.h"
+#include "tools/inspect_formats.h"
 #include "tools/render_command.h"
 #include "tools/script_commands.h"
 
 namespace qv::tool {
 
 namespace {
-// Each format adds its inspector here, by extension.
-int inspectCommand(const Args& args) {
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: quorvane-tool inspect FILE [--pose MOTION:FRAME]\n");
+
+const char kInspectUsage[] =
+    "usage: quorvane-tool inspect FILE [--format NAME] [OPTIONS]\n"
+    "Prints what the engine makes of FILE as JSON on stdout (docs/inspect.md).\n"
+    "  --format NAME        read FILE as NAME whatever its extension (a file without one is guessed\n"
+    "                       from its first bytes)\n"
+    "  models:  --pose MOTION:FRAME   the pose at that frame;  --raw   the model as the file gave it\n"
+    "           (weights before the automatic binding)\n"
+    "  images:  --texels OUT.png      the loaded texture's texels as a PNG, with a checksum\n"
+    "formats: ";
+
+// The first argument that is neither an option nor an option's value.
+std::string fileArgument(const Args& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--format" || a == "--pose" || a == "--texels") {
+            ++i;
+        } else if (a.rfind("--", 0) != 0) {
+            return a;
+        }
+    }
+    return {};
+}
+
+// The first bytes of a file, enough for every signature the guess knows.
+std::string headOf(const std::string& file) {
+    std::string head(64, '\0');
+    std::FILE* f = openContentFile(commandLinePath(file));
+    if (!f) return {};
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    return head;
+}
+
+// Each format adds its inspector here, by name.
+int inspectCommand(const Args& given) {
+    for (const std::string& a : given) {
+        if (a == "--help" || a == "-h") {
+            std::printf("%s%s\n", kInspectUsage, inspectFormatList().c_str());
+            return 0;
+        }
+    }
+    Args args;
+    tool::InspectAs as;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == "--format") {
+            if (i + 1 >= given.size()) return std::fprintf(stderr, "inspect: --format wants a format name\n"), 2;
+            as.format = given[++i];
+        } else {
+            args.push_back(given[i]);
+        }
+    }
+    const std::string file = fileArgument(args);
+    if (file.empty()) {
+        std::fprintf(stderr, "%s%s\n", kInspectUsage, inspectFormatList().c_str());
         return 2;
     }
-    const std::string extension = extensionOf(args[0]);
-    if (equalsIgnoringCase(extension, "zks")) return inspectScriptCommand(args);
-    if (isModelExtension(extension)) return inspectModelCommand(args);
-    return inspectImageCommand(args);
+    const InspectFormat* format = nullptr;
+    if (!as.format.empty()) {
+        format = inspectFormatNamed(as.format);
+        if (!format) {
+            std::fprintf(stderr, "inspect: '%s' is not a format inspect reads; formats: %s\n", as.format.c_str(),
+                         inspectFormatList().c_str());
+            return 2;
+        }
+    } else if (const std::string extension = extensionOf(file); !extension.empty()) {
+        format = inspectFormatNamed(extension);
+        if (!format) {
+            std::fprintf(stderr, "inspect: %s: '%s' is not a format inspect reads; formats: %s\n", file.c_str(),
+                         extension.c_str(), inspectFormatList().c_str());
+            return 1;
+        }
+    } else {
+        const std::string guess = guessFormatFromBytes(headOf(file));
+        format = guess.empty() ? nullptr : inspectFormatNamed(guess);
+        if (!format) {
+            if (guess.empty())
+                std::fprintf(stderr, "inspect: %s has no extension and its first bytes show no format I know; "
+                                     "name one with --format (%s)\n", file.c_str(), inspectFormatList().c_str());
+            else
+                std::fprintf(stderr, "inspect: %s has no extension; its first bytes show a '%s' file, which is not a "
+                                     "format inspect reads; formats: %s\n", file.c_str(), guess.c_str(),
+                             inspectFormatList().c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "inspect: %s has no extension; its first bytes show a '%s' file: read as %s "
+                             "(--format names another)\n", file.c_str(), guess.c_str(), guess.c_str());
+        as.format = guess;
+        as.guessed = true;
+    }
+    if (!as.format.empty()) as.format = format->name;
+    switch (format->kind) {
+        case InspectKind::Script: return inspectScriptCommand(args);
+        case InspectKind::Model: return inspectModelCommand(args, as);
+        case InspectKind::Image: return inspectImageCommand(args, as);
+    }
+    return 2;
 }
 }  // namespace
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand},
-        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand},
-        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand},
-        {"inspect",
-         "print a file as JSON: Program.ZKS (the script store), models (--pose MOTION:FRAME adds the pose), images",
+        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand,
+         "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"
+         "Assembles the text form of a script program (docs/script.md) into a compiled Program.ZKS.\n"},
+        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand,
+         "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
+         "Writes the program in the assembler's text form (on stdout without -o).\n"},
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand,
+         "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
+         "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
+         "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
+         "last step.\n"},
+        {"inspect", "print a file as JSON: Program.ZKS (the script store), models (--pose, --raw), images (--texels)",
          inspectCommand},
-        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert},
-        {"render", "play headless and write frames as PNG pictures", runRender},
+        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
+         "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
+         "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},
+        {"render", "play headless and write frames as PNG pictures; MODEL framed by its bounding box (--view, --sheet)",
+         runRender},
     };
     return table;
 }

@@ -11,6 +11,7 @@ struct Command {
     const char* name;
     const char* summary;
     int (*run)(const Args& args);
+    const char* usage = nullptr;  // printed for `COMMAND --help` (null: the command prints its own)
 };
 
 // Every command, in the order --help lists them.

@@ -11,13 +11,16 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/text/number_text.h"
 #include "platform/gfx/resources.h"
 #include "platform/messages.h"
+#include "platform/gfx/png_file.h"
 #include "tools/model_json.h"
+#include "tools/tool_sinks.h"
 
 namespace qv::tool {
 
@@ -26,14 +29,48 @@ namespace {
 using nlohmann::json;
 
 // An engine with an in-memory device, so textures are created and measured but nothing is shown.
+// What it says (messages, log lines, notices) is gathered for the JSON and printed on stderr.
 struct InspectEngine {
     gfx::RecordingDevice device;
     FixedClock clock{16};
-    RecordingMessageSink messages;
-    Engine engine{Platform{&device, nullptr, &clock, &messages, nullptr}};
+    ToolSinks messages{"inspect"};
+    Engine engine{platform()};
     InspectEngine() { device.setRecording(false); }
+
+private:
+    Platform platform() {
+        Platform p{&device, nullptr, &clock, nullptr, nullptr};
+        messages.attachTo(p);
+        return p;
+    }
 };
 
+// FNV-1a over the bytes, as 16 hexadecimal digits: a checksum to compare two runs' texels by.
+std::string checksumOf(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// Level 0 of a texture as RGBA rows, top first; false when it cannot be locked.
+bool texelsOf(gfx::Texture& texture, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) {
+    gfx::SurfaceDesc desc;
+    gfx::LockedRect rect;
+    if (!texture.GetLevelDesc(0, desc) || !texture.LockRect(0, rect) || !rect.bits) return false;
+    width = desc.width, height = desc.height;
+    rgba.resize(std::size_t(width) * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = static_cast<const std::uint8_t*>(rect.bits) + std::size_t(y) * rect.pitch;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* out = &rgba[(std::size_t(y) * width + x) * 4];
+            out[0] = row[x * 4 + 2], out[1] = row[x * 4 + 1], out[2] = row[x * 4], out[3] = row[x * 4 + 3];
+        }
+    }
+    texture.UnlockRect(0);
+    return true;
+}
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
@@ -45,11 +82,14 @@ bool isModelExtension(const std::string& e) {
     return false;
 }
 
-int inspectModelCommand(const Args& args) {
+int inspectModelCommand(const Args& args, const InspectAs& as) {
     std::string file, pose;
+    bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pose" && i + 1 < args.size()) {
             pose = args[++i];
+        } else if (args[i] == "--raw") {
+            raw = true;
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
         } else {
@@ -70,18 +110,25 @@ int inspectModelCommand(const Args& args) {
         }
     }
 
+    if (raw && !pose.empty()) {
+        std::fprintf(stderr, "inspect: --raw shows the model before binding; a --pose needs the binding\n");
+        return 2;
+    }
+
     InspectEngine ie;
-    const bool read = loadModelByExtension(ie.engine, 0, commandLinePath(file));
+    const std::string format = as.format.empty() ? extensionOf(file) : as.format;
+    const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);
     json out;
     out["file"] = file;
+    if (!as.format.empty()) out["format"] = as.format;
+    if (as.guessed) out["guessed"] = true;
+    if (raw) out["raw"] = true;
     out["read"] = read;
-    out["messages"] = ie.messages.shown;
     ModelSlot* model = ie.engine.state().modelSlots[0].get();
     ModelRuntime* runtime = ie.engine.state().modelRuntimes[0].get();
     // A model's pools and faces are written as they are made: a large model's JSON never lies in memory whole.
     std::vector<tool::StreamedArray> arrays;
     out["model"] = model ? modelToJsonStreamed(*model, runtime, arrays) : json(nullptr);
-    for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
     if (model && runtime && !pose.empty()) {
         if (motion >= model->motionCount) {
             std::fprintf(stderr, "inspect: the model has %d motions; motion %ld is not one of them\n", model->motionCount,
@@ -94,18 +141,34 @@ int inspectModelCommand(const Args& args) {
         evaluatePose(ie.engine);
         out["pose"] = poseToJson(*model, *runtime);
     }
+    out["messages"] = ie.messages.lines;
     std::fflush(stdout);
     tool::writeJsonWithArrays(stdout, out, arrays);
     return model && read ? 0 : 1;
 }
 
-int inspectImageCommand(const Args& args) {
-    if (args.size() != 1) return std::fprintf(stderr, "usage: quorvane-tool inspect IMAGE\n"), 2;
-    const std::string& file = args[0];
+int inspectImageCommand(const Args& args, const InspectAs& as) {
+    std::string file, texelsPath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--texels" && i + 1 < args.size()) {
+            texelsPath = args[++i];
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            return std::fprintf(stderr, "usage: quorvane-tool inspect IMAGE [--texels OUT.png]\n"), 2;
+        }
+    }
+    if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect IMAGE [--texels OUT.png]\n"), 2;
+    if (!texelsPath.empty()) {
+        if (Result writable = checkOutputPath(texelsPath); !writable)
+            return std::fprintf(stderr, "inspect: %s\n", writable.message.c_str()), 1;
+    }
     const std::string sjis = commandLinePath(file);
     json out;
     out["file"] = file;
-    const std::string extension = extensionOf(file);
+    if (!as.format.empty()) out["format"] = as.format;
+    if (as.guessed) out["guessed"] = true;
+    const std::string extension = as.format.empty() ? extensionOf(file) : as.format;
     std::string bytes;
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
@@ -140,10 +203,27 @@ int inspectImageCommand(const Args& args) {
         gfx::SurfaceDesc desc;
         texture->GetLevelDesc(0, desc);
         out["texture"] = {{"width", desc.width}, {"height", desc.height}, {"levels", texture->GetLevelCount()}};
+        if (!texelsPath.empty()) {
+            std::uint32_t w = 0, h = 0;
+            std::vector<std::uint8_t> rgba;
+            const Result written = texelsOf(*texture, w, h, rgba)
+                                       ? gfx::writePng(texelsPath, w, h, rgba)
+                                       : Result::failure(FailureKind::NoDevice, "the texture cannot be read back");
+            if (!written) {
+                texture->Release();
+                std::fprintf(stderr, "inspect: could not write the texels to %s: %s\n", texelsPath.c_str(),
+                             written.message.c_str());
+                return 1;
+            }
+            const std::string sum = checksumOf(rgba);
+            out["texels"] = {{"path", texelsPath}, {"width", w}, {"height", h}, {"checksum", sum}};
+            std::fprintf(stderr, "inspect: texels %u x %u in %s, checksum %s\n", w, h, texelsPath.c_str(), sum.c_str());
+        }
         texture->Release();
     } else {
         out["texture"] = nullptr;
     }
+    out["messages"] = ie.messages.lines;
     print(out);
     return texture ? 0 : 1;
 }

@@ -7,11 +7,18 @@
 
 namespace qv::tool {
 
+// How the dispatcher chose the format: by name (--format), by the extension, or guessed from the bytes.
+struct InspectAs {
+    std::string format;  // empty: by the file's extension
+    bool guessed = false;
+};
+
 // True for the extensions these inspectors take (models and images; not scripts or movies).
 bool isModelExtension(const std::string& extension);
-// inspect FILE [--pose MOTION:FRAME]: the loaded model as JSON on stdout.
-int inspectModelCommand(const Args& args);
-// inspect FILE: the image's own size, the texture the loader made for it and how it was read.
-int inspectImageCommand(const Args& args);
+// inspect FILE [--pose MOTION:FRAME] [--raw]: the loaded model as JSON on stdout.
+int inspectModelCommand(const Args& args, const InspectAs& as = {});
+// inspect FILE [--texels OUT.png]: the image's own size, the texture the loader made for it and how it
+// was read; --texels writes the texture's texels as a PNG.
+int inspectImageCommand(const Args& args, const InspectAs& as = {});
 
 }  // namespace qv::tool

@@ -33,10 +33,16 @@ void StreamedJsonObject::push(const nlohmann::json& item) {
     put(out_, std::string(items_++ ? "," : "") + "\n    " + nested(item));
 }
 
-void StreamedJsonObject::finish() {
+void StreamedJsonObject::finish(const nlohmann::json& tail) {
     if (finished_) return;
     finished_ = true;
-    put(out_, items_ ? "\n  ]\n}\n" : "]\n}\n");
+    std::string text = items_ ? "\n  ]" : "]";
+    if (tail.is_object() && !tail.empty()) {
+        // The tail's own dump without its braces: its members at the object's indent.
+        const std::string members = tail.dump(2);
+        text += "," + members.substr(1, members.size() - 3);
+    }
+    put(out_, text + "\n}\n");
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// A JSON object whose last member is a long array, written as its items are produced so that memory
-// does not grow with the output: the text is exactly what nlohmann's dump(2) gives for the whole
-// object (members in key order, two-space indents), so readers of the output see no difference.
+// A JSON object with a long array, written as its items are produced so that memory does not grow
+// with the output. The text is what nlohmann's dump(2) gives (two-space indents, members in key order),
+// except that members known only once the array is done (`tail`) follow the array.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,11 +13,11 @@ namespace qv::tool {
 
 class StreamedJsonObject {
 public:
-    // `head` holds every member but the array, whose key must sort after all of theirs.
+    // `head`: the members written before the array.
     StreamedJsonObject(std::FILE* out, const nlohmann::json& head, std::string arrayKey);
     void push(const nlohmann::json& item);
-    // Closes the array and the object.
-    void finish();
+    // Closes the array, writes the members of `tail` (an object), and closes the object.
+    void finish(const nlohmann::json& tail = nlohmann::json::object());
 
 private:
     std::FILE* out_;

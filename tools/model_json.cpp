@@ -51,6 +51,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                      {"boneKeyCapacity", m.boneKeyCapacity}};
     out["positions"] = pool(arrays, m.positions, m.positionCount);
     out["normals"] = pool(arrays, m.normals, m.normalCount);
+    out["smoothNormals"] = pool(arrays, m.smoothNormals, m.positionCount);  // one per position, from the faces
     out["colours"] = pool(arrays, m.colours, m.colourCount);
     out["uvs"] = pool(arrays, m.uvs, m.uvCount);
     arrays.push_back({upTo(m.weights.size(), m.positionCount), [&m](std::size_t i) {

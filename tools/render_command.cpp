@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "core/data_folder.h"
 #include "platform/gfx/png_file.h"
 #include "platform/text/number_text.h"
+#include "tools/model_framing.h"
 #include "tools/render_session.h"
 
 namespace qv::tool {
@@ -20,9 +22,13 @@ namespace qv::tool {
 namespace {
 
 const char kUsage[] =
-    "usage: quorvane-tool render [--data DIR] [MODEL.zkp] --frames N [--every K] [--fixed-step MS]\n"
-    "                            [--hold VK,VK,...] [--size WxH] --out DIR\n"
-    "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n";
+    "usage: quorvane-tool render [--data DIR] [MODEL] --frames N [--every K] [--fixed-step MS]\n"
+    "                            [--hold VK,VK,...] [--size WxH] [--view VIEW] [--camera framed|engine]\n"
+    "                            [--sheet] --out DIR\n"
+    "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
+    "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
+    "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
+    "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n";
 
 std::string selfPath() {
     char buffer[PATH_MAX];
@@ -30,11 +36,37 @@ std::string selfPath() {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The model from every view, three to a row, each picture at the session's size.
+Result writeSheet(RenderSession& session, const std::string& path) {
+    const Result notDrawn = Result::failure(FailureKind::NoDevice, "cannot write " + path + ": a view could not be drawn");
+    const std::vector<std::string>& views = framingViews();
+    constexpr std::size_t kColumns = 3;
+    const std::size_t rows = (views.size() + kColumns - 1) / kColumns;
+    std::vector<std::uint8_t> sheet, tile;
+    std::uint32_t tileW = 0, tileH = 0;
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        std::uint32_t w = 0, h = 0;
+        if (!session.renderView(views[v]) || !session.readFrame(w, h, tile)) return notDrawn;
+        if (v == 0) {
+            tileW = w, tileH = h;
+            sheet.assign(std::size_t(tileW) * kColumns * tileH * rows * 4, 0);
+        }
+        if (w != tileW || h != tileH) return notDrawn;
+        const std::size_t left = (v % kColumns) * tileW, top = (v / kColumns) * tileH;
+        const std::size_t sheetRow = std::size_t(tileW) * kColumns * 4;
+        for (std::uint32_t y = 0; y < h; ++y)
+            std::copy_n(&tile[std::size_t(y) * w * 4], std::size_t(w) * 4, &sheet[(top + y) * sheetRow + left * 4]);
+    }
+    return gfx::writePng(path, tileW * kColumns, tileH * static_cast<std::uint32_t>(rows), sheet);
+}
+
 }  // namespace
 
 int runRender(const Args& args) {
     RenderSessionOptions options;
-    long frames = 0, every = 1;
+    options.frameModel = true;
+    long frames = 0, every = 0;
+    bool sheet = false;
     std::string out;
     std::string error;
     auto refuse = [&]() { return std::fprintf(stderr, "render: %s\n", error.c_str()), 2; };
@@ -69,6 +101,20 @@ int runRender(const Args& args) {
             options.width = unsigned(w), options.height = unsigned(h);
         } else if (a == "--hold" && more) {
             if (!parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys, error)) return refuse();
+        } else if (a == "--view" && more) {
+            options.view = args[++i];
+            bool known = false;
+            for (const std::string& v : framingViews()) known = known || v == options.view;
+            if (!known)
+                return std::fprintf(stderr, "render: --view is one of front, back, left, right, top, iso; not '%s'\n",
+                                    options.view.c_str()), 2;
+        } else if (a == "--camera" && more) {
+            const std::string& camera = args[++i];
+            if (camera != "engine" && camera != "framed")
+                return std::fprintf(stderr, "render: --camera is framed or engine, not '%s'\n", camera.c_str()), 2;
+            options.frameModel = camera == "framed";
+        } else if (a == "--sheet") {
+            sheet = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -79,10 +125,14 @@ int runRender(const Args& args) {
             return 2;
         }
     }
+    if (sheet && frames <= 0) frames = 60;
     if (frames <= 0 || out.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (sheet && (options.model.empty() || !options.frameModel))
+        return std::fprintf(stderr, "render: --sheet shows a MODEL from the framed camera's views\n"), 2;
+    if (every <= 0) every = sheet ? frames + 1 : 1;  // a sheet alone writes no frames
     if (Result writable = checkOutputFolder(out); !writable)
         return std::fprintf(stderr, "render: %s\n", writable.message.c_str()), 1;
     std::error_code ec;
@@ -94,6 +144,9 @@ int runRender(const Args& args) {
     RenderSession session;
     error.clear();
     if (!session.open(options, error)) return std::fprintf(stderr, "render: %s\n", error.c_str()), 1;
+    if (!session.modelRead())
+        return std::fprintf(stderr, "render: %s was not read as a model (the reason is above); nothing to show\n",
+                            options.model.c_str()), 1;
     std::vector<std::uint8_t> rgba;
     long written = 0;
     for (long f = 1; f <= frames; ++f) {
@@ -112,6 +165,11 @@ int runRender(const Args& args) {
             ++written;
         }
         if (frames >= 120 && f % 60 == 0) std::fprintf(stderr, "render: frame %ld of %ld\n", f, frames);
+    }
+    if (sheet) {
+        if (Result written = writeSheet(session, out + "/sheet.png"); !written)
+            return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
+        ++written;
     }
     std::fprintf(stderr, "render: %ld pictures in %s\n", written, out.c_str());
     return 0;

@@ -1,11 +1,16 @@
 #include "tools/render_session.h"
 
 #include "core/engine.h"
+#include "device/frame_presenter.h"
 #include "platform/clock/clock.h"
+#include "platform/gfx/d3dx_math.h"
+#include "platform/gfx/device.h"
 #include "platform/gfx/gl_device.h"
-#include "platform/messages.h"
 #include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
+#include "tools/model_framing.h"
+#include "tools/tool_sinks.h"
+#include "world/model_slot.h"
 
 namespace qv {
 
@@ -13,10 +18,33 @@ struct RenderSession::Parts {
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
-    StderrMessageSink messages;
+    tool::ToolSinks messages{"render"};
     FreeTypeFont font;
     std::unique_ptr<Engine> engine;
+    bool modelRead = true;
+    bool framed = false;
+    Framing framing;
 };
+
+namespace {
+
+float aspectOf(Engine& engine) {
+    const EngineState& st = engine.state();
+    return st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
+}
+
+// Puts the framing's camera and light in place of those the step set; the projection follows its planes.
+void applyFraming(Engine& engine, const Framing& f) {
+    engine.state().up = f.up;
+    engine.setTarget(f.target.x, f.target.y, f.target.z);
+    engine.setEye(f.eye.x, f.eye.y, f.eye.z);
+    engine.setLightPosition(f.light.x, f.light.y, f.light.z);
+    if (gfx::Device* device = engine.device())
+        device->SetTransform(gfx::TransformState::Projection,
+                             gfx::MatrixPerspectiveFovLH(f.fovY, aspectOf(engine), f.nearPlane, f.farPlane));
+}
+
+}  // namespace
 
 RenderSession::RenderSession() = default;
 RenderSession::~RenderSession() = default;
@@ -30,7 +58,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     platform.device = parts_->device.get();
     platform.window = &parts_->window;
     platform.clock = parts_->clock.get();
-    platform.messages = &parts_->messages;
+    parts_->messages.attachTo(platform);
     platform.font = &parts_->font;
     RuntimeOptions runtime;
     runtime.dataDir = options.dataDir;
@@ -43,11 +71,30 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     }
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
-    if (options.model.empty())
+    if (options.model.empty()) {
         parts_->engine->startUp(std::string());
-    else
-        parts_->engine->startUpWithModel(options.model);
+        return true;
+    }
+    parts_->modelRead = parts_->engine->startUpWithModel(options.model);
+    const ModelSlot* model = parts_->engine->state().modelSlots[0].get();
+    if (options.frameModel && model && frameModel(*model, options.view, aspectOf(*parts_->engine), parts_->framing)) {
+        parts_->framed = true;
+        Parts* parts = parts_.get();
+        parts_->engine->setAfterSteps([parts](Engine& engine) { applyFraming(engine, parts->framing); });
+        applyFraming(*parts_->engine, parts_->framing);
+    }
     return true;
+}
+
+bool RenderSession::modelRead() const { return parts_ && parts_->modelRead; }
+
+bool RenderSession::renderView(const std::string& view) {
+    if (!parts_ || !parts_->engine || !parts_->framed) return false;
+    Engine& engine = *parts_->engine;
+    const ModelSlot* model = engine.state().modelSlots[0].get();
+    if (!model || !frameModel(*model, view, aspectOf(engine), parts_->framing)) return false;
+    applyFraming(engine, parts_->framing);
+    return renderAndPresent(engine);
 }
 
 bool RenderSession::nextFrame() {

@@ -17,6 +17,10 @@ struct RenderSessionOptions {
     std::uint32_t width = 640, height = 480;
     std::vector<int> heldKeys;  // virtual-key codes held for the whole run
     std::string programPath;    // the running program (for the data folder beside it)
+    // A named model is shown by a camera framed on its bounding box from this view (framingViews());
+    // false keeps the engine's own camera.
+    bool frameModel = false;
+    std::string view = "front";
 };
 
 class RenderSession {
@@ -33,6 +37,11 @@ public:
     // The last presented frame as RGBA rows, top first.
     bool readFrame(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba);
     long framesRendered() const;
+    // False when a model was named and its reader refused it (the reason is on stderr).
+    bool modelRead() const;
+    // Renders the world as it stands once more, framed from another view (a framed model only), without
+    // advancing it; false when there is nothing to frame.
+    bool renderView(const std::string& view);
     Engine& engine();
 
 private:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tools/script_commands.h"
 
 #include <unistd.h>
@@ -223,6 +224,7 @@ int runScriptCommand(const Args& args) {
             texts.push_back({{"x", line.x}, {"y", line.y}, {"text", textJson(line.text.c_str())}});
         }
         s["texts"] = texts;
+        s["requestCount"] = store.requestCount;
         json changedObjects = json::array(), changedModels = json::array();
         for (int i = 0; i < kObjectSlotCount; ++i) {
             json now = objectJson(st, i);
@@ -240,7 +242,14 @@ int runScriptCommand(const Args& args) {
         if (!shown.empty()) s["messages"] = shown;
         stepList.push(s);
     }
-    stepList.finish();
+    json requests = json::array();
+    if (const ScriptStore* store = scriptStoreOf(st)) {
+        for (int i = 0; i < std::clamp<int>(store->requestCount, 0, kScriptRequestCapacity); ++i) {
+            const ScriptRequest& r = store->requests[i];
+            requests.push_back({{"a", r.a}, {"b", r.b}, {"c", r.c}});
+        }
+    }
+    stepList.finish({{"requests", requests}});  // the request list after the last step
     return accepted ? 0 : 1;  // a refused program ran as an empty one: said in the JSON and the status
 }
 

@@ -25,7 +25,15 @@ int runCommand(int argc, char** argv) {
     }
     const std::string name = argv[1];
     for (const auto& c : qv::tool::commands()) {
-        if (name == c.name) return c.run(qv::tool::Args(argv + 2, argv + argc));
+        if (name != c.name) continue;
+        const qv::tool::Args args(argv + 2, argv + argc);
+        for (const std::string& a : args) {
+            if (c.usage && (a == "--help" || a == "-h")) {
+                std::fputs(c.usage, stdout);
+                return 0;
+            }
+        }
+        return c.run(args);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
     return 2;

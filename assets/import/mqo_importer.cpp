@@ -9,6 +9,7 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
+#include "platform/fs/sjis.h"
 #include "world/context.h"
 
 namespace qv {
@@ -46,6 +47,14 @@ public:
             if (why) return why;
         }
         return nullptr;
+    }
+
+    // What a document that was read left out, one line each.
+    std::vector<std::string> dropped() const {
+        std::vector<std::string> out = dropped_;
+        if (droppedFaces_ > 0)
+            out.push_back(std::to_string(droppedFaces_) + " faces of other than 2, 3 or 4 corners left out");
+        return out;
     }
 
     void finish() {
@@ -99,6 +108,7 @@ private:
 
     const char* readObject() {
         if (++objectIndex_ >= kMaxObjects) return "more than 128 objects";
+        objectName_ = sjisToUtf8(token(1));
         const int base = model_.positionCount;
         int depth = 1;
         std::string_view line;
@@ -110,7 +120,12 @@ private:
                 model_.groups[objectIndex_].mirror = 1;
             } else if (key == "vertex") {
                 const int count = parseInteger(token(1));
-                if (count > kMaxObjectVertices) return nullptr;  // the rest is read as top-level lines
+                if (count > kMaxObjectVertices) {
+                    // The rest is read as top-level lines: the object is left out.
+                    dropped_.push_back("object " + objectName_ + " of " + std::to_string(count) +
+                                       " vertices left out (more than 160000)");
+                    return nullptr;
+                }
                 ++depth;
                 for (int v = 0; v < count && lines_.next(line, kLineChars); ++v) {
                     import::tokenizeMqoLine(line, tokens_);
@@ -137,7 +152,10 @@ private:
     const char* readFace(std::string_view line, int base) {
         import::tokenizeMqoLine(line, tokens_);
         const std::string_view first = token(0);
-        if (first.empty() || first[0] < '2' || first[0] > '4') return nullptr;  // only lines, triangles, quads
+        if (first.empty() || first[0] < '2' || first[0] > '4') {  // only lines, triangles, quads
+            ++droppedFaces_;
+            return nullptr;
+        }
         const int corners = first[0] - '0';
         Face face;
         face.cornerCount = static_cast<std::uint8_t>(corners);
@@ -173,6 +191,9 @@ private:
     int objectIndex_ = -1;
     int materialCount_ = 0;
     int maxMaterialUsed_ = -1;
+    std::string objectName_;
+    std::vector<std::string> dropped_;
+    long droppedFaces_ = 0;
 };
 
 }  // namespace
@@ -188,6 +209,7 @@ bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, st
     MqoReader reader(*model, text);
     if (const char* why = reader.read()) return import::failImport(engine, slot, path, true, why);
     reader.finish();
+    for (const std::string& what : reader.dropped()) engine.log("%s: %s", path.c_str(), what.c_str());
     import::computeModelNormals(*model);
     for (int t = 1; t < model->textureCount; ++t) {
         if (model->textures[t].inUse) import::loadEntryTexture(engine, slot, t);

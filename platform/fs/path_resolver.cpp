@@ -101,6 +101,32 @@ std::string resolveContentPath(std::string_view contentPath) {
     return resolveComponents(path);
 }
 
+std::string contentFileName(std::string_view p) {
+    std::size_t start = 0;
+    const bool utf8 = isValidUtf8(p);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == '/' || c == '\\') start = i + 1;
+        else if (!utf8 && isSjisLeadByte(c)) ++i;  // its second byte may be a backslash
+    }
+    return std::string(p.substr(start));
+}
+
+std::string resolveBesideModel(std::string_view contentPath, std::string_view modelPath, bool* besideModel) {
+    if (besideModel) *besideModel = false;
+    const std::string asNamed = resolveContentPath(contentPath);
+    struct stat st;
+    if (::stat(asNamed.c_str(), &st) == 0) return asNamed;
+    const std::string name = contentFileName(contentPath);
+    if (name.empty()) return asNamed;
+    const std::size_t cut = modelPath.rfind('/');
+    const std::string folder = cut == std::string_view::npos ? "." : std::string(modelPath.substr(0, cut == 0 ? 1 : cut));
+    const std::string beside = resolveContentPath(folder == "/" ? "/" + name : folder + "/" + name);
+    if (::stat(beside.c_str(), &st) != 0) return asNamed;
+    if (besideModel) *besideModel = true;
+    return beside;
+}
+
 std::FILE* openContentFile(std::string_view contentPath) {
     const std::string path = resolveContentPath(contentPath);
     struct stat st;

@@ -13,6 +13,16 @@ namespace qv {
 // separators turned ("\" to "/") and its bytes converted when nothing matches.
 std::string resolveContentPath(std::string_view contentPath);
 
+// The last component of a content path: the text after its last "\\" or "/" (a "\\" that is the second
+// byte of a Shift-JIS character does not count).
+std::string contentFileName(std::string_view contentPath);
+
+// Where a file a model names is read from: the name as the content names it; when that does not exist
+// (a drive letter or folder of the authoring machine, a folder that was not copied), its file name in
+// the model's own folder (the folder of modelPath), where a copied model keeps its textures.
+// *besideModel tells which was taken.
+std::string resolveBesideModel(std::string_view contentPath, std::string_view modelPath, bool* besideModel);
+
 // Opens a content path for reading (binary); null when it cannot be opened.
 std::FILE* openContentFile(std::string_view contentPath);
 

@@ -2,11 +2,28 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/window/virtual_keys.h"
 
 namespace qv {
+
+namespace {
+// The refresh rate of the display the window is on; 0 when SDL cannot tell.
+double refreshRateOf(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, int h, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -26,7 +43,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, in
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window));
+    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window, refreshRateOf(window)));
     result->caption_ = title;
     return result;
 }
@@ -98,6 +115,11 @@ std::optional<WindowEvent> SdlWindow::wait() {
 void SdlWindow::setCaption(const std::string& caption) {
     caption_ = caption;
     SDL_SetWindowTitle(window_, caption.c_str());
+}
+
+void SdlWindow::paceFrame() {
+    const double wait = pacer_.waitAfterPresent(steadyMs());
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
 }
 
 void SdlWindow::close() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/window/frame_pacer.h"
 
 struct SDL_Window;
 
@@ -23,12 +24,15 @@ public:
     std::string caption() const override { return caption_; }
     void close() override;
     bool headless() const override { return false; }
+    // Waits out the rest of the refresh period of the display the window is on (60 Hz when unknown).
+    void paceFrame() override;
 
     SDL_Window* handle() const { return window_; }
 
 private:
-    explicit SdlWindow(SDL_Window* window) : window_(window) {}
+    SdlWindow(SDL_Window* window, double refreshHz) : window_(window), pacer_(refreshHz) {}
     SDL_Window* window_;
+    FramePacer pacer_;
     std::string caption_;
 };
 

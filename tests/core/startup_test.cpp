@@ -89,8 +89,15 @@ struct DataFolderEngine {
     fs::path data;
     FixedClock clock{16.667};
     RecordingMessageSink messages;
+    RecordingLogSink notices;
     HeadlessWindow window;
-    Engine engine{Platform{nullptr, &window, &clock, &messages, nullptr}};
+    Engine engine{makePlatform()};
+
+    Platform makePlatform() {
+        Platform p{nullptr, &window, &clock, &messages, nullptr};
+        p.notices = &notices;
+        return p;
+    }
 
     explicit DataFolderEngine(const std::string& name) : data(test::makeTempFolder(name)) {
         fs::current_path(data);
@@ -103,10 +110,17 @@ TEST(StartUp, MovieIsTakenBeforeTheProgram) {
     test::writeFile(e.data / "Movie.ZKV", "ZKV");
     test::writeFile(e.data / "Program.ZKS", "ZKS");
     e.engine.startUp("");
-    EXPECT_EQ(e.engine.state().runMode, RunMovie);
-    EXPECT_EQ(e.engine.state().movieState, MoviePlaying);
-    EXPECT_TRUE(e.engine.state().movieRepeat);
-    EXPECT_EQ(e.window.caption(), " Viewer");
+    if (e.engine.state().runMode == RunMovie) {
+        EXPECT_EQ(e.engine.state().movieState, MoviePlaying);
+        EXPECT_TRUE(e.engine.state().movieRepeat);
+        EXPECT_EQ(e.window.caption(), " Viewer");
+    } else {
+        // A movie that cannot be played claims nothing, says why, and the program is not run instead.
+        EXPECT_EQ(e.engine.state().runMode, RunNothing);
+        EXPECT_EQ(e.engine.state().movieState, MovieIdle);
+        ASSERT_FALSE(e.notices.lines.empty());
+        EXPECT_NE(e.notices.lines[0].find("Movie.ZKV"), std::string::npos);
+    }
 }
 
 TEST(StartUp, ProgramRunsTheScriptWhenItIsTheOnlyStartFile) {

@@ -181,6 +181,28 @@ TEST(ZksTool, RunScriptReportsEveryStep) {
     EXPECT_TRUE(s2["models"].empty());
 }
 
+TEST(ZksTool, RunScriptShowsTheRequestListAfterTheSteps) {
+    const auto dir = test::makeTempFolder("run-script-requests");
+    test::writeFile(dir / "Program.ZKS", assemble(
+        "var t number 0\n"
+        "function main\n"
+        "L0: arith $t, $t, +, 1\n"
+        "    request 7, $t, 9\n"
+        "    yield\n"
+        "    jump @main, 0\n"
+        "end\n"));
+    const nlohmann::json out =
+        nlohmann::json::parse(runTool("run-script " + (dir / "Program.ZKS").string() + " --steps 3 --json"));
+    ASSERT_EQ(out["steps"].size(), 3u);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(out["steps"][n]["requestCount"], n + 1);
+    ASSERT_EQ(out["requests"].size(), 3u);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(out["requests"][n]["a"], 7);
+        EXPECT_EQ(out["requests"][n]["b"], n + 1);  // the variable's value when the request was made
+        EXPECT_EQ(out["requests"][n]["c"], 9);
+    }
+}
+
 TEST(ZksTool, RunScriptShowsTheModelsAProgramMakes) {
     const auto dir = test::makeTempFolder("run-script-models");
     // A default model written as a file: the program loads it from its own folder.
