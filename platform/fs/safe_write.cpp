@@ -59,10 +59,10 @@ void SafeFileWriter::abandon() {
     temp_.clear();
 }
 
-Result SafeFileWriter::fail(const std::string& what, int error) {
+Result SafeFileWriter::fail(int error) {
     const std::string text = std::strerror(error);
     abandon();
-    failure_ = Result::failure(FailureKind::Unreadable, "cannot write " + path_ + ": " + what + text);
+    failure_ = Result::failure(FailureKind::Unreadable, "cannot write " + path_ + ": " + text);
     return failure_;
 }
 
@@ -83,9 +83,9 @@ Result SafeFileWriter::open(const std::string& path) {
             temp_ = std::move(temp);
             break;
         }
-        if (errno != EEXIST) return fail("", errno);
+        if (errno != EEXIST) return fail(errno);
     }
-    if (fd_ < 0) return fail("", EEXIST);
+    if (fd_ < 0) return fail(EEXIST);
     // A file written over keeps its permissions.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
@@ -99,9 +99,9 @@ Result SafeFileWriter::write(std::string_view bytes) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("", errno);
+            return fail(errno);
         }
-        if (n == 0) return fail("", EIO);
+        if (n == 0) return fail(EIO);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return Result::success();
@@ -110,11 +110,11 @@ Result SafeFileWriter::write(std::string_view bytes) {
 Result SafeFileWriter::commit() {
     if (!failure_) return failure_;
     if (fd_ < 0) return failure_ = Result::failure(FailureKind::Unreadable, "cannot write " + path_ + ": not open");
-    if (::fsync(fd_) != 0 && errno != EINVAL) return fail("", errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return fail("", errno);
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail("", errno);
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail(errno);
     temp_.clear();
     // The rename itself is made durable with the folder.
     const int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -27,7 +27,7 @@ public:
     void abandon();
 
 private:
-    Result fail(const std::string& what, int error);
+    Result fail(int error);  // removes the temporary; the system's text for `error`
 
     std::string path_, temp_;
     int fd_ = -1;
