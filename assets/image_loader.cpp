@@ -79,6 +79,7 @@ void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string&
     if (texture) {
         outSize[0] = static_cast<float>(width);
         outSize[1] = static_cast<float>(height);
+        if (!failure.message.empty()) engine.log("image %s: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
     } else {
         engine.log("image %s not loaded: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
     }

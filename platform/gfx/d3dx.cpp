@@ -72,11 +72,10 @@ Texture* textureOrFailure(Device& device, const Image& image, Result decoded, co
                           ImageInfo* info, Result* failure) {
     Texture* t = decoded ? CreateTextureFromImage(device, image, options) : nullptr;
     if (t && info) *info = ImageInfo{image.width, image.height};
-    if (failure) {
-        if (!decoded) *failure = std::move(decoded);
-        else if (!t) *failure = Result::failure(FailureKind::TooLarge, "the device refuses a texture of this size");
-        else *failure = Result::success();
-    }
+    // A success passes on what a partial decode said.
+    if (failure)
+        *failure = decoded && !t ? Result::failure(FailureKind::TooLarge, "the device refuses a texture of this size")
+                                 : std::move(decoded);
     return t;
 }
 
@@ -85,14 +84,18 @@ Texture* textureOrFailure(Device& device, const Image& image, Result decoded, co
 Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
                                          const TextureLoadOptions& options, ImageInfo* info, Result* failure) {
     Image image;
-    Result decoded = decodeImage(data, size, image);
+    std::string warning;
+    Result decoded = decodeImage(data, size, image, &warning);
+    if (decoded) decoded.message = warning;
     return textureOrFailure(device, image, std::move(decoded), options, info, failure);
 }
 
 Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
                                  ImageInfo* info, Result* failure) {
     Image image;
-    Result decoded = readImageFile(contentPath, image);
+    std::string warning;
+    Result decoded = readImageFile(contentPath, image, &warning);
+    if (decoded) decoded.message = warning;
     return textureOrFailure(device, image, std::move(decoded), options, info, failure);
 }
 

@@ -34,7 +34,8 @@ inline TextureLoadOptions colorKeyedOptions() {
     return o;
 }
 
-// Null when the file cannot be read or decoded, or the device refuses the texture (*failure says why).
+// Null when the file cannot be read or decoded, or the device refuses the texture (*failure says why);
+// a file decoded only in part (a JPEG cut short) gives its texture, and *failure's message says so.
 Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
                                  ImageInfo* info = nullptr, Result* failure = nullptr);
 Texture* CreateTextureFromFile(Device& device, std::string_view contentPath);

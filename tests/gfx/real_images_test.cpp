@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/d3dx.h"
 #include "platform/gfx/image_file.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv::gfx {
@@ -195,6 +197,27 @@ TEST(RealImages, JpegPixelsAreAsStored) {
         ASSERT_EQ(grey.bgra[i], grey.bgra[i + 2]);
         ASSERT_EQ(grey.bgra[i + 3], 255);
     }
+}
+
+// A JPEG cut short keeps what is present, and the texture loader hands on what libjpeg said about it;
+// a refused file gives no texture and its reason.
+TEST(RealImages, PartialAndRefusedFilesSayWhatHappened) {
+    const std::string cut = readAll(std::string(QV_REALDATA_DIR) + "/image/pillow/jpeg/truncated_jpeg.jpg");
+    RecordingDevice device;
+    Result failure = Result::failure(FailureKind::BadFormat, "not set");
+    Texture* t = CreateTextureFromFileInMemoryEx(device, reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size(),
+                                                 colorKeyedOptions(), nullptr, &failure);
+    ASSERT_NE(t, nullptr);
+    t->Release();
+    EXPECT_TRUE(failure);
+    EXPECT_NE(failure.message.find("Premature end of JPEG file"), std::string::npos) << failure.message;
+
+    const std::string refused = readAll(std::string(QV_REALDATA_DIR) + "/image/jpeg-decoder/missing-sos.jpg");
+    t = CreateTextureFromFileInMemoryEx(device, reinterpret_cast<const std::uint8_t*>(refused.data()), refused.size(),
+                                        colorKeyedOptions(), nullptr, &failure);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_FALSE(failure);
+    EXPECT_NE(failure.message.find("missing SOS marker"), std::string::npos) << failure.message;
 }
 
 }  // namespace
