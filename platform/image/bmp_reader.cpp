@@ -179,6 +179,12 @@ Result decodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
     if (hd.pixelOffset > size) return bad(FailureKind::Truncated, "pixel data lies past the end of the file");
     ByteReader pixels(data + hd.pixelOffset, size - hd.pixelOffset);
 
+    // Uncompressed pixels must all be there before their memory is taken.
+    const std::size_t stride = ((std::size_t(w) * bits + 31) / 32) * 4;
+    const std::size_t lastRow = (std::size_t(w) * bits + 7) / 8;  // the last row may omit its padding
+    if (!rle && !pixels.holds(1, stride * (h - 1) + lastRow))
+        return bad(FailureKind::Truncated, "file ends inside the pixel data");
+
     out.width = w;
     out.height = h;
     out.bgra.assign(std::size_t(w) * h * 4, 0);
@@ -191,12 +197,6 @@ Result decodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
         return Result::success();
     }
 
-    const std::size_t stride = ((std::size_t(w) * bits + 31) / 32) * 4;
-    const std::size_t lastRow = (std::size_t(w) * bits + 7) / 8;  // the last row may omit its padding
-    if (!pixels.holds(1, stride * (h - 1) + lastRow)) {
-        out = Image{};
-        return bad(FailureKind::Truncated, "file ends inside the pixel data");
-    }
     const Channel red(hd.masks[0]), green(hd.masks[1]), blue(hd.masks[2]), alpha(hd.masks[3]);
     const bool useAlpha = hd.hasAlphaMask && hd.masks[3] != 0;
     bool anyAlpha = false;

@@ -115,6 +115,12 @@ Result decodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
     };
 
     const std::size_t count = std::size_t(h.width) * h.height;
+    // The file must be able to hold the pixels before their memory is taken: raw, every pixel; run-length,
+    // at least a packet (a count and one pixel) per 128.
+    if (!(h.imageType & 8) && !r.holds(count, pixelBytes))
+        return bad(FailureKind::Truncated, "file ends inside the pixel data");
+    if ((h.imageType & 8) && r.remaining() / (1 + pixelBytes) < (count + 127) / 128)
+        return bad(FailureKind::Truncated, "file ends inside the pixel data");
     std::vector<std::uint32_t> pixels;
     pixels.reserve(count);
     if (h.imageType & 8) {
