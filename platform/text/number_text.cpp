@@ -16,7 +16,7 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::string decimalText(double v) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
     return buffer;
 }
 
