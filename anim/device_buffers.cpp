@@ -379,34 +379,38 @@ bool rebuildDeviceBuffers(EngineContext& engine, int slot) {
 
     gfx::Device* device = engine.device();
     switch (m.shadingType) {
-        case 1:
+        case ShadingType::Expanded: break;  // drawn from the model's own arrays
+        case ShadingType::GroupBuffers:
             if (device) buildType1(*device, m, rt);
             break;
-        case 2:
+        case ShadingType::Welded:
             buildWeldedVertexSet(engine, slot, true);
             if (device && rt.weldedSet) {
                 fillWeldedBuffer(*device, rt, *rt.weldedSet, false);
                 buildGroupIndexBuffers(*device, m, rt, *rt.weldedSet);
             }
             break;
-        case 3:
+        case ShadingType::BonePairs:
             buildBonePairSet(engine, slot);
             if (device && rt.bonePairSet)
                 for (int g = 0; g < groupCountOf(m); ++g)
                     for (BonePairSubmesh& s : rt.bonePairSet->groups[g]) fillSubmeshBuffers(*device, s);
             break;
-        case 4:
+        case ShadingType::EffectSkinned:
             buildWeldedVertexSet(engine, slot, false);
             if (device && rt.weldedSet) {
                 fillWeldedBuffer(*device, rt, *rt.weldedSet, true);
                 buildGroupIndexBuffers(*device, m, rt, *rt.weldedSet);
             }
             break;
-        case 7:
-            // The displaced copy is not built yet: the model draws as type 0.
-            m.shadingType = 0;
+        case ShadingType::NormalMapTeapot:
+        case ShadingType::NormalMapGround: break;  // the showcases bring their own meshes
+        case ShadingType::Displaced:
+            // The displaced copy is not built yet: the model draws as type 0, as when its build fails.
+            if (firstMeeting(m, UnbuiltDisplacement))
+                engine.notice("model %d: shading type 7 (displacement mapping) is not built yet; drawn as type 0", slot);
+            m.shadingType = ShadingType::Expanded;
             break;
-        default: break;
     }
     return true;
 }

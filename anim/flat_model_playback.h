@@ -1,8 +1,17 @@
 #pragma once
+// ZKB figures: the frame advance, the bone key search and evaluation, the bind and animated bone
+// matrices and the deformation of the mesh on the processor.
 namespace qv {
 class EngineContext;
-// ZKB figures: one frame per pass for every slot that holds a record (active or not), then the
-// bones' pose for the new frame.
+struct FlatModelSlot;
+
+// Every bone's current key and fraction for the figure's current motion and frame (searchBoneKeys2D).
+void searchBoneKeys2D(FlatModelSlot& figure);
+// Key search, bone values, animated and bind matrices and the skinned positions of one figure.
+void evaluateFlatModel(FlatModelSlot& figure);
+
+// One frame per pass for every slot that holds a record (active or not).
 void advanceFlatModels(EngineContext& engine);
+// evaluateZkb: the pose and the deformed mesh of every active slot.
 void evaluateFlatModels(EngineContext& engine);
 }  // namespace qv

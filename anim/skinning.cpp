@@ -302,19 +302,23 @@ bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
     if (m.animated != 1) return false;
     ensureSkinnedArrays(m, positionCountOf(m));
     switch (m.shadingType) {
-        case 0:
+        case ShadingType::Expanded:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
             normalsForTypes01(m, rt.pose, scratch);
             return true;
-        case 1:
+        case ShadingType::GroupBuffers:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
             normalsForTypes01(m, rt.pose, scratch);
             writeType1Buffers(m, rt);
             return true;
-        case 2: skinType2(m, rt); return true;
-        case 3: skinType3(m, rt, scratch); return true;
-        default: return false;  // type 4 is skinned by the vertex shader; 7 and others not at all
+        case ShadingType::Welded: skinType2(m, rt); return true;
+        case ShadingType::BonePairs: skinType3(m, rt, scratch); return true;
+        case ShadingType::EffectSkinned: return false;  // skinned by the vertex shader
+        case ShadingType::NormalMapTeapot:
+        case ShadingType::NormalMapGround:
+        case ShadingType::Displaced: return false;  // not animated
     }
+    return false;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/data_folder.h"
+#include "core/command_line.h"
 #include "core/engine.h"
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
@@ -105,10 +106,20 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1
     }
+    // As the original, a command line that names no ZKP model loads nothing; the user is told why.
+    bool refusedModel = false;
+    if (!parsed.commandLine.empty()) {
+        const std::string model = modelPathOfCommandLine(parsed.commandLine);
+        if (!namesZkpModel(model)) {
+            std::fprintf(stderr, "quorvane: %s: the runtime's command line takes ZKP models only; "
+                                 "quorvane-tool convert %s OUT.zkp makes one\n", model.c_str(), model.c_str());
+            refusedModel = true;
+        }
+    }
     engine.startUp(parsed.commandLine);
     engine.run();
     if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
-    return engine.startFailed() ? 1 : 0;
+    return engine.startFailed() || refusedModel ? 1 : 0;
 }
 
 }  // namespace qv

@@ -6,9 +6,9 @@ namespace qv {
 class EngineContext;
 // Loads a ZKA 2D animation into an animation slot; false (with the reader's message shown) when refused.
 bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileName);
-// Clears the loaded flag of all 8 slots, so that none is drawn.
+// Clears the loaded flag of all 8 slots, so that none is drawn; they keep playing.
 void clearAnimationsLoaded(EngineContext& engine);
-// True when the slot holds a loaded animation.
+// True when the slot holds a record and its active flag is set (it is played; drawn while loaded).
 bool animationActive(const EngineContext& engine, int slot);
 // Sets the slot's current frame (the movie drives it from its local frame table).
 void setAnimationFrame(EngineContext& engine, int slot, int frame);

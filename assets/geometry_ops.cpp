@@ -257,7 +257,7 @@ bool computeNormals(ModelSlot* model) {
         }
     }
 
-    if (m.shadingType == 7) {
+    if (m.shadingType == ShadingType::Displaced) {
         // One normal per distinct smooth normal; a corner takes the entry equal to its position's.
         std::unordered_map<ExactKey<3>, std::int32_t, ExactKeyHash<3>> index;
         m.normalCount = 0;

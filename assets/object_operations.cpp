@@ -63,7 +63,14 @@ bool setDrawMode(EngineContext& engine, int model, int mode) {
         mode = 3;
     // The toon image is there only when toon shading was on at initialisation.
     if (st.toon.available && (mode == 2 || mode == 3)) mode = 1;
-    m->shadingType = mode;
+    if (const std::optional<ShadingType> type = namedShadingType(mode)) {
+        m->shadingType = *type;
+    } else {
+        // A type that does not exist would draw nothing: the model is drawn the plain way instead.
+        if (firstMeeting(*m, UnbuiltShadingType))
+            engine.notice("model %d: draw mode %d names no shading type; drawn as type 0", model, mode);
+        m->shadingType = ShadingType::Expanded;
+    }
     m->rebuild = 1;
     return true;
 }

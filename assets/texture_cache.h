@@ -22,6 +22,15 @@ void bindCacheTexture(EngineContext& engine, int cacheIndex);
 // and stores the image size in the entry. Indices outside 0..127 are ignored.
 void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const std::string& sjisFileName);
 
+// Loads image `image` (0..31) of 2D animation `slot` from the named file, straight through the device
+// layer's texture-from-file (full mip chain, point filters, opaque black keyed out): the image takes the
+// file's own size, or 32 x 32 and no texture when it cannot be read. Nothing happens without a device.
+void loadAnimationImage(EngineContext& engine, int slot, int image, const std::string& sjisFileName);
+
+// Loads texture entry `textureIndex` of flat figure `slot` the same way; on failure the entry keeps its
+// size and has no texture.
+void loadFlatModelTexture(EngineContext& engine, int slot, int textureIndex, const std::string& sjisFileName);
+
 // "System\Toon.JPG" under the data folder; true when a texture was created.
 bool loadToonImage(EngineContext& engine);
 

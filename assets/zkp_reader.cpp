@@ -240,7 +240,7 @@ private:
             if (!has(1, kGroupBytes, "group")) return false;
             group.textureIndex = in_.i32();
             for (float& c : group.colour) c = in_.f32();
-            group.displayMode = in_.i32();
+            group.displayMode = fromStored<DisplayMode>(in_.i32());
             group.reservedByte = in_.u8();
             group.reserved0 = in_.i32();
             group.reserved1 = in_.i32();
@@ -404,9 +404,9 @@ bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::s
     }
     ModelSlot& m = *st.modelSlots[slot];
     m.fileName = sjisPath;
-    m.fillMode = 2;
+    m.fillMode = FillStyle::Solid;
     if (m.displacementTexture > 0) {
-        m.shadingType = st.shaderLevel != 0 ? 7 : 0;
+        m.shadingType = st.shaderLevel != 0 ? ShadingType::Displaced : ShadingType::Expanded;
     }
     m.rebuild = 1;
     computeNormals(&m);

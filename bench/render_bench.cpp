@@ -78,7 +78,7 @@ struct Scene {
     RecordingMessageSink messages;
     std::unique_ptr<Engine> engine;
 
-    Scene(int shadingType, bool animated) {
+    Scene(ShadingType shadingType, bool animated) {
         device.setRecording(false);
         Platform p;
         p.device = &device;
@@ -106,14 +106,15 @@ struct Scene {
             const ModelSlot& m = *engine->state().modelSlots[i];
             if (!m.animated) continue;
             const ModelRuntime& rt = *engine->state().modelRuntimes[i];
-            n += m.shadingType == 2 && rt.weldedSet ? rt.weldedSet->vertexCount : m.positionCount;
+            n += m.shadingType == ShadingType::Welded && rt.weldedSet ? rt.weldedSet->vertexCount : m.positionCount;
         }
         return n;
     }
 };
 
 void BM_Frame(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+    // The first argument is the shading type as content stores it.
+    Scene scene(fromStored<ShadingType>(static_cast<std::int32_t>(state.range(0))), state.range(1) != 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -126,7 +127,7 @@ void BM_Frame(benchmark::State& state) {
 // The least memory traffic of a type-0 frame: every face read once and every expanded vertex written once,
 // with no work between. The frames above are best read as multiples of this on the same machine.
 void BM_MemoryBaseline(benchmark::State& state) {
-    Scene scene(0, false);
+    Scene scene(ShadingType::Expanded, false);
     std::vector<ModelVertex> out(static_cast<std::size_t>(2 * kGridW * kGridH) * 3);
     for (auto _ : state) {
         for (int i = 0; i < kModels; ++i) {
@@ -148,7 +149,7 @@ void BM_MemoryBaseline(benchmark::State& state) {
 // read once and its normal written, with no work between. An animated type-0 frame walks the faces
 // twice (normals, then expansion), so it cannot be cheaper than this plus the memory baseline.
 void BM_FaceWalkBaseline(benchmark::State& state) {
-    Scene scene(0, false);
+    Scene scene(ShadingType::Expanded, false);
     for (auto _ : state) {
         for (int i = 0; i < kModels; ++i) {
             ModelSlot& m = *scene.engine->state().modelSlots[i];

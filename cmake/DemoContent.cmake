@@ -8,8 +8,12 @@ endif()
 
 set(QV_DEMO_SOURCE ${CMAKE_SOURCE_DIR}/Data-src/Program.zks.txt)
 set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Program.ZKS ${QV_BIN_DIR}/Data/Demo/figure.zkp ${QV_BIN_DIR}/Data/Demo/figure.zki)
+# The 2D pieces: a layered character and a waving banner for movies, and a data folder of its own
+# (StartData/) whose Start.ZKA is the character.
+list(APPEND QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb
+  ${QV_BIN_DIR}/StartData/Start.ZKA)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
-  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --source ${QV_DEMO_SOURCE}
+  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --source ${QV_DEMO_SOURCE} --start-out ${QV_BIN_DIR}/StartData
   DEPENDS qv_make_demo ${QV_DEMO_SOURCE}
   COMMENT "Making the demo content in Data/")
 add_custom_target(qv_demo_content DEPENDS ${QV_DEMO_OUTPUTS})

@@ -118,14 +118,7 @@ void Engine::startUp(const std::string& commandLine) {
     if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
-        if (namesZkpModel(path)) {
-            showStartModel(path, commandLine);
-        } else {
-            // As the original, nothing is loaded; but the user is told why.
-            notice("%s: the runtime's command line takes ZKP models only; quorvane-tool convert %s OUT.zkp makes one",
-                   path.c_str(), path.c_str());
-            startFailed_ = true;
-        }
+        if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
         // A start file that is there but cannot be read is skipped, as the original skipped it, and said;

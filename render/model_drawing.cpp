@@ -8,6 +8,7 @@
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
 #include "render/renderer_state.h"
+#include "render/unbuilt_passes.h"
 #include "render/vertex_formats.h"
 
 namespace qv {
@@ -57,14 +58,15 @@ struct CornerSource {
     std::uint32_t groupDiffuse;
     std::uint32_t specular;
 
-    CornerSource(const ModelSlot& m, const Group& g)
+    // `skinned`: read the skinned arrays (an animated model whose shading type is skinned on the processor).
+    CornerSource(const ModelSlot& m, const Group& g, bool skinned)
         : group(g), normals(m.normals, m.normalCount), colours(m.colours, m.colourCount), uvs(m.uvs, m.uvCount) {
         const int n = positionCountOf(m);
-        const bool animated = m.animated != 0;
+        const bool animated = skinned;
         positions = animated && static_cast<int>(m.skinnedPositions.size()) >= n ? Pool<Vec3>(m.skinnedPositions, n)
                                                                                  : Pool<Vec3>(m.positions, m.positionCount);
         if (animated && static_cast<int>(m.smoothNormals.size()) >= n) smooth = Pool<Vec3>(m.smoothNormals, n);
-        faceNormal = g.displayMode == 3 || m.normalCount <= 0;
+        faceNormal = g.displayMode == DisplayMode::Flat || m.normalCount <= 0;
         vertexColours = m.vertexColours == 1;
         for (int c = 0; c < 4; ++c) scale[c] = m.modelColour[c] / 255.0f;
         groupDiffuse = packDiffuse(scale, g.colour[0], g.colour[1], g.colour[2], g.colour[3]);
@@ -225,7 +227,7 @@ std::size_t expandFacesFrom(const CornerSource& src, bool lifted, const ModelSlo
 // Expands the faces of group g (those of the mask, when given) into the scratch array; returns the
 // vertex count and notes whether the group has points or lines to draw after its triangles.
 int expandGroup(EngineContext& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
-                bool& pointsOrLines) {
+                bool skinned, bool& pointsOrLines) {
     RendererState& rs = rendererState(engine);
     const Group& group = m.groups[g];
     const int faceCount = faceCountOf(m);
@@ -237,7 +239,7 @@ int expandGroup(EngineContext& engine, const ModelSlot& m, int g, int objectInde
     if (rs.vertexScratch.size() < std::min(needed, cap)) rs.vertexScratch.resize(std::min(needed, cap));
     ModelVertex* out = rs.vertexScratch.data();
     const std::size_t room = rs.vertexScratch.size();
-    const CornerSource src(m, group);
+    const CornerSource src(m, group, skinned);
     const bool lifted = objectIndex == kLiftedObject;
     std::size_t count;
     if (src.faceNormal) count = expandFacesFrom<NormalFrom::Face>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
@@ -264,9 +266,9 @@ void bindGroupTexture(gfx::Device& device, const ModelRuntime* rt, int index) {
     device.SetTexture(0, texture);
 }
 
-void drawPointsAndLines(EngineContext& engine, const ModelSlot& m, int g) {
+void drawPointsAndLines(EngineContext& engine, const ModelSlot& m, int g, bool skinned) {
     const Group& group = m.groups[g];
-    const CornerSource src(m, group);
+    const CornerSource src(m, group, skinned);
     const int faceCount = faceCountOf(m);
     auto pointOf = [&](const Corner& c, bool mirrored) {
         PrimitivePoint p;
@@ -291,10 +293,17 @@ void drawPointsAndLines(EngineContext& engine, const ModelSlot& m, int g) {
     }
 }
 
+// Where the group loop takes a group's triangles from.
+enum class TriangleSource {
+    Processor,     // the faces expanded into the scratch array
+    GroupBuffers,  // the group's own vertex buffer
+    Welded,        // the group's index buffer into the shared welded buffer
+};
+
 // The group loop of the fixed-function shading types; type 3 passes its mixed-face mask and no texture
-// animation.
-void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m, const std::uint8_t* faceMask,
-                bool textureAnimation) {
+// animation. `skinned`: the corners read the skinned arrays of an animated model.
+void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m, TriangleSource source,
+                const std::uint8_t* faceMask, bool textureAnimation, bool skinned) {
     const EngineState& st = engine.state();
     const ModelRuntime* rt = o >= 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount
                                  ? st.modelRuntimes[m.slotIndex].get()
@@ -302,7 +311,7 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
     const bool toon = toonAvailable(engine);
     for (int g = 0; g < groupCountOf(m); ++g) {
         const Group& group = m.groups[g];
-        if (group.displayMode == 0) continue;
+        if (group.displayMode == DisplayMode::Hidden) continue;
         bindGroupTexture(device, rt, groupTextureIndex(m, g, textureAnimation));
         if (toon) {
             device.SetTexture(1, toonTexture(engine));
@@ -313,27 +322,28 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
         device.SetRenderState(gfx::RenderState::SpecularEnable, static_cast<std::uint32_t>(group.specular));
         // Types 1 and 2 noted their points and lines when their buffers were built.
         bool pointsOrLines = !rt || rt->groupHasPointsOrLines[g];
-        switch (m.shadingType) {
-            case 0:
-            case 3: {
-                const int n = expandGroup(engine, m, g, o, faceMask, pointsOrLines);
+        switch (source) {
+            case TriangleSource::Processor: {
+                const int n = expandGroup(engine, m, g, o, faceMask, skinned, pointsOrLines);
                 if (n > 0) {
                     applyDisplayModeState(engine, group.displayMode);
-                    // Curved triangles (display mode 5) draw as plain triangles until their pass exists.
+                    if (group.displayMode == DisplayMode::Curved)
+                        sayUnbuilt(engine, m, UnbuiltCurvedTriangles,
+                                   "curved triangles (display mode 5) are not built yet; drawn as smooth triangles");
                     device.SetFVF(kModelVertexFvf);
                     device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, static_cast<std::uint32_t>(n / 3),
                                            rendererState(engine).vertexScratch.data(), sizeof(ModelVertex));
                 }
                 break;
             }
-            case 1:
+            case TriangleSource::GroupBuffers:
                 if (rt && rt->groupCounts[g] > 0 && rt->vertexBuffers[g]) {
                     device.SetStreamSource(0, rt->vertexBuffers[g], 0, kStrideType12);
                     device.DrawPrimitive(gfx::PrimitiveType::TriangleList, 0,
                                          static_cast<std::uint32_t>(rt->groupCounts[g] / 3));
                 }
                 break;
-            case 2:
+            case TriangleSource::Welded:
                 if (rt && rt->groupCounts[g] > 0 && rt->indexBuffers[g] && rt->weldedSet) {
                     device.SetIndices(rt->indexBuffers[g]);
                     device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, 0,
@@ -341,12 +351,42 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
                                                 static_cast<std::uint32_t>(rt->groupCounts[g] / 3));
                 }
                 break;
-            default:  // type 7: nothing until the displaced copy exists for this object
-                pointsOrLines = true;
-                break;
         }
-        if (pointsOrLines) drawPointsAndLines(engine, m, g);
+        if (pointsOrLines) drawPointsAndLines(engine, m, g, skinned);
     }
+}
+
+// Shading type 3's sub-meshes: every vertex blends the matrices of its sub-mesh's two bones on the device
+// (one weight), each matrix carrying the vertex from its rest joint through the bone's pose into the world.
+void drawBonePairSubmeshes(EngineContext& engine, gfx::Device& device, int o, const ModelSlot& m,
+                           const ModelRuntime& rt) {
+    const EngineState& st = engine.state();
+    const ObjectTransform* t = o >= 0 && o < kObjectSlotCount ? st.objectTransforms[o].get() : nullptr;
+    const Matrix world = t ? t->world : Matrix::identity();
+    const int bones = std::min(m.boneCount, kMaxBones);
+    auto boneMatrix = [&](std::int32_t bone) {
+        if (bone < 0 || bone >= bones) bone = 0;  // as the processor skinning replaces a bone it lacks
+        const Vec3 j = jointPosition(rt.pose, bone);
+        return gfx::MatrixMultiply(gfx::MatrixMultiply(gfx::MatrixTranslation(-j.x, -j.y, -j.z), rt.pose.skinMatrices[bone]),
+                                   world);
+    };
+    device.SetRenderState(gfx::RenderState::VertexBlend, gfx::Vb1Weights);
+    device.SetFVF(kBonePairVertexFvf);
+    for (int g = 0; g < groupCountOf(m); ++g) {
+        bindGroupTexture(device, &rt, m.groups[g].textureIndex);
+        for (const BonePairSubmesh& sub : rt.bonePairSet->groups[g]) {
+            if (sub.indexCount <= 0 || !sub.indexBuffer || !sub.vertexBuffer) continue;
+            device.SetTransform(gfx::TransformState::World, boneMatrix(sub.primaryBone));
+            device.SetTransform(gfx::worldMatrix(1), boneMatrix(sub.secondaryBone));
+            device.SetStreamSource(0, sub.vertexBuffer, 0, kStrideType3);
+            device.SetIndices(sub.indexBuffer);
+            device.DrawIndexedPrimitive(gfx::PrimitiveType::TriangleList, 0, 0,
+                                        static_cast<std::uint32_t>(sub.vertexCount), 0,
+                                        static_cast<std::uint32_t>(sub.indexCount / 3));
+        }
+    }
+    device.SetRenderState(gfx::RenderState::VertexBlend, gfx::VbDisable);
+    device.SetTransform(gfx::TransformState::World, world);
 }
 
 }  // namespace
@@ -354,18 +394,21 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
 bool toonAvailable(EngineContext& engine) { return engine.state().toon.available != 0; }
 gfx::Texture* toonTexture(EngineContext& engine) { return engine.state().toon.texture; }
 
-void applyDisplayModeState(EngineContext& engine, int displayMode) {
+void applyDisplayModeState(EngineContext& engine, DisplayMode displayMode) {
     gfx::Device* device = engine.device();
     if (!device) return;
-    std::uint32_t fill, shade;
+    std::uint32_t fill = 0, shade = 0;
+    bool changes = true;
     switch (displayMode) {
-        case 1: fill = gfx::FillPoint, shade = gfx::ShadeGouraud; break;
-        case 2: fill = gfx::FillWireframe, shade = gfx::ShadeGouraud; break;
-        case 3: fill = gfx::FillSolid, shade = gfx::ShadeFlat; break;
-        case 4:
-        case 5: fill = gfx::FillSolid, shade = gfx::ShadeGouraud; break;
-        default: return;
+        case DisplayMode::Hidden: changes = false; break;
+        case DisplayMode::Points: fill = gfx::FillPoint, shade = gfx::ShadeGouraud; break;
+        case DisplayMode::Wireframe: fill = gfx::FillWireframe, shade = gfx::ShadeGouraud; break;
+        case DisplayMode::Flat: fill = gfx::FillSolid, shade = gfx::ShadeFlat; break;
+        case DisplayMode::Smooth:
+        case DisplayMode::Curved: fill = gfx::FillSolid, shade = gfx::ShadeGouraud; break;
     }
+    // Modes past the named ones leave the state as it is.
+    if (!changes || !namedDisplayMode(storedValue(displayMode))) return;
     device->SetRenderState(gfx::RenderState::FillMode, fill);
     device->SetRenderState(gfx::RenderState::ShadeMode, shade);
 }
@@ -429,38 +472,65 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
     if (shownSource->shown == 0 || faceCountOf(m) == 0) return;
 
     switch (m.fillMode) {
-        case 0: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillPoint); break;
-        case 1: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillWireframe); break;
-        case 2:
-        case 3: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid); break;
-        default: break;
-    }
+        case FillStyle::Points: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillPoint); break;
+        case FillStyle::Wireframe: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillWireframe); break;
+        case FillStyle::Solid:
+        case FillStyle::SolidToo: device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid); break;
+    }  // other values leave the fill state as it is
     const bool lit = !toonAvailable(engine) && rendererState(engine).lightingSwitch && m.lighting == 1;
     device->SetRenderState(gfx::RenderState::Lighting, lit ? 1 : 0);
 
     const ModelRuntime* rt = m.slotIndex >= 0 && m.slotIndex < kModelSlotCount ? st.modelRuntimes[m.slotIndex].get() : nullptr;
+    const bool animated = m.animated != 0;
     switch (m.shadingType) {
-        case 1:
+        case ShadingType::Expanded:
+            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, animated);
+            break;
+        case ShadingType::GroupBuffers:
             // Set once when any group has a buffer (a model whose group 0 is empty still draws its others).
             if (rt && std::any_of(rt->groupCounts.begin(), rt->groupCounts.end(), [](int c) { return c > 0; }))
                 device->SetFVF(kBufferVertexFvf);
-            drawGroups(engine, *device, o, m, nullptr, true);
+            drawGroups(engine, *device, o, m, TriangleSource::GroupBuffers, nullptr, true, animated);
             break;
-        case 2:
+        case ShadingType::Welded:
             if (rt && rt->vertexBuffers[0]) {
                 device->SetFVF(kBufferVertexFvf);
                 device->SetStreamSource(0, rt->vertexBuffers[0], 0, kStrideType12);
             }
-            drawGroups(engine, *device, o, m, nullptr, true);
+            drawGroups(engine, *device, o, m, TriangleSource::Welded, nullptr, true, animated);
             break;
-        case 0:
-        case 7: drawGroups(engine, *device, o, m, nullptr, true); break;
-        case 3:
-            // The bone-pair sub-meshes are blended on the device by a later pass; here the processor part.
+        case ShadingType::BonePairs:
+            if (rt && rt->bonePairSet) drawBonePairSubmeshes(engine, *device, o, m, *rt);
             if (rt && rt->bonePairSet && static_cast<int>(rt->bonePairSet->mixedFaceMask.size()) >= faceCountOf(m))
-                drawGroups(engine, *device, o, m, rt->bonePairSet->mixedFaceMask.data(), false);
+                drawGroups(engine, *device, o, m, TriangleSource::Processor, rt->bonePairSet->mixedFaceMask.data(),
+                           false, animated);
             break;
-        default: break;  // 4 (effect skinning), 5 and 6 (normal-map samples) have no fixed-function part
+        case ShadingType::EffectSkinned:
+            // Not skinned on the processor: the model's own positions, in its rest pose.
+            sayUnbuilt(engine, m, UnbuiltBoneEffect,
+                       "shading type 4 (skinning by the Bone.fx effect) is not built yet; drawn unskinned as type 0");
+            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
+            break;
+        case ShadingType::NormalMapTeapot:
+            // The type draws an engine-wide teapot in place of the model, and nothing when it cannot.
+            sayUnbuilt(engine, m, UnbuiltNormalMapTeapot,
+                       "shading type 5 (the normal-mapped teapot of the Bump folder) is not built yet; nothing is drawn");
+            break;
+        case ShadingType::NormalMapGround:
+            sayUnbuilt(engine, m, UnbuiltNormalMapGround,
+                       "shading type 6 (the normal-mapped ground of the BumpGround folder) is not built yet; nothing is "
+                       "drawn");
+            break;
+        case ShadingType::Displaced:
+            // A model the buffer rebuild has not met yet; the rebuild draws it as type 0 from then on.
+            sayUnbuilt(engine, m, UnbuiltDisplacement,
+                       "shading type 7 (displacement mapping) is not built yet; drawn as type 0");
+            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
+            break;
+    }
+    if (!namedShadingType(storedValue(m.shadingType))) {
+        sayUnbuilt(engine, m, UnbuiltShadingType, "its shading type names no drawing; drawn unskinned as type 0");
+        drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
     }
     device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid);
 }

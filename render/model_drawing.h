@@ -13,8 +13,8 @@ struct ModelVertex;
 void drawObjects(EngineContext& engine);
 // Draws model `model` for object `objectIndex` with the world transform already set.
 void DrawModel(EngineContext& engine, int objectIndex, ModelSlot& model);
-// Fill and shade mode of a group's display mode (0 and above 5 change nothing).
-void applyDisplayModeState(EngineContext& engine, int displayMode);
+// Fill and shade mode of a group's display mode (Hidden and the unnamed modes change nothing).
+void applyDisplayModeState(EngineContext& engine, DisplayMode displayMode);
 // The toon ramp lookup on stage 1, from the light position.
 void setUpToonStage(EngineContext& engine);
 

@@ -3,11 +3,14 @@
 #include "anim/model_pools.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
+#include "render/animation_drawing.h"
+#include "render/flat_model_drawing.h"
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
 #include "render/renderer_state.h"
 #include "render/text_font.h"
+#include "render/unbuilt_passes.h"
 
 namespace qv {
 
@@ -46,7 +49,7 @@ void applyDefaultRenderStates(gfx::Device& d) {
     d.SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TaDiffuse);
     d.SetTextureStageState(0, TextureStageState::ColorOp, gfx::TopModulate);
     d.SetRenderState(RenderState::DitherEnable, 1);
-    d.SetRenderState(RenderState::ZEnable, 1);
+    d.SetRenderState(RenderState::ZEnable, gfx::ZbTrue);
     d.SetRenderState(RenderState::NormalizeNormals, 1);
     d.SetRenderState(RenderState::AlphaBlendEnable, 1);
     d.SetRenderState(RenderState::AlphaTestEnable, 1);
@@ -104,7 +107,8 @@ int renderFrame(EngineContext& engine) {
 
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     drawObjects(engine);
-    // Blob, flattened and stencil shadows and the simple pass join here.
+    // Blob, flattened and stencil shadows and the simple pass join here; until then they say so.
+    noticeUnbuiltPasses(engine);
 
     device->SetTransform(gfx::TransformState::World, Matrix::identity());
     device->SetTexture(0, nullptr);
@@ -112,7 +116,8 @@ int renderFrame(EngineContext& engine) {
     device->SetSamplerState(0, gfx::SamplerState::MinFilter, gfx::FilterNone);
     device->SetSamplerState(0, gfx::SamplerState::MagFilter, gfx::FilterNone);
 
-    // The ZKB 2D meshes and the 2D animations draw here once they exist.
+    drawFlatModels(engine);
+    drawAnimations(engine);
     if (st.movieState == MoviePlaying) drawPictureItems(engine);
 
     device->SetTexture(0, nullptr);

@@ -126,7 +126,7 @@ void setTextStates(gfx::Device& d, gfx::Texture* atlas) {
     d.SetRenderState(gfx::RenderState::SrcBlend, gfx::BlendSrcAlpha);
     d.SetRenderState(gfx::RenderState::DestBlend, gfx::BlendInvSrcAlpha);
     d.SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
-    d.SetRenderState(gfx::RenderState::ZEnable, 0);
+    d.SetRenderState(gfx::RenderState::ZEnable, gfx::ZbFalse);
     d.SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid);
     d.SetRenderState(gfx::RenderState::CullMode, gfx::CullNone);
     d.SetTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::TopModulate);

@@ -20,6 +20,9 @@ constexpr std::uint32_t kModelVertexFvf = gfx::FvfXyz | gfx::FvfNormal | gfx::Fv
 // The layout of the per-group vertex buffers: position, normal, diffuse, u v.
 constexpr std::uint32_t kBufferVertexFvf = gfx::FvfXyz | gfx::FvfNormal | gfx::FvfDiffuse | gfx::FvfTex1;
 
+// The sub-meshes of shading type 3: position, the primary bone's weight, normal, diffuse, u v.
+constexpr std::uint32_t kBonePairVertexFvf = gfx::FvfXyzB1 | gfx::FvfNormal | gfx::FvfDiffuse | gfx::FvfTex1;
+
 // Points and lines: the buffer layout at a 40-byte stride, normal left zero.
 struct PrimitiveVertex {
     float x, y, z;

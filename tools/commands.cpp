@@ -23,13 +23,15 @@ const char kInspectUsage[] =
     "  models:  --pose MOTION:FRAME   the pose at that frame;  --raw   the model as the file gave it\n"
     "           (weights before the automatic binding)\n"
     "  images:  --texels OUT.png      the loaded texture's texels as a PNG, with a checksum\n"
+    "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
+    "           deformed positions, at that frame\n"
     "formats: ";
 
 // The first argument that is neither an option nor an option's value.
 std::string fileArgument(const Args& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--format" || a == "--pose" || a == "--texels") {
+        if (a == "--format" || a == "--pose" || a == "--texels" || a == "--frame") {
             ++i;
         } else if (a.rfind("--", 0) != 0) {
             return a;
@@ -109,6 +111,8 @@ int inspectCommand(const Args& given) {
         case InspectKind::Script: return inspectScriptCommand(args);
         case InspectKind::Model: return inspectModelCommand(args, as);
         case InspectKind::Image: return inspectImageCommand(args, as);
+        case InspectKind::Animation: return inspectAnimationCommand(args);
+        case InspectKind::FlatModel: return inspectFlatModelCommand(args);
     }
     return 2;
 }
@@ -127,7 +131,8 @@ const std::vector<Command>& commands() {
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
          "last step.\n"},
-        {"inspect", "print a file as JSON: Program.ZKS (the script store), models (--pose, --raw), images (--texels)",
+        {"inspect", "print a file as JSON: Program.ZKS (the script store), models (--pose, --raw), images (--texels), "
+         "2D animations and flat figures (--frame)",
          inspectCommand},
         {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"

@@ -21,4 +21,9 @@ int inspectModelCommand(const Args& args, const InspectAs& as = {});
 // was read; --texels writes the texture's texels as a PNG.
 int inspectImageCommand(const Args& args, const InspectAs& as = {});
 
+// inspect FILE.zka|FILE.zkb [--frame MOTION:FRAME]: the 2D animation or flat figure as JSON; with
+// --frame, every layer's values and world matrix, or every bone's matrices and the deformed positions.
+int inspectAnimationCommand(const Args& args);
+int inspectFlatModelCommand(const Args& args);
+
 }  // namespace qv::tool

@@ -91,7 +91,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
         groups.push_back({{"name", utf8(gr.name.view())},
                           {"textureIndex", gr.textureIndex},
                           {"colour", floats(gr.colour, 4)},
-                          {"displayMode", gr.displayMode},
+                          {"displayMode", storedValue(gr.displayMode)},
                           {"reservedByte", gr.reservedByte},
                           {"reserved", json::array({gr.reserved0, gr.reserved1, gr.reserved2, gr.reserved3, gr.reserved4})},
                           {"doubleSided", gr.doubleSided},
@@ -147,9 +147,9 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                     {"simplePass", m.simplePass},
                     {"simplePassInflation", m.simplePassInflation},
                     {"animated", m.animated},
-                    {"shadingType", m.shadingType},
+                    {"shadingType", storedValue(m.shadingType)},
                     {"rebuild", m.rebuild},
-                    {"fillMode", m.fillMode},
+                    {"fillMode", storedValue(m.fillMode)},
                     {"modelColour", floats(m.modelColour, 4)}};
     return out;
 }

@@ -28,7 +28,8 @@ const char kUsage[] =
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
     "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
     "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
-    "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n";
+    "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n"
+    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n";
 
 std::string selfPath() {
     char buffer[PATH_MAX];

@@ -1,8 +1,12 @@
 #include "tools/render_session.h"
 
+#include "assets/animation_loader.h"
+#include "assets/flat_model_loader.h"
 #include "core/engine.h"
 #include "device/frame_presenter.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_device.h"
@@ -10,6 +14,7 @@
 #include "platform/window/headless_window.h"
 #include "tools/model_framing.h"
 #include "tools/tool_sinks.h"
+#include "world/file_ops.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -73,6 +78,28 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
     if (options.model.empty()) {
         parts_->engine->startUp(std::string());
+        return true;
+    }
+    const std::string extension = extensionOf(options.model);
+    if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
+        // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
+        // when one is given, else from the file's own folder. A quoted command line that names no ZKP
+        // starts the engine with nothing loaded.
+        Engine& engine = *parts_->engine;
+        engine.startUp("\"" + options.model + "\"");
+        std::string name = commandLinePath(options.model);
+        if (options.dataDir.empty()) {
+            changeFolder(folderOf(options.model));
+            name = commandLinePath(fileNameOf(options.model));
+        }
+        if (equalsIgnoringCase(extension, "zka")) {
+            parts_->modelRead = loadAnimation(engine, 0, name);
+            if (parts_->modelRead) setAnimationPosition(engine, 0, 320.0f, 240.0f);
+        } else {
+            parts_->modelRead = loadFlatModel(engine, 0, name);
+            if (parts_->modelRead) setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
+        }
+        engine.resetClock();
         return true;
     }
     parts_->modelRead = parts_->engine->startUpWithModel(options.model);

@@ -127,7 +127,7 @@ json modelJson(const EngineState& st, int i) {
     j["faceCount"] = m->faceCount;
     j["motionCount"] = m->motionCount;
     j["lighting"] = m->lighting;
-    j["shadingType"] = m->shadingType;
+    j["shadingType"] = storedValue(m->shadingType);
     j["rebuild"] = m->rebuild;
     j["animated"] = m->animated;
     j["currentMotion"] = m->currentMotion;

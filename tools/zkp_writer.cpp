@@ -114,7 +114,7 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
         o.text(gr.name.view());
         o.i32(gr.textureIndex);
         for (float c : gr.colour) o.f32(c);
-        o.i32(gr.displayMode);
+        o.i32(storedValue(gr.displayMode));
         o.u8(gr.reservedByte);
         o.i32(gr.reserved0), o.i32(gr.reserved1), o.f32(gr.reserved2), o.f32(gr.reserved3);
         o.i32(gr.doubleSided), o.i32(gr.reserved4), o.i32(gr.mirror), o.i32(gr.specular);

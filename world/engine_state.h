@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 #include "world/model_slot.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
@@ -74,6 +76,12 @@ struct EngineState {
     std::array<std::unique_ptr<ObjectTransform>, kObjectSlotCount> objectTransforms;
     // One-shot: the next model record created may grow to the full capacity.
     bool fullCapacityNext = false;
+
+    // 2D animations and flat bone figures with their active flags (1 = played and drawn).
+    std::array<std::unique_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;
+    std::array<std::int32_t, kAnimationSlotCount> animationLoaded{};
+    std::array<std::unique_ptr<FlatModelSlot>, kZkbSlotCount> zkbSlots;
+    std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
     TextureCache textureCache;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "world/draw_modes.h"
 #include "world/pose_working_set.h"
 #include "world/fixed_text.h"
 #include "platform/math_types.h"
@@ -59,7 +60,7 @@ struct Group {
     Text256 name;
     std::int32_t textureIndex = 0;
     float colour[4] = {200, 200, 200, 255};
-    std::int32_t displayMode = 4;
+    DisplayMode displayMode = DisplayMode::Smooth;
     std::uint8_t reservedByte = 0;
     std::int32_t reserved0 = 0, reserved1 = 0;
     float reserved2 = 1.0f, reserved3 = 1.0f;
@@ -167,20 +168,20 @@ struct ModelSlot {
     std::int32_t boneCount = 2;
     std::array<BoneRest, kMaxBones> boneRests{};
     std::array<Bone, kMaxBones> bones{};
-    std::int32_t drawStyle = 0;
+    DrawStyle drawStyle = DrawStyle::Plain;
     float shadowHeightOffset = -0.01f;
     float shadowSize = 1.0f;
     Vec3 shadowDirection{0, 1.0f, 0};
     std::int32_t slotIndex = 0;
     std::uint8_t shown = 1;
-    std::int32_t shadingType = 0;
+    ShadingType shadingType = ShadingType::Expanded;
     std::int32_t rebuild = 0;
     std::int32_t animated = 0;
     std::array<Vec3, kMaxBones> boneCentres{};
     std::array<std::int32_t, kMaxBones> boneCentreCounts{};
     std::vector<Vec3> skinnedPositions;
     std::vector<Vec3> smoothNormals;
-    std::int32_t fillMode = 2;
+    FillStyle fillMode = FillStyle::Solid;
     std::int32_t currentFrame = 0;
     float playbackValue = 0;
     std::int32_t currentMotion = 0;
@@ -191,9 +192,33 @@ struct ModelSlot {
 
     // Room the pools may grow to: the full capacity for full-capacity records, else what the loader sized.
     bool fullCapacity = false;
+    // The draw paths not built yet that this model has already said it lacks (UnbuiltPath bits).
+    std::uint32_t reportedUnbuilt = 0;
 
     ModelSlot();
 };
+
+// Draw paths a model may ask for that are not built yet; each is said once per model.
+enum UnbuiltPath : std::uint32_t {
+    UnbuiltShadingType = 1u << 0,  // a value that names no shading type
+    UnbuiltBonePairBlending = 1u << 1,
+    UnbuiltBoneEffect = 1u << 2,
+    UnbuiltNormalMapTeapot = 1u << 3,
+    UnbuiltNormalMapGround = 1u << 4,
+    UnbuiltDisplacement = 1u << 5,
+    UnbuiltCurvedTriangles = 1u << 6,
+    UnbuiltBlobShadow = 1u << 7,
+    UnbuiltFlatShadow = 1u << 8,
+    UnbuiltShadowVolume = 1u << 9,
+    UnbuiltSimplePass = 1u << 10,
+};
+
+// True the first time `model` meets `path`; the caller says so then, and not again for this model.
+inline bool firstMeeting(ModelSlot& model, UnbuiltPath path) {
+    if (model.reportedUnbuilt & path) return false;
+    model.reportedUnbuilt |= path;
+    return true;
+}
 
 struct ModelRuntime {
     std::uint8_t flag = 0;

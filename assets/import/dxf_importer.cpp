@@ -119,7 +119,7 @@ bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, st
     Group& g = model->groups[0];
     g.colour[0] = g.colour[1] = g.colour[2] = 200;
     g.colour[3] = 255;
-    g.displayMode = 3;
+    g.displayMode = DisplayMode::Flat;
     g.doubleSided = 1;
     import::computeModelNormals(*model);
     model->rebuild = 1;

@@ -211,7 +211,7 @@ bool importRokBytes(EngineContext& engine, int slot, const std::string& path, st
         import::appendFace(*model, face);
     }
     import::appendUv(*model, {0, 0});
-    model->groups[0].displayMode = 3;
+    model->groups[0].displayMode = DisplayMode::Flat;
     model->groups[0].doubleSided = 1;
     model->vertexColours = 1;
     import::settlePools(*model);

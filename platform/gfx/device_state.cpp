@@ -4,10 +4,13 @@ namespace qv::gfx {
 
 int transformSlot(TransformState state) {
     const auto v = static_cast<std::uint32_t>(state);
-    if (v == 2) return 0;                       // View
-    if (v == 3) return 1;                       // Projection
-    if (v >= 16 && v <= 23) return 2 + int(v - 16);   // Texture0..7
-    if (v >= 256 && v <= 259) return 10 + int(v - 256);  // World..World3
+    const auto at = [](TransformState s) { return static_cast<std::uint32_t>(s); };
+    if (state == TransformState::View) return kViewSlot;
+    if (state == TransformState::Projection) return kProjectionSlot;
+    if (v >= at(TransformState::Texture0) && v <= at(TransformState::Texture7))
+        return kFirstTextureSlot + int(v - at(TransformState::Texture0));
+    if (v >= at(TransformState::World) && v <= at(TransformState::World3))
+        return kFirstWorldSlot + int(v - at(TransformState::World));
     return -1;
 }
 
@@ -35,84 +38,86 @@ Light defaultLight() {
 
 void resetDeviceState(DeviceState& s, std::uint32_t width, std::uint32_t height) {
     s.renderStates.fill(0);
-    auto rs = [&](std::uint32_t index, std::uint32_t value) { s.renderStates[index] = value; };
+    auto rs = [&](RenderState state, std::uint32_t value) { s.renderStates[static_cast<std::uint32_t>(state)] = value; };
     const std::uint32_t one = floatBits(1.0f);
-    rs(7, 1);            // ZEnable: true with the automatic depth buffer
-    rs(8, FillSolid);
-    rs(9, ShadeGouraud);
-    rs(14, 1);           // ZWriteEnable
-    rs(16, 1);           // LastPixel
-    rs(19, BlendOne);
-    rs(20, BlendZero);
-    rs(22, CullCCW);
-    rs(23, CmpLessEqual);
-    rs(25, CmpAlways);   // AlphaFunc
-    rs(37, one);         // FogEnd
-    rs(38, one);         // FogDensity
-    rs(53, StencilKeep);
-    rs(54, StencilKeep);
-    rs(55, StencilKeep);
-    rs(56, CmpAlways);
-    rs(58, 0xFFFFFFFFu); // StencilMask
-    rs(59, 0xFFFFFFFFu); // StencilWriteMask
-    rs(60, 0xFFFFFFFFu); // TextureFactor
-    rs(136, 1);          // Clipping
-    rs(137, 1);          // Lighting
-    rs(141, 1);          // ColorVertex
-    rs(142, 1);          // LocalViewer
-    rs(145, McsColor1);
-    rs(146, McsColor2);
-    rs(147, McsMaterial);
-    rs(148, McsMaterial);
-    rs(154, one);        // PointSize
-    rs(155, one);        // PointSizeMin
-    rs(158, one);        // PointScaleA
-    rs(161, 1);          // MultisampleAntialias
-    rs(162, 0xFFFFFFFFu);
-    rs(166, floatBits(64.0f));  // PointSizeMax
-    rs(168, 0xF);        // ColorWriteEnable
-    rs(171, BlendOpAdd);
-    rs(172, 3);          // PositionDegree cubic
-    rs(173, 1);          // NormalDegree linear
-    rs(178, one);
-    rs(179, one);
-    rs(182, one);        // AdaptiveTessZ
-    rs(186, StencilKeep);
-    rs(187, StencilKeep);
-    rs(188, StencilKeep);
-    rs(189, CmpAlways);
-    rs(190, 0xF);
-    rs(191, 0xF);
-    rs(192, 0xF);
-    rs(193, 0xFFFFFFFFu); // BlendFactor
-    rs(207, BlendOne);
-    rs(208, BlendZero);
-    rs(209, BlendOpAdd);
+    rs(RenderState::ZEnable, ZbTrue);  // with the automatic depth buffer
+    rs(RenderState::FillMode, FillSolid);
+    rs(RenderState::ShadeMode, ShadeGouraud);
+    rs(RenderState::ZWriteEnable, 1);
+    rs(RenderState::LastPixel, 1);
+    rs(RenderState::SrcBlend, BlendOne);
+    rs(RenderState::DestBlend, BlendZero);
+    rs(RenderState::CullMode, CullCCW);
+    rs(RenderState::ZFunc, CmpLessEqual);
+    rs(RenderState::AlphaFunc, CmpAlways);
+    rs(RenderState::FogEnd, one);
+    rs(RenderState::FogDensity, one);
+    rs(RenderState::StencilFail, StencilKeep);
+    rs(RenderState::StencilZFail, StencilKeep);
+    rs(RenderState::StencilPass, StencilKeep);
+    rs(RenderState::StencilFunc, CmpAlways);
+    rs(RenderState::StencilMask, 0xFFFFFFFFu);
+    rs(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    rs(RenderState::TextureFactor, 0xFFFFFFFFu);
+    rs(RenderState::Clipping, 1);
+    rs(RenderState::Lighting, 1);
+    rs(RenderState::ColorVertex, 1);
+    rs(RenderState::LocalViewer, 1);
+    rs(RenderState::DiffuseMaterialSource, McsColor1);
+    rs(RenderState::SpecularMaterialSource, McsColor2);
+    rs(RenderState::AmbientMaterialSource, McsMaterial);
+    rs(RenderState::EmissiveMaterialSource, McsMaterial);
+    rs(RenderState::PointSize, one);
+    rs(RenderState::PointSizeMin, one);
+    rs(RenderState::PointScaleA, one);
+    rs(RenderState::MultisampleAntialias, 1);
+    rs(RenderState::MultisampleMask, 0xFFFFFFFFu);
+    rs(RenderState::PointSizeMax, floatBits(64.0f));
+    rs(RenderState::ColorWriteEnable, ColorWriteAll);
+    rs(RenderState::BlendOp, BlendOpAdd);
+    rs(RenderState::PositionDegree, DegreeCubic);
+    rs(RenderState::NormalDegree, DegreeLinear);
+    rs(RenderState::MinTessellationLevel, one);
+    rs(RenderState::MaxTessellationLevel, one);
+    rs(RenderState::AdaptiveTessZ, one);
+    rs(RenderState::CcwStencilFail, StencilKeep);
+    rs(RenderState::CcwStencilZFail, StencilKeep);
+    rs(RenderState::CcwStencilPass, StencilKeep);
+    rs(RenderState::CcwStencilFunc, CmpAlways);
+    rs(RenderState::ColorWriteEnable1, ColorWriteAll);
+    rs(RenderState::ColorWriteEnable2, ColorWriteAll);
+    rs(RenderState::ColorWriteEnable3, ColorWriteAll);
+    rs(RenderState::BlendFactor, 0xFFFFFFFFu);
+    rs(RenderState::SrcBlendAlpha, BlendOne);
+    rs(RenderState::DestBlendAlpha, BlendZero);
+    rs(RenderState::BlendOpAlpha, BlendOpAdd);
 
     for (auto& sampler : s.samplerStates) {
         sampler.fill(0);
-        sampler[1] = AddressWrap;
-        sampler[2] = AddressWrap;
-        sampler[3] = AddressWrap;
-        sampler[5] = FilterPoint;
-        sampler[6] = FilterPoint;
-        sampler[7] = FilterNone;
-        sampler[10] = 1;  // MaxAnisotropy
+        auto ss = [&](SamplerState state, std::uint32_t value) { sampler[static_cast<std::uint32_t>(state)] = value; };
+        ss(SamplerState::AddressU, AddressWrap);
+        ss(SamplerState::AddressV, AddressWrap);
+        ss(SamplerState::AddressW, AddressWrap);
+        ss(SamplerState::MagFilter, FilterPoint);
+        ss(SamplerState::MinFilter, FilterPoint);
+        ss(SamplerState::MipFilter, FilterNone);
+        ss(SamplerState::MaxAnisotropy, 1);
     }
     for (std::uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
-        auto& t = s.stageStates[stage];
-        t.fill(0);
-        t[1] = stage == 0 ? TopModulate : TopDisable;
-        t[2] = TaTexture;
-        t[3] = TaCurrent;
-        t[4] = stage == 0 ? TopSelectArg1 : TopDisable;
-        t[5] = TaTexture;
-        t[6] = TaCurrent;
-        t[11] = stage;  // TexCoordIndex
-        t[24] = TtfDisable;
-        t[26] = TaCurrent;
-        t[27] = TaCurrent;
-        t[28] = TaCurrent;
+        auto& states = s.stageStates[stage];
+        states.fill(0);
+        auto t = [&](TextureStageState state, std::uint32_t value) { states[static_cast<std::uint32_t>(state)] = value; };
+        t(TextureStageState::ColorOp, stage == 0 ? TopModulate : TopDisable);
+        t(TextureStageState::ColorArg1, TaTexture);
+        t(TextureStageState::ColorArg2, TaCurrent);
+        t(TextureStageState::AlphaOp, stage == 0 ? TopSelectArg1 : TopDisable);
+        t(TextureStageState::AlphaArg1, TaTexture);
+        t(TextureStageState::AlphaArg2, TaCurrent);
+        t(TextureStageState::TexCoordIndex, stage);
+        t(TextureStageState::TextureTransformFlags, TtfDisable);
+        t(TextureStageState::ColorArg0, TaCurrent);
+        t(TextureStageState::AlphaArg0, TaCurrent);
+        t(TextureStageState::ResultArg, TaCurrent);
     }
     s.transforms.fill(Matrix{});
     s.lights.clear();
@@ -142,26 +147,22 @@ std::uint32_t vertexCountFor(PrimitiveType type, std::uint32_t n) {
 
 std::uint32_t fvfStride(std::uint32_t fvf) {
     std::uint32_t bytes = 0;
-    switch (fvf & 0x00E) {
+    switch (fvf & kFvfPositionBits) {
         case FvfXyz: bytes = 12; break;
         case FvfXyzrhw: bytes = 16; break;
         case FvfXyzB1: bytes = 16; break;
         case FvfXyzB2: bytes = 20; break;
-        case 0x00A: bytes = 24; break;  // XYZB3
-        case 0x00C: bytes = 28; break;  // XYZB4
-        case 0x00E: bytes = 32; break;  // XYZB5
+        case FvfXyzB3: bytes = 24; break;
+        case FvfXyzB4: bytes = 28; break;
+        case FvfXyzB5: bytes = 32; break;
         default: return 0;
     }
     if (fvf & FvfNormal) bytes += 12;
     if (fvf & FvfPSize) bytes += 4;
     if (fvf & FvfDiffuse) bytes += 4;
     if (fvf & FvfSpecular) bytes += 4;
-    const std::uint32_t texCount = (fvf >> 8) & 0xF;
-    // Texture coordinate sizes: two bits per set in the high word (0 = 2 floats, 1 = 3, 2 = 4, 3 = 1).
-    for (std::uint32_t i = 0; i < texCount && i < 8; ++i) {
-        static constexpr std::uint32_t kFloats[4] = {2, 3, 4, 1};
-        bytes += 4 * kFloats[(fvf >> (16 + 2 * i)) & 3];
-    }
+    const std::uint32_t texCount = fvfTexCount(fvf);
+    for (std::uint32_t i = 0; i < texCount && i < kFvfMaxTexCoordSets; ++i) bytes += 4 * fvfTexCoordFloats(fvf, i);
     return bytes;
 }
 

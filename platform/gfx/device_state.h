@@ -19,7 +19,13 @@ constexpr std::uint32_t kMaxLightIndex = 4096;
 constexpr std::uint32_t kMaxStreams = 1;
 
 // Slots for the transform states the device keeps: View, Projection, Texture0..7, World..World3.
-constexpr int kTransformSlotCount = 2 + 8 + 4;
+constexpr int kViewSlot = 0;
+constexpr int kProjectionSlot = 1;
+constexpr int kFirstTextureSlot = 2;
+constexpr int kTextureSlotCount = 8;
+constexpr int kFirstWorldSlot = kFirstTextureSlot + kTextureSlotCount;
+constexpr int kWorldSlotCount = 4;
+constexpr int kTransformSlotCount = kFirstWorldSlot + kWorldSlotCount;
 // -1 for a transform state the device does not keep.
 int transformSlot(TransformState state);
 

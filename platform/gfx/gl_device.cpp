@@ -32,16 +32,16 @@ struct VertexLayout {
 
 bool layoutFromFvf(std::uint32_t fvf, VertexLayout& l) {
     std::uint32_t off = 0;
-    const std::uint32_t pos = fvf & 0x00E;
+    const std::uint32_t pos = fvf & kFvfPositionBits;
     int betas = 0;
     switch (pos) {
         case FvfXyz: l.positionComponents = 3; break;
         case FvfXyzrhw: l.positionComponents = 4; l.pretransformed = true; break;
         case FvfXyzB1: betas = 1; break;
         case FvfXyzB2: betas = 2; break;
-        case 0x00A: betas = 3; break;
-        case 0x00C: betas = 4; break;
-        case 0x00E: betas = 5; break;
+        case FvfXyzB3: betas = 3; break;
+        case FvfXyzB4: betas = 4; break;
+        case FvfXyzB5: betas = 5; break;
         default: return false;
     }
     l.position = 0;
@@ -74,10 +74,9 @@ bool layoutFromFvf(std::uint32_t fvf, VertexLayout& l) {
         l.specular = int(off);
         off += 4;
     }
-    const std::uint32_t sets = (fvf >> 8) & 0xF;
-    for (std::uint32_t i = 0; i < sets && i < 8; ++i) {
-        static constexpr int kFloats[4] = {2, 3, 4, 1};
-        const int n = kFloats[(fvf >> (16 + 2 * i)) & 3];
+    const std::uint32_t sets = fvfTexCount(fvf);
+    for (std::uint32_t i = 0; i < sets && i < kFvfMaxTexCoordSets; ++i) {
+        const int n = int(fvfTexCoordFloats(fvf, i));
         if (i < 2) {
             l.tex[i] = int(off);
             l.texComponents[i] = n;
@@ -179,8 +178,8 @@ GLenum glBlendFactor(std::uint32_t b) {
         case BlendDestColor: return GL_DST_COLOR;
         case BlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
         case BlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-        case 14: return GL_CONSTANT_COLOR;
-        case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+        case BlendBlendFactor: return GL_CONSTANT_COLOR;
+        case BlendInvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
         default: return GL_ONE;
     }
 }
@@ -200,7 +199,7 @@ GLint glAddress(std::uint32_t a) {
         case AddressMirror: return GL_MIRRORED_REPEAT;
         case AddressClamp: return GL_CLAMP_TO_EDGE;
         case AddressBorder: return GL_CLAMP_TO_BORDER;
-        case 5: return GL_CLAMP_TO_EDGE;  // mirror once
+        case AddressMirrorOnce: return GL_CLAMP_TO_EDGE;
         default: return GL_REPEAT;
     }
 }
@@ -338,9 +337,9 @@ public:
     void SetTransform(TransformState s, const Matrix& m) override {
         StateDevice::SetTransform(s, m);
         const int slot = transformSlot(s);
-        if (slot == 1)
+        if (slot == kProjectionSlot)
             ++gen_[kProjection];
-        else if (slot >= 2 && slot < 10)
+        else if (slot >= kFirstTextureSlot && slot < kFirstTextureSlot + kTextureSlotCount)
             ++gen_[kTexture];
         else if (slot >= 0)
             ++gen_[kTransforms];
@@ -735,24 +734,26 @@ private:
         k.alphaTest = rs(RenderState::AlphaTestEnable) != 0;
         if (k.alphaTest) k.alphaFunc = std::uint8_t(rs(RenderState::AlphaFunc) & 0xF);
         for (int i = 0; i < 2; ++i) {
-            const auto& t = state_.stageStates[i];
+            const auto t = [&](TextureStageState st) { return state_.stageState(std::uint32_t(i), st); };
             StageKey& s = k.stage[i];
-            s.colorOp = std::uint8_t(t[1]);
+            s.colorOp = std::uint8_t(t(TextureStageState::ColorOp));
             if (s.colorOp == TopDisable || s.colorOp == 0) {
                 s = StageKey{};
                 break;
             }
-            s.colorArg1 = std::uint8_t(t[2]);
-            s.colorArg2 = std::uint8_t(t[3]);
-            s.alphaOp = std::uint8_t(t[4]);
-            s.alphaArg1 = std::uint8_t(t[5]);
-            s.alphaArg2 = std::uint8_t(t[6]);
+            s.colorArg1 = std::uint8_t(t(TextureStageState::ColorArg1));
+            s.colorArg2 = std::uint8_t(t(TextureStageState::ColorArg2));
+            s.alphaOp = std::uint8_t(t(TextureStageState::AlphaOp));
+            s.alphaArg1 = std::uint8_t(t(TextureStageState::AlphaArg1));
+            s.alphaArg2 = std::uint8_t(t(TextureStageState::AlphaArg2));
             s.hasTexture = stageTexture(i) != nullptr;
             if (s.hasTexture) {
-                const std::uint32_t set = t[11] & 0xFFFF, count = t[24] & 0xFF;
+                const std::uint32_t index = t(TextureStageState::TexCoordIndex);
+                const std::uint32_t set = index & kTciCoordSetMask;
+                const std::uint32_t count = t(TextureStageState::TextureTransformFlags) & kTtfCountMask;
                 s.texSet = std::uint8_t(set > 7 ? 7 : set);  // a set the layout lacks reads (0, 0)
-                s.texGen = std::uint8_t((t[11] >> 16) & 3);
-                s.ttfCount = std::uint8_t(count > 4 ? 0 : count);
+                s.texGen = std::uint8_t((index >> kTciModeShift) & 3);
+                s.ttfCount = std::uint8_t(count > TtfCount4 ? 0 : count);
             }
         }
         return k;
@@ -850,7 +851,7 @@ private:
         if (derivedWorlds_ >= count) return;
         const Matrix& view = state_.transform(TransformState::View);
         for (int i = derivedWorlds_; i < count; ++i) {
-            const Matrix wv = MatrixMultiply(state_.transforms[10 + i], view);
+            const Matrix wv = MatrixMultiply(state_.transform(worldMatrix(std::uint32_t(i))), view);
             std::memcpy(worldView_ + 16 * i, wv.m, sizeof wv.m);
             normalMatrix(wv, normalMat_ + 9 * i);
         }
@@ -1031,10 +1032,10 @@ private:
         enable(GL_BLEND, blend, shadow_.blend);
         if (blend) {
             GLenum src = glBlendFactor(rs(RenderState::SrcBlend)), dst = glBlendFactor(rs(RenderState::DestBlend));
-            if (rs(RenderState::SrcBlend) == 12) {  // both source alpha
+            if (rs(RenderState::SrcBlend) == BlendBothSrcAlpha) {
                 src = GL_SRC_ALPHA;
                 dst = GL_ONE_MINUS_SRC_ALPHA;
-            } else if (rs(RenderState::SrcBlend) == 13) {  // both inverse source alpha
+            } else if (rs(RenderState::SrcBlend) == BlendBothInvSrcAlpha) {
                 src = GL_ONE_MINUS_SRC_ALPHA;
                 dst = GL_SRC_ALPHA;
             }
@@ -1049,17 +1050,21 @@ private:
                 shadow_.blendEq = eq;
             }
         }
-        const int cm = int(rs(RenderState::ColorWriteEnable) & 0xF);
+        const int cm = int(rs(RenderState::ColorWriteEnable) & ColorWriteAll);
         if (shadow_.colorMask != cm) {
-            glColorMask((cm & 1) != 0, (cm & 2) != 0, (cm & 4) != 0, (cm & 8) != 0);
+            glColorMask((cm & ColorWriteRed) != 0, (cm & ColorWriteGreen) != 0, (cm & ColorWriteBlue) != 0,
+                        (cm & ColorWriteAlpha) != 0);
             shadow_.colorMask = cm;
         }
         applyViewport();
     }
 
     void applySampler(int s) {
-        const auto& ss = state_.samplerStates[s];
-        const std::uint32_t now[7] = {ss[1], ss[2], ss[3], ss[5], ss[6], ss[7], ss[4]};
+        const auto ss = [&](SamplerState st) { return state_.samplerState(std::uint32_t(s), st); };
+        const std::uint32_t now[7] = {ss(SamplerState::AddressU),  ss(SamplerState::AddressV),
+                                      ss(SamplerState::AddressW),  ss(SamplerState::MagFilter),
+                                      ss(SamplerState::MinFilter), ss(SamplerState::MipFilter),
+                                      ss(SamplerState::BorderColor)};
         if (shadow_.samplerKnown[s] && std::memcmp(now, shadow_.sampler[s], sizeof now) == 0) return;
         std::memcpy(shadow_.sampler[s], now, sizeof now);
         shadow_.samplerKnown[s] = true;

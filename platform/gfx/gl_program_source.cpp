@@ -48,9 +48,12 @@ std::string materialColor(std::uint8_t source, const char* materialName, const P
 
 std::string texInput(const ProgramKey& k, const StageKey& s) {
     switch (s.texGen) {
-        case 1: return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(n, 1.0)";
-        case 2: return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(camPos, 1.0)";
-        case 3: return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(reflect(normalize(camPos), n), 1.0)";
+        case kTciCameraSpaceNormal >> kTciModeShift:
+            return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(n, 1.0)";
+        case kTciCameraSpacePosition >> kTciModeShift:
+            return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(camPos, 1.0)";
+        case kTciCameraSpaceReflectionVector >> kTciModeShift:
+            return k.pretransformed ? "vec4(0.0, 0.0, 0.0, 1.0)" : "vec4(reflect(normalize(camPos), n), 1.0)";
         default: break;
     }
     if (s.texSet >= k.texSets) return "vec4(0.0, 0.0, 1.0, 0.0)";
@@ -99,11 +102,12 @@ std::string vertexShaderSource(const ProgramKey& k) {
             s += "  vec4 matE = " + materialColor(k.emissiveSource, "uMatEmissive", k) + ";\n";
             s += "  vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);\n";
             s += k.localViewer ? "  vec3 V = normalize(-camPos);\n" : "  vec3 V = vec3(0.0, 0.0, 1.0);\n";
+            // The light's type rides in the w of its position (LightType values).
             s += R"(  for (int i = 0; i < uLightCount; ++i) {
     vec3 L;
     float att = 1.0;
     int type = int(uLightPos[i].w);
-    if (type == 3) {
+    if (type == )" + std::to_string(static_cast<std::uint32_t>(LightType::Directional)) + R"() {
       L = uLightDir[i].xyz;
     } else {
       vec3 d = uLightPos[i].xyz - camPos;
@@ -112,7 +116,7 @@ std::string vertexShaderSource(const ProgramKey& k) {
       L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);
       float den = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
       att = den > 0.0 ? 1.0 / den : 1.0;
-      if (type == 2) {
+      if (type == )" + std::to_string(static_cast<std::uint32_t>(LightType::Spot)) + R"() {
         float rho = dot(-L, uLightSpot[i].xyz);
         float ct = uLightSpot[i].w, cp = uLightAtt[i].w;
         float spot = rho > ct ? 1.0 : (rho <= cp ? 0.0 : pow((rho - cp) / max(ct - cp, 1e-6), uLightSpecular[i].w));
@@ -148,7 +152,7 @@ std::string vertexShaderSource(const ProgramKey& k) {
             s += "  " + out + " = (uTexMat[" + std::to_string(i) + "] * " + in + ").xy;\n";
         else
             s += "  " + out + " = (" + in + ").xy;\n";
-        if (st.ttfCount == 1) s += "  " + out + ".y = 0.0;\n";
+        if (st.ttfCount == TtfCount1) s += "  " + out + ".y = 0.0;\n";
     }
     s += "  gl_PointSize = uPointSize;\n}\n";
     return s;
@@ -164,7 +168,7 @@ std::string argCode(std::uint8_t arg) {
         case TaTexture: base = "tex"; break;
         case TaTFactor: base = "uTFactor"; break;
         case TaSpecular: base = "specular"; break;
-        case 5: base = "temp"; break;
+        case TaTemp: base = "temp"; break;
         default: base = "vec4(0.0)"; break;
     }
     if (arg & kTaComplement) base = "(vec4(1.0) - " + base + ")";
@@ -181,19 +185,19 @@ std::string opCode(std::uint8_t op, const std::string& a1, const std::string& a2
         case TopModulate4x: return a1 + " * " + a2 + " * 4.0";
         case TopAdd: return a1 + " + " + a2;
         case TopAddSigned: return a1 + " + " + a2 + " - 0.5";
-        case 9: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+        case TopAddSigned2x: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
         case TopSubtract: return a1 + " - " + a2;
-        case 11: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+        case TopAddSmooth: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
         case TopBlendDiffuseAlpha: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
         case TopBlendTextureAlpha: return "mix(" + a2 + ", " + a1 + ", tex.a)";
-        case 14: return "mix(" + a2 + ", " + a1 + ", uTFactor.a)";
-        case 15: return a1 + " + " + a2 + " * (1.0 - tex.a)";
-        case 16: return "mix(" + a2 + ", " + a1 + ", current.a)";
-        case 18: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
-        case 19: return a1 + " * " + a2 + " + vec4(" + a1 + ".a)";
-        case 20: return "(1.0 - " + a1 + ".a) * " + a2 + " + " + a1;
-        case 21: return "(vec4(1.0) - " + a1 + ") * " + a2 + " + vec4(" + a1 + ".a)";
-        case 24: return "vec4(clamp(4.0 * dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5), 0.0, 1.0))";
+        case TopBlendFactorAlpha: return "mix(" + a2 + ", " + a1 + ", uTFactor.a)";
+        case TopBlendTextureAlphaPm: return a1 + " + " + a2 + " * (1.0 - tex.a)";
+        case TopBlendCurrentAlpha: return "mix(" + a2 + ", " + a1 + ", current.a)";
+        case TopModulateAlphaAddColor: return "vec4(" + a1 + ".rgb + " + a1 + ".a * " + a2 + ".rgb, " + a1 + ".a)";
+        case TopModulateColorAddAlpha: return a1 + " * " + a2 + " + vec4(" + a1 + ".a)";
+        case TopModulateInvAlphaAddColor: return "(1.0 - " + a1 + ".a) * " + a2 + " + " + a1;
+        case TopModulateInvColorAddAlpha: return "(vec4(1.0) - " + a1 + ") * " + a2 + " + vec4(" + a1 + ".a)";
+        case TopDotProduct3: return "vec4(clamp(4.0 * dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5), 0.0, 1.0))";
         default: return a1;
     }
 }

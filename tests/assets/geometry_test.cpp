@@ -78,7 +78,7 @@ TEST(ComputeNormals, DegenerateFacesAndDisplacementNormalPool) {
     addFace(m, {0, 1, 2});  // collinear
     addFace(m, {0, 1, 3});
     addFace(m, {0, 3, 4});
-    m.shadingType = 7;
+    m.shadingType = ShadingType::Displaced;
     m.normals.assign(1, Vec3{7, 7, 7});
     m.normalCount = 1;
     ASSERT_TRUE(computeNormals(&m));

@@ -43,7 +43,7 @@ inline std::unique_ptr<ModelSlot> sampleModel() {
     m->groups[1].name = "face";
     m->groups[1].textureIndex = 1;
     m->groups[1].colour[0] = 12.5f;
-    m->groups[1].displayMode = 3;
+    m->groups[1].displayMode = DisplayMode::Flat;
     m->groups[1].reservedByte = 10;
     m->groups[1].specularColour[2] = 99;
     m->lighting = 0;

@@ -86,7 +86,7 @@ TEST(ZkpLayout, A2006000FileWrittenByHand) {
     EXPECT_EQ(m.displacementScale, 1.5f);
     EXPECT_EQ(m.groups[0].name, "g");
     EXPECT_EQ(m.groups[0].colour[3], 4);
-    EXPECT_EQ(m.groups[0].displayMode, 2);
+    EXPECT_EQ(m.groups[0].displayMode, DisplayMode::Wireframe);
     EXPECT_EQ(m.groups[0].reservedByte, 7);
     EXPECT_EQ(m.groups[0].reserved3, 11);
     EXPECT_EQ(m.groups[0].doubleSided, 1);
@@ -140,7 +140,7 @@ TEST(ZkpLayout, EveryVersionReadsBackWhatItCarries) {
         EXPECT_EQ(m.groups[1].name, "face");
         EXPECT_EQ(m.groups[1].specularColour[2], 99);
         EXPECT_EQ(m.vertexColours, 1);
-        EXPECT_EQ(m.fillMode, 2);
+        EXPECT_EQ(m.fillMode, FillStyle::Solid);
         EXPECT_EQ(m.rebuild, 1);
         // The face normal is computed after loading: the quad faces -z in a left-handed system.
         EXPECT_FLOAT_EQ(m.faces[0].normal.z, 1.0f);
@@ -279,8 +279,19 @@ TEST(ZkpFlags, AnimatedAndDisplacement) {
         m->displacementTexture = 1;
         f.write("d.zkp", writeZkp(*m, kZkp2006));
         ASSERT_TRUE(loadModelByExtension(f.engine, 0, "d.zkp"));
-        EXPECT_EQ(slot(f, 0).shadingType, shaderLevel ? 7 : 0);
+        EXPECT_EQ(slot(f, 0).shadingType, shaderLevel ? ShadingType::Displaced : ShadingType::Expanded);
         EXPECT_EQ(slot(f, 0).rebuild, 1);
+    }
+}
+
+TEST(ZkpLayout, ADisplayModeThatNamesNoneIsKeptAsTheFileHasIt) {
+    for (std::int32_t mode : {9, -3}) {
+        test::AssetsFixture f("zkp-display-mode");
+        auto m = test::sampleModel();
+        m->groups[1].displayMode = fromStored<DisplayMode>(mode);
+        f.write("g.zkp", writeZkp(*m, kZkp2006));
+        ASSERT_TRUE(loadModelByExtension(f.engine, 0, "g.zkp"));
+        EXPECT_EQ(storedValue(slot(f, 0).groups[1].displayMode), mode);
     }
 }
 

@@ -466,7 +466,7 @@ TEST_F(GlPixels, DepthTestLessEqualByDefault) {
     dev->SetFVF(kCFvf);
     dev->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, nearQuad, sizeof(CVertex));
     dev->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, farQuad, sizeof(CVertex));
-    dev->SetRenderState(RenderState::ZEnable, 0);
+    dev->SetRenderState(RenderState::ZEnable, ZbFalse);
     const CVertex strip[4] = {{0.5f, 1, 0.9f, g}, {1, 1, 0.9f, g}, {0.5f, -1, 0.9f, g}, {1, -1, 0.9f, g}};
     dev->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, strip, sizeof(CVertex));
     finish();

@@ -105,7 +105,7 @@ TEST_F(GlTest, IndexedBlendReadsMatricesNamedByUbyte4) {
     dev->SetRenderState(RenderState::VertexBlend, Vb1Weights);
     dev->SetRenderState(RenderState::IndexedVertexBlendEnable, 1);
     dev->SetTransform(TransformState::World1, MatrixTranslation(0.5f, 0, 0));
-    dev->SetTransform(static_cast<TransformState>(258), MatrixTranslation(-0.5f, 0, 0));
+    dev->SetTransform(TransformState::World2, MatrixTranslation(-0.5f, 0, 0));
     Bytes b;
     for (const Corner& k : {Corner{-0.1f, 0.1f}, Corner{0.1f, 0.1f}, Corner{0.0f, -0.1f}})
         b.f(k.x).f(k.y).f(0.5f).f(1).u(0x00000102).u(kOrange).f(0).f(0);

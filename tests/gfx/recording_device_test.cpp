@@ -16,7 +16,7 @@ struct RenderDefault {
 
 // Values a freshly created Direct3D 9 device (automatic depth buffer) reports.
 const RenderDefault kRenderDefaults[] = {
-    {RenderState::ZEnable, 1},          {RenderState::FillMode, FillSolid},
+    {RenderState::ZEnable, ZbTrue},     {RenderState::FillMode, FillSolid},
     {RenderState::ShadeMode, ShadeGouraud}, {RenderState::ZWriteEnable, 1},
     {RenderState::AlphaTestEnable, 0},  {RenderState::SrcBlend, BlendOne},
     {RenderState::DestBlend, BlendZero}, {RenderState::CullMode, CullCCW},
@@ -80,16 +80,16 @@ TEST(RecordingDeviceCalls, RecordsNamesAndArgumentsInOrder) {
                                                "SetTextureStageState", "EndScene"};
     EXPECT_EQ(dev.names(), expected);
     const CallRecord& clear = dev.calls()[0];
-    EXPECT_EQ(clear.u(0), 3u);
+    EXPECT_EQ(clear.u(0), ClearTarget | ClearZBuffer);
     EXPECT_EQ(clear.u(1), 0xFF010203u);
     EXPECT_EQ(clear.f(2), 1.0f);
     const CallRecord* rs = dev.last("SetRenderState");
     ASSERT_NE(rs, nullptr);
-    EXPECT_EQ(rs->u(0), 24u);
+    EXPECT_EQ(rs->u(0), 24u);  // D3DRS_ALPHAREF
     EXPECT_EQ(rs->u(1), 1u);
     const CallRecord* tr = dev.last("SetTransform");
     ASSERT_EQ(tr->args.size(), 17u);
-    EXPECT_EQ(tr->u(0), 256u);
+    EXPECT_EQ(tr->u(0), 256u);  // D3DTS_WORLD
     EXPECT_EQ(tr->f(1 + 12), 5.0f);
     EXPECT_EQ(dev.count("SetRenderState"), 1u);
 }
@@ -118,7 +118,7 @@ TEST(RecordingDeviceCalls, DrawKeepsVerticesAndTheStateInForce) {
     dev.SetTexture(0, nullptr);  // later changes do not reach the recorded state
     const CallRecord* draw = dev.last("DrawPrimitiveUP");
     ASSERT_NE(draw, nullptr);
-    EXPECT_EQ(draw->u(0), 5u);
+    EXPECT_EQ(draw->u(0), static_cast<std::uint32_t>(PrimitiveType::TriangleStrip));
     EXPECT_EQ(draw->u(1), 2u);
     ASSERT_EQ(draw->data.size(), sizeof strip);  // a strip of 2 triangles reads 4 vertices
     EXPECT_EQ(std::memcmp(draw->data.data(), strip, sizeof strip), 0);
@@ -182,8 +182,8 @@ TEST(RecordingDeviceCalls, LightTableAndMaterial) {
     EXPECT_FALSE(dev.GetLight(7, out));
     EXPECT_EQ(dev.state().enabledLightCount(), 2u);
     const CallRecord* set = dev.last("SetLight");
-    EXPECT_EQ(set->u(0), 1u);
-    EXPECT_EQ(set->u(1), 1u);
+    EXPECT_EQ(set->u(0), 1u);  // the light index
+    EXPECT_EQ(set->u(1), static_cast<std::uint32_t>(LightType::Point));
     EXPECT_EQ(set->f(2), 0.5f);
     dev.LightEnable(kMaxLightIndex, true);  // refused, the table does not grow without bound
     EXPECT_EQ(dev.state().lights.size(), 4u);

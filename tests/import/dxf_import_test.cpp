@@ -43,7 +43,7 @@ TEST_F(DxfImport, CornersAreStoredInTheOrderP3P2P1P4) {
         EXPECT_EQ(model().faces[0].corners[k].position, k);
     }
     EXPECT_EQ(model().faces[0].cornerCount, 4);
-    EXPECT_EQ(model().groups[0].displayMode, 3);
+    EXPECT_EQ(model().groups[0].displayMode, DisplayMode::Flat);
     EXPECT_EQ(model().groups[0].doubleSided, 1);
     EXPECT_FLOAT_EQ(model().groups[0].colour[0], 200);
     EXPECT_EQ(model().colourCount, 1);

@@ -97,7 +97,7 @@ TEST_F(RokImport, TriangleCornersFollowItsEdges) {
     EXPECT_EQ(model().colourCount, 4);
     EXPECT_EQ(model().uvCount, 1);
     EXPECT_EQ(model().vertexColours, 1);
-    EXPECT_EQ(model().groups[0].displayMode, 3);
+    EXPECT_EQ(model().groups[0].displayMode, DisplayMode::Flat);
     EXPECT_EQ(model().groups[0].doubleSided, 1);
     EXPECT_FLOAT_EQ(model().faces[0].normal.z, 0);  // no normals are computed
 }

@@ -13,7 +13,7 @@ using testing::RenderFixture;
 
 struct DeviceBuffersTest : RenderFixture {
     ModelRuntime& rt() { return *st().modelRuntimes[0]; }
-    bool rebuild(ModelSlot& m, int type) {
+    bool rebuild(ModelSlot& m, ShadingType type) {
         m.shadingType = type;
         m.rebuild = 1;
         return rebuildDeviceBuffers(*engine, 0);
@@ -33,12 +33,12 @@ TEST_F(DeviceBuffersTest, QuadIsTwoFanTrianglesAndALineGivesNothing) {
     addFace(m, {0, 1, 2, 3});
     addFace(m, {0, 2}, 1);  // a line, alone in group 1
     m.groupCount = 2;
-    for (int type : {1, 2, 4}) {
-        SCOPED_TRACE(type);
+    for (ShadingType type : {ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::EffectSkinned}) {
+        SCOPED_TRACE(storedValue(type));
         ASSERT_TRUE(rebuild(m, type));
         EXPECT_EQ(rt().groupCounts[0], 6);
         EXPECT_EQ(rt().groupCounts[1], 0);
-        if (type == 1) {
+        if (type == ShadingType::GroupBuffers) {
             EXPECT_EQ(rt().vertexBuffers[0]->size(), 6u * 36u);
             EXPECT_EQ(rt().vertexBuffers[1], nullptr);
         } else {
@@ -57,7 +57,7 @@ TEST_F(DeviceBuffersTest, Type1VertexLayoutAndColourPacking) {
     m.groups[0].colour[1] = 100;
     m.groups[0].colour[2] = 50;
     addFace(m, {0, 1, 2});
-    ASSERT_TRUE(rebuild(m, 1));
+    ASSERT_TRUE(rebuild(m, ShadingType::GroupBuffers));
     const auto* v = static_cast<const std::uint8_t*>(rt().vertexBuffers[0]->Lock()) + 2 * 36;
     float f[8];
     std::uint32_t colour;
@@ -76,7 +76,7 @@ TEST_F(DeviceBuffersTest, Type1VertexLayoutAndColourPacking) {
     // Vertex colours take the colour pool instead.
     m.vertexColours = 1;
     m.colours[0] = Vec4{10, 20, 30, 40};
-    ASSERT_TRUE(rebuild(m, 1));
+    ASSERT_TRUE(rebuild(m, ShadingType::GroupBuffers));
     std::memcpy(&colour, static_cast<const std::uint8_t*>(rt().vertexBuffers[0]->Lock()) + 24, 4);
     rt().vertexBuffers[0]->Unlock();
     EXPECT_EQ(colour, 0x280A0A1Eu);  // A 40, R 10, G 128/255 x 20 = 10.04 -> 10, B 30
@@ -93,7 +93,7 @@ TEST_F(DeviceBuffersTest, WeldingByPositionAndUv) {
     other.corners[0].uv = 3;      // same position, different UV: a new vertex
     Face& third = addFace(m, {0, 1, 2});
     third.corners[1].normal = 3;  // same position and UV, different normal: the first vertex
-    ASSERT_TRUE(rebuild(m, 2));
+    ASSERT_TRUE(rebuild(m, ShadingType::Welded));
     const WeldedVertexSet& set = *rt().weldedSet;
     ASSERT_EQ(set.vertexCount, 4);
     EXPECT_EQ(set.groupFaces[0][1].vertex[0], 3);
@@ -103,7 +103,7 @@ TEST_F(DeviceBuffersTest, WeldingByPositionAndUv) {
 
     // Type 4 rebuilds the set without skinned positions and a 32-byte layout carrying weight and bone.
     m.weights[1] = VertexWeight{7, 2, 0.75f, 0};
-    ASSERT_TRUE(rebuild(m, 4));
+    ASSERT_TRUE(rebuild(m, ShadingType::EffectSkinned));
     EXPECT_FALSE(rt().weldedSet->hasSkinnedPositions);
     const auto* v = static_cast<const std::uint8_t*>(rt().vertexBuffers[0]->Lock()) + 32;
     float weight;
@@ -123,7 +123,7 @@ TEST_F(DeviceBuffersTest, IndexWidthFollowsTheGroupsFaceCount) {
     for (const Case c : {Case{10000, false}, Case{10001, true}}) {
         ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
         for (int f = 0; f < c.faces; ++f) addFace(m, {0, 1, 2});
-        ASSERT_TRUE(rebuild(m, 2));
+        ASSERT_TRUE(rebuild(m, ShadingType::Welded));
         EXPECT_EQ(rt().indexBuffers[0]->is32Bit(), c.wide) << c.faces;
         EXPECT_EQ(rt().groupCounts[0], 3 * c.faces);
         EXPECT_EQ(rt().indexBuffers[0]->size(), 3u * c.faces * (c.wide ? 4u : 2u));
@@ -143,7 +143,7 @@ TEST_F(DeviceBuffersTest, SmallGroupNamingHighVerticesGetsWideIndices) {
     for (int f = 0; f + 2 < 69999; f += 3) addFace(m, {f, f + 1, f + 2});
     addFace(m, {69999, 70000, 70001}, 1);
     m.groupCount = 2;
-    ASSERT_TRUE(rebuild(m, 2));
+    ASSERT_TRUE(rebuild(m, ShadingType::Welded));
     ASSERT_TRUE(rt().indexBuffers[1]->is32Bit());
     EXPECT_EQ(indices<std::uint32_t>(1), (std::vector<std::uint32_t>{69999, 70000, 70001}));
 }
@@ -158,7 +158,7 @@ TEST_F(DeviceBuffersTest, BonePairSetMarksMixedAndBlendedFaces) {
     addFace(m, {0, 1, 2});
     addFace(m, {2, 3, 4});
     addFace(m, {5, 6, 7});
-    ASSERT_TRUE(rebuild(m, 3));
+    ASSERT_TRUE(rebuild(m, ShadingType::BonePairs));
     const BonePairSet& set = *rt().bonePairSet;
     EXPECT_EQ(set.mixedFaceMask, (std::vector<std::uint8_t>{1, 0, 0}));
     EXPECT_EQ(set.blendedFaceMask, (std::vector<std::uint8_t>{1, 1, 0}));
@@ -187,7 +187,7 @@ TEST_F(DeviceBuffersTest, ThirtyThreeBonePairsKeepThirtyTwoSubmeshes) {
         addFace(m, {3 * f, 3 * f + 1, 3 * f + 2});
     }
     m.positionCount = m.uvCount = m.normalCount = static_cast<int>(m.positions.size());
-    ASSERT_TRUE(rebuild(m, 3));
+    ASSERT_TRUE(rebuild(m, ShadingType::BonePairs));
     const BonePairSet& set = *rt().bonePairSet;
     ASSERT_EQ(set.groups[0].size(), 32u);
     EXPECT_EQ(set.groups[0][0].faces.size(), 1u);
@@ -200,23 +200,23 @@ TEST_F(DeviceBuffersTest, FlagAndTypeRules) {
     // No positions: skipped, the flag stays set.
     ModelSlot& empty = makeModel(0, {});
     empty.rebuild = 1;
-    empty.shadingType = 1;
+    empty.shadingType = ShadingType::GroupBuffers;
     EXPECT_FALSE(rebuildDeviceBuffers(*engine, 0));
     EXPECT_EQ(empty.rebuild, 1);
 
     // Type 7 cannot build its displaced copy yet: it falls back to type 0 with no buffers.
     ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     addFace(m, {0, 1, 2});
-    ASSERT_TRUE(rebuild(m, 1));
+    ASSERT_TRUE(rebuild(m, ShadingType::GroupBuffers));
     ASSERT_NE(rt().vertexBuffers[0], nullptr);
-    ASSERT_TRUE(rebuild(m, 7));
-    EXPECT_EQ(m.shadingType, 0);
+    ASSERT_TRUE(rebuild(m, ShadingType::Displaced));
+    EXPECT_EQ(m.shadingType, ShadingType::Expanded);
     EXPECT_EQ(rt().vertexBuffers[0], nullptr);
     EXPECT_EQ(rt().groupCounts[0], 0);
 
     // A failed creation leaves the handle null.
     device.failCreation(true);
-    ASSERT_TRUE(rebuild(m, 2));
+    ASSERT_TRUE(rebuild(m, ShadingType::Welded));
     EXPECT_EQ(rt().vertexBuffers[0], nullptr);
     EXPECT_EQ(rt().groupCounts[0], 0);
     device.failCreation(false);
@@ -227,7 +227,9 @@ TEST_F(DeviceBuffersTest, BadCornerIndicesReadAsZero) {
     Face& f = addFace(m, {0, 1, 2});
     f.corners[1] = Corner{99999, -5, 1 << 30, -1};
     f.group = 0;
-    for (int type : {1, 2, 3, 4}) EXPECT_TRUE(rebuild(m, type)) << type;
+    for (ShadingType type :
+         {ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs, ShadingType::EffectSkinned})
+        EXPECT_TRUE(rebuild(m, type)) << storedValue(type);
     EXPECT_EQ(rt().weldedSet->positions[1].x, 0.0f);
 }
 

@@ -107,7 +107,7 @@ TEST_F(ModelDrawingTest, AnimatedModelDrawsSkinnedArraysAndFlatModeUsesTheFaceNo
     auto v = verticesOf(*drawModel()[0]);
     EXPECT_EQ(v[0].z, 3.0f);
     EXPECT_EQ(v[0].ny, 1.0f);
-    m.groups[0].displayMode = 3;
+    m.groups[0].displayMode = DisplayMode::Flat;
     m.faces[0].normal = Vec3{1, 0, 0};
     const auto draws = drawModel();
     v = verticesOf(*draws[0]);
@@ -140,7 +140,7 @@ TEST_F(ModelDrawingTest, DisplayModeZeroSkipsTheGroupWithItsLines) {
     addFace(m, {0, 1});
     addFace(m, {1, 2, 3}, 1);
     m.groupCount = 2;
-    m.groups[0].displayMode = 0;
+    m.groups[0].displayMode = DisplayMode::Hidden;
     const auto draws = drawModel();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0]->u(1), 1u);  // only group 1's triangle
@@ -148,22 +148,35 @@ TEST_F(ModelDrawingTest, DisplayModeZeroSkipsTheGroupWithItsLines) {
 
 TEST_F(ModelDrawingTest, DisplayModeStates) {
     struct Case {
-        int mode;
+        DisplayMode mode;
         std::uint32_t fill, shade;
     };
-    const Case cases[] = {{1, gfx::FillPoint, gfx::ShadeGouraud}, {2, gfx::FillWireframe, gfx::ShadeGouraud},
-                          {3, gfx::FillSolid, gfx::ShadeFlat}, {4, gfx::FillSolid, gfx::ShadeGouraud},
-                          {5, gfx::FillSolid, gfx::ShadeGouraud}};
+    const Case cases[] = {{DisplayMode::Points, gfx::FillPoint, gfx::ShadeGouraud},
+                          {DisplayMode::Wireframe, gfx::FillWireframe, gfx::ShadeGouraud},
+                          {DisplayMode::Flat, gfx::FillSolid, gfx::ShadeFlat},
+                          {DisplayMode::Smooth, gfx::FillSolid, gfx::ShadeGouraud},
+                          {DisplayMode::Curved, gfx::FillSolid, gfx::ShadeGouraud}};
     for (const Case& c : cases) {
         ModelSlot& m = quadModel();
         m.groups[0].displayMode = c.mode;
         const auto draws = drawModel();
-        ASSERT_EQ(draws.size(), 1u) << c.mode;
-        EXPECT_EQ(draws[0]->state->renderState(RenderState::FillMode), c.fill) << c.mode;
-        EXPECT_EQ(draws[0]->state->renderState(RenderState::ShadeMode), c.shade) << c.mode;
+        ASSERT_EQ(draws.size(), 1u) << storedValue(c.mode);
+        EXPECT_EQ(draws[0]->state->renderState(RenderState::FillMode), c.fill) << storedValue(c.mode);
+        EXPECT_EQ(draws[0]->state->renderState(RenderState::ShadeMode), c.shade) << storedValue(c.mode);
     }
     // Every model ends with solid fill.
     EXPECT_EQ(device.state().renderState(RenderState::FillMode), gfx::FillSolid);
+}
+
+TEST_F(ModelDrawingTest, ADisplayModePastTheNamedOnesKeepsTheModelsFillState) {
+    // A file may carry any display mode; one that names none draws with the state the model set.
+    ModelSlot& m = quadModel();
+    m.fillMode = FillStyle::Wireframe;
+    m.groups[0].displayMode = fromStored<DisplayMode>(9);
+    const auto draws = drawModel();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->state->renderState(RenderState::FillMode), gfx::FillWireframe);
+    EXPECT_TRUE(notices.lines.empty());
 }
 
 TEST_F(ModelDrawingTest, TextureIndexZeroUnbindsAndTrackKeysChooseTheTexture) {
@@ -233,7 +246,7 @@ TEST_F(ModelDrawingTest, ObjectsChooseTheirShownSource) {
 
 TEST_F(ModelDrawingTest, BufferedShadingTypesDrawTheirBuffers) {
     ModelSlot& m = quadModel();
-    m.shadingType = 1;
+    m.shadingType = ShadingType::GroupBuffers;
     m.rebuild = 1;
     rebuildDeviceBuffers(*engine, 0);
     device.clearCalls();
@@ -244,7 +257,7 @@ TEST_F(ModelDrawingTest, BufferedShadingTypesDrawTheirBuffers) {
     EXPECT_EQ(d->state->stream.buffer, st().modelRuntimes[0]->vertexBuffers[0]);
     EXPECT_EQ(d->state->fvf, 0x152u);
 
-    m.shadingType = 2;
+    m.shadingType = ShadingType::Welded;
     m.rebuild = 1;
     rebuildDeviceBuffers(*engine, 0);
     device.clearCalls();
@@ -260,8 +273,9 @@ TEST_F(ModelDrawingTest, BufferedShadingTypesDrawTheirBuffers) {
 TEST_F(ModelDrawingTest, HostileFacesAndShortArraysDrawWithoutReadingOutside) {
     // Corner indices past every pool, negative ones, corner counts of 0 and 9, groups past the table, and
     // skinned arrays shorter than the pools: everything is drawn or skipped inside the arrays.
-    for (int type : {0, 1, 2, 3}) {
-        SCOPED_TRACE(type);
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs}) {
+        SCOPED_TRACE(storedValue(type));
         ModelSlot& m = quadModel();
         m.groups[0].mirror = 1;
         m.groups[0].doubleSided = 1;
@@ -291,14 +305,15 @@ TEST_F(ModelDrawingTest, HostileFacesAndShortArraysDrawWithoutReadingOutside) {
 TEST_F(ModelDrawingTest, BufferedTypesStillDrawTheirLines) {
     ModelSlot& m = quadModel();
     addFace(m, {0, 2});
-    for (int type : {1, 2}) {
+    for (ShadingType type : {ShadingType::GroupBuffers, ShadingType::Welded}) {
+        SCOPED_TRACE(storedValue(type));
         m.shadingType = type;
         m.rebuild = 1;
         rebuildDeviceBuffers(*engine, 0);
         const auto draws = drawModel();
-        ASSERT_EQ(draws.size(), 1u) << type;
-        EXPECT_EQ(draws[0]->u(0), static_cast<std::uint32_t>(gfx::PrimitiveType::LineList)) << type;
-        EXPECT_EQ(device.count(type == 1 ? "DrawPrimitive" : "DrawIndexedPrimitive"), 1u) << type;
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0]->u(0), static_cast<std::uint32_t>(gfx::PrimitiveType::LineList));
+        EXPECT_EQ(device.count(type == ShadingType::GroupBuffers ? "DrawPrimitive" : "DrawIndexedPrimitive"), 1u);
     }
 }
 
@@ -309,7 +324,7 @@ TEST_F(ModelDrawingTest, Type3DrawsOnlyItsMixedFacesOnTheProcessor) {
     addFace(m, {0, 1, 2});
     addFace(m, {3, 4, 5});
     makeObject(0);
-    m.shadingType = 3;
+    m.shadingType = ShadingType::BonePairs;
     m.rebuild = 1;
     rebuildDeviceBuffers(*engine, 0);
     const auto draws = drawModel();

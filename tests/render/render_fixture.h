@@ -17,6 +17,7 @@ struct RenderFixture : ::testing::Test {
     gfx::RecordingDevice device{640, 480};
     FixedClock clock{16.0};
     RecordingMessageSink messages;
+    RecordingLogSink notices;
     std::unique_ptr<Engine> engine;
 
     RenderFixture() {
@@ -24,6 +25,7 @@ struct RenderFixture : ::testing::Test {
         p.device = &device;
         p.clock = &clock;
         p.messages = &messages;
+        p.notices = &notices;
         engine = std::make_unique<Engine>(p);
     }
     EngineState& st() { return engine->state(); }

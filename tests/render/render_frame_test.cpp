@@ -218,7 +218,7 @@ TEST_F(RenderFrameTest, TextPlacementOnALargerBackBuffer) {
     EXPECT_EQ(text->state->textures[0], rendererState(*engine).atlas.texture);
     // The text pass leaves the states as it found them.
     EXPECT_EQ(device.state().textures[0], nullptr);
-    EXPECT_EQ(device.state().renderState(RenderState::ZEnable), 1u);
+    EXPECT_EQ(device.state().renderState(RenderState::ZEnable), gfx::ZbTrue);
 }
 
 TEST_F(RenderFrameTest, QueueKeeps127LinesAndCutsAtCharacterBoundaries) {

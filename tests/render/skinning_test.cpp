@@ -39,7 +39,7 @@ struct SkinningTest : RenderFixture {
     }
     // Positions 0..3 carry the weights 1, 0.25, 0, 1.5 on bones (1, 2); position 4 follows bone 2 with its own
     // pair (2, 1), so both faces mix two bone pairs and type 3 skins all of them on the processor.
-    ModelSlot& weightedModel(int shadingType) {
+    ModelSlot& weightedModel(ShadingType shadingType) {
         ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}});
         const float w[5] = {1.0f, 0.25f, 0.0f, 1.5f, 1.0f};
         for (int k = 0; k < 5; ++k) m.weights[k] = VertexWeight{1, 2, w[k], 0};
@@ -55,9 +55,9 @@ struct SkinningTest : RenderFixture {
         return m;
     }
     // Skinned position of rest position k as the shading type stores it.
-    Vec3 skinnedOf(int shadingType, int k) {
+    Vec3 skinnedOf(ShadingType shadingType, int k) {
         ModelSlot& m = *st().modelSlots[0];
-        if (shadingType != 2) return m.skinnedPositions[k];
+        if (shadingType != ShadingType::Welded) return m.skinnedPositions[k];
         const WeldedVertexSet& set = *st().modelRuntimes[0]->weldedSet;
         for (int i = 0; i < set.vertexCount; ++i)
             if (set.positions[i].x == m.positions[k].x && set.positions[i].y == m.positions[k].y &&
@@ -75,17 +75,17 @@ TEST_F(SkinningTest, WeightsPickBonesByShadingType) {
     // weight 0.25: a quarter of the way from the secondary bone's result to the primary bone's.
     const Vec3 quarter{rest[1].x + 2.5f, rest[1].y + 15.0f, rest[1].z};
     struct Case {
-        int type;
+        ShadingType type;
         Vec3 expected[4];
     };
     const Case cases[] = {
-        {0, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
-        {1, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
-        {2, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
-        {3, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
+        {ShadingType::Expanded, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
+        {ShadingType::GroupBuffers, {onPrimary(rest[0]), quarter, onSecondary(rest[2]), onSecondary(rest[3])}},
+        {ShadingType::Welded, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
+        {ShadingType::BonePairs, {onPrimary(rest[0]), quarter, onPrimary(rest[2]), onPrimary(rest[3])}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(storedValue(c.type));
         weightedModel(c.type);
         ASSERT_TRUE(skinModel(*engine, 0));
         for (int k = 0; k < 4; ++k) expectNear(skinnedOf(c.type, k), c.expected[k], "position");
@@ -94,9 +94,9 @@ TEST_F(SkinningTest, WeightsPickBonesByShadingType) {
 }
 
 TEST_F(SkinningTest, ShadingType4AndOthersAreNotSkinnedOnTheProcessor) {
-    for (int type : {4, 5, 6}) {
+    for (ShadingType type : {ShadingType::EffectSkinned, ShadingType::NormalMapTeapot, ShadingType::NormalMapGround}) {
         ModelSlot& m = weightedModel(type);
-        EXPECT_FALSE(skinModel(*engine, 0)) << type;
+        EXPECT_FALSE(skinModel(*engine, 0)) << storedValue(type);
         expectNear(m.skinnedPositions[0], m.positions[0], "untouched");
     }
 }
@@ -119,8 +119,9 @@ TEST_F(SkinningTest, OutOfRangeBoneIsReplacedByTheRootForGood) {
 }
 
 TEST_F(SkinningTest, IdentityPoseKeepsEveryRestPosition) {
-    for (int type : {0, 1, 2, 3}) {
-        SCOPED_TRACE(type);
+    for (ShadingType type :
+         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs}) {
+        SCOPED_TRACE(storedValue(type));
         ModelSlot& m = weightedModel(type);
         ModelRuntime& rt = *st().modelRuntimes[0];
         for (int b = 0; b < 3; ++b) rt.pose.skinMatrices[b] = rt.pose.bindMatrices[b];
@@ -184,7 +185,7 @@ TEST_F(SkinningTest, FaceAverageNormalsOfAManyFacedModelAreThoseOfAPlainWalk) {
         else addFace(m, {a, b, c});
     }
     m.animated = 1;
-    m.shadingType = 0;
+    m.shadingType = ShadingType::Expanded;
     // Poison what the walk must overwrite.
     for (Face& f : m.faces) f.normal = Vec3{5, 5, 5};
 
@@ -221,7 +222,7 @@ TEST_F(SkinningTest, FaceAverageNormalsOfAManyFacedModelAreThoseOfAPlainWalk) {
 }
 
 TEST_F(SkinningTest, ModelThatIsNotAnimatedIsLeftAlone) {
-    ModelSlot& m = weightedModel(0);
+    ModelSlot& m = weightedModel(ShadingType::Expanded);
     m.animated = 0;
     m.skinnedPositions[0] = Vec3{42, 0, 0};
     m.smoothNormals[0] = Vec3{7, 7, 7};
@@ -243,7 +244,7 @@ TEST_F(SkinningTest, Type1BufferGetsSkinnedPositionsInFanOrder) {
     addFace(m, {0, 1, 2, 3});
     m.boneCount = 2;
     m.animated = 1;
-    m.shadingType = 1;
+    m.shadingType = ShadingType::GroupBuffers;
     m.rebuild = 1;
     ASSERT_TRUE(rebuildDeviceBuffers(*engine, 0));
     ModelRuntime& rt = *st().modelRuntimes[0];
@@ -264,7 +265,7 @@ TEST_F(SkinningTest, Type2WithoutFacesInGroup0KeepsItsBufferButSkinsTheSet) {
     m.groupCount = 2;
     m.boneCount = 2;
     m.animated = 1;
-    m.shadingType = 2;
+    m.shadingType = ShadingType::Welded;
     m.rebuild = 1;
     rebuildDeviceBuffers(*engine, 0);
     ModelRuntime& rt = *st().modelRuntimes[0];

@@ -254,7 +254,7 @@ TEST(Interpreter, ObjectAndModelOpcodesActOnExistingSlotsOnly) {
     const ModelSlot& m1 = *e.engine.state().modelSlots[1];
     EXPECT_EQ(m1.lighting, 0);
     EXPECT_EQ(m1.animated, 1);
-    EXPECT_EQ(m1.shadingType, 2);
+    EXPECT_EQ(m1.shadingType, ShadingType::Welded);
     EXPECT_EQ(m1.rebuild, 1);
     EXPECT_EQ(e.engine.state().modelSlots[0]->lighting, 1);  // a NaN counts as not 0
 }

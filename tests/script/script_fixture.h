@@ -27,6 +27,7 @@ inline std::string assemble(const std::string& source) {
 
 struct ScriptEngine {
     RecordingMessageSink messages;
+    RecordingLogSink notices;
     FixedClock clock{1000.0 / 60.0};
     Engine engine{platform()};
     std::vector<std::pair<int, std::string>> pictures, models;
@@ -49,6 +50,7 @@ struct ScriptEngine {
         Platform p;
         p.clock = &clock;
         p.messages = &messages;
+        p.notices = &notices;
         return p;
     }
 

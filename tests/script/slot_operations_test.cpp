@@ -36,7 +36,7 @@ TEST(ModelSlots, ANewModelHasEveryDefault) {
     EXPECT_EQ(m.textures[0].inUse, 0);
     EXPECT_EQ(m.groupCount, 1);
     EXPECT_EQ(m.groups[0].name, "\x83\x4F\x83\x8B\x81\x5B\x83\x76 0");  // グループ 0
-    EXPECT_EQ(m.groups[0].displayMode, 4);
+    EXPECT_EQ(m.groups[0].displayMode, DisplayMode::Smooth);
     EXPECT_EQ(m.groups[0].colour[0], 200.0f);
     EXPECT_EQ(m.groups[0].colour[3], 255.0f);
     EXPECT_EQ(m.groups[0].specularColour[2], 64);
@@ -52,7 +52,7 @@ TEST(ModelSlots, ANewModelHasEveryDefault) {
     EXPECT_EQ(m.bones[1].parent, 0);
     EXPECT_EQ(m.boneRests[1].rotation.w, 1.0f);
     EXPECT_EQ(m.boneRests[1].scale.y, 1.0f);
-    EXPECT_EQ(m.fillMode, 2);
+    EXPECT_EQ(m.fillMode, FillStyle::Solid);
     for (float c : m.modelColour) EXPECT_EQ(c, 255.0f);
     EXPECT_EQ(m.lighting, 1);
     EXPECT_EQ(m.shown, 1);
@@ -61,7 +61,7 @@ TEST(ModelSlots, ANewModelHasEveryDefault) {
     EXPECT_EQ(m.shadowHeightOffset, -0.01f);
     EXPECT_EQ(m.shadowDirection.y, 1.0f);
     EXPECT_EQ(m.simplePassInflation, 1.0f);
-    EXPECT_EQ(m.shadingType, 0);
+    EXPECT_EQ(m.shadingType, ShadingType::Expanded);
     EXPECT_EQ(m.rebuild, 0);
     EXPECT_EQ(m.animated, 0);
     EXPECT_EQ(m.faceCount, 0);
@@ -211,12 +211,30 @@ TEST(SetDrawMode, TheModeFollowsTheDeviceAndTheModelSize) {
         ModelSlot& m = *e.engine.state().modelSlots[3];
         m.faceCount = c.faces;
         ASSERT_TRUE(setDrawMode(e.engine, 3, c.requested));
-        EXPECT_EQ(m.shadingType, c.stored) << c.shaderLevel << " " << c.faces << " " << c.requested;
+        EXPECT_EQ(storedValue(m.shadingType), c.stored) << c.shaderLevel << " " << c.faces << " " << c.requested;
         EXPECT_EQ(m.rebuild, 1);
     }
     ScriptEngine e;
     EXPECT_FALSE(setDrawMode(e.engine, 3, 2));
     EXPECT_FALSE(setDrawMode(e.engine, -1, 2));
+}
+
+TEST(SetDrawMode, AModeThatNamesNoShadingTypeIsDrawnAsModeZeroAndSaysSoOnce) {
+    for (int requested : {8, -1, 100}) {
+        SCOPED_TRACE(requested);
+        ScriptEngine e;
+        e.engine.state().shaderLevel = 5;
+        Model3_Init(e.engine, 2);
+        ModelSlot& m = *e.engine.state().modelSlots[2];
+        m.shadingType = ShadingType::Welded;
+        ASSERT_TRUE(setDrawMode(e.engine, 2, requested));
+        ASSERT_TRUE(setDrawMode(e.engine, 2, requested));
+        EXPECT_EQ(m.shadingType, ShadingType::Expanded);
+        EXPECT_EQ(m.rebuild, 1);
+        ASSERT_EQ(e.notices.lines.size(), 1u);
+        EXPECT_NE(e.notices.lines[0].find("model 2"), std::string::npos);
+        EXPECT_NE(e.notices.lines[0].find(std::to_string(requested)), std::string::npos);
+    }
 }
 
 TEST(SetDrawMode, TheToonImageTurnsModesTwoAndThreeIntoOne) {
@@ -234,7 +252,7 @@ TEST(SetDrawMode, TheToonImageTurnsModesTwoAndThreeIntoOne) {
         Model3_Init(e.engine, 0);
         e.engine.state().modelSlots[0]->faceCount = c.faces;
         ASSERT_TRUE(setDrawMode(e.engine, 0, c.requested));
-        EXPECT_EQ(e.engine.state().modelSlots[0]->shadingType, c.stored) << c.requested;
+        EXPECT_EQ(storedValue(e.engine.state().modelSlots[0]->shadingType), c.stored) << c.requested;
     }
 }
 

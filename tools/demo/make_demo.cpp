@@ -9,6 +9,7 @@
 
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
+#include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
 #include "tools/zks_assembler.h"
@@ -26,14 +27,15 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, source;
+    std::string outDir, source, startDir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--out") outDir = argv[i + 1];
         else if (a == "--source") source = argv[i + 1];
+        else if (a == "--start-out") startDir = argv[i + 1];
     }
     if (outDir.empty()) {
-        std::fprintf(stderr, "usage: qv_make_demo --out DATA_DIR [--source PROGRAM_SOURCE]\n");
+        std::fprintf(stderr, "usage: qv_make_demo --out DATA_DIR [--source PROGRAM_SOURCE] [--start-out START_DATA_DIR]\n");
         return 2;
     }
     const std::filesystem::path out(outDir);
@@ -50,6 +52,11 @@ int main(int argc, char** argv) {
     qv::buildDemoFigure(*figure, "Demo\\figure.zki");
     if (qv::Result written = qv::writeZkpFile(*figure, 2006000, (out / "Demo" / "figure.zkp").string()); !written) {
         std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+        return 1;
+    }
+    std::string anim2dError;
+    if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
+        std::fprintf(stderr, "qv_make_demo: %s\n", anim2dError.c_str());
         return 1;
     }
     if (!source.empty()) {

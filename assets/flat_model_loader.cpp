@@ -1,0 +1,121 @@
+#include "assets/flat_model_loader.h"
+
+#include <memory>
+
+#include "assets/texture_cache.h"
+#include "assets/zkb_reader.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
+#include "world/context.h"
+
+namespace qv {
+
+namespace {
+
+void show(EngineContext& engine, const std::string& lead, const std::string& sjisPath, const std::string& tail = {}) {
+    engine.showMessage(lead + sjisToUtf8(sjisPath) + tail);
+}
+
+FlatModelSlot* recordAt(const EngineContext& engine, int slot) {
+    if (slot < 0 || slot >= kZkbSlotCount) return nullptr;
+    return engine.state().zkbSlots[static_cast<std::size_t>(slot)].get();
+}
+
+}  // namespace
+
+bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    if (slot < 0 || slot >= kZkbSlotCount) {
+        engine.notice("flat figure slot %d is outside 0..31: %s is not loaded", slot, sjisToUtf8(sjisFileName).c_str());
+        return false;
+    }
+    if (sjisFileName.empty()) {
+        engine.showMessage("ファイル名が指定されていません。");
+        return false;
+    }
+    std::string bytes;
+    if (!readContentFile(sjisFileName, bytes)) {
+        show(engine, "", sjisFileName, " を開くことができませんでした。");
+        return false;
+    }
+    std::int32_t version = 0;
+    if (!readZkbHeader(bytes.data(), bytes.size(), version)) {
+        show(engine, "", sjisFileName, " は、ＺＫＢ形式ではありません。");
+        return false;
+    }
+    if (version < kZkb2004) {
+        show(engine, "ＺＫＢ形式のバージョンが古いので\n読み込むことができません。\n\n", sjisFileName);
+        return false;
+    }
+    if (version > kZkb2004020) {
+        show(engine, "ＺＫＢ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
+             sjisFileName);
+        return false;
+    }
+    EngineState& st = engine.state();
+    auto& held = st.zkbSlots[static_cast<std::size_t>(slot)];
+    if (version == kZkb2004 || version == kZkb2004020) {
+        // Read whole before it replaces anything: a broken file leaves the slot as it was.
+        auto fresh = std::make_unique<FlatModelSlot>();
+        const Result read = readZkbLayout(bytes.data(), bytes.size(), *fresh);
+        if (!read) {
+            show(engine, "ZKB ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
+            return false;
+        }
+        fresh->loaded = 1;
+        held = std::move(fresh);
+    } else if (!held) {
+        // A version between the two supported ones reads nothing and keeps what the slot holds.
+        return false;
+    }
+    FlatModelSlot& f = *held;
+    st.zkbLoaded[static_cast<std::size_t>(slot)] = 1;
+    f.fileName = sjisFileName;
+    f.fillMode = 2;
+    for (int t = 0; t < static_cast<int>(f.textures.size()); ++t) {
+        if (f.textures[static_cast<std::size_t>(t)].inUse != 1) continue;
+        const std::string name = f.textures[static_cast<std::size_t>(t)].fileName;
+        loadFlatModelTexture(engine, slot, t, name);
+    }
+    f.rebuild = 1;
+    engine.resetClock();
+    return true;
+}
+
+void releaseFlatModels(EngineContext& engine) {
+    EngineState& st = engine.state();
+    for (int i = 0; i < kZkbSlotCount; ++i) {
+        st.zkbSlots[static_cast<std::size_t>(i)].reset();
+        st.zkbLoaded[static_cast<std::size_t>(i)] = 0;
+    }
+}
+
+bool flatModelActive(const EngineContext& engine, int slot) {
+    return recordAt(engine, slot) && engine.state().zkbLoaded[static_cast<std::size_t>(slot)] == 1;
+}
+
+int flatModelMotionLength(const EngineContext& engine, int slot, int motion) {
+    const FlatModelSlot* f = recordAt(engine, slot);
+    if (!f || motion < 0 || motion >= f->motionCount || motion >= static_cast<int>(f->motions.size())) return 0;
+    return f->motions[static_cast<std::size_t>(motion)].length;
+}
+
+void setFlatModelMotion(EngineContext& engine, int slot, int motion) {
+    FlatModelSlot* f = recordAt(engine, slot);
+    if (f && motion >= 0 && motion < f->motionCount) f->currentMotion = motion;
+}
+
+void setFlatModelFrame(EngineContext& engine, int slot, int frame) {
+    if (FlatModelSlot* f = recordAt(engine, slot)) f->currentFrame = frame;
+}
+
+void setFlatModelPlacement(EngineContext& engine, int slot, float x, float y, float angle, float scaleX, float scaleY) {
+    if (FlatModelSlot* f = recordAt(engine, slot)) {
+        f->displayX = x;
+        f->displayY = y;
+        f->displayAngle = angle;
+        f->displayScaleX = scaleX;
+        f->displayScaleY = scaleY;
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,258 @@
+#include "assets/zkb_reader.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/bytes/byte_reader.h"
+#include "world/flat_model_slot.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kCornerBytes = 16;  // position, colour and UV indices, then 10 bytes not used
+constexpr std::size_t kBoneKeyBytes = 24;
+constexpr std::size_t kWeightBytes = 12;
+
+class ZkbParser {
+public:
+    ZkbParser(const void* data, std::size_t size, FlatModelSlot& f) : in_(data, size), f_(f) {}
+
+    Result parse() {
+        in_.skip(3);
+        f_.version = in_.i32();
+        const bool ok = ended("header") && pools() && faces() && textures() && groups() && settings() && motions() &&
+                        bones();
+        if (ok) return Result::success();
+        return Result::failure(kind_, why_.empty() ? "the file ends early" : why_);
+    }
+
+private:
+    bool fail(FailureKind kind, const char* format, long long a = 0, long long b = 0, long long c = 0) {
+        if (why_.empty()) {
+            char text[200];
+            std::snprintf(text, sizeof text, format, a, b, c);
+            why_ = text;
+            kind_ = kind;
+        }
+        return false;
+    }
+    bool ended(const char* what) {
+        if (!in_.failed()) return true;
+        if (why_.empty()) {
+            why_ = std::string("the file ends inside the ") + what;
+            kind_ = FailureKind::Truncated;
+        }
+        return false;
+    }
+    // The file is shorter than what its counts announce.
+    bool cutShort(const char* what) {
+        if (why_.empty()) {
+            why_ = std::string("the file ends inside the ") + what;
+            kind_ = FailureKind::Truncated;
+        }
+        return false;
+    }
+    bool count(std::int64_t value, std::int64_t capacity, const char* what) {
+        if (value >= 0 && value <= capacity) return true;
+        char format[120];
+        std::snprintf(format, sizeof format, "%s count %%lld is outside 0..%%lld", what);
+        return fail(value < 0 ? FailureKind::BadFormat : FailureKind::TooLarge, format, value, capacity);
+    }
+    bool holds(std::uint64_t n, std::uint64_t bytes, const char* what) {
+        if (in_.holds(n, bytes)) return true;
+        char format[120];
+        std::snprintf(format, sizeof format, "%s count %%lld is more than the rest of the file holds", what);
+        return fail(FailureKind::Truncated, format, static_cast<long long>(n));
+    }
+    bool string(std::string& out, const char* what) {
+        const std::int32_t n = in_.i32();
+        if (!ended(what)) return false;
+        if (n < 0 || n > 255) {
+            char format[120];
+            std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
+            return fail(FailureKind::BadFormat, format, n);
+        }
+        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
+        out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
+        in_.skip(static_cast<std::size_t>(n));
+        return true;
+    }
+    // An index inside its pool; an empty pool accepts index 0, which files without that pool carry.
+    bool index(std::int64_t value, std::size_t pool, const char* what, std::int64_t face) {
+        if (value < static_cast<std::int64_t>(pool) || (pool == 0 && value == 0)) return true;
+        char format[120];
+        std::snprintf(format, sizeof format, "face %%lld names %s %%lld of a pool of %%lld", what);
+        return fail(FailureKind::BadFormat, format, face, value, static_cast<long long>(pool));
+    }
+
+    bool pools() {
+        const std::size_t np = in_.u16(), nc = in_.u16(), nt = in_.u16();
+        if (!ended("pool counts")) return false;
+        if (!holds(np * 8 + nc * 16 + nt * 8 + np * kWeightBytes, 1, "pool byte")) return false;
+        f_.positions.resize(np);
+        for (Vec2& p : f_.positions) p = {in_.f32(), in_.f32()};
+        f_.colours.resize(nc);
+        for (Vec4& c : f_.colours) c = {in_.f32(), in_.f32(), in_.f32(), in_.f32()};
+        f_.uvs.resize(nt);
+        for (Vec2& t : f_.uvs) t = {in_.f32(), in_.f32()};
+        f_.weights.resize(np);
+        for (FlatVertexWeight& w : f_.weights) {
+            w.primaryBone = in_.u16();
+            w.secondaryBone = in_.u16();
+            w.primaryWeight = in_.f32();
+            w.extra = in_.i32();
+        }
+        f_.skinnedPositions = f_.positions;
+        return ended("pools");
+    }
+
+    bool faces() {
+        const std::size_t nf = in_.u16();
+        if (!ended("face count") || !holds(nf, 9, "face")) return false;
+        f_.faces.resize(nf);
+        for (std::size_t i = 0; i < nf; ++i) {
+            FlatFace& face = f_.faces[i];
+            face.visible = in_.i32();
+            face.cornerCount = in_.u8();
+            if (!ended("faces")) return false;
+            const long long fi = static_cast<long long>(i);
+            if (face.cornerCount > 4) return fail(FailureKind::BadFormat, "face %lld has %lld corners (at most 4)", fi, face.cornerCount);
+            if (!holds(face.cornerCount, kCornerBytes, "corner")) return false;
+            for (int c = 0; c < face.cornerCount; ++c) {
+                FlatCorner& corner = face.corners[static_cast<std::size_t>(c)];
+                corner.position = in_.u16();
+                corner.colour = in_.u16();
+                corner.uv = in_.u16();
+                in_.skip(kCornerBytes - 6);
+                if (!index(corner.position, f_.positions.size(), "position", fi) ||
+                    !index(corner.colour, f_.colours.size(), "colour", fi) || !index(corner.uv, f_.uvs.size(), "UV", fi))
+                    return false;
+            }
+            face.group = in_.i32();
+            if (!ended("faces")) return false;
+        }
+        return true;
+    }
+
+    bool textures() {
+        const std::int64_t n = in_.u16();
+        if (!ended("texture count") || !count(n, kFlatTextureCapacity, "texture")) return false;
+        f_.textures.resize(static_cast<std::size_t>(n));
+        for (FlatTexture& t : f_.textures) {
+            t.inUse = in_.i32();
+            if (!ended("textures")) return false;
+            // Only an entry in use exactly 1 carries a name.
+            if (t.inUse == 1 && !string(t.fileName, "texture")) return false;
+        }
+        return true;
+    }
+
+    bool groups() {
+        const std::int64_t n = in_.i32();
+        if (!ended("group count") || !count(n, kFlatGroupCapacity, "group")) return false;
+        f_.groups.resize(static_cast<std::size_t>(n));
+        for (FlatGroup& g : f_.groups) {
+            if (!string(g.name, "group")) return false;
+            g.textureIndex = in_.i32();
+            for (float& c : g.colour) c = in_.f32();
+            g.displayMode = in_.i32();
+            g.reservedByte = in_.u8();
+            for (std::uint32_t& r : g.reserved) r = in_.u32();
+            if (!ended("groups")) return false;
+        }
+        return true;
+    }
+
+    bool settings() {
+        f_.lighting = in_.i32();
+        f_.vertexColours = in_.i32();
+        f_.simplePass = in_.i32();
+        f_.simplePassInflation = in_.f32();
+        return ended("settings");
+    }
+
+    bool motions() {
+        const std::int64_t n = in_.i32();
+        if (!ended("motion count") || !count(n, kFlatMotionCapacity, "motion")) return false;
+        f_.motionCount = static_cast<std::int32_t>(n);
+        f_.boneKeyCapacity = f_.motionCount;
+        if (n > 1) f_.motions.resize(static_cast<std::size_t>(n));
+        for (std::int64_t m = 0; m < n; ++m) {
+            FlatMotion& motion = f_.motions[static_cast<std::size_t>(m)];
+            motion.defined = in_.i32();
+            if (!ended("motions")) return false;
+            if (motion.defined != 1) continue;
+            if (!string(motion.name, "motion")) return false;
+            motion.length = in_.i32();
+            if (!ended("motions")) return false;
+        }
+        return true;
+    }
+
+    bool bones() {
+        const std::int64_t n = in_.i32();
+        if (!ended("bone count") || !count(n, kFlatBoneCapacity, "bone")) return false;
+        f_.bones.clear();
+        f_.bones.resize(static_cast<std::size_t>(n));
+        for (FlatBone& bone : f_.bones) {
+            if (!string(bone.name, "bone")) return false;
+            bone.parent = in_.i32();
+            bone.rest = {in_.f32(), in_.f32(), in_.f32(), in_.f32(), in_.f32()};
+            if (!ended("bones")) return false;
+            bone.keyLists.resize(static_cast<std::size_t>(f_.motionCount));
+            for (auto& keys : bone.keyLists) {
+                const std::int64_t k = in_.i32();
+                if (!ended("bone keys")) return false;
+                if (k < 0) return fail(FailureKind::BadFormat, "a bone has %lld keys", k);
+                if (!holds(static_cast<std::uint64_t>(k), kBoneKeyBytes, "bone key")) return false;
+                keys.resize(static_cast<std::size_t>(k));
+                for (FlatBoneKey& key : keys) {
+                    key.frame = in_.i32();
+                    key.x = in_.f32();
+                    key.y = in_.f32();
+                    key.angle = in_.f32();
+                    key.scaleX = in_.f32();
+                    key.scaleY = in_.f32();
+                }
+            }
+        }
+        return ended("bones");
+    }
+
+    ByteReader in_;
+    FlatModelSlot& f_;
+    std::string why_;
+    FailureKind kind_ = FailureKind::Truncated;
+};
+
+}  // namespace
+
+Result readZkbHeader(const void* data, std::size_t size, std::int32_t& version) {
+    ByteReader in(data, size);
+    char magic[3] = {};
+    in.bytes(magic, 3);
+    version = in.i32();
+    if (in.failed() || magic[0] != 'Z' || magic[1] != 'K' || magic[2] != 'B')
+        return Result::failure(FailureKind::BadFormat, "not a ZKB file (no \"ZKB\" at the start)");
+    return Result::success();
+}
+
+Result readZkbLayout(const void* data, std::size_t size, FlatModelSlot& figure) {
+    return ZkbParser(data, size, figure).parse();
+}
+
+Result readZkb(const void* data, std::size_t size, FlatModelSlot& figure) {
+    std::int32_t version = 0;
+    Result header = readZkbHeader(data, size, version);
+    if (!header) return header;
+    if (version < kZkb2004)
+        return Result::failure(FailureKind::TooOld, "ZKB version " + std::to_string(version) + " is older than 2004000");
+    if (version > kZkb2004020)
+        return Result::failure(FailureKind::TooNew, "ZKB version " + std::to_string(version) + " is newer than 2004020");
+    if (version != kZkb2004 && version != kZkb2004020)
+        return Result::failure(FailureKind::Unsupported, "ZKB version " + std::to_string(version) + " has no layout");
+    return readZkbLayout(data, size, figure);
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+#include "tools/zka_writer.h"
+
+
+#include "assets/zka_reader.h"
+#include "platform/fs/safe_write.h"
+#include "tools/byte_writer.h"
+#include "world/animation_slot.h"
+
+namespace qv {
+
+std::string writeZka(const AnimationSlot& a, std::int32_t version) {
+    if (version != kZka2003 && version != kZka2004 && version != kZka2004050) return {};
+    ByteWriter o;
+    o.raw("ZKA", 3);
+    o.i32(version);
+    if (version == kZka2003) {
+        // Entry 0 is the placeholder; image i is entry i + 1 and keys number images from 1.
+        o.i32(a.imageCount() + 1);
+        o.i32(0);
+        for (const AnimationImage& image : a.images) o.text(image.name);
+        o.i32(a.motionLength(0));
+        const auto& keys = a.keyList(1, 0);
+        o.i32(static_cast<std::int64_t>(keys.size()));
+        for (const AnimationKey& k : keys) {
+            o.i32(k.frame);
+            o.i32(static_cast<std::int64_t>(k.image) + 1);
+        }
+        return std::move(o.bytes);
+    }
+    o.i32(a.imageCount());
+    for (const AnimationImage& image : a.images) {
+        o.text(image.name);
+        // One block per axis of as many values as the name has bytes: the pivot, then repeats of it.
+        for (std::size_t i = 0; i < image.name.size(); ++i) o.i32(image.pivotX);
+        for (std::size_t i = 0; i < image.name.size(); ++i) o.i32(image.pivotY);
+    }
+    o.i32(a.motionCount);
+    for (int m = 0; m < a.motionCount; ++m) {
+        static const AnimationMotion kDefault;
+        const AnimationMotion& motion = m < static_cast<int>(a.motions.size()) ? a.motions[static_cast<std::size_t>(m)] : kDefault;
+        o.i32(motion.defined);
+        if (motion.defined != 1) continue;
+        o.text(motion.name);
+        o.i32(motion.length);
+    }
+    o.i32(a.layerCount);
+    for (int k = 1; k < a.layerCount; ++k) {
+        static const AnimationLayer kUndefined;
+        const AnimationLayer& layer = k < static_cast<int>(a.layers.size()) ? a.layers[static_cast<std::size_t>(k)] : kUndefined;
+        o.i32(layer.defined);
+        if (layer.defined != 1) continue;
+        if (version == kZka2004050) o.text(layer.name);
+        o.i32(layer.parent);
+        for (int m = 0; m < a.motionCount; ++m) {
+            const auto& keys = a.keyList(k, m);
+            o.i32(static_cast<std::int64_t>(keys.size()));
+            for (const AnimationKey& key : keys) {
+                o.i32(key.frame);
+                o.i32(key.flag);
+                o.f32(key.x);
+                o.f32(key.y);
+                o.f32(key.angle);
+                o.f32(key.scaleX);
+                o.f32(key.scaleY);
+                o.i32(key.image);
+                o.i32(key.red);
+                o.i32(key.green);
+                o.i32(key.blue);
+                o.i32(key.alpha);
+            }
+        }
+    }
+    return std::move(o.bytes);
+}
+
+bool writeZkaFile(const AnimationSlot& a, std::int32_t version, const std::string& path) {
+    const std::string bytes = writeZka(a, version);
+    // Written safely: a failed write leaves the old file whole.
+    return !bytes.empty() && writeFileSafely(path, bytes).ok();
+}
+
+}  // namespace qv

@@ -1,0 +1,16 @@
+#pragma once
+// Writes a 2D animation record as a ZKA file of version 2003000, 2004000 or 2004050, field for field as
+// the loader reads it. Counts are written as the record holds them, so a record whose counts break the
+// format's limits gives a file the loader must refuse.
+#include <cstdint>
+#include <string>
+
+namespace qv {
+struct AnimationSlot;
+
+// The file's bytes; empty for a version that has no layout. A 2003000 file holds the images, the length
+// of motion 0 and the frames and images of layer 1's keys in motion 0; everything else is implied.
+std::string writeZka(const AnimationSlot& animation, std::int32_t version);
+bool writeZkaFile(const AnimationSlot& animation, std::int32_t version, const std::string& path);
+
+}  // namespace qv
