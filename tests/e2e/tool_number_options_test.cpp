@@ -67,5 +67,13 @@ TEST(ToolNumberOptions, InspectPoseTable) {
                                {"--pose", "99999999999:0"}, {"--pose", ":"}});
 }
 
+TEST(ToolNumberOptions, InspectAnimationFrameTable) {
+    const std::string prefix = kTool + " inspect " + std::string(QV_BIN_DIR) + "/Data/Demo/character.zka";
+    expectRefused(prefix, "", {{"--frame", "100:0"}, {"--frame", "0:-1"}, {"--frame", "0x1:2"}, {"--frame", "1:1e3"},
+                               {"--frame", "0:2147483648"}, {"--frame", ":"}, {"--frame", "+1:0"}});
+    std::string err;
+    EXPECT_EQ(statusOf(prefix + " --frame 0:010", err), 0) << err;
+}
+
 }  // namespace
 }  // namespace qv
