@@ -124,6 +124,10 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
     if (as.guessed) out["guessed"] = true;
     if (raw) out["raw"] = true;
     out["read"] = read;
+    if (!read) {
+        // A file that cannot be read at all says why in the system's words.
+        if (Result readable = checkContentFile(commandLinePath(file)); !readable) out["refused"] = readable.message;
+    }
     ModelSlot* model = ie.engine.state().modelSlots[0].get();
     ModelRuntime* runtime = ie.engine.state().modelRuntimes[0].get();
     // A model's pools and faces are written as they are made: a large model's JSON never lies in memory whole.
@@ -172,6 +176,7 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     std::string bytes;
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
+    if (!readable) out["refused"] = checkContentFile(sjis).message;
     std::string why;
     if (equalsIgnoringCase(extension, "zki")) {
         BgraImage image;

@@ -2,7 +2,6 @@
 
 #include <stb_image.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/fs/path_resolver.h"
@@ -150,12 +149,9 @@ Result decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::
 Result readImageFile(std::string_view contentPath, Image& out, std::string* warning) {
     out = Image{};
     std::string bytes;
-    errno = 0;
     if (!readContentFile(contentPath, bytes)) {
-        const int e = errno;
-        const FailureKind kind = e == ENOENT ? FailureKind::NotFound : FailureKind::Unreadable;
-        return Result::failure(kind, "cannot read " + std::string(contentPath) +
-                                         (e ? std::string(": ") + std::strerror(e) : std::string()));
+        Result why = checkContentFile(contentPath);
+        return why ? Result::failure(FailureKind::Unreadable, "cannot read " + std::string(contentPath)) : why;
     }
     return decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out, warning);
 }
