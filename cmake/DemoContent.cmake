@@ -7,13 +7,16 @@ if(QV_SANITIZE)
 endif()
 
 set(QV_DEMO_SOURCE ${CMAKE_SOURCE_DIR}/Data-src/Program.zks.txt)
-set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Program.ZKS ${QV_BIN_DIR}/Data/Demo/figure.zkp ${QV_BIN_DIR}/Data/Demo/figure.zki)
-# The 2D pieces: a layered character and a waving banner for movies, and a data folder of its own
-# (StartData/) whose Start.ZKA is the character.
-list(APPEND QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb
-  ${QV_BIN_DIR}/StartData/Start.ZKA)
+# Data/ plays the demo movie; the script demo has its own data folder, ScriptDemo/ (--data ScriptDemo), and
+# the 2D character its own, StartData/ (its Start.ZKA). The movie can use the 2D pieces in Data/Demo.
+set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.ZKV ${QV_BIN_DIR}/Data/Demo/figure.zkp
+    ${QV_BIN_DIR}/ScriptDemo/Program.ZKS ${QV_BIN_DIR}/ScriptDemo/Demo/figure.zkp
+    ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb ${QV_BIN_DIR}/StartData/Start.ZKA)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
-  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --source ${QV_DEMO_SOURCE} --start-out ${QV_BIN_DIR}/StartData
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/ScriptDemo
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Data/System ${QV_BIN_DIR}/ScriptDemo/System
+  COMMAND qv_make_demo --out ${QV_BIN_DIR}/Data --script-out ${QV_BIN_DIR}/ScriptDemo --source ${QV_DEMO_SOURCE}
+          --start-out ${QV_BIN_DIR}/StartData
   DEPENDS qv_make_demo ${QV_DEMO_SOURCE}
   COMMENT "Making the demo content in Data/")
 add_custom_target(qv_demo_content DEPENDS ${QV_DEMO_OUTPUTS})

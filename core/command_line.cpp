@@ -29,6 +29,8 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --movie FILE.zkv    play that movie as the File menu opens one\n"
+           "  --start-frame N     start the movie at frame N\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -79,6 +81,20 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, value, 1, kMaxFrames, n, parsed.error)) return parsed;
             parsed.options.frames = static_cast<long>(n);
+        } else if (a == "--movie") {
+            if (!needValue(i, a, value)) return parsed;
+            std::error_code ec;
+            const std::filesystem::path movie = std::filesystem::absolute(value, ec);
+            if (value.empty() || ec) {
+                parsed.error = "--movie needs the path of a ZKV file";
+                return parsed;
+            }
+            parsed.options.movie = movie.lexically_normal().string();
+        } else if (a == "--start-frame") {
+            if (!needValue(i, a, value)) return parsed;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, value, 0, 18000, n, parsed.error)) return parsed;
+            parsed.options.startFrame = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;

@@ -17,6 +17,8 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
+    long startFrame = 0;        // > 0: the movie starts at this frame
 };
 
 class Engine : public EngineContext {
@@ -36,6 +38,11 @@ public:
     // command line itself takes ZKP models only): the model goes into slot 0 with object 0. True when
     // the model's reader read the file.
     bool startUpWithModel(const std::string& utf8Path);
+    // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
+    void openMovie(const std::string& utf8Path);
+    // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
+    // shows that frame.
+    void startMovieAt(long frame);
     // The main loop; returns when the window closes or the frame limit is reached.
     void run();
     // One pass of the main loop; false once the quit message has arrived.
@@ -58,6 +65,7 @@ public:
 
 private:
     void handleWindowEvent(const WindowEvent& event);
+    void handleMovieKey(int virtualKey);
     void beginStartUp();
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();

@@ -38,6 +38,7 @@ void Engine::handleWindowEvent(const WindowEvent& event) {
         case WindowEvent::Kind::Quit: quit_ = true; break;
         case WindowEvent::Kind::KeyDown:
             if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 1;
+            handleMovieKey(event.code);
             break;
         case WindowEvent::Kind::KeyUp:
             if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 0;
@@ -53,6 +54,19 @@ void Engine::handleWindowEvent(const WindowEvent& event) {
             break;
         }
         case WindowEvent::Kind::Activate: resetClock(); break;
+        default: break;
+    }
+}
+
+// The viewer's movie keys, with Ctrl held: Space pauses and resumes, Right steps one frame while paused,
+// Left goes back one second, Shift+Left back to the start. The keys reach the key table all the same.
+void Engine::handleMovieKey(int virtualKey) {
+    auto& st = state_;
+    if (!st.keyDown[0x11] || st.movieState != MoviePlaying) return;
+    switch (virtualKey) {
+        case 0x20: setMoviePaused(*this, !st.movie.paused); break;
+        case 0x27: stepMovieFrame(*this); break;
+        case 0x25: seekMovie(*this, st.keyDown[0x10] ? 0 : st.movie.currentFrame - 60); break;
         default: break;
     }
 }

@@ -1,4 +1,5 @@
 // One-time initialisation and the start-up sequence that decides what is shown first.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -111,18 +112,47 @@ bool Engine::startUpWithModel(const std::string& utf8Path) {
     return read;
 }
 
+void Engine::openMovie(const std::string& utf8Path) {
+    // The file dialog leaves the working folder in the chosen file's folder.
+    changeFolder(folderOf(utf8Path));
+    playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
+}
+
+void Engine::startMovieAt(long frame) {
+    if (state_.movieState != MoviePlaying) {
+        notice("--start-frame %ld: no movie plays", frame);
+        return;
+    }
+    seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
+    // The frame shows as it does after playing there: faded in, and the first pass earns one step's time
+    // (its step sets the light, its models move by a step) as every pass of a movie playing did.
+    state_.fade = 1;
+    state_.fadeSpeed = 0;
+    setFade(1);
+    resetClock();
+    // 16.667 ms, not 1000/60: in single precision that earns a hair under one step.
+    state_.clock.lastTime -= 16.667;
+}
+
 void Engine::startUp(const std::string& commandLine) {
     auto& st = state_;
     beginStartUp();
 
-    if (!commandLine.empty()) {
+    if (!options_.movie.empty()) {
+        if (!commandLine.empty()) {
+            const std::string path = modelPathOfCommandLine(commandLine);
+            if (namesZkpModel(path)) showStartModel(path, commandLine);
+        }
+        openMovie(options_.movie);
+    } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
         if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
-        // A start file that is there but cannot be read is skipped, as the original skipped it, and said;
-        // one that could not be played leaves the run mode as it was: the loader has said why.
+        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
+        // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
+        // could not be loaded leaves the run mode as it was. The loaders say why.
         auto present = [this](const char* name) {
             const Result readable = checkContentFile(name);
             if (readable.kind != FailureKind::NotFound && !readable) {
@@ -132,15 +162,8 @@ void Engine::startUp(const std::string& commandLine) {
             return readable.ok();
         };
         if (present("Movie.ZKV")) {
-            if (loadMovie(*this, "Movie.ZKV")) {
-                st.movieRepeat = true;
-                st.movieState = MoviePlaying;
-                st.runMode = RunMovie;
-                taken = true;
-            } else {
-                startFailed_ = true;
-            }
-            resetClock();
+            playMovieForViewer(*this, "Movie.ZKV");
+            taken = true;
         } else if (present("Start.ZKA")) {
             if (loadAnimation(*this, 0, "Start.ZKA")) {
                 setAnimationPosition(*this, 0, 320.0f, 240.0f);
@@ -163,6 +186,7 @@ void Engine::startUp(const std::string& commandLine) {
         }
     }
     resetClock();
+    if (options_.startFrame > 0) startMovieAt(options_.startFrame);
 }
 
 }  // namespace qv

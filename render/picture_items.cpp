@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "anim/model_pools.h"
+#include "assets/texture_cache.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/overlay_primitives.h"
@@ -32,8 +33,29 @@ void drawPicture(EngineContext& engine, const PictureValues& v, float w, float h
     drawOverlayQuad(engine, quad);
 }
 
-void drawPictureItems(EngineContext&) {
-    // Movie items carry no picture tracks until movies are loaded; the loop over them joins here.
+void drawPictureItems(EngineContext& engine) {
+    EngineState& st = engine.state();
+    for (int i = 0; i < st.movie.itemCount && i < kMovieItemCount; ++i) {
+        MovieItem* item = st.movieItems[i].get();
+        if (!item || item->kind != MoviePicture) continue;
+        const int keys = std::min(item->keyCount, kMovieKeysPerItem);
+        if (item->currentKey < 0 || item->currentKey >= keys || !item->keys[item->currentKey].visible) continue;
+        interpolate(*item, item->currentKey, item->fraction);
+        const MovieValues& c = item->current;
+        PictureValues values;
+        values.positionX = c.position[0], values.positionY = c.position[1];
+        values.rotationZ = c.rotation[2];
+        values.scaleX = c.scale[0], values.scaleY = c.scale[1];
+        values.r = c.colour[0], values.g = c.colour[1], values.b = c.colour[2], values.a = c.colour[3];
+        if (item->fileName.empty()) continue;
+        const TextureHandle& handle = st.pictureSlots[i];
+        float width = 0, height = 0;
+        cacheImageSize(engine, handle, width, height);
+        gfx::Texture* texture = nullptr;
+        if (handle.cacheIndex >= 0 && handle.cacheIndex < kTextureCacheSize)
+            texture = st.textureCache.entries[handle.cacheIndex].texture;
+        drawPicture(engine, values, width * 0.5f, height * 0.5f, texture);
+    }
 }
 
 }  // namespace qv

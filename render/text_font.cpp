@@ -1,5 +1,6 @@
 #include "render/text_font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -212,6 +213,29 @@ std::uint32_t packColour(const std::int32_t (&c)[4]) {
            (static_cast<std::uint32_t>(c[1] & 0xFF) << 8) | static_cast<std::uint32_t>(c[2] & 0xFF);
 }
 
+// The subtitle line of every subtitle item: the text its key names, at scale 2, centred for single-byte
+// text (each byte is 16 design units wide) on design line 430.
+void drawSubtitles(EngineContext& engine, gfx::Device& device, FontService& font) {
+    EngineState& st = engine.state();
+    const RendererState& rs = rendererState(engine);
+    for (int i = 0; i < st.movie.itemCount && i < kMovieItemCount; ++i) {
+        const MovieItem* item = st.movieItems[i].get();
+        if (!item || item->kind != MovieSubtitle) continue;
+        if (rs.fontScale != 2.0f) createTextFont(engine, 2.0f);
+        if (!(rs.fontScale > 0.0f) || !rs.fontExists) continue;
+        const int keys = std::min(item->keyCount, kMovieKeysPerItem);
+        if (item->currentKey < 0 || item->currentKey >= keys) continue;
+        const std::int32_t value = item->keys[item->currentKey].value;
+        if (value < 0 || value >= kMovieTextEntries) continue;
+        const Text256& text = st.movie.subtitles[value];
+        const int n = static_cast<int>(text.size());
+        const int x = (40 - n) * 8, y = 430;
+        const int left = rs.scaleToScreen ? static_cast<int>(static_cast<long long>(x) * st.screenWidth / 640) : x;
+        const int top = rs.scaleToScreen ? static_cast<int>(static_cast<long long>(y) * st.screenHeight / 480) : y;
+        drawText(engine, device, font, text.view(), left, top, 0xFFFFFFFFu);
+    }
+}
+
 }  // namespace
 
 GlyphAtlas::~GlyphAtlas() {
@@ -269,7 +293,7 @@ void drawTextQueue(EngineContext& engine) {
                                              : line->y;
             drawText(engine, *device, *font, line->text.view(), left, top, packColour(line->colour));
         }
-        // Subtitles join here once movies are loaded.
+        if (st.movie.movieLoaded) drawSubtitles(engine, *device, *font);
     }
     queue.count = 0;
 }

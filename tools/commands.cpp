@@ -8,6 +8,7 @@
 #include "platform/fs/sjis.h"
 #include "tools/inspect_command.h"
 #include "tools/inspect_formats.h"
+#include "tools/movie_commands.h"
 #include "tools/render_command.h"
 #include "tools/script_commands.h"
 
@@ -25,6 +26,7 @@ const char kInspectUsage[] =
     "  images:  --texels OUT.png      the loaded texture's texels as a PNG, with a checksum\n"
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
     "           deformed positions, at that frame\n"
+    "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
     "formats: ";
 
 // The first argument that is neither an option nor an option's value.
@@ -109,6 +111,7 @@ int inspectCommand(const Args& given) {
     if (!as.format.empty()) as.format = format->name;
     switch (format->kind) {
         case InspectKind::Script: return inspectScriptCommand(args);
+        case InspectKind::Movie: return inspectMovieCommand(args);
         case InspectKind::Model: return inspectModelCommand(args, as);
         case InspectKind::Image: return inspectImageCommand(args, as);
         case InspectKind::Animation: return inspectAnimationCommand(args);
@@ -131,9 +134,13 @@ const std::vector<Command>& commands() {
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
          "last step.\n"},
-        {"inspect", "print a file as JSON: Program.ZKS (the script store), models (--pose, --raw), images (--texels), "
-         "2D animations and flat figures (--frame)",
+        {"inspect",
+         "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
+         "images (--texels), 2D animations and flat figures (--frame)",
          inspectCommand},
+        {"pack", "MOVIE.json -o MOVIE.zkv: write the movie that inspect --raw printed", packCommand,
+         "usage: quorvane-tool pack MOVIE.json -o MOVIE.zkv\n"
+         "Writes the ZKV movie that a JSON of its stored form (inspect MOVIE.zkv --raw) describes (docs/movie.md).\n"},
         {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},

@@ -12,7 +12,8 @@ const std::vector<InspectFormat>& inspectFormats() {
         {"psd", InspectKind::Image}, {"bmp", InspectKind::Image}, {"png", InspectKind::Image},
         {"jpg", InspectKind::Image}, {"jpeg", InspectKind::Image}, {"tga", InspectKind::Image},
         {"dds", InspectKind::Image}, {"gif", InspectKind::Image}, {"ppm", InspectKind::Image},
-        {"pgm", InspectKind::Image}, {"zka", InspectKind::Animation}, {"zkb", InspectKind::FlatModel},
+        {"pgm", InspectKind::Image}, {"zkv", InspectKind::Movie}, {"zka", InspectKind::Animation},
+        {"zkb", InspectKind::FlatModel},
     };
     return table;
 }
@@ -25,8 +26,8 @@ const InspectFormat* inspectFormatNamed(std::string_view name) {
 
 std::string inspectFormatList() {
     std::string out;
-    const char* groupNames[] = {"models", "scripts", "images", "2D animations", "flat figures"};
-    for (int kind = 0; kind < 5; ++kind) {
+    const char* groupNames[] = {"models", "scripts", "images", "movies", "2D animations", "flat figures"};
+    for (int kind = 0; kind < 6; ++kind) {
         std::string group;
         for (const InspectFormat& f : inspectFormats()) {
             if (static_cast<int>(f.kind) != kind) continue;

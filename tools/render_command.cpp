@@ -22,14 +22,15 @@ namespace qv::tool {
 namespace {
 
 const char kUsage[] =
-    "usage: quorvane-tool render [--data DIR] [MODEL] --frames N [--every K] [--fixed-step MS]\n"
-    "                            [--hold VK,VK,...] [--size WxH] [--view VIEW] [--camera framed|engine]\n"
-    "                            [--sheet] --out DIR\n"
+    "usage: quorvane-tool render [--data DIR] [MODEL | --movie FILE.zkv [--start-frame N]] --frames N\n"
+    "                            [--every K] [--fixed-step MS] [--hold VK,VK,...] [--size WxH] [--view VIEW]\n"
+    "                            [--camera framed|engine] [--sheet] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
     "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
     "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
     "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n"
-    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n";
+    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n"
+    "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n";
 
 std::string selfPath() {
     char buffer[PATH_MAX];
@@ -82,6 +83,14 @@ int runRender(const Args& args) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
             frames = long(n);
+        } else if (a == "--movie" && more) {
+            std::error_code ec;
+            options.movie = std::filesystem::absolute(args[++i], ec).string();
+            if (ec || options.movie.empty()) return std::fprintf(stderr, "render: bad --movie\n"), 2;
+        } else if (a == "--start-frame" && more) {
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 0, 18000, n, error)) return refuse();
+            options.startFrame = long(n);
         } else if (a == "--every" && more) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
@@ -131,6 +140,9 @@ int runRender(const Args& args) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    if (!options.model.empty() && !options.movie.empty())
+        return std::fprintf(stderr, "render: a MODEL and --movie cannot be shown together (a movie starts by "
+                                    "emptying the model slots)\n"), 2;
     if (sheet && (options.model.empty() || !options.frameModel))
         return std::fprintf(stderr, "render: --sheet shows a MODEL from the framed camera's views\n"), 2;
     if (every <= 0) every = sheet ? frames + 1 : 1;  // a sheet alone writes no frames

@@ -69,6 +69,8 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.dataDir = options.dataDir;
     runtime.headless = true;
     runtime.fixedStepMs = options.stepMs;
+    runtime.movie = options.movie;
+    runtime.startFrame = options.startFrame;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

@@ -14,6 +14,8 @@ struct RenderSessionOptions {
     std::string dataDir;     // empty: Data beside the program
     std::string model;       // a ZKP named as the command line would name it (or a ZKA or ZKB played on its
                              // own); empty plays the start files
+    std::string movie;       // a ZKV movie opened as the File menu opens one (Linux path)
+    long startFrame = 0;     // > 0: the movie starts at this frame
     double stepMs = 16.667;  // clock advance per main-loop pass
     std::uint32_t width = 640, height = 480;
     std::vector<int> heldKeys;  // virtual-key codes held for the whole run

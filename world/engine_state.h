@@ -8,6 +8,7 @@
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 #include "world/model_slot.h"
+#include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
@@ -84,6 +85,9 @@ struct EngineState {
     std::array<std::int32_t, kZkbSlotCount> zkbLoaded{};
 
     std::array<TextureHandle, kPictureSlotCount> pictureSlots{};
+    // Movie items, made on first use and kept for the rest of the run; the loaded movie's header.
+    std::array<std::unique_ptr<MovieItem>, kMovieItemCount> movieItems;
+    MovieHeader movie;
     TextureCache textureCache;
     ToonImage toon;
     // Made on first use by their subsystems.

@@ -39,5 +39,11 @@ TEST(NumberOptions, FixedStepTable) {
     EXPECT_DOUBLE_EQ(parseArguments({"--fixed-step", "16.667"}).options.fixedStepMs, 16.667);
 }
 
+TEST(NumberOptions, StartFrameTable) {
+    expectTable("--start-frame", {{"0", true}, {"18000", true}, {"010", true}, {"18001", false}, {"-1", false},
+                                  {"1e3", false}, {"inf", false}, {"2.5", false}, {"0x10", false}, {"", false}});
+    EXPECT_EQ(parseArguments({"--start-frame", "010"}).options.startFrame, 10);
+}
+
 }  // namespace
 }  // namespace qv

@@ -110,17 +110,12 @@ TEST(StartUp, MovieIsTakenBeforeTheProgram) {
     test::writeFile(e.data / "Movie.ZKV", "ZKV");
     test::writeFile(e.data / "Program.ZKS", "ZKS");
     e.engine.startUp("");
-    if (e.engine.state().runMode == RunMovie) {
-        EXPECT_EQ(e.engine.state().movieState, MoviePlaying);
-        EXPECT_TRUE(e.engine.state().movieRepeat);
-        EXPECT_EQ(e.window.caption(), " Viewer");
-    } else {
-        // A movie that cannot be played claims nothing, says why, and the program is not run instead.
-        EXPECT_EQ(e.engine.state().runMode, RunNothing);
-        EXPECT_EQ(e.engine.state().movieState, MovieIdle);
-        ASSERT_FALSE(e.notices.lines.empty());
-        EXPECT_NE(e.notices.lines[0].find("Movie.ZKV"), std::string::npos);
-    }
+    // A damaged movie is refused with its message and the fresh movie plays in its place: the program is
+    // not run instead.
+    EXPECT_EQ(e.engine.state().runMode, RunMovie);
+    EXPECT_EQ(e.engine.state().movieState, MoviePlaying);
+    EXPECT_TRUE(e.engine.state().movieRepeat);
+    EXPECT_EQ(e.window.caption(), " Viewer");
 }
 
 TEST(StartUp, ProgramRunsTheScriptWhenItIsTheOnlyStartFile) {

@@ -117,6 +117,7 @@ TEST(FailedWrites, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
          "Not a directory"},
         {kTool + " convert " + kProgram + " " + (dir / "none" / "x.zkp").string(), 1, "No such file or directory"},
         {kTool + " disasm " + kProgram + " -o /dev/null", 1, "device"},
+        {kTool + " pack " + kProgram + " -o /dev/null", 1, "device"},
     };
     for (const auto& c : cases) {
         const ProgramRun r = run(c.command, dir);

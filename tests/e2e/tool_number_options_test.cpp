@@ -50,7 +50,8 @@ TEST(ToolNumberOptions, RenderTable) {
                    {"--fixed-step", "inf"}, {"--fixed-step", "0"}, {"--fixed-step", "1e3"}, {"--fixed-step", "nan"},
                    {"--fixed-step", "-5"}, {"--size", "0x480"}, {"--size", "640x0"}, {"--size", "8193x480"},
                    {"--size", "640"}, {"--size", "640x480x2"}, {"--size", "0x10x480"}, {"--size", "+640x480"},
-                   {"--hold", "256"}, {"--hold", "0x25"}, {"--hold", "37,"}, {"--hold", ""}});
+                   {"--hold", "256"}, {"--hold", "0x25"}, {"--hold", "37,"}, {"--hold", ""},
+                   {"--start-frame", "-1"}, {"--start-frame", "18001"}, {"--start-frame", "1e3"}});
 }
 
 TEST(ToolNumberOptions, RunScriptTable) {
@@ -73,6 +74,14 @@ TEST(ToolNumberOptions, InspectAnimationFrameTable) {
                                {"--frame", "0:2147483648"}, {"--frame", ":"}, {"--frame", "+1:0"}});
     std::string err;
     EXPECT_EQ(statusOf(prefix + " --frame 0:010", err), 0) << err;
+}
+
+TEST(ToolNumberOptions, InspectMovieFrameTable) {
+    const std::string prefix = kTool + " inspect " + std::string(QV_BIN_DIR) + "/Data/Movie.ZKV";
+    expectRefused(prefix, "", {{"--frame", "-1"}, {"--frame", "18001"}, {"--frame", "1e3"}, {"--frame", "0x10"},
+                               {"--frame", ""}, {"--frame", "99999999999999999999"}});
+    std::string err;
+    EXPECT_EQ(statusOf(prefix + " --frame 010", err), 0) << err;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The bundled demo in a real window on a virtual display with the real clock, seen as a user sees it:
+// The bundled demos in a real window on a virtual display with the real clock, seen as a user sees them:
 // screenshots of the screen taken seconds into the run.
 #include <gtest/gtest.h>
 
@@ -29,20 +29,25 @@ int brightPixelsInRows(const std::vector<std::uint8_t>& rgba, std::uint32_t widt
     return n;
 }
 
-TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
-    const fs::path dir = test::makeTempFolder("e2e-window");
+// Runs the program in a window with `arguments` and takes kShots screenshots from 3 s on, 0.4 s apart.
+fs::path screenshotsOfWindowRun(const std::string& name, const std::string& arguments) {
+    const fs::path dir = test::makeTempFolder(name);
     const fs::path script = dir / "run.sh";
     // The window fills the 640 x 480 screen (no window manager, centred); the program runs on the real
     // clock and is stopped after the last screenshot.
-    std::string body = "#!/bin/sh\n\"" + std::string(QV_BIN_DIR) + "/quorvane\" >\"" + (dir / "run.log").string() +
-                       "\" 2>&1 &\npid=$!\nsleep 3\n";
+    std::string body = "#!/bin/sh\n\"" + std::string(QV_BIN_DIR) + "/quorvane\" " + arguments + " >\"" +
+                       (dir / "run.log").string() + "\" 2>&1 &\npid=$!\nsleep 3\n";
     for (int i = 0; i < kShots; ++i)
         body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\"\nsleep 0.4\n";
     body += "kill $pid\nwait $pid\nexit 0\n";
     test::writeFile(script, body);
     const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' sh '" + script.string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command << " (xvfb and imagemagick: scripts/install-deps.sh)";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (xvfb and imagemagick: scripts/install-deps.sh)";
+    return dir;
+}
 
+TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
+    const fs::path dir = screenshotsOfWindowRun("e2e-window", "--data \"" + std::string(QV_BIN_DIR) + "/ScriptDemo\"");
     for (int i = 0; i < kShots; ++i) {
         const fs::path shot = dir / ("shot" + std::to_string(i) + ".png");
         std::uint32_t w = 0, h = 0;
@@ -56,6 +61,25 @@ TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
         EXPECT_GT(brightPixelsInRows(rgba, w, 442, 468), 40) << "no hint in " << shot;
         // The rest of the band is the grey background, not a blank or white screen.
         const std::uint8_t* grey = &rgba[(std::size_t(100) * w + 20) * 4];
+        EXPECT_NEAR(grey[0], 128, 3) << shot;
+    }
+}
+
+TEST(WindowRun, TheDemoMovieShowsItsTitleAndSubtitlesOnTheRealClock) {
+    const fs::path dir = screenshotsOfWindowRun("e2e-window-movie", "");
+    for (int i = 0; i < kShots; ++i) {
+        const fs::path shot = dir / ("shot" + std::to_string(i) + ".png");
+        std::uint32_t w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
+        ASSERT_EQ(w, 640u);
+        // 3 to 4.6 s in, the opening is at frames 180 to 280 when frames follow the display: its title
+        // (a dark blue panel with white letters) is up and a subtitle is on line 430 at scale 2.
+        EXPECT_GT(brightPixelsInRows(rgba, w, 430, 464), 100) << "no subtitle in " << shot;
+        const std::uint8_t* panel = &rgba[(std::size_t(45) * w + 320) * 4];  // above the letters
+        EXPECT_LT(panel[0], 90) << "no title panel in " << shot;
+        EXPECT_GT(panel[2], panel[0]) << "no title panel in " << shot;
+        const std::uint8_t* grey = &rgba[(std::size_t(300) * w + 20) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
     }
 }

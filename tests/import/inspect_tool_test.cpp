@@ -123,21 +123,21 @@ TEST_F(InspectTool, AnMqoObjectOverTheVertexLimitIsLeftOutAndSaid) {
 }
 
 TEST_F(InspectTool, UnknownFormatsAreRefusedByNameWithTheList) {
-    write("movie.zkv", "ZKV\x01\x02\x03\x04");
+    write("theme.mid", "MThd\x00\x00\x00\x06");
     write("sound.wav", "RIFF....WAVEfmt ");
     write("noise", "\x01\x02\x03\x04 nothing I know");
-    write("movie", "ZKV\x01\x02\x03\x04");
+    write("theme", "MThd\x00\x00\x00\x06");
     struct Case {
         const char* args;
         int status;
         const char* named;
     };
     const Case cases[] = {
-        {"inspect movie.zkv", 1, "'zkv' is not a format inspect reads"},
+        {"inspect theme.mid", 1, "'mid' is not a format inspect reads"},
         {"inspect sound.wav", 1, "'wav' is not a format inspect reads"},
         {"inspect noise", 1, "its first bytes show no format"},
-        {"inspect movie", 1, "a 'zkv' file, which is not a format inspect reads"},
-        {"inspect movie.zkv --format zkv", 2, "'zkv' is not a format inspect reads"},
+        {"inspect theme", 1, "a 'mid' file, which is not a format inspect reads"},
+        {"inspect theme.mid --format mid", 2, "'mid' is not a format inspect reads"},
     };
     for (const Case& c : cases) {
         const ToolRun run = tool(c.args, dir());

@@ -1,4 +1,4 @@
-// The bundled demo played headless at fixed frames, against pictures kept in the repository.
+// The bundled script demo (its own data folder) played headless at fixed frames, against pictures kept in the repository.
 // QV_UPDATE_PICTURES=1 writes the pictures afresh (look at them before committing).
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ constexpr double kMaxOffPixels = 0.004;
 
 void checkShot(const Shot& shot) {
     RenderSessionOptions options;
-    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
     RenderSession session;
     std::string error;
@@ -61,7 +61,7 @@ TEST(DemoPictures, WalkingWhileSpaceIsHeld) { checkShot({"demo_walk_050", 50, {0
 
 TEST(DemoPictures, TheFigureMovesBetweenFrames) {
     RenderSessionOptions options;
-    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;

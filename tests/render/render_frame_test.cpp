@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/font_service.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
 #include "render/render_frame.h"
@@ -12,6 +11,7 @@
 #include "render/text_font.h"
 #include "world/text_queue.h"
 #include "render/vertex_formats.h"
+#include "tests/render/fake_font.h"
 #include "tests/render/render_fixture.h"
 
 namespace qv {
@@ -19,42 +19,6 @@ namespace {
 
 using gfx::CallRecord;
 using gfx::RenderState;
-
-// Every character is a full box half a cell wide; double-byte characters decode to U+3000 + trail byte.
-class FakeFont final : public FontService {
-public:
-    std::vector<int> heights;
-    bool setCellHeight(int pixels) override {
-        heights.push_back(pixels);
-        height_ = pixels;
-        coverage_.assign(static_cast<std::size_t>(pixels) * pixels, 255);
-        return true;
-    }
-    int cellHeight() const override { return height_; }
-    int ascent() const override { return height_; }
-    bool renderGlyph(char32_t, GlyphImage& out) override {
-        out.width = height_ / 2;
-        out.height = height_;
-        out.pitch = height_;
-        out.left = 0;
-        out.top = height_;
-        out.advance = height_ / 2;
-        out.coverage = coverage_.data();
-        return true;
-    }
-    int decodeSjis(std::string_view s, char32_t* out, int capacity) override {
-        int n = 0;
-        for (std::size_t i = 0; i < s.size() && n < capacity; ++i) {
-            const unsigned char c = static_cast<unsigned char>(s[i]);
-            out[n++] = c < 0x80 ? c : 0x3000 + static_cast<unsigned char>(s[++i < s.size() ? i : i - 1]);
-        }
-        return n;
-    }
-
-private:
-    int height_ = 0;
-    std::vector<std::uint8_t> coverage_;
-};
 
 std::vector<OverlayVertex> overlayVertices(const CallRecord& r) {
     std::vector<OverlayVertex> v(r.data.size() / sizeof(OverlayVertex));

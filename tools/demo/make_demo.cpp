@@ -1,5 +1,6 @@
-// Makes the bundled demo content: the figure (ZKP and its texture) under Demo/ and, from its source text,
-// the script program Program.ZKS.
+// Makes the bundled demo content: in the data folder the demo movie (Movie.ZKV chaining to
+// Demo/Scene2.ZKV) with the figure, title picture, chime and theme under Demo/; and in the script demo's
+// own folder the script program Program.ZKS, from its source text, with the figure beside it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,13 @@
 
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
+#include "tools/demo/demo_movie.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
+#include "tools/zkv_writer.h"
 #include "tools/zkp_writer.h"
 
 namespace {
@@ -24,34 +27,55 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
     return written.ok();
 }
 
+// The figure and its texture under folder/Demo.
+bool writeFigure(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / "Demo", ec);
+    int w = 0, h = 0;
+    const auto texels = qv::demoFigureTexture(w, h);
+    if (!writeFile(folder / "Demo" / "figure.zki", qv::writeZki(w, h, texels))) return false;
+    auto figure = std::make_unique<qv::ModelSlot>();
+    qv::buildDemoFigure(*figure, "Demo\\figure.zki");
+    const qv::Result written = qv::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
+}
+
+bool writeMovie(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto title = qv::demo::titlePicture(w, h);
+    return writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
+           writeFile(data / "Demo" / "Scene2.ZKV", qv::writeZkv(qv::demo::sceneMovie())) &&
+           writeFile(data / "Demo" / "title.zki", qv::writeZki(w, h, title)) &&
+           writeFile(data / "Demo" / "chime.wav", qv::demo::chimeWav()) &&
+           writeFile(data / "Demo" / "theme.mid", qv::demo::themeMidi());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, source, startDir;
+    std::string outDir, scriptDir, source, startDir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--out") outDir = argv[i + 1];
         else if (a == "--source") source = argv[i + 1];
+        else if (a == "--script-out") scriptDir = argv[i + 1];
         else if (a == "--start-out") startDir = argv[i + 1];
     }
     if (outDir.empty()) {
-        std::fprintf(stderr, "usage: qv_make_demo --out DATA_DIR [--source PROGRAM_SOURCE] [--start-out START_DATA_DIR]\n");
+        std::fprintf(stderr,
+                     "usage: qv_make_demo --out DATA_DIR [--script-out DIR --source PROGRAM_SOURCE] "
+                     "[--start-out START_DATA_DIR]\n");
         return 2;
     }
     const std::filesystem::path out(outDir);
-    std::error_code ec;
-    std::filesystem::create_directories(out / "Demo", ec);
-
-    int w = 0, h = 0;
-    const auto texels = qv::demoFigureTexture(w, h);
-    if (!writeFile(out / "Demo" / "figure.zki", qv::writeZki(w, h, texels))) {
-        std::fprintf(stderr, "qv_make_demo: cannot write %s\n", (out / "Demo" / "figure.zki").c_str());
+    const std::filesystem::path script(scriptDir.empty() ? outDir : scriptDir);
+    if (!writeFigure(out) || !writeMovie(out)) {
+        std::fprintf(stderr, "qv_make_demo: cannot write the demo movie into %s\n", out.c_str());
         return 1;
     }
-    auto figure = std::make_unique<qv::ModelSlot>();
-    qv::buildDemoFigure(*figure, "Demo\\figure.zki");
-    if (qv::Result written = qv::writeZkpFile(*figure, 2006000, (out / "Demo" / "figure.zkp").string()); !written) {
-        std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    if (!source.empty() && !writeFigure(script)) {
+        std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
     }
     std::string anim2dError;
@@ -72,7 +96,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
             return 1;
         }
-        if (!writeFile(out / "Program.ZKS", qv::writeZks(program))) {
+        if (!writeFile(script / "Program.ZKS", qv::writeZks(program))) {
             std::fprintf(stderr, "qv_make_demo: cannot write Program.ZKS\n");
             return 1;
         }

@@ -1,0 +1,67 @@
+// The bundled demo movie played headless: a seek to a frame shows the picture that playing to it shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "tools/render_session.h"
+
+namespace qv {
+namespace {
+
+std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
+    RenderSessionOptions options;
+    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    options.startFrame = startFrame;
+    RenderSession session;
+    std::string error;
+    EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    for (long f = 0; f < frames; ++f)
+        if (!session.nextFrame()) return {};
+    EXPECT_EQ(session.engine().state().movie.currentFrame, startFrame > 0 ? startFrame + frames - 1 : frames);
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(session.readFrame(w, h, rgba));
+    return rgba;
+}
+
+TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
+    for (long frame : {90L, 250L, 400L}) {
+        const std::vector<std::uint8_t> played = frameOf(0, frame);
+        const std::vector<std::uint8_t> sought = frameOf(frame, 1);
+        ASSERT_EQ(played.size(), sought.size());
+        ASSERT_FALSE(played.empty());
+        long off = 0;
+        for (std::size_t i = 0; i + 3 < played.size(); i += 4)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(played[i + c]) - int(sought[i + c])) > 12) {
+                    ++off;
+                    break;
+                }
+        EXPECT_LE(off, static_cast<long>(played.size() / 4 / 250)) << "frame " << frame << ": " << off << " pixels differ";
+    }
+}
+
+TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
+    RenderSessionOptions options;
+    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const EngineState& st = session.engine().state();
+    EXPECT_EQ(st.movie.movieName, "Movie.ZKV");
+    EXPECT_TRUE(st.movieRepeat);
+    for (int f = 0; f < 480; ++f) ASSERT_TRUE(session.nextFrame());
+    EXPECT_EQ(st.movie.movieName, "Demo\\Scene2.ZKV");
+    for (int f = 0; f < 800; ++f) ASSERT_TRUE(session.nextFrame());
+    EXPECT_EQ(st.movieState, MoviePlaying);
+    EXPECT_EQ(st.movie.movieName, "Demo\\Scene2.ZKV");
+    EXPECT_EQ(st.movie.currentFrame, (480 + 800 - 480) % 360);
+    ASSERT_TRUE(st.modelSlots[2]);
+    EXPECT_EQ(st.modelSlots[2]->currentMotion, 1);  // walking
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,220 @@
+#include "tools/demo/demo_movie.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/fs/sjis.h"
+#include "tools/zkv_writer.h"
+
+namespace qv::demo {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+MovieKey at(int frame) { return neutralMovieKey(frame); }
+
+// A camera key: the eye's z is stored doubled (the player halves it).
+MovieKey camera(int frame, float x, float y, float z, float tx, float ty, float tz) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y, k.position[2] = z * 2.0f;
+    k.target[0] = tx, k.target[1] = ty, k.target[2] = tz;
+    return k;
+}
+
+// A figure key: motion, place on the floor and heading (degrees about the vertical).
+MovieKey figure(int frame, int motion, float x, float z, float heading) {
+    MovieKey k = at(frame);
+    k.value = motion;
+    k.position[0] = x, k.position[2] = z;
+    k.quaternion[0] = 0, k.quaternion[1] = std::sin(heading * kPi / 360.0f), k.quaternion[2] = 0;
+    k.quaternion[3] = std::cos(heading * kPi / 360.0f);
+    return k;
+}
+
+MovieKey picture(int frame, float x, float y, float alpha) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y;
+    k.colour[3] = alpha;
+    return k;
+}
+
+MovieKey valued(int frame, int value) {
+    MovieKey k = at(frame);
+    k.value = value;
+    return k;
+}
+
+ZkvItemRecord item(const char* utf8Name, std::int32_t kind, std::vector<MovieKey> keys, const char* file = "") {
+    ZkvItemRecord r;
+    r.name = utf8ToSjis(utf8Name);
+    r.trailerName = r.name;
+    r.kind = kind;
+    r.keys = std::move(keys);
+    r.fileName = file;
+    return r;
+}
+
+ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
+    ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), "Demo\\figure.zkp");
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
+// 5 x 7 capitals for the title.
+const char* glyphRows(char c) {
+    switch (c) {
+        case 'Q': return "01110100011000110001101011001001101";
+        case 'U': return "10001100011000110001100011000101110";
+        case 'O': return "01110100011000110001100011000101110";
+        case 'R': return "11110100011000111110101001001010001";
+        case 'V': return "10001100011000110001100010101000100";
+        case 'A': return "01110100011000111111100011000110001";
+        case 'N': return "10001110011010110011100011000110001";
+        case 'E': return "11111100001000011110100001000011111";
+        default: return nullptr;
+    }
+}
+
+void put(std::vector<std::uint8_t>& bgra, int width, int x, int y, const std::uint8_t (&c)[4]) {
+    std::memcpy(&bgra[(static_cast<std::size_t>(y) * width + x) * 4], c, 4);
+}
+
+std::string le32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string le16(std::uint32_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string be32(std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+}  // namespace
+
+ZkvFile openingMovie() {
+    ZkvFile f;
+    f.version = kZkv2006060;
+    f.frameCount = 480;
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(item("カメラ", MovieCamera,
+                           {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
+                            camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
+    // Waves facing the camera, turns to the right and walks there, stops and looks back.
+    f.items.push_back(figureItem({figure(0, 0, 0, 0, 0), figure(170, 0, 0, 0, 0), figure(190, 1, 0, 0, -90),
+                                  figure(330, 1, 3.0f, 0, -90), figure(420, 1, 4.2f, 0, -90), figure(440, 0, 4.4f, 0, -20)}));
+    f.items.push_back(item("タイトル", MoviePicture, {picture(0, 320, 70, 0), picture(100, 320, 70, 255)},
+                           "Demo\\title.zki"));
+    f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 0), valued(40, 1), valued(200, 2), valued(340, 3), valued(470, 0)}));
+    f.items.push_back(item("効果音", MovieSound, {valued(0, 0), valued(180, 1)}));
+    f.musicFlag = 1;
+    f.musicName = utf8ToSjis("テーマ");
+    f.musicFile = "Demo\\theme.mid";
+    f.soundCount = 2;
+    f.sounds = {{utf8ToSjis("チャイム"), "Demo\\chime.wav"}};
+    f.subtitleCount = 4;
+    f.subtitles = {utf8ToSjis("クオルヴェインへようこそ。"), utf8ToSjis("これはリアルタイムのムービーです。"),
+                   utf8ToSjis("次の場面へ続きます。")};
+    f.nextMovie = "Demo\\Scene2.ZKV";
+    return f;
+}
+
+ZkvFile sceneMovie() {
+    ZkvFile f;
+    f.version = kZkv2006060;
+    f.frameCount = 360;
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    std::vector<MovieKey> orbit, walk;
+    for (int k = 0; k <= 8; ++k) {
+        const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
+        // The camera keeps half a circle's width ahead of the figure, looking at it.
+        const float fx = 3.5f * std::cos(a), fz = 3.5f * std::sin(a);
+        orbit.push_back(camera(k * 45, 11 * std::cos(a - 1.1f), 4.5f, 11 * std::sin(a - 1.1f), fx, 1.9f, fz));
+        walk.push_back(figure(k * 45, 1, fx, fz, -k * 45.0f - 180.0f));
+    }
+    f.items.push_back(item("カメラ", MovieCamera, orbit));
+    f.items.push_back(figureItem(walk));
+    f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
+    f.subtitleCount = 2;
+    f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
+    f.nextMovie = "Demo\\Scene2.ZKV";
+    return f;
+}
+
+std::vector<std::uint8_t> titlePicture(int& width, int& height) {
+    width = 256, height = 64;
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 0);
+    const float radius = 14;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Rounded corners: the distance outside the inner rectangle.
+            const float dx = std::max(0.0f, std::max(radius - x, x - (width - 1 - radius)));
+            const float dy = std::max(0.0f, std::max(radius - y, y - (height - 1 - radius)));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > radius) continue;
+            const bool border = d > radius - 3 || x < 3 || y < 3 || x > width - 4 || y > height - 4;
+            const float shade = 0.55f + 0.45f * (1.0f - static_cast<float>(y) / height);
+            const std::uint8_t panel[4] = {static_cast<std::uint8_t>(150 * shade), static_cast<std::uint8_t>(70 * shade),
+                                           static_cast<std::uint8_t>(30 * shade), 230};
+            const std::uint8_t gold[4] = {60, 200, 245, 255};
+            put(bgra, width, x, y, border ? gold : panel);
+        }
+    }
+    const std::string title = "QUORVANE";
+    const int scale = 5, advance = 6 * scale;
+    const int left = (width - static_cast<int>(title.size()) * advance + scale) / 2, top = (height - 7 * scale) / 2;
+    const std::uint8_t ink[4] = {235, 245, 255, 255};
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const char* rows = glyphRows(title[i]);
+        for (int gy = 0; gy < 7 && rows; ++gy)
+            for (int gx = 0; gx < 5; ++gx)
+                if (rows[gy * 5 + gx] == '1')
+                    for (int sy = 0; sy < scale; ++sy)
+                        for (int sx = 0; sx < scale; ++sx)
+                            put(bgra, width, left + static_cast<int>(i) * advance + gx * scale + sx, top + gy * scale + sy, ink);
+    }
+    return bgra;
+}
+
+std::string chimeWav() {
+    const int rate = 22050, samples = rate * 6 / 10;
+    std::string data;
+    for (int i = 0; i < samples; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        const float envelope = std::exp(-6.0f * t) * std::min(1.0f, t * 400.0f);
+        const float v = envelope * (0.6f * std::sin(2 * kPi * 880 * t) + 0.3f * std::sin(2 * kPi * 1320 * t) +
+                                    0.1f * std::sin(2 * kPi * 2640 * t));
+        data += le16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 20000)));
+    }
+    return "RIFF" + le32(36 + static_cast<std::uint32_t>(data.size())) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) +
+           le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(data.size())) + data;
+}
+
+std::string themeMidi() {
+    // Eight bars in C major at 100 beats a minute: a melody on the vibraphone over held chords.
+    const int melody[] = {72, 76, 79, 76, 74, 77, 81, 77, 72, 76, 79, 84, 83, 79, 74, 71};
+    const int chords[4][3] = {{48, 55, 64}, {50, 57, 65}, {48, 55, 64}, {43, 50, 59}};
+    const int beat = 480;
+    std::string track;
+    auto delta = [&track](std::uint32_t ticks) {
+        std::string v(1, static_cast<char>(ticks & 0x7F));
+        while (ticks >>= 7) v.insert(v.begin(), static_cast<char>(0x80 | (ticks & 0x7F)));
+        track += v;
+    };
+    auto event = [&](std::uint32_t ticks, std::initializer_list<int> bytes) {
+        delta(ticks);
+        for (int b : bytes) track.push_back(static_cast<char>(b));
+    };
+    event(0, {0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0});  // 600000 µs a beat
+    event(0, {0xC0, 11});                          // vibraphone
+    event(0, {0xC1, 89});                          // warm pad
+    for (int bar = 0; bar < 8; ++bar) {
+        const int* chord = chords[bar % 4];
+        for (int n = 0; n < 3; ++n) event(0, {0x91, chord[n], 56});
+        for (int step = 0; step < 2; ++step) {
+            const int note = melody[(bar * 2 + step) % 16];
+            event(0, {0x90, note, 84});
+            event(beat * 2, {0x80, note, 0});
+        }
+        for (int n = 0; n < 3; ++n) event(0, {0x81, chord[n], 0});
+    }
+    event(0, {0xFF, 0x2F, 0x00});
+    return "MThd" + be32(6) + std::string("\0\0\0\1", 4) + std::string{char(beat >> 8), char(beat & 0xFF)} + "MTrk" +
+           be32(static_cast<std::uint32_t>(track.size())) + track;
+}
+
+}  // namespace qv::demo
