@@ -8,6 +8,7 @@
 #include "anim/model_pools.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
+#include "world/truncate_to_int.h"
 #include "world/key_search.h"
 #include "world/matrix_ops.h"
 
@@ -20,7 +21,7 @@ LayerState stateOfKey(const AnimationKey& k) {
 }
 
 // A colour channel between keys: truncated toward zero, then kept within 0..255.
-std::int32_t channel(float value) { return std::clamp(truncToInt(value), 0, 255); }
+std::int32_t channel(float value) { return std::clamp(truncateToInt(value), 0, 255); }
 
 template <class Each>
 void forActiveSlots(EngineContext& engine, Each&& each) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "world/model_slot.h"
+#include "world/truncate_to_int.h"
 
 namespace qv {
 
@@ -21,21 +22,13 @@ inline bool poolHas(std::size_t poolSize, std::int32_t count, std::int32_t index
     return index >= 0 && index < count && static_cast<std::size_t>(index) < poolSize;
 }
 
-// Truncation toward zero as a C cast does, without undefined behaviour for values outside int32.
-inline std::int32_t truncToInt(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 // A8R8G8B8 from four channel values already on the 0..255 scale: each truncated, R, G and B cut to
 // their low 8 bits, alpha shifted up as it is.
 inline std::uint32_t packTruncatedColour(float r, float g, float b, float a) {
-    const std::uint32_t A = static_cast<std::uint32_t>(truncToInt(a));
-    const std::uint32_t R = static_cast<std::uint32_t>(truncToInt(r)) & 0xFF;
-    const std::uint32_t G = static_cast<std::uint32_t>(truncToInt(g)) & 0xFF;
-    const std::uint32_t B = static_cast<std::uint32_t>(truncToInt(b)) & 0xFF;
+    const std::uint32_t A = static_cast<std::uint32_t>(truncateToInt(a));
+    const std::uint32_t R = static_cast<std::uint32_t>(truncateToInt(r)) & 0xFF;
+    const std::uint32_t G = static_cast<std::uint32_t>(truncateToInt(g)) & 0xFF;
+    const std::uint32_t B = static_cast<std::uint32_t>(truncateToInt(b)) & 0xFF;
     return (A << 24) + (R << 16) + (G << 8) + B;
 }
 

@@ -10,13 +10,21 @@
 #include "core/data_folder.h"
 #include "core/command_line.h"
 #include "core/engine.h"
+#include "platform/audio/capture_output.h"
+#include "platform/audio/sdl_audio_output.h"
+#include "core/input_record.h"
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
 #include "platform/text/freetype_font.h"
 #include "platform/window/headless_window.h"
+#include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
+#include "platform/process/launcher.h"
+#include "platform/ui/window_messages.h"
+#include "platform/ui/window_ui.h"
+#include "platform/gfx/display_report.h"
 
 namespace qv {
 
@@ -71,23 +79,40 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
         std::string why;
-        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight, &why);
+        // The menu bar sits in a strip above the client area, as a Win32 menu does outside it.
+        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, &why);
+        if (sdlWindow) sdlWindow->setMinimumOuterSize(100, 100);
         if (!sdlWindow) {
             std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
             options.headless = true;
         }
     }
 
+    // The verbose log, made before the device that writes to it and dropped after it.
+    StderrLogSink logSink;
+    LogSink* const log = options.verbose ? &logSink : nullptr;
     std::string deviceError;
     std::unique_ptr<gfx::Device> device =
-        sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError)
-                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError);
+        sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError, log)
+                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError, log);
     if (!device) std::fprintf(stderr, "quorvane: no graphics device: %s\n", deviceError.c_str());
+
+    // The menu bar and the file dialog, drawn over the device's frame in the window.
+    std::unique_ptr<WindowUi> windowUi;
+    gfx::DisplayReport displays = gfx::defaultDisplayReport();
+    if (sdlWindow && device) {
+        gfx::Device* shown = device.get();
+        windowUi = std::make_unique<WindowUi>(sdlWindow->handle(), [shown] { return gfx::showLastFrame(*shown); });
+        gfx::setWindowOverlay(*device, windowUi.get());
+        sdlWindow->attachUi(windowUi.get());
+        displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
+    }
+    ProcessLauncher launcher;
 
     HeadlessWindow headlessWindow;
     StderrMessageSink stderrMessages;
-    SdlMessageSink windowMessages(sdlWindow.get());
-    StderrLogSink logSink;
+    SdlMessageSink sdlMessages(sdlWindow.get());
+    WindowMessageSink windowMessages(windowUi.get(), sdlMessages);
     FreeTypeFont font;
     RealClock realClock;
     FixedClock fixedClock(options.fixedStepMs > 0 ? options.fixedStepMs : 1.0);
@@ -97,11 +122,61 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.window = sdlWindow ? static_cast<Window*>(sdlWindow.get()) : &headlessWindow;
     platform.clock = options.fixedStepMs > 0 ? static_cast<Clock*>(&fixedClock) : &realClock;
     platform.messages = sdlWindow ? static_cast<MessageSink*>(&windowMessages) : &stderrMessages;
-    platform.log = options.verbose ? &logSink : nullptr;
+    platform.log = log;
     platform.notices = &logSink;  // what is not built yet is said whatever the verbosity
     platform.font = &font;
+    platform.displays = &displays;
+    platform.chooser = windowUi.get();
+    platform.launcher = &launcher;
+
+    // A recorded session: its messages replayed at their passes, or this session's messages kept.
+    Engine* running = nullptr;
+    auto passOf = [&running] { return running ? running->passes() : 0L; };
+    std::unique_ptr<ReplayWindow> replayWindow;
+    if (!options.replayInput.empty()) {
+        std::string why;
+        std::deque<RecordedEvent> events = readInputRecording(options.replayInput, &why);
+        if (!why.empty()) std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+        if (events.empty() && !why.empty()) return 2;
+        replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
+        platform.window = replayWindow.get();
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, std::fclose);
+    std::unique_ptr<RecordingWindow> recordingWindow;
+    if (!options.recordInput.empty()) {
+        recordFile.reset(std::fopen(options.recordInput.c_str(), "w"));
+        if (!recordFile) {
+            std::fprintf(stderr, "quorvane: cannot write the input recording %s\n", options.recordInput.c_str());
+            return 2;
+        }
+        recordingWindow = std::make_unique<RecordingWindow>(*platform.window, recordFile.get(), passOf);
+        platform.window = recordingWindow.get();
+    }
+
+    // Sound: a capture file when asked for (headless too), else the desktop's device in a window.
+    std::unique_ptr<CaptureOutput> capture;
+    std::unique_ptr<SdlAudioOutput> speakers;
+    if (!options.audioOut.empty()) {
+        std::string why;
+        capture = CaptureOutput::create(options.audioOut, &why);
+        if (!capture) {
+            std::fprintf(stderr, "quorvane: cannot record the sound: %s\n", why.c_str());
+            return 1;
+        }
+        platform.audio = capture.get();
+    } else if (!options.headless) {
+        std::string why;
+        speakers = SdlAudioOutput::open(&why);
+        if (speakers) {
+            speakers->setListenerVolume(options.mute ? 0.0f : static_cast<float>(options.volumePercent / 100.0));
+            platform.audio = speakers.get();
+        } else {
+            std::fprintf(stderr, "quorvane: no sound device (%s): playing without sound\n", why.c_str());
+        }
+    }
 
     Engine engine(platform, options);
+    running = &engine;
     if (!engine.initialise(programPathOf(argv0))) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1
@@ -118,8 +193,17 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     }
     engine.startUp(parsed.commandLine);
     engine.run();
-    if (!options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot)) return 1;
-    return engine.startFailed() || refusedModel ? 1 : 0;
+    const bool shotFailed = !options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot);
+    if (sdlWindow) sdlWindow->attachUi(nullptr);
+    if (device) gfx::setWindowOverlay(*device, nullptr);
+    windowUi.reset();
+    if (capture) {
+        if (Result r = capture->finish(); !r) {
+            std::fprintf(stderr, "quorvane: %s\n", r.message.c_str());
+            return 1;
+        }
+    }
+    return shotFailed || engine.startFailed() || refusedModel ? 1 : 0;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "assets/format_file.h"
 #include "assets/texture_cache.h"
 #include "assets/zka_reader.h"
 #include "platform/fs/path_resolver.h"
@@ -11,10 +12,6 @@
 namespace qv {
 
 namespace {
-
-void show(EngineContext& engine, const std::string& lead, const std::string& sjisPath, const std::string& tail = {}) {
-    engine.showMessage(lead + sjisToUtf8(sjisPath) + tail);
-}
 
 AnimationSlot* recordAt(const EngineContext& engine, int slot) {
     if (slot < 0 || slot >= kAnimationSlotCount) return nullptr;
@@ -28,20 +25,9 @@ bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileN
         engine.notice("2D animation slot %d is outside 0..7: %s is not loaded", slot, sjisToUtf8(sjisFileName).c_str());
         return false;
     }
-    if (sjisFileName.empty()) {
-        engine.showMessage("ファイル名が指定されていません。");
-        return false;
-    }
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) {
-        show(engine, "", sjisFileName, " を開くことができませんでした。");
-        return false;
-    }
     std::int32_t version = 0;
-    if (!readZkaHeader(bytes.data(), bytes.size(), version)) {
-        show(engine, "", sjisFileName, " は、ＺＫＡ形式ではありません。");
-        return false;
-    }
+    if (!readFormatFile(engine, sjisFileName, "ＺＫＡ", readZkaHeader, bytes, version)) return false;
 
     // From here the slot holds a new record: a refused file leaves it empty and not loaded.
     EngineState& st = engine.state();
@@ -50,19 +36,18 @@ bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileN
     held = std::make_unique<AnimationSlot>(slot);
     st.animationLoaded[static_cast<std::size_t>(slot)] = 1;
     if (version < kZka2003) {
-        show(engine, "ＺＫＡ形式のバージョンが古いので\n読み込むことができません。\n\n", sjisFileName);
+        showVersionTooOld(engine, "ＺＫＡ", sjisFileName);
         return false;
     }
     if (version > kZka2004050) {
-        show(engine, "ＺＫＡ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
-             sjisFileName);
+        showVersionTooNew(engine, "ＺＫＡ", sjisFileName);
         return false;
     }
     if (version == kZka2003 || version == kZka2004 || version == kZka2004050) {
         auto fresh = std::make_unique<AnimationSlot>(slot);
         const Result read = readZkaLayout(bytes.data(), bytes.size(), version, *fresh);
         if (!read) {
-            show(engine, "ZKA ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
+            showWithFileName(engine, "ZKA ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
             return false;
         }
         held = std::move(fresh);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "assets/format_file.h"
 #include "assets/texture_cache.h"
 #include "assets/zkb_reader.h"
 #include "platform/fs/path_resolver.h"
@@ -11,10 +12,6 @@
 namespace qv {
 
 namespace {
-
-void show(EngineContext& engine, const std::string& lead, const std::string& sjisPath, const std::string& tail = {}) {
-    engine.showMessage(lead + sjisToUtf8(sjisPath) + tail);
-}
 
 FlatModelSlot* recordAt(const EngineContext& engine, int slot) {
     if (slot < 0 || slot >= kZkbSlotCount) return nullptr;
@@ -28,27 +25,15 @@ bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileN
         engine.notice("flat figure slot %d is outside 0..31: %s is not loaded", slot, sjisToUtf8(sjisFileName).c_str());
         return false;
     }
-    if (sjisFileName.empty()) {
-        engine.showMessage("ファイル名が指定されていません。");
-        return false;
-    }
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) {
-        show(engine, "", sjisFileName, " を開くことができませんでした。");
-        return false;
-    }
     std::int32_t version = 0;
-    if (!readZkbHeader(bytes.data(), bytes.size(), version)) {
-        show(engine, "", sjisFileName, " は、ＺＫＢ形式ではありません。");
-        return false;
-    }
+    if (!readFormatFile(engine, sjisFileName, "ＺＫＢ", readZkbHeader, bytes, version)) return false;
     if (version < kZkb2004) {
-        show(engine, "ＺＫＢ形式のバージョンが古いので\n読み込むことができません。\n\n", sjisFileName);
+        showVersionTooOld(engine, "ＺＫＢ", sjisFileName);
         return false;
     }
     if (version > kZkb2004020) {
-        show(engine, "ＺＫＢ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
-             sjisFileName);
+        showVersionTooNew(engine, "ＺＫＢ", sjisFileName);
         return false;
     }
     EngineState& st = engine.state();
@@ -58,7 +43,7 @@ bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileN
         auto fresh = std::make_unique<FlatModelSlot>();
         const Result read = readZkbLayout(bytes.data(), bytes.size(), *fresh);
         if (!read) {
-            show(engine, "ZKB ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
+            showWithFileName(engine, "ZKB ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
             return false;
         }
         fresh->loaded = 1;

@@ -41,34 +41,41 @@ gfx::Texture* createFilledTexture(gfx::Device& device, int width, int height, co
     return texture;
 }
 
-void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]) {
+Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]) {
     if (texture) texture->Release();
     texture = nullptr;
     outSize[0] = outSize[1] = 0;
     gfx::Device* device = engine.device();
-    if (!device) return;
+    if (!device) return Result::failure(FailureKind::NoDevice, "no device to make a texture on");
+    const auto refused = [&](const Result& why) {
+        return Result::failure(why.kind, sjisToUtf8(sjisFileName) + ": " + why.message);
+    };
+    const auto noTexture = [&] {
+        return Result::failure(FailureKind::NoDevice, sjisToUtf8(sjisFileName) + ": the device made no texture");
+    };
 
     const std::string extension = extensionOf(sjisFileName);
     if (equalsIgnoringCase(extension, "zki")) {
         std::string bytes;
-        if (!readContentFile(sjisFileName, bytes)) return;
+        if (!readContentFile(sjisFileName, bytes))
+            return refused(Result::failure(FailureKind::NotFound, "cannot be read"));
         BgraImage image;
-        if (!readZki(bytes.data(), bytes.size(), image)) return;
+        if (const Result r = readZki(bytes.data(), bytes.size(), image); !r) return refused(r);
         outSize[0] = static_cast<float>(image.width);
         outSize[1] = static_cast<float>(image.height);
         texture = createFilledTexture(*device, image.width, image.height, image.pixels.data());
-        return;
+        return texture ? Result::success() : noTexture();
     }
     if (equalsIgnoringCase(extension, "psd")) {
         std::string bytes;
         if (readContentFile(sjisFileName, bytes)) {
             PsdImage image;
-            if (readPsd(bytes.data(), bytes.size(), image)) {
+            if (readPsd(bytes.data(), bytes.size(), image).ok()) {
                 outSize[0] = static_cast<float>(image.width);
                 outSize[1] = static_cast<float>(image.height);
                 const std::vector<std::uint8_t> pixels = psdToBgra(image);
                 texture = createFilledTexture(*device, image.width, image.height, pixels.data());
-                return;
+                return texture ? Result::success() : noTexture();
             }
         }
         // A PSD this reader does not take goes to the generic loader.
@@ -76,13 +83,12 @@ void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string&
     int width = 0, height = 0;
     Result failure;
     texture = loadGenericImageTexture(*device, sjisFileName, width, height, &failure);
-    if (texture) {
-        outSize[0] = static_cast<float>(width);
-        outSize[1] = static_cast<float>(height);
-        if (!failure.message.empty()) engine.log("image %s: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
-    } else {
-        engine.log("image %s not loaded: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
-    }
+    if (!texture) return refused(failure.message.empty() ? Result::failure(FailureKind::BadFormat, "not an image this runtime reads") : failure);
+    outSize[0] = static_cast<float>(width);
+    outSize[1] = static_cast<float>(height);
+    // A picture decoded in part (a JPEG cut short) is shown; what the decoder said goes to the log.
+    if (!failure.message.empty()) engine.log("image %s: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
+    return Result::success();
 }
 
 }  // namespace qv

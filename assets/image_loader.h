@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 class EngineContext;
 namespace gfx {
@@ -20,7 +22,8 @@ std::uint32_t powerOfTwoTextureSize(std::int32_t dimension);
 gfx::Texture* createFilledTexture(gfx::Device& device, int width, int height, const std::uint8_t* bgra);
 
 // Releases what `texture` holds, then loads the named image (Shift-JIS content path) into it.
-// outSize gets the image's own width and height, or (0, 0) when nothing was created.
-void loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]);
+// outSize gets the image's own width and height, or (0, 0) when nothing was created (the size of a
+// file read whose texture the device refused is kept, as the original kept it).
+Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::string& sjisFileName, float outSize[2]);
 
 }  // namespace qv

@@ -4,9 +4,11 @@
 
 #include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
+#include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
+#include "platform/bytes/byte_reader.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
@@ -15,46 +17,38 @@
 
 namespace qv {
 
-bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
-    return loadModelAs(engine, slot, sjisFileName, extensionOf(sjisFileName));
+Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadModelFileAs(engine, slot, sjisFileName, extensionOf(sjisFileName));
 }
 
-bool loadModelAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& extension,
-                 bool bindBones) {
+Result loadModelFileAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& extension,
+                       bool bindBones) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
-        return false;
+        return Result::failure(FailureKind::NotFound, "no file name given");
     }
     std::FILE* file = openContentFile(sjisFileName);
     if (!file) {
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         releaseModel(engine, slot);
-        return false;
+        return Result::failure(FailureKind::NotFound, sjisToUtf8(sjisFileName) + ": the file cannot be opened");
     }
     unsigned char head[7] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    // A file too short for its version reads as version 0.
-    const std::int32_t version =
-        got == sizeof head ? static_cast<std::int32_t>(head[3] | head[4] << 8 | head[5] << 16 |
-                                                       static_cast<std::uint32_t>(head[6]) << 24)
-                           : 0;
+    // The version follows the 3-byte magic; a file too short for it reads as version 0.
+    ByteReader in(head, got);
+    in.skip(3);
+    const std::int32_t version = in.i32();
 
-    bool read = false;
-    if (equalsIgnoringCase(extension, "dxf")) {
-        read = importDxf(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "lwo")) {
-        read = importLwo(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "mqo")) {
-        read = importMqo(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "mx")) {
-        read = importMx(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "rok")) {
-        read = importRok(engine, slot, sjisFileName);
-    } else if (equalsIgnoringCase(extension, "x")) {
-        read = importX(engine, slot, sjisFileName);
+    Result read;
+    if (const import::ImportFormat* format = importFormatFor(extension)) {
+        read = import::importFile(engine, slot, sjisFileName, *format);
     } else if (equalsIgnoringCase(extension, "zkp")) {
         read = loadZkp(engine, slot, version, sjisFileName);
+    } else {
+        // Nothing is loaded and the slot keeps what it held.
+        read = Result::failure(FailureKind::Unsupported, "no reader for the extension \"" + extension + "\"");
     }
 
     if (bindBones) {
@@ -62,6 +56,7 @@ bool loadModelAs(EngineContext& engine, int slot, const std::string& sjisFileNam
         bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
     }
     engine.resetClock();
+    if (!read) read.message = sjisToUtf8(sjisFileName) + ": " + read.message;
     return read;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 class EngineContext;
 // Loads a model file (Shift-JIS content path) into model slot `slot`, choosing the reader by the
@@ -8,12 +10,22 @@ class EngineContext;
 // bone matrices, binds the model's vertices to its bones and restarts the frame clock.
 // An empty name or a file that cannot be opened is reported with a message (the slot is emptied for
 // the latter); any other extension loads nothing and leaves the slot as it was.
-// True when the reader read the file.
-bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName);
+// The result says whether and why not the reader read the file (what the user saw, or for the
+// importers only the log, is already said).
+Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFileName);
 
 // The same load with the reader of `format` (an extension without its dot, any letter case) whatever
 // the file's own extension, for tools that are told the format. With bindBones false the load stops
 // before the bind matrices and the automatic binding: the model as the file gave it.
-bool loadModelAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& format,
-                 bool bindBones = true);
+Result loadModelFileAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& format,
+                       bool bindBones = true);
+
+// The same two, true when the reader read the file.
+inline bool loadModelByExtension(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadModelFile(engine, slot, sjisFileName).ok();
+}
+inline bool loadModelAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& format,
+                        bool bindBones = true) {
+    return loadModelFileAs(engine, slot, sjisFileName, format, bindBones).ok();
+}
 }  // namespace qv

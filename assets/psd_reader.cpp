@@ -33,49 +33,47 @@ void unpackPlane(ByteReader& in, std::vector<std::uint8_t>& plane) {
 
 }  // namespace
 
-bool readPsd(const void* data, std::size_t size, PsdImage& out, std::string* why) {
-    auto fail = [&](const char* text) {
-        if (why) *why = text;
-        return false;
-    };
+Result readPsd(const void* data, std::size_t size, PsdImage& out) {
+    using enum FailureKind;
+    auto fail = [](FailureKind kind, const char* text) { return Result::failure(kind, text); };
     ByteReader in(data, size);
-    if (in.u32be() != 0x38425053u) return fail("no 8BPS signature");
-    if (in.u16be() != 1) return fail("version is not 1");
+    if (in.u32be() != 0x38425053u) return fail(BadFormat, "no 8BPS signature");
+    if (in.u16be() != 1) return fail(Unsupported, "version is not 1");
     in.skip(6);
     const std::uint16_t channels = in.u16be();
     const std::uint32_t height = in.u32be();
     const std::uint32_t width = in.u32be();
     const std::uint16_t depth = in.u16be();
     const std::uint16_t mode = in.u16be();
-    if (in.failed()) return fail("the header is cut off");
-    if (channels > 16) return fail("more than 16 channels");
+    if (in.failed()) return fail(Truncated, "the header is cut off");
+    if (channels > 16) return fail(Unsupported, "more than 16 channels");
     // No channel at all would be an image of any size with no data behind it.
-    if (channels == 0) return fail("no channels");
-    if (depth != 8) return fail("depth is not 8");
-    if (mode != 3) return fail("colour mode is not RGB");
+    if (channels == 0) return fail(BadFormat, "no channels");
+    if (depth != 8) return fail(Unsupported, "depth is not 8");
+    if (mode != 3) return fail(Unsupported, "colour mode is not RGB");
     for (int section = 0; section < 3; ++section) {
         const std::uint32_t length = in.u32be();
-        if (!in.skip(length)) return fail("a section runs past the end of the file");
+        if (!in.skip(length)) return fail(Truncated, "a section runs past the end of the file");
     }
     const std::uint16_t compression = in.u16be();
-    if (in.failed()) return fail("the compression field is cut off");
-    if (compression > 1) return fail("compression is neither raw nor run-length");
-    if (width == 0 || height == 0) return fail("the width or height is 0");
+    if (in.failed()) return fail(Truncated, "the compression field is cut off");
+    if (compression > 1) return fail(Unsupported, "compression is neither raw nor run-length");
+    if (width == 0 || height == 0) return fail(BadFormat, "the width or height is 0");
 
     const int planesRead = std::min<int>(channels, 4);
     const std::uint64_t samples = static_cast<std::uint64_t>(width) * height;
     // The planes must be backed by the file: raw data byte for byte, run-length data at most 128 samples
     // for every two bytes. This keeps a hostile header from asking for gigabytes.
     if (compression == 0) {
-        if (!in.holds(samples * planesRead, 1)) return fail("the image data is cut off");
+        if (!in.holds(samples * planesRead, 1)) return fail(Truncated, "the image data is cut off");
     } else {
         const std::uint64_t table = static_cast<std::uint64_t>(height) * channels * 2;
-        if (!in.holds(table, 1)) return fail("the row table is cut off");
+        if (!in.holds(table, 1)) return fail(Truncated, "the row table is cut off");
         in.skip(static_cast<std::size_t>(table));
         if (samples * planesRead > static_cast<std::uint64_t>(in.remaining()) * 64 + 128)
-            return fail("the image is larger than its data can describe");
+            return fail(Truncated, "the image is larger than its data can describe");
     }
-    if (samples > (1u << 26)) return fail("the image is too large");
+    if (samples > (1u << 26)) return fail(TooLarge, "the image is too large");
 
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
@@ -87,7 +85,7 @@ bool readPsd(const void* data, std::size_t size, PsdImage& out, std::string* why
         else
             unpackPlane(in, out.planes[c]);
     }
-    return true;
+    return Result::success();
 }
 
 std::vector<std::uint8_t> psdToBgra(const PsdImage& image) {

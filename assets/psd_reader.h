@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace qv {
 
 struct PsdImage {
@@ -14,8 +16,8 @@ struct PsdImage {
     std::array<std::vector<std::uint8_t>, 4> planes;  // red, green, blue, alpha; width * height each
 };
 
-// False (and `why` set) when the file is not one the reader takes.
-bool readPsd(const void* data, std::size_t size, PsdImage& out, std::string* why = nullptr);
+// Fails, saying why, when the file is not one the reader takes.
+Result readPsd(const void* data, std::size_t size, PsdImage& out);
 
 // The four planes as B G R A pixels; a 3-channel file gets alpha 0 for pure black and 255 otherwise.
 std::vector<std::uint8_t> psdToBgra(const PsdImage& image);

@@ -5,6 +5,7 @@
 #include "world/context.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
+#include "world/truncate_to_int.h"
 #include "platform/gfx/device.h"
 
 namespace qv {
@@ -25,7 +26,7 @@ int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::strin
     handle.cacheIndex = index;
     entry.fileName = sjisFileName;
     float size[2];
-    loadImage(engine, entry.texture, sjisFileName, size);
+    if (const Result r = loadImage(engine, entry.texture, sjisFileName, size); !r) engine.log("%s", r.message.c_str());
     entry.width = size[0];
     entry.height = size[1];
     if (entry.texture) {
@@ -66,16 +67,17 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     if (besideModel)
         engine.log("texture %s not found; taking %s beside the model", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
-    loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size);
-    model->textures[textureIndex].width = static_cast<std::int32_t>(size[0]);
-    model->textures[textureIndex].height = static_cast<std::int32_t>(size[1]);
+    if (const Result r = loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size); !r)
+        engine.log("%s", r.message.c_str());
+    model->textures[textureIndex].width = truncateToInt(size[0]);
+    model->textures[textureIndex].height = truncateToInt(size[1]);
 }
 
 bool loadToonImage(EngineContext& engine) {
     ToonImage& toon = engine.state().toon;
     // The content path of the original, "%s\System\Toon.JPG" under the data folder.
     const std::string path = engine.state().dataFolder + "\\System\\Toon.JPG";
-    loadImage(engine, toon.texture, path, toon.size);
+    if (const Result r = loadImage(engine, toon.texture, path, toon.size); !r) engine.log("%s", r.message.c_str());
     if (toon.texture) {
         toon.available = 1;
         return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/bytes/byte_reader.h"
+#include "platform/bytes/checked_parse.h"
 #include "world/animation_slot.h"
 #include "world/sjis_literals.h"
 
@@ -13,65 +14,19 @@ namespace {
 
 constexpr std::size_t kKeyBytes = 48;
 
-class ZkaParser {
+class ZkaParser : CheckedParse {
 public:
     ZkaParser(const void* data, std::size_t size, std::int32_t version, AnimationSlot& a)
-        : in_(data, size), version_(version), a_(a) {}
+        : CheckedParse(data, size), version_(version), a_(a) {}
 
     Result parse() {
         in_.skip(7);
         a_.version = version_;
         const bool ok = version_ == kZka2003 ? entries2003() : layout2004();
-        if (ok) return Result::success();
-        return Result::failure(kind_, why_.empty() ? "the file ends early" : why_);
+        return result(ok);
     }
 
 private:
-    bool fail(FailureKind kind, const char* format, long long a = 0, long long b = 0, long long c = 0) {
-        if (why_.empty()) {
-            char text[200];
-            std::snprintf(text, sizeof text, format, a, b, c);
-            why_ = text;
-            kind_ = kind;
-        }
-        return false;
-    }
-    // The end of the file reached inside the named part.
-    bool ended(const char* what) {
-        if (!in_.failed()) return true;
-        if (why_.empty()) {
-            why_ = std::string("the file ends inside the ") + what;
-            kind_ = FailureKind::Truncated;
-        }
-        return false;
-    }
-    // The file is shorter than what its counts announce.
-    bool cutShort(const char* what) {
-        if (why_.empty()) {
-            why_ = std::string("the file ends inside the ") + what;
-            kind_ = FailureKind::Truncated;
-        }
-        return false;
-    }
-    bool count(std::int64_t value, std::int64_t capacity, const char* what) {
-        if (value >= 0 && value <= capacity) return true;
-        char format[120];
-        std::snprintf(format, sizeof format, "%s count %%lld is outside 0..%%lld", what);
-        return fail(value < 0 ? FailureKind::BadFormat : FailureKind::TooLarge, format, value, capacity);
-    }
-    bool string(std::string& out, const char* what) {
-        const std::int32_t n = in_.i32();
-        if (!ended(what)) return false;
-        if (n < 0 || n > 255) {
-            char format[120];
-            std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
-            return fail(FailureKind::BadFormat, format, n);
-        }
-        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
-        out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
-        in_.skip(static_cast<std::size_t>(n));
-        return true;
-    }
     bool imageIndex(std::int64_t image, std::int64_t layer, std::int64_t motion) {
         if (image >= 0 && image < kAnimationImageCapacity) return true;
         return fail(FailureKind::BadFormat, "a key of layer %lld, motion %lld shows image %lld (0..31)", layer, motion,
@@ -216,11 +171,8 @@ private:
         return ended("keys");
     }
 
-    ByteReader in_;
     std::int32_t version_;
     AnimationSlot& a_;
-    std::string why_;
-    FailureKind kind_ = FailureKind::Truncated;
 };
 
 }  // namespace

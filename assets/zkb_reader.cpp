@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/bytes/byte_reader.h"
+#include "platform/bytes/checked_parse.h"
 #include "world/flat_model_slot.h"
 
 namespace qv {
@@ -14,70 +15,19 @@ constexpr std::size_t kCornerBytes = 16;  // position, colour and UV indices, th
 constexpr std::size_t kBoneKeyBytes = 24;
 constexpr std::size_t kWeightBytes = 12;
 
-class ZkbParser {
+class ZkbParser : CheckedParse {
 public:
-    ZkbParser(const void* data, std::size_t size, FlatModelSlot& f) : in_(data, size), f_(f) {}
+    ZkbParser(const void* data, std::size_t size, FlatModelSlot& f) : CheckedParse(data, size), f_(f) {}
 
     Result parse() {
         in_.skip(3);
         f_.version = in_.i32();
         const bool ok = ended("header") && pools() && faces() && textures() && groups() && settings() && motions() &&
                         bones();
-        if (ok) return Result::success();
-        return Result::failure(kind_, why_.empty() ? "the file ends early" : why_);
+        return result(ok);
     }
 
 private:
-    bool fail(FailureKind kind, const char* format, long long a = 0, long long b = 0, long long c = 0) {
-        if (why_.empty()) {
-            char text[200];
-            std::snprintf(text, sizeof text, format, a, b, c);
-            why_ = text;
-            kind_ = kind;
-        }
-        return false;
-    }
-    bool ended(const char* what) {
-        if (!in_.failed()) return true;
-        if (why_.empty()) {
-            why_ = std::string("the file ends inside the ") + what;
-            kind_ = FailureKind::Truncated;
-        }
-        return false;
-    }
-    // The file is shorter than what its counts announce.
-    bool cutShort(const char* what) {
-        if (why_.empty()) {
-            why_ = std::string("the file ends inside the ") + what;
-            kind_ = FailureKind::Truncated;
-        }
-        return false;
-    }
-    bool count(std::int64_t value, std::int64_t capacity, const char* what) {
-        if (value >= 0 && value <= capacity) return true;
-        char format[120];
-        std::snprintf(format, sizeof format, "%s count %%lld is outside 0..%%lld", what);
-        return fail(value < 0 ? FailureKind::BadFormat : FailureKind::TooLarge, format, value, capacity);
-    }
-    bool holds(std::uint64_t n, std::uint64_t bytes, const char* what) {
-        if (in_.holds(n, bytes)) return true;
-        char format[120];
-        std::snprintf(format, sizeof format, "%s count %%lld is more than the rest of the file holds", what);
-        return fail(FailureKind::Truncated, format, static_cast<long long>(n));
-    }
-    bool string(std::string& out, const char* what) {
-        const std::int32_t n = in_.i32();
-        if (!ended(what)) return false;
-        if (n < 0 || n > 255) {
-            char format[120];
-            std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
-            return fail(FailureKind::BadFormat, format, n);
-        }
-        if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
-        out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
-        in_.skip(static_cast<std::size_t>(n));
-        return true;
-    }
     // An index inside its pool; an empty pool accepts index 0, which files without that pool carry.
     bool index(std::int64_t value, std::size_t pool, const char* what, std::int64_t face) {
         if (value < static_cast<std::int64_t>(pool) || (pool == 0 && value == 0)) return true;
@@ -220,10 +170,7 @@ private:
         return ended("bones");
     }
 
-    ByteReader in_;
     FlatModelSlot& f_;
-    std::string why_;
-    FailureKind kind_ = FailureKind::Truncated;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace qv {
 
 struct BgraImage {
@@ -12,7 +14,7 @@ struct BgraImage {
     std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, B G R A
 };
 
-// False (and `why` set) when the header is short, a dimension is not positive, or the pixels are cut off.
-bool readZki(const void* data, std::size_t size, BgraImage& out, std::string* why = nullptr);
+// Fails when the header is short, a dimension is not positive, or the pixels are cut off.
+Result readZki(const void* data, std::size_t size, BgraImage& out);
 
 }  // namespace qv

@@ -27,15 +27,18 @@ public:
     ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model)
         : in_(data, size), version_(version), m_(model) {}
 
-    bool parse(std::string& why) {
-        const bool ok = parseAll();
-        if (!ok) why = why_.empty() ? "the file ends early" : why_;
-        return ok;
+    Result parse() {
+        if (parseAll()) return Result::success();
+        if (why_.empty()) return Result::failure(FailureKind::Truncated, "the file ends early");
+        return Result::failure(kind_, why_);
     }
 
 private:
-    bool fail(std::string text) {
-        if (why_.empty()) why_ = std::move(text);
+    bool fail(std::string text, FailureKind kind = FailureKind::BadFormat) {
+        if (why_.empty()) {
+            why_ = std::move(text);
+            kind_ = kind;
+        }
         return false;
     }
     bool failf(const char* format, long long a, long long b = 0) {
@@ -48,21 +51,21 @@ private:
         if (!in_.failed()) return true;
         char text[160];
         std::snprintf(text, sizeof text, "the file ends inside the %s", what);
-        return fail(text);
+        return fail(text, FailureKind::Truncated);
     }
     bool has(std::uint64_t count, std::uint64_t bytes, const char* what) {
         if (in_.holds(count, bytes)) return true;
         char text[200];
         std::snprintf(text, sizeof text, "%s count %llu is more than the rest of the file holds", what,
                       static_cast<unsigned long long>(count));
-        return fail(text);
+        return fail(text, FailureKind::Truncated);
     }
     bool count(std::int64_t value, std::int64_t capacity, const char* what) {
         if (value >= 0 && value <= capacity) return true;
         char text[160];
         std::snprintf(text, sizeof text, "%s count %lld is outside 0..%lld", what, static_cast<long long>(value),
                       static_cast<long long>(capacity));
-        return fail(text);
+        return fail(text, value > capacity ? FailureKind::TooLarge : FailureKind::BadFormat);
     }
     // A name for a 256-byte field.
     bool name(Text256& out, const char* what) {
@@ -116,7 +119,8 @@ private:
             return false;
         // Positions, normals, colours, UVs and one weight record per position.
         const std::uint64_t bytes = static_cast<std::uint64_t>(np) * 24 + nn * 12 + nc * 16 + nt * 8;
-        if (!in_.holds(bytes, 1)) return fail("the pool counts are more than the rest of the file holds");
+        if (!in_.holds(bytes, 1))
+            return fail("the pool counts are more than the rest of the file holds", FailureKind::Truncated);
         m_.positionCount = static_cast<std::int32_t>(np);
         m_.normalCount = static_cast<std::int32_t>(nn);
         m_.colourCount = static_cast<std::int32_t>(nc);
@@ -185,7 +189,8 @@ private:
             if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
             face.cornerCount = static_cast<std::uint8_t>(k);
             // The corners and the group index come from one checked block.
-            if (!in_.holds(1, k * cornerBytes + 4)) return fail("the file ends inside the faces");
+            if (!in_.holds(1, k * cornerBytes + 4))
+                return fail("the file ends inside the faces", FailureKind::Truncated);
             const std::uint8_t* p = in_.pointer();
             for (int c = 0; c < k; ++c, p += cornerBytes) {
                 std::int32_t v[4];
@@ -360,32 +365,42 @@ private:
     std::int32_t version_;
     ModelSlot& m_;
     std::string why_;
+    FailureKind kind_ = FailureKind::None;
 };
 
-void show(EngineContext& engine, const char* lead, const std::string& sjisPath) {
-    engine.showMessage(std::string(lead) + sjisToUtf8(sjisPath));
+// The message box text for a ZKP file that was not read; the file name follows it.
+std::string zkpMessage(const Result& r) {
+    switch (r.kind) {
+        case FailureKind::TooOld: return "現在 ZKP 2005 or 2006 しか対応していません。\n\n";
+        case FailureKind::TooNew:
+            return "ＺＫＰ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n";
+        default: return "ZKP ファイルが壊れているため読み込めません。\n" + r.message + "\n\n";
+    }
+}
+
+// Versions before 2004002 are too old; after 2006000 too new. Between them only the three known
+// versions are read, the rest loads as an empty model (as the original did).
+Result checkZkpVersion(std::int32_t version) {
+    if (version <= 2004001)
+        return Result::failure(FailureKind::TooOld, "version " + std::to_string(version) + " is older than 2004002");
+    if (version > kZkp2006)
+        return Result::failure(FailureKind::TooNew, "version " + std::to_string(version) + " is newer than 2006000");
+    return Result::success();
 }
 
 }  // namespace
 
-bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, std::string& why) {
-    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006) {
-        why = "not a version this reader reads";
-        return false;
-    }
-    return ZkpParser(data, size, version, model).parse(why);
+Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model) {
+    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006)
+        return Result::failure(FailureKind::Unsupported, "not a version this reader reads");
+    return ZkpParser(data, size, version, model).parse();
 }
 
-bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
-    if (!Model3_Init(engine, slot)) return false;
-    if (version <= 2004001) {
-        show(engine, "現在 ZKP 2005 or 2006 しか対応していません。\n\n", sjisPath);
-        return false;
-    }
-    if (version > kZkp2006) {
-        show(engine, "ＺＫＰ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
-             sjisPath);
-        return false;
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
+    if (!Model3_Init(engine, slot)) return Result::failure(FailureKind::TooLarge, "model slot outside the table");
+    if (Result r = checkZkpVersion(version); !r) {
+        engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
+        return r;
     }
     auto& st = engine.state();
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
@@ -393,14 +408,18 @@ bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::s
         std::string bytes;
         if (readContentFile(sjisPath, bytes)) {
             auto model = std::make_unique<ModelSlot>();
-            std::string why;
-            if (!readZkp(bytes.data(), bytes.size(), version, *model, why)) {
-                show(engine, ("ZKP ファイルが壊れているため読み込めません。\n" + why + "\n\n").c_str(), sjisPath);
-                return false;
+            if (Result r = readZkp(bytes.data(), bytes.size(), version, *model); !r) {
+                engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
+                return r;
             }
             model->slotIndex = slot;
             st.modelSlots[slot] = std::move(model);
+        } else {
+            // As the original: a file gone between the two opens leaves the default model, and loads.
+            engine.log("%s: the file cannot be read again; the default model stays", sjisPath.c_str());
         }
+    } else {
+        engine.log("%s: version %d lies between the known ones; nothing is read", sjisPath.c_str(), version);
     }
     ModelSlot& m = *st.modelSlots[slot];
     m.fileName = sjisPath;
@@ -417,7 +436,7 @@ bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::s
     if (m.boneCount >= 2 && (m.boneCount > 2 || m.motionCount > 1) && !m.bones[1].keyTables.empty() &&
         m.bones[1].keyTables[0].keyCount > 1)
         m.animated = 1;
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

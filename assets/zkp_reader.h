@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 class EngineContext;
 struct ModelSlot;
@@ -13,13 +15,13 @@ constexpr std::int32_t kZkp2006 = 2006000;
 
 // Reads a whole ZKP file held in memory into `model`, a new default record, with the layout of
 // `version`. Every count and index is checked against the rest of the file and against its table
-// before it is used; false, with `why` saying what is wrong, for a file that breaks them (the record
-// is then partly filled and must be dropped).
-bool readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, std::string& why);
+// before it is used; a failure says what is wrong with a file that breaks them (the record is then
+// partly filled and must be dropped).
+Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSlot& model);
 
 // Loads a ZKP file into model slot `slot`; `version` is the one load-by-extension read from the file.
 // Too old, too new and broken files are refused with a message and leave the slot holding a new
-// default model. True when the file was read.
-bool loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
+// default model (the user sees the message; the result says the same for the caller).
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
 
 }  // namespace qv

@@ -8,4 +8,7 @@ class EngineContext;
 bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop);
 // Stops and closes what plays.
 void mciStop(EngineContext& engine);
+// The player's "stopped" notification, delivered with the window messages: a looping file starts
+// again at once, any other is closed. Does nothing while no notification waits.
+void dispatchMusicEnd(EngineContext& engine);
 }  // namespace qv

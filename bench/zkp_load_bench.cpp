@@ -144,8 +144,8 @@ void ParseOnly(benchmark::State& state) {
     qv::readContentFile(benchFile(), data);
     for (auto _ : state) {
         auto model = std::make_unique<qv::ModelSlot>();
-        std::string why;
-        if (!qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model, why)) state.SkipWithError(why.c_str());
+        if (const qv::Result r = qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model); !r)
+            state.SkipWithError(r.message.c_str());
         benchmark::DoNotOptimize(model.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(data.size()) * state.iterations());

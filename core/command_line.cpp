@@ -29,8 +29,15 @@ std::string usageText() {
            "  --frames N          end after N rendered frames\n"
            "  --fixed-step MS     the clock advances MS milliseconds per main-loop pass\n"
            "  --screenshot FILE   write the last frame as PNG\n"
+           "  --audio-out FILE    record the sound into a WAV file (follows --fixed-step; no sound device)\n"
+           "  --mute              no sound from the sound device\n"
+           "  --volume PERCENT    volume of the sound device, 0 to 100\n"
            "  --movie FILE.zkv    play that movie as the File menu opens one\n"
            "  --start-frame N     start the movie at frame N\n"
+           "  --web-page URL      the page the menu's download command opens (else web-page in\n"
+           "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
+           "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,6 +80,25 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 return parsed;
             }
             parsed.options.dataDir = value;
+        } else if (a == "--mute") {
+            parsed.options.mute = true;
+        } else if (a == "--audio-out") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.audioOut = value;
+        } else if (a == "--volume") {
+            if (!needValue(i, a, value)) return parsed;
+            double percent = 0;
+            if (!parseDecimalNumber(a, value, 0, true, 100, percent, parsed.error)) return parsed;
+            parsed.options.volumePercent = percent;
+        } else if (a == "--web-page") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.webPage = value;
+        } else if (a == "--record-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.recordInput = value;
+        } else if (a == "--replay-input") {
+            if (!needValue(i, a, value)) return parsed;
+            parsed.options.replayInput = value;
         } else if (a == "--screenshot") {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.screenshot = value;

@@ -17,8 +17,14 @@ struct RuntimeOptions {
     double fixedStepMs = 0;     // > 0: the clock advances this much per main-loop pass
     std::string screenshot;     // PNG of the last frame
     bool verbose = false;
+    std::string audioOut;       // WAV file that records the mix, advanced by the engine's clock
+    bool mute = false;
+    double volumePercent = 100; // the listener's volume on the sound device (never in a capture)
     std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
     long startFrame = 0;        // > 0: the movie starts at this frame
+    std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
+    std::string recordInput;    // write every window message with its pass to this file
+    std::string replayInput;    // play the messages of this file at their passes instead of the user's
 };
 
 class Engine : public EngineContext {
@@ -57,15 +63,30 @@ public:
     // runs go as fast as they go.
     bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
 
+    // The window procedure: the program's handler (commands, Escape), then the framework's (sizing,
+    // activation, keys and mouse, menu loop, close). Tests hand messages here directly.
+    void dispatchMessage(const WindowEvent& event);
+    // A menu command of menu 141 (see platform/ui/menu_resource.h).
+    void runCommand(int command);
+    // Opens the maker's web page from the setting; false (with a message) when no address is set.
+    bool openWebPage();
+
     long framesRendered() const { return framesRendered_; }
     // The start file or the command line's model could not be loaded: the program goes on as the
     // original did, and its exit status says so at the end.
     bool startFailed() const { return startFailed_; }
     long stepsRun() const { return stepsRun_; }
+    // Main-loop passes begun so far (the pass a message arrives in).
+    long passes() const { return passes_; }
+    // Passes that ran nothing because the application was paused.
+    long pausedPasses() const { return pausedPasses_; }
+    bool quitting() const { return quit_; }
 
 private:
-    void handleWindowEvent(const WindowEvent& event);
     void handleMovieKey(int virtualKey);
+    void frameworkHandler(const WindowEvent& event);
+    void sizeWindowToFourByThree();
+    void closeWindow();
     void beginStartUp();
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
@@ -75,8 +96,11 @@ private:
     RuntimeOptions options_;
     long framesRendered_ = 0;
     long stepsRun_ = 0;
+    long pausedPasses_ = 0;
+    long passes_ = 0;
     bool quit_ = false;
     bool startFailed_ = false;
+    bool released_ = false;
     std::function<void(Engine&)> afterSteps_;
 };
 

@@ -1,6 +1,9 @@
 // The main loop: messages, fixed steps earned from elapsed time, one animation pass and one frame.
 #include "anim/advance_animations.h"
+#include "audio/music_player.h"
+#include "audio/sound_device.h"
 #include "core/engine.h"
+#include "device/device_framework.h"
 #include "device/frame_presenter.h"
 #include "movie/movie_player.h"
 #include "platform/gfx/device.h"
@@ -31,32 +34,6 @@ void Engine::waitForDueStep() {
     }
 }
 
-
-void Engine::handleWindowEvent(const WindowEvent& event) {
-    auto& st = state_;
-    switch (event.kind) {
-        case WindowEvent::Kind::Quit: quit_ = true; break;
-        case WindowEvent::Kind::KeyDown:
-            if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 1;
-            handleMovieKey(event.code);
-            break;
-        case WindowEvent::Kind::KeyUp:
-            if (event.code >= 0 && event.code < kKeyCount) st.keyDown[event.code] = 0;
-            // Escape closes at once, without asking.
-            if (event.code == 0x1B && platform_.window) platform_.window->close();
-            break;
-        case WindowEvent::Kind::MouseDown:
-        case WindowEvent::Kind::MouseUp: {
-            const int held = event.kind == WindowEvent::Kind::MouseDown ? 1 : 0;
-            if (event.code == 0) st.mouse.left = held;
-            if (event.code == 1) st.mouse.middle = held;
-            if (event.code == 2) st.mouse.right = held;
-            break;
-        }
-        case WindowEvent::Kind::Activate: resetClock(); break;
-        default: break;
-    }
-}
 
 // The viewer's movie keys, with Ctrl held: Space pauses and resumes, Right steps one frame while paused,
 // Left goes back one second, Shift+Left back to the start. The keys reach the key table all the same.
@@ -105,14 +82,22 @@ void Engine::step() {
 
 bool Engine::runPass() {
     if (quit_) return false;
+    ++passes_;
+    dispatchMusicEnd(*this);
+    // Active: take a waiting message without waiting; paused (a menu open, the size being changed):
+    // wait for the next one. No steps and no frames run while paused.
+    const bool paused = isPaused(*this);
     if (platform_.window) {
-        if (auto event = platform_.window->poll()) {
-            handleWindowEvent(*event);
+        if (auto event = paused ? platform_.window->wait() : platform_.window->poll()) {
+            dispatchMessage(*event);
             return !quit_;
         }
     }
-    if (platform_.device && platform_.device->TestCooperativeLevel() != gfx::DeviceStatus::Ok && platform_.clock)
-        platform_.clock->sleepMs(100);
+    if (isDeviceLost(*this) && platform_.clock) platform_.clock->sleepMs(100);
+    if (paused) {
+        ++pausedPasses_;
+        return !quit_;
+    }
 
     const double now = platform_.clock ? platform_.clock->nowMs() : 0.0;
     if (state_.clock.lastTime > now) state_.clock.lastTime = now;  // the 32-bit counter wrapped
@@ -137,6 +122,7 @@ bool Engine::runPass() {
             waitForDueStep();
         }
     }
+    pumpAudio(*this);
     if (platform_.clock) platform_.clock->endPass();
     return !quit_;
 }
@@ -144,6 +130,8 @@ bool Engine::runPass() {
 void Engine::run() {
     while (runPass()) {
         if (options_.frames > 0 && framesRendered_ >= options_.frames) break;
+        // Paused with no window to wake it: nothing can end the pause.
+        if (isPaused(*this) && (!platform_.window || platform_.window->headless())) break;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "assets/animation_loader.h"
+#include "audio/direct_music.h"
+#include "audio/sound_device.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
@@ -15,6 +17,8 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
+#include "device/device_framework.h"
+#include "render/text_font.h"
 #include "movie/movie_player.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
@@ -45,6 +49,8 @@ bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
+    // The window and the device from the enumerated settings; the framework has said why it failed.
+    if (!createWindowAndDevice(*this)) return false;
 
     followDataFolderMarkers();
     st.programPath = programPath;
@@ -66,11 +72,20 @@ bool Engine::initialise(const std::string& programPath) {
     st.textSettings.scale = 1.0f;
     st.clearColour = {0, 0, 0};
 
-    st.screenWidth = static_cast<int>(device.BackBufferWidth());
-    st.screenHeight = static_cast<int>(device.BackBufferHeight());
-    const float aspect = st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
-    device.SetTransform(gfx::TransformState::Projection,
-                        gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
+    // The device made again from the settings in force; its creation reads the back buffer's size and
+    // sets the projection.
+    releaseDevice(*this, false);
+    if (const gfx::DeviceError error = createDevice(*this); error != gfx::DeviceError::None) {
+        showDeviceError(*this, error, true);
+        return false;
+    }
+    // Shadows need multisampling in a window; in full screen they stay off.
+    if (deviceFramework(*this).windowed) applyShadowSetting(*this);
+    createTextFont(*this, 1.0f);
+
+    // The music synthesiser and the sound-effect device.
+    dmInitialise(*this);
+    openSoundDevice(*this);
 
     // Toon shading reads its ramp image from the System folder.
     if (st.useToon) loadToonImage(*this);

@@ -1,7 +1,9 @@
 #pragma once
 namespace qv {
 class EngineContext;
-// The device framework's frame entry: checks for a lost device, renders the frame and presents it.
-// False when the device is lost and the frame was not shown.
+// The device framework's frame entry, once per main-loop pass. A lost device is tested first: still
+// lost, the frame is skipped; ready to be reset, it is reset (and this frame skipped); a refused reset
+// ends the program. Otherwise the frame is rendered and presented; a present that reports the device
+// lost marks it so. True when a frame was shown.
 bool renderAndPresent(EngineContext& engine);
 }  // namespace qv

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::PsdImage image;
-    if (!qv::readPsd(data, size, image)) return 0;
+    if (!qv::readPsd(data, size, image).ok()) return 0;
     const std::vector<std::uint8_t> pixels = qv::psdToBgra(image);
     if (static_cast<std::uint64_t>(image.width) * image.height > (1u << 20)) return 0;
     qv::gfx::RecordingDevice device(1, 1);

@@ -9,11 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::XMesh mesh;
-    std::string error;
     qv::XReadLimits limits;
     limits.maxVertices = 5000;
     limits.maxTriangles = 5000;
-    if (!qv::readXFile(std::span(data, size), mesh, error, limits)) return 0;
+    if (!qv::readXFile(std::span(data, size), mesh, limits).ok()) return 0;
     if (mesh.positions.size() > limits.maxVertices || mesh.indices.size() > 3 * limits.maxTriangles) std::abort();
     if (mesh.normals.size() != mesh.positions.size() || mesh.uvs.size() != mesh.positions.size()) std::abort();
     if (mesh.indices.empty() || mesh.indices.size() % 3 != 0) std::abort();

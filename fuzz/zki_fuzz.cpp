@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::BgraImage image;
-    if (!qv::readZki(data, size, image)) return 0;
+    if (!qv::readZki(data, size, image).ok()) return 0;
     if (static_cast<std::uint64_t>(image.width) * image.height > (1u << 20)) return 0;
     qv::gfx::RecordingDevice device(1, 1);
     if (qv::gfx::Texture* t = qv::createFilledTexture(device, image.width, image.height, image.pixels.data())) t->Release();

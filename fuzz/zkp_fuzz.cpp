@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (std::int32_t version : {qv::kZkp2006, qv::kZkp2005, qv::kZkp2004}) {
         auto model = std::make_unique<qv::ModelSlot>();
-        std::string why;
-        if (!qv::readZkp(data, size, version, *model, why)) continue;
+        if (!qv::readZkp(data, size, version, *model).ok()) continue;
         auto runtime = std::make_unique<qv::ModelRuntime>();
         qv::computeNormals(model.get());
         qv::buildBindMatrices(*model, runtime->pose);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     qv::ZksFile file;
-    if (qv::parseZks(bytes, file)) return 0;
+    if (!qv::parseZks(bytes, file).ok()) return 0;
 
     qv::ZksFile again;
     std::string error;

@@ -5,6 +5,7 @@
 #include "platform/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
+#include "world/truncate_to_int.h"
 #include "world/matrix_ops.h"
 
 namespace qv {
@@ -25,7 +26,7 @@ void drawLayers(EngineContext& engine, gfx::Device& device, const AnimationSlot&
         OverlayPoint quad[4];
         for (int c = 0; c < 4; ++c) {
             const Vec3 p = transformPoint(Vec3{corners[c][0], corners[c][1], 0}, layer.world);
-            quad[c] = OverlayPoint{static_cast<float>(truncToInt(p.x + a.screenX)), static_cast<float>(truncToInt(p.y + a.screenY)),
+            quad[c] = OverlayPoint{static_cast<float>(truncateToInt(p.x + a.screenX)), static_cast<float>(truncateToInt(p.y + a.screenY)),
                                    s.red, s.green, s.blue, s.alpha, kUv[c][0], kUv[c][1]};
         }
         device.SetTexture(0, image.texture);

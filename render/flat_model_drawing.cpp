@@ -4,6 +4,7 @@
 #include "platform/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
+#include "world/truncate_to_int.h"
 
 namespace qv {
 
@@ -34,10 +35,10 @@ void drawFigure(EngineContext& engine, gfx::Device& device, const FlatModelSlot&
                 const float source[4] = {vc.x, vc.y, vc.z, vc.w};
                 const float* colour = f.vertexColours == 1 ? source : group.colour;
                 int channel[4];
-                for (int k = 0; k < 4; ++k) channel[k] = truncToInt(f.modelColour[k] / 255.0f * colour[k]);
+                for (int k = 0; k < 4; ++k) channel[k] = truncateToInt(f.modelColour[k] / 255.0f * colour[k]);
                 const Vec2& uv = at(f.uvs, fc.uv);
-                corner[c] = OverlayPoint{static_cast<float>(truncToInt(p.x + f.displayX)),
-                                         static_cast<float>(truncToInt(p.y + f.displayY)),
+                corner[c] = OverlayPoint{static_cast<float>(truncateToInt(p.x + f.displayX)),
+                                         static_cast<float>(truncateToInt(p.y + f.displayY)),
                                          channel[0], channel[1], channel[2], channel[3], uv.x, uv.y};
             }
             for (int k = 0; k + 2 < face.cornerCount; ++k) {

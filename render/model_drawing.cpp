@@ -4,6 +4,7 @@
 
 #include "anim/device_buffers.h"
 #include "anim/model_pools.h"
+#include "world/truncate_to_int.h"
 #include "world/context.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
@@ -22,10 +23,10 @@ constexpr int kPrefetchAhead = 24;  // faces: a few cache lines ahead of the exp
 
 // Channel c = trunc(model colour[c] / 255 x source[c]); `scale` holds the model colour / 255 per channel.
 inline std::uint32_t packDiffuse(const float (&scale)[4], float r, float g, float b, float a) {
-    return (static_cast<std::uint32_t>(truncToInt(scale[3] * a)) << 24) |
-           ((static_cast<std::uint32_t>(truncToInt(scale[0] * r)) & 0xFF) << 16) |
-           ((static_cast<std::uint32_t>(truncToInt(scale[1] * g)) & 0xFF) << 8) |
-           (static_cast<std::uint32_t>(truncToInt(scale[2] * b)) & 0xFF);
+    return (static_cast<std::uint32_t>(truncateToInt(scale[3] * a)) << 24) |
+           ((static_cast<std::uint32_t>(truncateToInt(scale[0] * r)) & 0xFF) << 16) |
+           ((static_cast<std::uint32_t>(truncateToInt(scale[1] * g)) & 0xFF) << 8) |
+           (static_cast<std::uint32_t>(truncateToInt(scale[2] * b)) & 0xFF);
 }
 
 // A pool as the corners read it: an index that names no entry reads as zero.

@@ -1,6 +1,6 @@
 #include "render/render_frame.h"
 
-#include "anim/model_pools.h"
+#include "world/truncate_to_int.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/animation_drawing.h"
@@ -8,6 +8,7 @@
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
+#include "render/video_frame.h"
 #include "render/renderer_state.h"
 #include "render/text_font.h"
 #include "render/unbuilt_passes.h"
@@ -84,13 +85,15 @@ int fadeAlpha(float fade) {
     if (!(fade == fade)) return 255;
     if (fade >= 1.0f) return 0;
     if (fade <= 0.0f) return 255;
-    return 255 - truncToInt(fade * 255.0f);
+    return 255 - truncateToInt(fade * 255.0f);
 }
 
 int renderFrame(EngineContext& engine) {
     gfx::Device* device = engine.device();
     EngineState& st = engine.state();
-    if (!device || st.isVideo) return 0;
+    if (!device) return 0;
+    // A video in the media player covers the scene, which is not drawn.
+    if (st.isVideo) return drawVideoFrame(engine), 0;
     RendererState& rs = rendererState(engine);
     // The effect path draws as this fixed-function path until the effect passes exist.
 
@@ -123,6 +126,7 @@ int renderFrame(EngineContext& engine) {
     device->SetTexture(0, nullptr);
     drawTextQueue(engine);
     drawFadeOverlay(engine, *device);
+    drawVideoPicture(engine);
     (void)rs;
     device->EndScene();
     return 0;

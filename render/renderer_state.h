@@ -34,6 +34,14 @@ struct GlyphAtlas {
     ~GlyphAtlas();
 };
 
+// The texture the video picture is copied into when a new frame arrives.
+struct VideoTexture {
+    gfx::Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t serial = 0;
+    ~VideoTexture();
+};
+
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
@@ -48,6 +56,7 @@ struct RendererState : SubsystemRecord {
     bool fontExists = false;
     long fontCreations = 0;
     GlyphAtlas atlas;
+    VideoTexture video;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "anim/model_pools.h"
+#include "world/truncate_to_int.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
 #include "platform/text/font_service.h"
@@ -260,7 +260,7 @@ bool createTextFont(EngineContext& engine, float scale) {
     rs.overlayScaleX = rs.scaleToScreen ? st.screenWidth * kInvDesignWidth : 1.0f;
     rs.overlayScaleY = rs.scaleToScreen ? st.screenHeight * kInvDesignHeight : 1.0f;
     ++rs.fontCreations;
-    const int height = truncToInt(rs.overlayScaleX * scale * 16.0f);
+    const int height = truncateToInt(rs.overlayScaleX * scale * 16.0f);
     FontService* font = engine.platform().font;
     rs.fontExists = font && height > 0 && font->setCellHeight(height);
     return rs.fontExists;

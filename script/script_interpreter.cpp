@@ -15,7 +15,7 @@
 #include "assets/slot_operations.h"
 #include "world/context.h"
 #include "world/text_queue.h"
-#include "script/script_numbers.h"
+#include "world/truncate_to_int.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
 

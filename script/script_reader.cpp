@@ -57,10 +57,10 @@ bool readScriptFile(EngineContext& engine, const std::string& path) {
     std::string bytes;
     if (readContentFile(path, bytes)) {
         ZksFile file;
-        if (auto refusal = parseZks(bytes, file)) {
+        if (const Result refusal = parseZks(bytes, file); !refusal) {
             // Nothing of a refused file runs: the store stays as reset, with its empty main function.
             const std::string name = isValidUtf8(path) ? path : sjisToUtf8(path);
-            engine.showMessage(refusalMessage(*refusal, name));
+            engine.showMessage(refusalMessage(refusal, name));
         } else {
             loadProgramIntoStore(file, store);
             accepted = true;

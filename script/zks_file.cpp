@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/bytes/byte_reader.h"
+
 namespace qv {
 
 namespace {
@@ -10,70 +12,89 @@ struct ZksPlace {
     int variable = -1, function = -1, instruction = -1;
 };
 
-ZksRefusal refusalAt(ZksRefusal::Kind kind, std::int64_t value, std::int64_t limit, const ZksPlace& where) {
-    ZksRefusal r;
-    r.kind = kind;
-    r.value = value;
-    r.limit = limit;
-    r.variable = where.variable;
-    r.function = where.function;
-    r.instruction = where.instruction;
-    return r;
+// The limits a file can go beyond. The refusal's message is the clause the message box shows after
+// the file name (the record, the value and the limit).
+enum class ZksLimit { VariableCount, FunctionCount, InstructionCount, TextLength, VariableReference, CountBeyondFile };
+
+Result refusalAt(ZksLimit limit, std::int64_t value, std::int64_t bound, const ZksPlace& where) {
+    std::string place;
+    if (where.variable >= 0) place = "変数 " + std::to_string(where.variable) + " の";
+    if (where.function >= 0) place = "関数 " + std::to_string(where.function) + " の";
+    if (where.instruction >= 0) place += "命令 " + std::to_string(where.instruction) + " の";
+    const std::string v = std::to_string(value);
+    const std::string b = std::to_string(bound);
+    // A negative count or a reference out of range is damage; the rest go beyond a limit of the format.
+    FailureKind kind = value < 0 ? FailureKind::BadFormat : FailureKind::TooLarge;
+    std::string what;
+    switch (limit) {
+        case ZksLimit::VariableCount: what = "変数の数 " + v + " が上限の " + b + " を超えています"; break;
+        case ZksLimit::FunctionCount: what = "関数の数 " + v + " が上限の " + b + " を超えています"; break;
+        case ZksLimit::InstructionCount: what = place + "命令の数 " + v + " が上限の " + b + " を超えています"; break;
+        case ZksLimit::TextLength:
+            what = place + "文字列の長さ " + v + " バイトが上限の " + b + " バイトを超えています";
+            break;
+        case ZksLimit::VariableReference:
+            what = place + "変数参照 " + v + " が -1 から " + b + " の範囲を外れています";
+            kind = FailureKind::BadFormat;
+            break;
+        case ZksLimit::CountBeyondFile:
+            what = place + "数 " + v + " がファイルの残り " + b + " バイトに収まりません";
+            kind = FailureKind::Truncated;
+            break;
+    }
+    return Result::failure(kind, std::move(what));
 }
 
 // Walks the file field by field. `shortFile` is set when a field runs past the end; `refusal` when a
 // field goes beyond a limit of the format.
 class ZksParser {
 public:
-    explicit ZksParser(std::string_view bytes) : bytes_(bytes) {}
+    explicit ZksParser(std::string_view bytes) : in_(bytes) {}
 
-    std::optional<ZksRefusal> refusal;
+    Result refusal;
     bool shortFile = false;
 
-    std::size_t position() const { return pos_; }
-    std::size_t remaining() const { return bytes_.size() - pos_; }
-    bool stopped() const { return shortFile || refusal.has_value(); }
+    std::size_t position() const { return in_.position(); }
+    std::size_t remaining() const { return in_.remaining(); }
+    bool stopped() const { return shortFile || !refusal.ok(); }
 
     bool readInt(std::int32_t& out) {
         if (stopped()) return false;
         if (remaining() < 4) return fail();
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes_[pos_ + i])) << (8 * i);
-        std::memcpy(&out, &v, 4);
-        pos_ += 4;
+        out = in_.i32();
         return true;
     }
     bool readFloat(float& out) {
-        std::int32_t bits = 0;
-        if (!readInt(bits)) return false;
-        std::memcpy(&out, &bits, 4);
+        if (stopped()) return false;
+        if (remaining() < 4) return fail();
+        out = in_.f32();
         return true;
     }
     bool readText(ZksText& out, const ZksPlace& where) {
         std::int32_t length = 0;
         if (!readInt(length)) return false;
         if (length >= static_cast<std::int32_t>(sizeof(Text256::bytes)))
-            return refuse(refusalAt(ZksRefusal::TextLength, length, 255, where));
-        if (length > 0 && remaining() < static_cast<std::size_t>(length)) return fail();
+            return refuse(refusalAt(ZksLimit::TextLength, length, 255, where));
+        if (length > 0 && !in_.holds(static_cast<std::size_t>(length), 1)) return fail();
         out.length = length;
         if (length > 0) {
-            out.bytes.assign(bytes_.substr(pos_, static_cast<std::size_t>(length)));
-            pos_ += static_cast<std::size_t>(length);
+            out.bytes.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(length));
+            in_.skip(static_cast<std::size_t>(length));
         }
         return true;
     }
     // A count of records: within 0..capacity, and no more records than the rest of the file can hold.
-    bool readCount(std::int32_t& out, ZksRefusal::Kind kind, int capacity, std::size_t minRecord,
+    bool readCount(std::int32_t& out, ZksLimit kind, int capacity, std::size_t minRecord,
                    const ZksPlace& where) {
         if (!readInt(out)) return false;
         if (out < 0 || out > capacity) return refuse(refusalAt(kind, out, capacity, where));
-        if (static_cast<std::size_t>(out) * minRecord > remaining())
-            return refuse(refusalAt(ZksRefusal::CountBeyondFile, out, static_cast<std::int64_t>(remaining()), where));
+        if (!in_.holds(static_cast<std::uint64_t>(out), minRecord))
+            return refuse(refusalAt(ZksLimit::CountBeyondFile, out, static_cast<std::int64_t>(remaining()), where));
         return true;
     }
     bool readReference(std::int32_t& out, const ZksPlace& where) {
         if (!readInt(out)) return false;
-        if (out < -1 || out >= kScriptVariableCapacity) return refuse(refusalAt(ZksRefusal::VariableReference, out, 99, where));
+        if (out < -1 || out >= kScriptVariableCapacity) return refuse(refusalAt(ZksLimit::VariableReference, out, 99, where));
         return true;
     }
 
@@ -82,13 +103,12 @@ private:
         shortFile = true;
         return false;
     }
-    bool refuse(ZksRefusal r) {
+    bool refuse(Result r) {
         refusal = std::move(r);
         return false;
     }
 
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
+    ByteReader in_;
 };
 
 
@@ -110,7 +130,7 @@ bool readFunction(ZksParser& p, ZksFunction& fn, std::size_t number) {
     if (!p.readText(fn.name, where)) return false;
     fn.nameRead = true;
     std::int32_t count = 0;
-    if (!p.readCount(count, ZksRefusal::InstructionCount, kScriptInstructionCapacity, kZksMinInstructionRecord, where))
+    if (!p.readCount(count, ZksLimit::InstructionCount, kScriptInstructionCapacity, kZksMinInstructionRecord, where))
         return false;
     fn.instructions.resize(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < fn.instructions.size(); ++i)
@@ -129,20 +149,20 @@ bool readVariable(ZksParser& p, ZksVariable& var, std::size_t number) {
 
 }  // namespace
 
-std::optional<ZksRefusal> parseZks(std::string_view bytes, ZksFile& file) {
+Result parseZks(std::string_view bytes, ZksFile& file) {
     file = ZksFile{};
     ZksParser p(bytes);
     std::size_t recordStart = 0;
-    const auto cutHere = [&](ZksCut cut) -> std::optional<ZksRefusal> {
-        if (p.refusal) return p.refusal;
+    const auto cutHere = [&](ZksCut cut) -> Result {
+        if (!p.refusal) return p.refusal;
         file.cut = cut;
         file.tail.assign(bytes.substr(recordStart));
-        return std::nullopt;
+        return Result::success();
     };
 
     std::int32_t signature = 0;
     if (!p.readInt(signature) || !p.readInt(file.version) ||
-        !p.readCount(file.variableCount, ZksRefusal::VariableCount, kScriptVariableCapacity, kZksMinVariableRecord,
+        !p.readCount(file.variableCount, ZksLimit::VariableCount, kScriptVariableCapacity, kZksMinVariableRecord,
                      ZksPlace{}))
         return cutHere(ZksCut::Header);
     std::memcpy(file.signature.data(), bytes.data(), 4);
@@ -155,7 +175,7 @@ std::optional<ZksRefusal> parseZks(std::string_view bytes, ZksFile& file) {
     }
 
     recordStart = p.position();
-    if (!p.readCount(file.functionCount, ZksRefusal::FunctionCount, kScriptFunctionCapacity, kZksMinFunctionRecord,
+    if (!p.readCount(file.functionCount, ZksLimit::FunctionCount, kScriptFunctionCapacity, kZksMinFunctionRecord,
                      ZksPlace{}))
         return cutHere(ZksCut::FunctionCount);
 
@@ -167,38 +187,15 @@ std::optional<ZksRefusal> parseZks(std::string_view bytes, ZksFile& file) {
     }
 
     file.tail.assign(bytes.substr(p.position()));
-    return std::nullopt;
+    return Result::success();
 }
 
 }  // namespace qv
 
 namespace qv {
 
-std::string refusalMessage(const ZksRefusal& r, const std::string& utf8FileName) {
-    std::string place;
-    if (r.variable >= 0) place = "変数 " + std::to_string(r.variable) + " の";
-    if (r.function >= 0) place = "関数 " + std::to_string(r.function) + " の";
-    if (r.instruction >= 0) place += "命令 " + std::to_string(r.instruction) + " の";
-    const std::string value = std::to_string(r.value);
-    const std::string limit = std::to_string(r.limit);
-    std::string what;
-    switch (r.kind) {
-        case ZksRefusal::VariableCount: what = "変数の数 " + value + " が上限の " + limit + " を超えています"; break;
-        case ZksRefusal::FunctionCount: what = "関数の数 " + value + " が上限の " + limit + " を超えています"; break;
-        case ZksRefusal::InstructionCount:
-            what = place + "命令の数 " + value + " が上限の " + limit + " を超えています";
-            break;
-        case ZksRefusal::TextLength:
-            what = place + "文字列の長さ " + value + " バイトが上限の " + limit + " バイトを超えています";
-            break;
-        case ZksRefusal::VariableReference:
-            what = place + "変数参照 " + value + " が -1 から " + limit + " の範囲を外れています";
-            break;
-        case ZksRefusal::CountBeyondFile:
-            what = place + "数 " + value + " がファイルの残り " + limit + " バイトに収まりません";
-            break;
-    }
-    return utf8FileName + " を読み込めません。" + what + "。";
+std::string refusalMessage(const Result& refusal, const std::string& utf8FileName) {
+    return utf8FileName + " を読み込めません。" + refusal.message + "。";
 }
 
 }  // namespace qv

@@ -3,11 +3,11 @@
 // writer share one picture of it. A short file keeps what it holds and its unread rest as raw bytes.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
 #include "script/script_store.h"
 
 namespace qv {
@@ -59,22 +59,13 @@ struct ZksFile {
     std::string tail;  // raw bytes from the cut record on, or after the end of a whole file
 };
 
-// A limit of the format that a file goes beyond; such a file is refused whole.
-struct ZksRefusal {
-    enum Kind { VariableCount, FunctionCount, InstructionCount, TextLength, VariableReference, CountBeyondFile };
-    Kind kind = VariableCount;
-    std::int64_t value = 0;        // the offending count, length or reference
-    std::int64_t limit = 0;        // the limit it goes beyond (for CountBeyondFile: bytes left in the file)
-    // The record it was found in (-1: none).
-    int variable = -1, function = -1, instruction = -1;
-};
+// Fills `file` from the bytes. A file that goes beyond a limit of the format is refused whole; the
+// refusal's message is the Japanese clause the message box shows (the record, the value, the limit).
+// A short file is accepted: what it holds is kept.
+Result parseZks(std::string_view bytes, ZksFile& file);
 
 // The user's message for a refused file (UTF-8), naming the file and the limit.
-std::string refusalMessage(const ZksRefusal& refusal, const std::string& utf8FileName);
-
-// Fills `file` from the bytes. Returns the refusal, or nothing when the file is accepted
-// (a short file is accepted: what it holds is kept).
-std::optional<ZksRefusal> parseZks(std::string_view bytes, ZksFile& file);
+std::string refusalMessage(const Result& refusal, const std::string& utf8FileName);
 
 // Smallest size of each record in the file, used to refuse counts the rest of a file cannot hold.
 constexpr std::size_t kZksMinVariableRecord = 8;      // name length, type

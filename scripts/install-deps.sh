@@ -11,7 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho
   libfluidsynth-dev fluid-soundfont-gm
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libassimp-dev
+  libimgui-dev
   xvfb xauth imagemagick xdotool
 )
 

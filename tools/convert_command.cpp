@@ -48,13 +48,13 @@ int runConvert(const Args& args) {
     StderrMessageSink messages;
     StderrLogSink log;
     Engine engine(Platform{nullptr, nullptr, &clock, &messages, verbose ? &log : nullptr});
-    const ModelSlot* model = loadModelByExtension(engine, 0, commandLinePath(in)) ? modelAt(engine, 0) : nullptr;
+    const Result loaded = loadModelFile(engine, 0, commandLinePath(in));
+    const ModelSlot* model = loaded ? modelAt(engine, 0) : nullptr;
     if (!model) {
-        if (Result readable = checkContentFile(commandLinePath(in)); !readable)
-            std::fprintf(stderr, "quorvane-tool convert: %s\n", readable.message.c_str());
+        if (loaded.ok())
+            std::fprintf(stderr, "quorvane-tool convert: %s left model slot 0 empty\n", in.c_str());
         else
-            std::fprintf(stderr, "quorvane-tool convert: cannot load %s as a model%s\n", in.c_str(),
-                         verbose ? "" : " (--verbose says why)");
+            std::fprintf(stderr, "quorvane-tool convert: cannot load %s\n", loaded.message.c_str());
         return 1;
     }
     if (Result written = writeZkpFile(*model, kZkpVersion, out); !written) {

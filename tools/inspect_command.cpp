@@ -117,7 +117,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
 
     InspectEngine ie;
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
-    const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);
+    const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);  // the log says why not
     json out;
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
@@ -177,18 +177,18 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
     if (!readable) out["refused"] = checkContentFile(sjis).message;
-    std::string why;
     if (equalsIgnoringCase(extension, "zki")) {
         BgraImage image;
-        const bool ok = readable && readZki(bytes.data(), bytes.size(), image, &why);
+        const Result r = readable ? readZki(bytes.data(), bytes.size(), image) : Result::success();
         out["reader"] = "zki";
-        if (!ok && readable) out["refused"] = why;
+        if (!r) out["refused"] = r.message;
     } else if (equalsIgnoringCase(extension, "psd")) {
         PsdImage image;
-        const bool ok = readable && readPsd(bytes.data(), bytes.size(), image, &why);
+        const Result r = readable ? readPsd(bytes.data(), bytes.size(), image) : Result::success();
+        const bool ok = readable && r.ok();
         out["reader"] = ok ? "psd" : "generic";
         if (ok) out["channels"] = image.channels;
-        if (!ok && readable) out["refused"] = why;  // handed to the generic loader
+        if (!r) out["refused"] = r.message;  // handed to the generic loader
     } else {
         out["reader"] = "generic";
         gfx::Image image;
@@ -201,7 +201,7 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     InspectEngine ie;
     gfx::Texture* texture = nullptr;
     float size[2];
-    loadImage(ie.engine, texture, sjis, size);
+    if (const Result loaded = loadImage(ie.engine, texture, sjis, size); !loaded) ie.engine.log("%s", loaded.message.c_str());
     out["width"] = size[0];
     out["height"] = size[1];
     if (texture) {

@@ -20,10 +20,10 @@
 namespace qv {
 
 struct RenderSession::Parts {
+    tool::ToolSinks messages{"render"};  // before the device, which writes its diagnostics here
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
-    tool::ToolSinks messages{"render"};
     FreeTypeFont font;
     std::unique_ptr<Engine> engine;
     bool modelRead = true;
@@ -56,7 +56,7 @@ RenderSession::~RenderSession() = default;
 
 bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
     parts_ = std::make_unique<Parts>();
-    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error);
+    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error, &parts_->messages);
     if (!parts_->device) return false;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
     Platform platform;

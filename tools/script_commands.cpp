@@ -55,8 +55,8 @@ bool loadZks(const std::string& path, ZksFile& file) {
         std::fprintf(stderr, "%s\n", unreadableReason(path).c_str());
         return false;
     }
-    if (auto refusal = parseZks(bytes, file)) {
-        std::fprintf(stderr, "%s\n", refusalMessage(*refusal, path).c_str());
+    if (const Result refusal = parseZks(bytes, file); !refusal) {
+        std::fprintf(stderr, "%s\n", refusalMessage(refusal, path).c_str());
         return false;
     }
     return true;

@@ -164,8 +164,8 @@ public:
 
         // Nothing the reader would refuse leaves the assembler.
         ZksFile check;
-        if (auto refusal = parseZks(writeZks(file), check))
-            return fail(error, "the program goes beyond the file format: " + refusalMessage(*refusal, "Program.ZKS"));
+        if (const Result refusal = parseZks(writeZks(file), check); !refusal)
+            return fail(error, "the program goes beyond the file format: " + refusalMessage(refusal, "Program.ZKS"));
         return true;
     }
 

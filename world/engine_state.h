@@ -12,6 +12,7 @@
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "platform/math_types.h"
+#include "platform/media/video_image.h"
 #include "world/text_queue.h"
 
 namespace qv {
@@ -52,6 +53,7 @@ struct EngineState {
     bool movieRepeat = false;
     // A video file plays in the media window: animations and the movie stand still.
     bool isVideo = false;
+    VideoImage videoImage;  // its current picture, drawn over the whole back buffer
 
     std::array<std::int32_t, kKeyCount> keyDown{};
     MouseState mouse;
@@ -97,6 +99,10 @@ struct EngineState {
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The sound-effect device, the movie's sounds and both music players.
+    std::unique_ptr<SubsystemRecord> audio;
+    // The display device framework: settings, pause counter, lost flag.
+    std::unique_ptr<SubsystemRecord> deviceFramework;
 
     std::int32_t shaderLevel = 0;
     bool shadowCapable = false;
@@ -110,6 +116,7 @@ struct EngineState {
 
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
+    std::string lastDialogFolder;  // where the file chooser starts; empty until a file was chosen
     std::string productTitle = kProductTitle;
 };
 

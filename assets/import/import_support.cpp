@@ -8,16 +8,12 @@
 #include <utility>
 
 #include "assets/slot_operations.h"
+#include "assets/import/importers.h"
 #include "world/context.h"
+#include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
 
 namespace qv::import {
-
-bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return failImport(engine, slot, path, false, "cannot open the file");
-    return importer(engine, slot, path, std::move(bytes));
-}
 
 ModelSlot* startImport(EngineContext& engine, int slot) {
     engine.state().fullCapacityNext = true;
@@ -28,12 +24,38 @@ ModelSlot* startImport(EngineContext& engine, int slot) {
     return modelAt(engine, slot);
 }
 
-bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why) {
-    engine.log("import of %s failed: %s", path.c_str(), why);
+namespace {
+// Logs why a file was refused and puts a new empty model back in the slot (named after the file when
+// it had been opened and the format names it).
+Result refuseImport(EngineContext& engine, int slot, const std::string& path, bool named, Result why) {
+    engine.log("import of %s failed: %s", path.c_str(), why.message.c_str());
     if (ModelSlot* model = startImport(engine, slot)) {
-        if (opened) model->fileName = path;
+        if (named) model->fileName = path;
     }
-    return false;
+    return why;
+}
+}  // namespace
+
+Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
+                 const ImportFormat& format) {
+    ModelSlot* model = startImport(engine, slot);
+    if (!model) return Result::failure(FailureKind::TooLarge, "model slot outside the table");  // Model3_Init said so
+    model->fileName = path;
+    if (Result r = format.fill(engine, slot, *model, path, bytes); !r)
+        return refuseImport(engine, slot, path, format.nameRefusedModel, std::move(r));
+    if (format.computeNormals)
+        computeModelNormals(*model);
+    else
+        settlePools(*model);
+    model->rebuild = 1;
+    return Result::success();
+}
+
+Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format) {
+    std::string bytes;
+    if (!readContentFile(path, bytes))
+        return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));
+    return runImport(engine, slot, path, bytes, format);
 }
 
 namespace {
@@ -177,60 +199,19 @@ bool LineReader::next(std::string_view& line, std::size_t maxChars) {
     return true;
 }
 
-bool ByteReader::skip(std::size_t n) {
-    if (n > remaining()) return false;
-    pos_ += n;
-    return true;
-}
-bool ByteReader::bytes(void* out, std::size_t n) {
-    if (n > remaining()) return false;
-    if (n) std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
-    return true;
-}
-bool ByteReader::u8(std::uint8_t& v) { return bytes(&v, 1); }
-bool ByteReader::u16be(std::uint16_t& v) {
-    std::uint8_t b[2];
-    if (!bytes(b, 2)) return false;
-    v = static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-    return true;
-}
-bool ByteReader::u32be(std::uint32_t& v) {
-    std::uint8_t b[4];
-    if (!bytes(b, 4)) return false;
-    v = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-    return true;
-}
-bool ByteReader::f32be(float& v) {
-    std::uint32_t u;
-    if (!u32be(u)) return false;
-    std::memcpy(&v, &u, 4);
-    return true;
-}
-bool ByteReader::i16le(std::int16_t& v) {
-    std::uint8_t b[2];
-    if (!bytes(b, 2)) return false;
-    v = static_cast<std::int16_t>(std::uint16_t(b[0] | b[1] << 8));
-    return true;
-}
-bool ByteReader::i32le(std::int32_t& v) {
-    std::uint8_t b[4];
-    if (!bytes(b, 4)) return false;
-    v = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                  std::uint32_t(b[3]) << 24);
-    return true;
-}
-bool ByteReader::f32le(float& v) {
-    std::int32_t i;
-    if (!i32le(i)) return false;
-    std::memcpy(&v, &i, 4);
-    return true;
-}
-bool ByteReader::sub(std::size_t n, ByteReader& out) {
-    if (n > remaining()) return false;
-    out = ByteReader(data_ + pos_, n);
-    pos_ += n;
-    return true;
+}  // namespace qv::import
+
+namespace qv {
+
+const import::ImportFormat* importFormatFor(std::string_view extension) {
+    static constexpr struct {
+        const char* extension;
+        const import::ImportFormat* format;
+    } kByExtension[] = {{"dxf", &import::kDxfImport}, {"lwo", &import::kLwoImport}, {"mqo", &import::kMqoImport},
+                        {"mx", &import::kMxImport},   {"rok", &import::kRokImport}, {"x", &import::kXImport}};
+    for (const auto& e : kByExtension)
+        if (equalsIgnoringCase(extension, e.extension)) return e.format;
+    return nullptr;
 }
 
-}  // namespace qv::import
+}  // namespace qv

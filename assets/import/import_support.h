@@ -1,11 +1,13 @@
 #pragma once
-// What every importer of a foreign model format shares: the start of an import into a new
-// full-capacity model, giving up with the new empty model left in the slot, appending to the pools
-// within the full capacity, and number reading with the forgiving rules of C's atof and atoi.
+// What every importer of a foreign model format shares: the one road of an import (a new full-capacity
+// model, the format's fill, the shared steps after it, or the new empty model left for a refused file),
+// appending to the pools within the full capacity, and number reading with the forgiving rules of C's
+// atof and atoi.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -13,18 +15,33 @@ class EngineContext;
 
 namespace import {
 
-
 // Sets the full-capacity flag and puts a new model in the slot; null when the slot is past the table.
 ModelSlot* startImport(EngineContext& engine, int slot);
 
-// Puts a new empty model back in the slot after a failed import (named after the file when it had
-// been opened), logs why and returns false.
-bool failImport(EngineContext& engine, int slot, const std::string& path, bool opened, const char* why);
+// One foreign format: how its bytes fill a new full-capacity model, and what follows the fill.
+struct ImportFormat {
+    using Fill = Result (*)(EngineContext& engine, int slot, ModelSlot& model, const std::string& path,
+                            std::string_view bytes);
+    Fill fill;
+    bool computeNormals;            // face and smooth normals from the pools; else the pools are only settled
+    bool nameRefusedModel = true;   // a refused file that was opened leaves the new empty model named after it
+};
 
-// Reads a model file and hands its bytes to the importer of its format; a file that cannot be opened
-// fails the import.
-using BytesImporter = bool (*)(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importFile(EngineContext& engine, int slot, const std::string& path, BytesImporter importer);
+// The six foreign formats.
+extern const ImportFormat kMqoImport, kLwoImport, kDxfImport, kRokImport, kMxImport, kXImport;
+
+// The one road of every import: a new full-capacity model in the slot, the format's fill, then the
+// normals (or the settled pools) and a rebuild. A refused file leaves a new empty model in the slot
+// and its reason in the log, without a message box.
+Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
+                 const ImportFormat& format);
+// The same over the named file; a file that cannot be opened is refused.
+Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format);
+
+// The refusals of the importers' readers: damage, a file cut short, a limit of the model gone beyond.
+inline Result damaged(const char* why) { return Result::failure(FailureKind::BadFormat, why); }
+inline Result cutShort(const char* why) { return Result::failure(FailureKind::Truncated, why); }
+inline Result beyondLimit(const char* why) { return Result::failure(FailureKind::TooLarge, why); }
 
 // Pool appends; false once the full capacity is reached. A new position is bound to the nearest bone
 // after loading, as every position of a full-capacity model is.
@@ -67,33 +84,6 @@ public:
 
 private:
     std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-// Bounded reads of a binary file in memory; a read past the end fails and changes nothing.
-class ByteReader {
-public:
-    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    explicit ByteReader(std::string_view bytes)
-        : ByteReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) {}
-    std::size_t remaining() const { return size_ - pos_; }
-    std::size_t position() const { return pos_; }
-    const std::uint8_t* here() const { return data_ + pos_; }
-    bool skip(std::size_t n);
-    bool bytes(void* out, std::size_t n);
-    bool u8(std::uint8_t& v);
-    bool u16be(std::uint16_t& v);
-    bool u32be(std::uint32_t& v);
-    bool f32be(float& v);
-    bool i16le(std::int16_t& v);
-    bool i32le(std::int32_t& v);
-    bool f32le(float& v);
-    // A sub-reader over the next n bytes (which this reader skips); false when fewer remain.
-    bool sub(std::size_t n, ByteReader& out);
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
     std::size_t pos_ = 0;
 };
 

@@ -1,11 +1,20 @@
 #pragma once
-// The readers of foreign model formats. Each fills a model slot with a new full-capacity model and
-// returns true when the file was read; a failure is silent (a diagnostic line says why) and leaves
-// the new empty model in the slot. Load model by extension calls them and then binds the bones.
+// The readers of foreign model formats. Each fills a model slot with a new full-capacity model through
+// the one import road (import::runImport) and returns true when the file was read; a failure shows no
+// message box, logs why and leaves the new empty model in the slot. Load model by extension calls
+// them and then binds the bones.
 #include <string>
+#include <string_view>
 
 namespace qv {
 class EngineContext;
+namespace import {
+struct ImportFormat;
+}
+
+// The import steps of a foreign format by file extension (dxf, lwo, mqo, mx, rok, x in any letter
+// case); null for any other.
+const import::ImportFormat* importFormatFor(std::string_view extension);
 
 bool importMqo(EngineContext& engine, int slot, const std::string& path);
 bool importLwo(EngineContext& engine, int slot, const std::string& path);

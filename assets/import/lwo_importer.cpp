@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "assets/import/import_support.h"
+#include "platform/bytes/byte_reader.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
 
 namespace qv {
 namespace {
-
-using import::ByteReader;
 
 constexpr float kPointScale = 10.0f;
 constexpr float kUnsetChannel = 128.0f / 255.0f;  // stored as is on the 0..255 scale
@@ -26,8 +25,11 @@ struct Surface {
 // A zero-terminated name padded to an even length; the rest of the chunk when no terminator comes.
 std::string readName(ByteReader& r) {
     std::string name;
-    std::uint8_t c = 0;
-    while (r.u8(c) && c != 0) name.push_back(static_cast<char>(c));
+    while (r.remaining() > 0) {
+        const std::uint8_t c = r.u8();
+        if (c == 0) break;
+        name.push_back(static_cast<char>(c));
+    }
     if ((name.size() + 1) % 2 != 0) r.skip(1);
     return name;
 }
@@ -39,46 +41,41 @@ struct LwoContent {
     bool havePoints = false, haveSurfaces = false, havePolygons = false;
 };
 
-const char* readChunks(ByteReader& file, LwoContent& out) {
-    std::uint8_t header[12];
-    if (!file.bytes(header, sizeof header)) return "shorter than its header";
-    if (header[0] != 'F') return "not an IFF FORM";
-    const std::uint32_t formSize =
-        std::uint32_t(header[4]) << 24 | std::uint32_t(header[5]) << 16 | std::uint32_t(header[6]) << 8 | header[7];
+Result readChunks(ByteReader& file, LwoContent& out) {
+    if (!file.holds(1, 12)) return import::cutShort("shorter than its header");
+    const std::uint8_t first = file.u8();
+    if (first != 'F') return import::damaged("not an IFF FORM");
+    file.skip(3);
+    const std::uint32_t formSize = file.u32be();
+    file.skip(4);  // the form type is not looked at
     long long left = static_cast<long long>(formSize) - 4;
     std::size_t currentSurface = 0;
     while (left > 0 && file.remaining() >= 8) {
         char tag[4];
-        std::uint32_t size = 0;
         file.bytes(tag, 4);
-        file.u32be(size);
-        ByteReader chunk(nullptr, 0);
-        if (!file.sub(size, chunk)) break;  // a chunk cut off by the end of the file ends the reading
+        const std::uint32_t size = file.u32be();
+        ByteReader chunk = file.sub(size);
+        if (chunk.failed()) break;  // a chunk cut off by the end of the file ends the reading
         left -= static_cast<long long>(size) + 8;
         const std::string_view name(tag, 4);
         if (name == "PNTS") {
             out.havePoints = true;
             for (std::uint32_t i = 0; i < size / 12; ++i) {
-                Vec3 p;
-                chunk.f32be(p.x);
-                chunk.f32be(p.y);
-                chunk.f32be(p.z);
-                out.points.push_back(p);
+                const float x = chunk.f32be(), y = chunk.f32be(), z = chunk.f32be();
+                out.points.push_back({x, y, z});
             }
-            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity)) return "more than 260000 points";
+            if (out.points.size() > static_cast<std::size_t>(kFullPoolCapacity))
+                return import::beyondLimit("more than 260000 points");
         } else if (name == "SRFS") {
             out.haveSurfaces = true;
             while (chunk.remaining() > 0) {
                 out.surfaces.push_back(Surface{readName(chunk)});
-                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups)) return "more than 128 surfaces";
+                if (out.surfaces.size() > static_cast<std::size_t>(kMaxGroups))
+                    return import::beyondLimit("more than 128 surfaces");
             }
         } else if (name == "POLS") {
             out.havePolygons = true;
-            for (std::uint32_t i = 0; i < size / 2; ++i) {
-                std::uint16_t v = 0;
-                chunk.u16be(v);
-                out.polygons.push_back(v);
-            }
+            for (std::uint32_t i = 0; i < size / 2; ++i) out.polygons.push_back(chunk.u16be());
         } else if (name == "SURF") {
             const std::string surfaceName = readName(chunk);
             for (std::size_t s = 0; s < out.surfaces.size(); ++s) {
@@ -89,11 +86,10 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
             }
             while (chunk.remaining() >= 6) {
                 char subTag[4];
-                std::uint16_t subSize = 0;
                 chunk.bytes(subTag, 4);
-                chunk.u16be(subSize);
-                ByteReader sub(nullptr, 0);
-                if (!chunk.sub(subSize, sub)) break;
+                const std::uint16_t subSize = chunk.u16be();
+                ByteReader sub = chunk.sub(subSize);
+                if (sub.failed()) break;
                 std::uint8_t rgb[3];
                 if (std::string_view(subTag, 4) == "COLR" && currentSurface < out.surfaces.size() && sub.bytes(rgb, 3)) {
                     for (int c = 0; c < 3; ++c) out.surfaces[currentSurface].rgb[c] = rgb[c];
@@ -102,13 +98,13 @@ const char* readChunks(ByteReader& file, LwoContent& out) {
             ++currentSurface;  // SURF chunks whose names are not found match the surfaces in order
         }
     }
-    if (!out.havePoints) return "no PNTS chunk";
-    if (!out.haveSurfaces) return "no SRFS chunk";
-    if (!out.havePolygons) return "no POLS chunk";
-    return nullptr;
+    if (!out.havePoints) return import::damaged("no PNTS chunk");
+    if (!out.haveSurfaces) return import::damaged("no SRFS chunk");
+    if (!out.havePolygons) return import::damaged("no POLS chunk");
+    return Result::success();
 }
 
-const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
+Result buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     for (const Vec3& p : in.points)
         import::appendPosition(model, {p.x * kPointScale, p.y * kPointScale, p.z * kPointScale});
 
@@ -127,7 +123,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     std::size_t i = 0;
     while (i < v.size()) {
         const std::size_t n = v[i++];
-        if (i + n + 1 > v.size()) return "the polygon list ends inside a polygon";
+        if (i + n + 1 > v.size()) return import::cutShort("the polygon list ends inside a polygon");
         const std::size_t first = i;
         i += n;
         int surface = static_cast<std::int16_t>(v[i++]);
@@ -137,9 +133,10 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
             surface = -surface;
             if (i < v.size()) ++i;
         }
-        if (surface < 1 || surface > static_cast<int>(in.surfaces.size())) return "a polygon names a surface that does not exist";
+        if (surface < 1 || surface > static_cast<int>(in.surfaces.size()))
+            return import::damaged("a polygon names a surface that does not exist");
         for (std::size_t k = 0; k < n; ++k) {
-            if (v[first + k] >= in.points.size()) return "a polygon names a point that does not exist";
+            if (v[first + k] >= in.points.size()) return import::damaged("a polygon names a point that does not exist");
         }
         if (n == 0) continue;
         const Surface& s = in.surfaces[surface - 1];
@@ -160,7 +157,7 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
                 for (std::size_t k = 0; k < n; ++k) face.corners[k].position = v[first + k];
             }
             for (int k = 0; k < face.cornerCount; ++k) face.corners[k].colour = index;
-            if (!import::appendFace(model, face)) return "more than 65000 faces";
+            if (!import::appendFace(model, face)) return import::beyondLimit("more than 65000 faces");
             import::appendColour(model, colour);
         }
     }
@@ -174,28 +171,29 @@ const char* buildModel(const LwoContent& in, ModelSlot& model, int& fans) {
     }
     if (!in.surfaces.empty()) model.groupCount = static_cast<std::int32_t>(in.surfaces.size());
     for (float& c : model.modelColour) c = 255;
-    return nullptr;
+    return Result::success();
+}
+
+Result fillLwo(EngineContext& engine, int, ModelSlot& model, const std::string& path, std::string_view bytes) {
+    ByteReader file(bytes);
+    LwoContent content;
+    if (Result r = readChunks(file, content); !r) return r;
+    int fans = 0;
+    if (Result r = buildModel(content, model, fans); !r) return r;
+    if (fans > 0) engine.log("%s: %d polygons of more than 4 points split into fans of triangles", path.c_str(), fans);
+    return Result::success();
 }
 
 }  // namespace
 
+const import::ImportFormat import::kLwoImport{fillLwo, true};
+
 bool importLwo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importLwoBytes);
+    return import::importFile(engine, slot, path, import::kLwoImport).ok();
 }
 
 bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
-    ByteReader file(bytes);
-    LwoContent content;
-    if (const char* why = readChunks(file, content)) return import::failImport(engine, slot, path, true, why);
-    int fans = 0;
-    if (const char* why = buildModel(content, *model, fans)) return import::failImport(engine, slot, path, true, why);
-    if (fans > 0) engine.log("%s: %d polygons of more than 4 points split into fans of triangles", path.c_str(), fans);
-    import::computeModelNormals(*model);
-    model->rebuild = 1;
-    return true;
+    return import::runImport(engine, slot, path, bytes, import::kLwoImport).ok();
 }
 
 }  // namespace qv

@@ -30,23 +30,24 @@ class MqoReader {
 public:
     MqoReader(ModelSlot& model, std::string_view text) : model_(model), lines_(text) {}
 
-    // Null when the document was read, else why not.
-    const char* read() {
+    Result read() {
         std::string_view line;
-        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n") return "not a Metasequoia document";
-        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n") return "not a text document of format 1.0";
+        if (!lines_.next(line, kLineChars) || line != "Metasequoia Document\r\n")
+            return import::damaged("not a Metasequoia document");
+        if (!lines_.next(line, kLineChars) || line != "Format Text Ver 1.0\r\n")
+            return import::damaged("not a text document of format 1.0");
         import::appendColour(model_, {255, 255, 255, 255});
         import::appendUv(model_, {0, 0});
         while (lines_.next(line, kLineChars)) {
             if (line.starts_with("Eof")) break;
             import::tokenizeMqoLine(line, tokens_);
             if (tokens_.empty()) continue;
-            const char* why = nullptr;
-            if (tokens_[0] == "Material") why = readMaterials();
-            else if (tokens_[0] == "Object") why = readObject();
-            if (why) return why;
+            Result r;
+            if (tokens_[0] == "Material") r = readMaterials();
+            else if (tokens_[0] == "Object") r = readObject();
+            if (!r) return r;
         }
-        return nullptr;
+        return Result::success();
     }
 
     // What a document that was read left out, one line each.
@@ -67,9 +68,9 @@ public:
 private:
     std::string_view token(std::size_t i) const { return i < tokens_.size() ? tokens_[i] : std::string_view{}; }
 
-    const char* readMaterials() {
+    Result readMaterials() {
         const int count = parseInteger(token(1));
-        if (count > kMaxGroups) return "more than 128 materials";
+        if (count > kMaxGroups) return import::beyondLimit("more than 128 materials");
         if (count > materialCount_) materialCount_ = count;
         std::string_view line;
         for (int i = 0; i < count; ++i) {
@@ -89,7 +90,7 @@ private:
                     for (int c = 0; c < 4; ++c)
                         g.colour[c] = static_cast<float>(parseDecimal(tail(tok, kColumns[c]).substr(0, 5)) * 255.0);
                 } else if (tok.starts_with("tex")) {
-                    if (nextTexture_ >= kMaxTextures) return "more than 127 textures";
+                    if (nextTexture_ >= kMaxTextures) return import::beyondLimit("more than 127 textures");
                     std::string_view path = tail(tok, 5);
                     path = path.substr(0, path.find('"'));
                     const std::size_t slash = path.rfind('\\');
@@ -103,11 +104,11 @@ private:
                 }
             }
         }
-        return nullptr;
+        return Result::success();
     }
 
-    const char* readObject() {
-        if (++objectIndex_ >= kMaxObjects) return "more than 128 objects";
+    Result readObject() {
+        if (++objectIndex_ >= kMaxObjects) return import::beyondLimit("more than 128 objects");
         objectName_ = sjisToUtf8(token(1));
         const int base = model_.positionCount;
         int depth = 1;
@@ -124,7 +125,7 @@ private:
                     // The rest is read as top-level lines: the object is left out.
                     dropped_.push_back("object " + objectName_ + " of " + std::to_string(count) +
                                        " vertices left out (more than 160000)");
-                    return nullptr;
+                    return Result::success();
                 }
                 ++depth;
                 for (int v = 0; v < count && lines_.next(line, kLineChars); ++v) {
@@ -132,29 +133,29 @@ private:
                     const Vec3 p{static_cast<float>(parseDecimal(token(0)) * kScale),
                                  static_cast<float>(parseDecimal(token(1)) * kScale),
                                  static_cast<float>(-parseDecimal(token(2)) * kScale)};
-                    if (!import::appendPosition(model_, p)) return "more than 260000 vertices";
+                    if (!import::appendPosition(model_, p)) return import::beyondLimit("more than 260000 vertices");
                 }
             } else if (key == "face") {
                 const int count = parseInteger(token(1));
                 ++depth;
                 for (int f = 0; f < count && lines_.next(line, kLineChars); ++f) {
-                    if (const char* why = readFace(line, base)) return why;
+                    if (Result r = readFace(line, base); !r) return r;
                 }
             } else if (key == "BVertex") {
-                return nullptr;
+                return Result::success();
             } else if (key.starts_with("}")) {
-                if (--depth == 0) return nullptr;
+                if (--depth == 0) return Result::success();
             }
         }
-        return nullptr;
+        return Result::success();
     }
 
-    const char* readFace(std::string_view line, int base) {
+    Result readFace(std::string_view line, int base) {
         import::tokenizeMqoLine(line, tokens_);
         const std::string_view first = token(0);
         if (first.empty() || first[0] < '2' || first[0] > '4') {  // only lines, triangles, quads
             ++droppedFaces_;
-            return nullptr;
+            return Result::success();
         }
         const int corners = first[0] - '0';
         Face face;
@@ -162,11 +163,11 @@ private:
         NumberScanner indices(tail(token(1), 2));
         for (int k = 0; k < corners; ++k) {
             const long long p = static_cast<long long>(base) + indices.integer();
-            if (p < 0 || p >= model_.positionCount) return "a face names a vertex that does not exist";
+            if (p < 0 || p >= model_.positionCount) return import::damaged("a face names a vertex that does not exist");
             face.corners[k].position = static_cast<std::int32_t>(p);
         }
         const int material = tokens_.size() > 2 ? parseInteger(tail(tokens_[2], 2)) : 0;
-        if (material < 0 || material >= kMaxGroups) return "a face names a material outside the table";
+        if (material < 0 || material >= kMaxGroups) return import::damaged("a face names a material outside the table");
         face.group = material;
         if (material > maxMaterialUsed_) maxMaterialUsed_ = material;
         if (materialTexture_[material] > 0) {
@@ -176,11 +177,12 @@ private:
                 const float s = static_cast<float>(uv.decimal());
                 const float t = static_cast<float>(uv.decimal());
                 face.corners[k].uv = model_.uvCount;
-                if (!import::appendUv(model_, {s, t})) return "more than 260000 texture coordinates";
+                if (!import::appendUv(model_, {s, t}))
+                    return import::beyondLimit("more than 260000 texture coordinates");
             }
         }
-        if (!import::appendFace(model_, face)) return "more than 65000 faces";
-        return nullptr;
+        if (!import::appendFace(model_, face)) return import::beyondLimit("more than 65000 faces");
+        return Result::success();
     }
 
     ModelSlot& model_;
@@ -196,26 +198,27 @@ private:
     long droppedFaces_ = 0;
 };
 
+Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::string_view text) {
+    MqoReader reader(model, text);
+    if (Result r = reader.read(); !r) return r;
+    reader.finish();
+    for (const std::string& what : reader.dropped()) engine.log("%s: %s", path.c_str(), what.c_str());
+    for (int t = 1; t < model.textureCount; ++t) {
+        if (model.textures[t].inUse) import::loadEntryTexture(engine, slot, t);
+    }
+    return Result::success();
+}
+
 }  // namespace
 
+const import::ImportFormat import::kMqoImport{fillMqo, true};
+
 bool importMqo(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importMqoBytes);
+    return import::importFile(engine, slot, path, import::kMqoImport).ok();
 }
 
 bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
-    MqoReader reader(*model, text);
-    if (const char* why = reader.read()) return import::failImport(engine, slot, path, true, why);
-    reader.finish();
-    for (const std::string& what : reader.dropped()) engine.log("%s: %s", path.c_str(), what.c_str());
-    import::computeModelNormals(*model);
-    for (int t = 1; t < model->textureCount; ++t) {
-        if (model->textures[t].inUse) import::loadEntryTexture(engine, slot, t);
-    }
-    model->rebuild = 1;
-    return true;
+    return import::runImport(engine, slot, path, text, import::kMqoImport).ok();
 }
 
 }  // namespace qv

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "assets/import/import_support.h"
+#include "platform/bytes/byte_reader.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
 
 namespace qv {
 namespace {
-
-using import::ByteReader;
 
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::size_t kVertexRecordBytes = 60;
@@ -36,69 +35,64 @@ struct MxContent {
     std::vector<std::string> names;
 };
 
-bool readVector(ByteReader& r, Vec3& v) {
-    return r.f32le(v.x) && r.f32le(v.y) && r.f32le(v.z) && r.skip(4);
+Vec3 readVector(ByteReader& r) {
+    const float x = r.f32(), y = r.f32(), z = r.f32();
+    r.skip(4);
+    return {x, y, z};
 }
 
-const char* readFile(ByteReader& file, MxContent& out) {
+Result readFile(ByteReader& file, MxContent& out) {
     std::int32_t header[8];
-    for (std::int32_t& h : header) {
-        if (!file.i32le(h)) return "shorter than its header";
-    }
+    for (std::int32_t& h : header) h = file.i32();
+    if (file.failed()) return import::cutShort("shorter than its header");
     const std::int32_t vertexBytes = header[2], faceBytes = header[4], nameBytes = header[6];
-    if (vertexBytes < 0 || faceBytes < 0 || nameBytes < 0) return "a negative block size";
+    if (vertexBytes < 0 || faceBytes < 0 || nameBytes < 0) return import::damaged("a negative block size");
     if (static_cast<unsigned long long>(vertexBytes) + faceBytes + nameBytes > file.remaining())
-        return "the blocks run past the end of the file";
+        return import::cutShort("the blocks run past the end of the file");
     file.skip(static_cast<std::size_t>(vertexBytes) / kVertexRecordBytes * kVertexRecordBytes);
     file.skip(static_cast<std::size_t>(vertexBytes) % kVertexRecordBytes);
-    ByteReader faces(nullptr, 0), names(nullptr, 0);
-    file.sub(static_cast<std::size_t>(faceBytes), faces);
-    file.sub(static_cast<std::size_t>(nameBytes), names);
+    ByteReader faces = file.sub(static_cast<std::size_t>(faceBytes));
+    ByteReader names = file.sub(static_cast<std::size_t>(nameBytes));
 
     const std::size_t faceCount = static_cast<std::size_t>(faceBytes) / kFaceRecordBytes;
-    if (faceCount > static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 faces";
+    if (faceCount > static_cast<std::size_t>(kFullFaceCapacity)) return import::beyondLimit("more than 65000 faces");
     const std::size_t nameCount = static_cast<std::size_t>(nameBytes) / kNameBytes;
-    if (nameCount > static_cast<std::size_t>(kMaxGroups)) return "more than 128 names";
+    if (nameCount > static_cast<std::size_t>(kMaxGroups)) return import::beyondLimit("more than 128 names");
 
     out.faces.resize(faceCount);
     for (MxFace& f : out.faces) {
-        for (Vec3& p : f.positions) readVector(faces, p);
-        for (Vec3& n : f.normals) readVector(faces, n);
-        for (Vec2& uv : f.uvs) faces.f32le(uv.x), faces.f32le(uv.y);
-        faces.i32le(f.colour);
-        faces.i16le(f.texture);
-        faces.i16le(f.group);
-        if (f.group < 0 || f.group >= kMaxGroups) return "a face names a group outside the table";
+        for (Vec3& p : f.positions) p = readVector(faces);
+        for (Vec3& n : f.normals) n = readVector(faces);
+        for (Vec2& uv : f.uvs) {
+            uv.x = faces.f32();
+            uv.y = faces.f32();
+        }
+        f.colour = faces.i32();
+        f.texture = faces.i16();
+        f.group = faces.i16();
+        if (f.group < 0 || f.group >= kMaxGroups) return import::damaged("a face names a group outside the table");
         // -1 is a face without a texture
-        if (f.texture < -1 || f.texture + 1 >= kMaxTextures) return "a face names a texture outside the table";
+        if (f.texture < -1 || f.texture + 1 >= kMaxTextures)
+            return import::damaged("a face names a texture outside the table");
     }
     for (std::size_t i = 0; i < nameCount; ++i) {
         char raw[kNameBytes];
         names.bytes(raw, kNameBytes);
         out.names.emplace_back(raw, strnlen(raw, kNameBytes));
     }
-    return nullptr;
+    return Result::success();
 }
 
-}  // namespace
-
-bool importMx(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importMxBytes);
-}
-
-bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
+Result fillMx(EngineContext& engine, int slot, ModelSlot& model, const std::string&, std::string_view bytes) {
     ByteReader file(bytes);
     MxContent content;
-    if (const char* why = readFile(file, content)) return import::failImport(engine, slot, path, true, why);
+    if (Result r = readFile(file, content); !r) return r;
 
     int textureCount = 0;
     for (const std::string& name : content.names) {
         if (!name.empty()) ++textureCount;
     }
-    if (textureCount >= kMaxTextures) return import::failImport(engine, slot, path, true, "more than 127 textures");
+    if (textureCount >= kMaxTextures) return import::beyondLimit("more than 127 textures");
 
     // The non-empty names go into the texture cache through picture slots 1, 2, ...; their sizes turn
     // the pixel coordinates of the faces into texture coordinates.
@@ -119,7 +113,7 @@ bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std
         face.cornerCount = 4;
         face.group = in.group;
         if (in.group + 1 > groupCount) groupCount = in.group + 1;
-        model->groups[in.group].textureIndex = texture;
+        model.groups[in.group].textureIndex = texture;
         const Vec4 colour{static_cast<float>((in.colour >> 16) & 0xFF), static_cast<float>((in.colour >> 8) & 0xFF),
                           static_cast<float>(in.colour & 0xFF), 255.0f};
         for (int c = 0; c < 4; ++c) {
@@ -128,28 +122,38 @@ bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std
             Vec2 uv = in.uvs[c];
             if (sized) uv = {uv.x / sizes[texture].x, uv.y / sizes[texture].y};
             const int index = static_cast<int>(f) * 4 + c;
-            import::appendPosition(*model, {p.x, -p.y, -p.z});
-            import::appendNormal(*model, {nrm.x, -nrm.y, -nrm.z});
-            import::appendColour(*model, colour);
-            import::appendUv(*model, uv);
+            import::appendPosition(model, {p.x, -p.y, -p.z});
+            import::appendNormal(model, {nrm.x, -nrm.y, -nrm.z});
+            import::appendColour(model, colour);
+            import::appendUv(model, uv);
             face.corners[c] = {index, index, index, index};
         }
-        import::appendFace(*model, face);
+        import::appendFace(model, face);
     }
-    model->groupCount = groupCount > 0 ? groupCount : 1;
+    model.groupCount = groupCount > 0 ? groupCount : 1;
 
     // Model texture entries 1..count take the names in block order, empty ones included.
-    model->textureCount = static_cast<std::int16_t>(textureCount + 1);
+    model.textureCount = static_cast<std::int16_t>(textureCount + 1);
     for (int e = 1; e <= textureCount; ++e) {
-        TextureEntry& entry = model->textures[e];
+        TextureEntry& entry = model.textures[e];
         entry.inUse = 1;
         entry.fileName = content.names[e - 1] + ".bmp";
         import::loadEntryTexture(engine, slot, e);
     }
-    import::settlePools(*model);
-    model->vertexColours = 1;
-    model->rebuild = 1;
-    return true;
+    model.vertexColours = 1;
+    return Result::success();
+}
+
+}  // namespace
+
+const import::ImportFormat import::kMxImport{fillMx, false};
+
+bool importMx(EngineContext& engine, int slot, const std::string& path) {
+    return import::importFile(engine, slot, path, import::kMxImport).ok();
+}
+
+bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
+    return import::runImport(engine, slot, path, bytes, import::kMxImport).ok();
 }
 
 }  // namespace qv

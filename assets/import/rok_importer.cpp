@@ -66,81 +66,83 @@ class RokReader {
 public:
     explicit RokReader(std::string_view text) : lines_(text) {}
 
-    const char* read(RokContent& out) {
+    Result read(RokContent& out) {
         std::string_view line;
-        if (!skipTo("POINT")) return "no POINT section";
+        if (!skipTo("POINT")) return import::damaged("no POINT section");
         for (int expected = 1;; ++expected) {
-            if (!lines_.next(line)) return "the file ends among the points";
+            if (!lines_.next(line)) return import::cutShort("the file ends among the points");
             if (line == "LINE0") break;
-            if (parseInteger(line) != expected) return "point numbers out of sequence";
+            if (parseInteger(line) != expected) return import::damaged("point numbers out of sequence");
             double v[3];
             for (int i = 0; i < 4; ++i) {
-                if (!lines_.next(line)) return "the file ends inside a point";
+                if (!lines_.next(line)) return import::cutShort("the file ends inside a point");
             }
             for (double& c : v) {
-                if (!lines_.next(line)) return "the file ends inside a point";
+                if (!lines_.next(line)) return import::cutShort("the file ends inside a point");
                 c = parseDecimal(line);
             }
             out.points.push_back({static_cast<float>(v[0]), static_cast<float>(-v[1]), static_cast<float>(v[2])});
         }
         const int pointCount = static_cast<int>(out.points.size());
         for (;;) {
-            if (!lines_.next(line)) return "the file ends among the edges";
+            if (!lines_.next(line)) return import::cutShort("the file ends among the edges");
             if (line == "FACE0") break;
             int p[2];
             p[0] = parseInteger(line);
-            if (!lines_.next(line)) return "the file ends inside an edge";
+            if (!lines_.next(line)) return import::cutShort("the file ends inside an edge");
             p[1] = parseInteger(line);
             for (int i = 0; i < 2; ++i) {
-                if (!lines_.next(line)) return "the file ends inside an edge";
+                if (!lines_.next(line)) return import::cutShort("the file ends inside an edge");
             }
             for (int q : p) {
-                if (q < 1 || q > pointCount) return "an edge names a point that does not exist";
+                if (q < 1 || q > pointCount) return import::damaged("an edge names a point that does not exist");
             }
             out.edges.push_back({p[0] - 1, p[1] - 1});
         }
         const int edgeCount = static_cast<int>(out.edges.size());
         for (int expected = 1;; ++expected) {
-            if (!lines_.next(line)) return "the file ends among the faces";
+            if (!lines_.next(line)) return import::cutShort("the file ends among the faces");
             if (line == "END00") break;
             RokFace f;
             f.corners = parseInteger(line);
-            if (f.corners != 3 && f.corners != 4) return "a face with other than 3 or 4 corners";
-            if (!lines_.next(line)) return "the file ends inside a face";
+            if (f.corners != 3 && f.corners != 4) return import::damaged("a face with other than 3 or 4 corners");
+            if (!lines_.next(line)) return import::cutShort("the file ends inside a face");
             f.colour = parseInteger(line);
-            if (f.colour < 0 || f.colour > kPaletteEntries) return "a face colour outside the palette";
-            if (!lines_.next(line)) return "the file ends inside a face";
-            if (parseInteger(line) != expected) return "face numbers out of sequence";
+            if (f.colour < 0 || f.colour > kPaletteEntries) return import::damaged("a face colour outside the palette");
+            if (!lines_.next(line)) return import::cutShort("the file ends inside a face");
+            if (parseInteger(line) != expected) return import::damaged("face numbers out of sequence");
             for (int e = 0; e < f.corners; ++e) {
-                if (!lines_.next(line)) return "the file ends inside a face";
+                if (!lines_.next(line)) return import::cutShort("the file ends inside a face");
                 const int edge = parseInteger(line);
-                if (edge < 1 || edge > edgeCount) return "a face names an edge that does not exist";
+                if (edge < 1 || edge > edgeCount) return import::damaged("a face names an edge that does not exist");
                 f.edges[e] = edge - 1;
             }
-            if (out.faces.size() >= static_cast<std::size_t>(kFullFaceCapacity)) return "more than 65000 faces";
+            if (out.faces.size() >= static_cast<std::size_t>(kFullFaceCapacity))
+                return import::beyondLimit("more than 65000 faces");
             out.faces.push_back(f);
         }
-        if (!skipTo("PALC0")) return "no PALC0 section";
-        if (!lines_.next(line) || parseInteger(line) != kPaletteEntries) return "the palette does not have 13 entries";
-        if (!lines_.next(line)) return "the file ends inside the palette";
+        if (!skipTo("PALC0")) return import::damaged("no PALC0 section");
+        if (!lines_.next(line) || parseInteger(line) != kPaletteEntries)
+            return import::damaged("the palette does not have 13 entries");
+        if (!lines_.next(line)) return import::cutShort("the file ends inside the palette");
         out.palette[0] = {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f};
         int entries = 0;
         for (;;) {
-            if (!lines_.next(line)) return "no ;ENDP0 line";
+            if (!lines_.next(line)) return import::damaged("no ;ENDP0 line");
             if (line.starts_with(";ENDP0")) break;
-            if (++entries > kPaletteEntries) return "more than 13 palette entries";
+            if (++entries > kPaletteEntries) return import::beyondLimit("more than 13 palette entries");
             int c[6];
             c[0] = parseInteger(line);
             for (int i = 1; i < 7; ++i) {
-                if (!lines_.next(line)) return "the file ends inside a palette entry";
+                if (!lines_.next(line)) return import::cutShort("the file ends inside a palette entry");
                 if (i < 6) c[i] = parseInteger(line);
             }
             // the average of two 0..255 colours
             auto average = [&](int a, int b) { return static_cast<float>((static_cast<double>(c[a]) + c[b]) / 510.0); };
             out.palette[entries] = {average(0, 3), average(1, 4), average(2, 5)};
         }
-        if (entries != kPaletteEntries) return "fewer than 13 palette entries";
-        return nullptr;
+        if (entries != kPaletteEntries) return import::damaged("fewer than 13 palette entries");
+        return Result::success();
     }
 
 private:
@@ -174,19 +176,10 @@ void cornerPoints(const RokContent& in, const RokFace& f, int out[4]) {
     }
 }
 
-}  // namespace
-
-bool importRok(EngineContext& engine, int slot, const std::string& path) {
-    return import::importFile(engine, slot, path, importRokBytes);
-}
-
-bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-    model->fileName = path;
+Result fillRok(EngineContext& engine, int, ModelSlot& model, const std::string&, std::string_view text) {
     RokContent content;
     RokReader reader(text);
-    if (const char* why = reader.read(content)) return import::failImport(engine, slot, path, true, why);
+    if (Result r = reader.read(content); !r) return r;
 
     for (const RokFace& f : content.faces) {
         int points[4] = {};
@@ -195,29 +188,39 @@ bool importRokBytes(EngineContext& engine, int slot, const std::string& path, st
         const Vec4 colour{rgb.x * 255.0f, rgb.y * 255.0f, rgb.z * 255.0f, 255.0f};
         Face face;
         face.cornerCount = static_cast<std::uint8_t>(f.corners);
-        const int base = model->positionCount;
+        const int base = model.positionCount;
         // Every face reserves four positions and colours; a triangle leaves the fourth empty.
         for (int l = 0; l < 4; ++l) {
             if (l < f.corners) {
                 const Vec3 p = content.points[points[l]];
-                import::appendPosition(*model, {p.x * 10.0f, p.y * 10.0f, p.z * 10.0f});
-                import::appendColour(*model, colour);
+                import::appendPosition(model, {p.x * 10.0f, p.y * 10.0f, p.z * 10.0f});
+                import::appendColour(model, colour);
                 face.corners[l].position = face.corners[l].colour = base + l;
             } else {
-                import::appendPosition(*model, {});
-                import::appendColour(*model, {});
+                import::appendPosition(model, {});
+                import::appendColour(model, {});
             }
         }
-        import::appendFace(*model, face);
+        import::appendFace(model, face);
     }
-    import::appendUv(*model, {0, 0});
-    model->groups[0].displayMode = DisplayMode::Flat;
-    model->groups[0].doubleSided = 1;
-    model->vertexColours = 1;
-    import::settlePools(*model);
-    model->rebuild = 1;
+    import::appendUv(model, {0, 0});
+    model.groups[0].displayMode = DisplayMode::Flat;
+    model.groups[0].doubleSided = 1;
+    model.vertexColours = 1;
     engine.resetClock();
-    return true;
+    return Result::success();
+}
+
+}  // namespace
+
+const import::ImportFormat import::kRokImport{fillRok, false};
+
+bool importRok(EngineContext& engine, int slot, const std::string& path) {
+    return import::importFile(engine, slot, path, import::kRokImport).ok();
+}
+
+bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
+    return import::runImport(engine, slot, path, text, import::kRokImport).ok();
 }
 
 }  // namespace qv

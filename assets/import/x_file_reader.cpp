@@ -9,17 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/bytes/byte_reader.h"
 #include "platform/compress/mszip.h"
 #include "world/file_ops.h"
 
 namespace qv {
 namespace {
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Tokens, the same for the text and the binary form. Separators (commas, semicolons) and the
@@ -53,7 +48,7 @@ constexpr double kPow10Negative[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1
 class Tokenizer {
 public:
     Tokenizer(const std::uint8_t* data, std::size_t size, bool binary, bool doubles)
-        : p_(data), end_(data + size), binary_(binary), doubles_(doubles) {}
+        : p_(data), end_(data + size), in_(data, size), binary_(binary), doubles_(doubles) {}
 
     Token next() { return binary_ ? nextBinary() : nextText(); }
 
@@ -64,12 +59,15 @@ public:
         const std::size_t at = out.size();
         out.resize(at + n);
         double* d = out.data() + at;
+        // The list's length was checked against the file when it began.
+        const std::uint8_t* p = in_.pointer();
+        in_.skip(n * listItemBytes());
         if (!listFloat_) {
-            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = le32(p_);
+            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = ByteReader::u32at(p);
         } else if (doubles_) {
-            for (std::size_t i = 0; i < n; ++i, p_ += 8) std::memcpy(&d[i], p_, 8);
+            for (std::size_t i = 0; i < n; ++i, p += 8) std::memcpy(&d[i], p, 8);
         } else {
-            for (std::size_t i = 0; i < n; ++i, p_ += 4) d[i] = std::bit_cast<float>(le32(p_));
+            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = std::bit_cast<float>(ByteReader::u32at(p));
         }
         listLeft_ = 0;
     }
@@ -180,56 +178,47 @@ private:
         return true;
     }
 
+    std::size_t listItemBytes() const { return listFloat_ && doubles_ ? 8 : 4; }
+
     Token nextBinary() {
         for (;;) {
             if (listLeft_ > 0) {
                 --listLeft_;
                 Token t{Tok::Number, {}, 0};
-                if (!listFloat_) {
-                    t.number = le32(p_);
-                    p_ += 4;
-                } else if (doubles_) {
-                    std::uint64_t bits = le32(p_) | (static_cast<std::uint64_t>(le32(p_ + 4)) << 32);
-                    t.number = std::bit_cast<double>(bits);
-                    p_ += 8;
-                } else {
-                    t.number = std::bit_cast<float>(le32(p_));
-                    p_ += 4;
-                }
+                if (!listFloat_)
+                    t.number = in_.u32();
+                else if (doubles_)
+                    t.number = in_.f64();
+                else
+                    t.number = in_.f32();
                 return t;
             }
-            if (end_ - p_ < 2) return {p_ == end_ ? Tok::End : Tok::Bad, {}, 0};
-            const std::uint16_t id = le16(p_);
-            p_ += 2;
+            if (in_.remaining() < 2) return {in_.atEnd() && !in_.failed() ? Tok::End : Tok::Bad, {}, 0};
+            const std::uint16_t id = in_.u16();
             switch (id) {
             case 1:  // name
             case 2: {  // string (its terminator comes as a token of its own)
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                const std::uint32_t n = le32(p_);
-                p_ += 4;
-                if (n > static_cast<std::size_t>(end_ - p_)) return {Tok::Bad, {}, 0};
-                std::string_view s = view(p_, p_ + n);
-                p_ += n;
+                const std::uint32_t n = in_.u32();
+                if (!in_.holds(n, 1)) return {Tok::Bad, {}, 0};
+                std::string_view s(reinterpret_cast<const char*>(in_.pointer()), n);
+                in_.skip(n);
                 while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
                 return {id == 1 ? Tok::Name : Tok::String, s, 0};
             }
-            case 3:  // integer
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                p_ += 4;
-                return {Tok::Number, {}, static_cast<double>(le32(p_ - 4))};
+            case 3: {  // integer
+                const std::uint32_t v = in_.u32();
+                if (in_.failed()) return {Tok::Bad, {}, 0};
+                return {Tok::Number, {}, static_cast<double>(v)};
+            }
             case 5:  // guid
-                if (end_ - p_ < 16) return {Tok::Bad, {}, 0};
-                p_ += 16;
+                if (!in_.skip(16)) return {Tok::Bad, {}, 0};
                 return {Tok::Guid, {}, 0};
             case 6:    // integer list
             case 7: {  // float list
-                if (end_ - p_ < 4) return {Tok::Bad, {}, 0};
-                const std::uint64_t n = le32(p_);
-                p_ += 4;
-                const std::uint64_t each = id == 6 ? 4 : (doubles_ ? 8 : 4);
-                if (n * each > static_cast<std::uint64_t>(end_ - p_)) return {Tok::Bad, {}, 0};
-                listLeft_ = static_cast<std::uint32_t>(n);
+                const std::uint32_t n = in_.u32();
                 listFloat_ = id == 7;
+                if (!in_.holds(n, listItemBytes())) return {Tok::Bad, {}, 0};
+                listLeft_ = n;
                 continue;
             }
             case 0x0a: return {Tok::OBrace, {}, 0};
@@ -247,8 +236,10 @@ private:
         return {reinterpret_cast<const char*>(b), static_cast<std::size_t>(e - b)};
     }
 
+    // The text form is scanned byte by byte; the binary form is read through the bounded reader.
     const std::uint8_t* p_;
     const std::uint8_t* end_;
+    ByteReader in_;
     bool binary_;
     bool doubles_;
     std::uint32_t listLeft_ = 0;
@@ -281,7 +272,7 @@ constexpr int kMaxDepth = 128;
 
 class Parser {
 public:
-    Parser(Tokenizer& tokens, std::string& error) : tokens_(tokens), error_(error) {}
+    Parser(Tokenizer& tokens, Result& result) : tokens_(tokens), result_(result) {}
 
     bool parseFile(std::vector<XObject>& top) {
         for (;;) {
@@ -322,8 +313,8 @@ private:
         return queue_[k];
     }
 
-    bool fail(const char* why) {
-        if (error_.empty()) error_ = why;
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
+        if (result_.ok()) result_ = Result::failure(kind, why);
         return false;
     }
 
@@ -341,7 +332,7 @@ private:
             const Token t = take();
             if (t.kind == Tok::OBrace) ++depth;
             else if (t.kind == Tok::CBrace) --depth;
-            else if (t.kind == Tok::End) return fail("file ends inside an object");
+            else if (t.kind == Tok::End) return fail("file ends inside an object", FailureKind::Truncated);
             else if (t.kind == Tok::Bad) return fail("damaged token");
         }
         return true;
@@ -376,7 +367,7 @@ private:
                 break;
             case Tok::String: obj.strings.push_back(t.text); break;
             case Tok::CBrace: return true;
-            case Tok::End: return fail("file ends inside an object");
+            case Tok::End: return fail("file ends inside an object", FailureKind::Truncated);
             case Tok::Bad: return fail("damaged token");
             case Tok::Template:
                 if (!skipTemplate()) return false;
@@ -410,7 +401,7 @@ private:
     }
 
     Tokenizer& tokens_;
-    std::string& error_;
+    Result& result_;
     Token queue_[2];
     int queued_ = 0;
 };
@@ -418,6 +409,11 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Collapsing the meshes into one.
 
+// Frame transforms in doubles, not the engine's single-precision matrix operations: the file's numbers
+// are read as doubles and a vertex is placed by the whole chain of frames before it is rounded to a
+// float once. Rounding every frame product and every placed coordinate to float instead changes the
+// last bits of the vertices and normals of framed files (tiny.x, airplane 2.x, seafloor.x, arrow.x and
+// others), so the models would no longer be bit for bit the ones imported so far.
 using Matrix4 = std::array<double, 16>;  // row by row, points are row vectors, translation in row 4
 constexpr Matrix4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -480,8 +476,8 @@ float finiteOrZero(double v) {
 
 class MeshCollector {
 public:
-    MeshCollector(XMesh& out, const XReadLimits& limits, std::string& error)
-        : out_(out), limits_(limits), error_(error) {}
+    MeshCollector(XMesh& out, const XReadLimits& limits, Result& result)
+        : out_(out), limits_(limits), result_(result) {}
 
     bool collect(const std::vector<XObject>& top) {
         for (const XObject& o : top) indexMaterials(o, 0);
@@ -498,8 +494,8 @@ public:
     }
 
 private:
-    bool fail(const char* why) {
-        if (error_.empty()) error_ = why;
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
+        if (result_.ok()) result_ = Result::failure(kind, why);
         return false;
     }
 
@@ -692,31 +688,23 @@ private:
 
     XMesh& out_;
     const XReadLimits& limits_;
-    std::string& error_;
+    Result& result_;
     std::unordered_map<std::string_view, const XObject*> materials_;
     int meshes_ = 0;
 };
 
 }  // namespace
 
-bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& error, const XReadLimits& limits) {
+Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits) {
+    using enum FailureKind;
     out = XMesh{};
-    error.clear();
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) {
-        error = "not an .x file";
-        return false;
-    }
+    if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0)
+        return Result::failure(BadFormat, "not an .x file");
     const std::string_view version(reinterpret_cast<const char*>(bytes.data()) + 4, 4);
     const std::string_view format(reinterpret_cast<const char*>(bytes.data()) + 8, 4);
     const std::string_view floats(reinterpret_cast<const char*>(bytes.data()) + 12, 4);
-    if (version != "0302" && version != "0303") {
-        error = "unsupported .x version";
-        return false;
-    }
-    if (floats != "0032" && floats != "0064") {
-        error = "unsupported float size";
-        return false;
-    }
+    if (version != "0302" && version != "0303") return Result::failure(Unsupported, "unsupported .x version");
+    if (floats != "0032" && floats != "0064") return Result::failure(Unsupported, "unsupported float size");
     const bool doubles = floats == "0064";
     bool binary = false, compressed = false;
     if (format == "txt ") {
@@ -727,27 +715,27 @@ bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& err
     } else if (format == "bzip") {
         binary = compressed = true;
     } else {
-        error = "unsupported .x format";
-        return false;
+        return Result::failure(Unsupported, "unsupported .x format");
     }
 
     InflatedBytes inflated;
     std::span<const std::uint8_t> body = bytes.subspan(16);
     if (compressed) {
-        if (!inflateMsZip(body, inflated, error)) return false;
+        if (Result r = inflateMsZip(body, inflated); !r) return r;
         body = inflated.bytes();
     }
 
     Tokenizer tokens(body.data(), body.size(), binary, doubles);
     std::vector<XObject> top;
-    Parser parser(tokens, error);
-    if (!parser.parseFile(top)) return false;
-    MeshCollector collector(out, limits, error);
+    Result result;
+    Parser parser(tokens, result);
+    if (!parser.parseFile(top)) return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
+    MeshCollector collector(out, limits, result);
     if (!collector.collect(top)) {
         out = XMesh{};
-        return false;
+        return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
     }
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math_types.h"
+#include "platform/result.h"
 
 namespace qv {
 
@@ -28,8 +29,8 @@ struct XReadLimits {
     std::size_t maxTriangles = 65000;
 };
 
-// Reads a whole .x file image into `out`. Returns false, with the reason in `error`, when the file is
-// not an .x file, is damaged, or holds no triangle.
-bool readXFile(std::span<const std::uint8_t> bytes, XMesh& out, std::string& error, const XReadLimits& limits = {});
+// Reads a whole .x file image into `out`. Fails, saying why, when the file is not an .x file, is
+// damaged, or holds no triangle.
+Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits = {});
 
 }  // namespace qv

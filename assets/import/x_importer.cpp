@@ -8,9 +8,7 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/import/x_file_reader.h"
-#include "assets/slot_operations.h"
 #include "world/context.h"
-#include "platform/fs/path_resolver.h"
 
 namespace qv {
 namespace {
@@ -65,44 +63,37 @@ void storeGeometry(ModelSlot& model, XMesh& mesh) {
     model.faceCount = static_cast<std::int32_t>(f);
 }
 
-}  // namespace
-
-bool importX(EngineContext& engine, int slot, const std::string& path) {
-    ModelSlot* model = import::startImport(engine, slot);
-    if (!model) return false;
-
-    std::string bytes;
-    if (!readContentFile(path, bytes)) {
-        engine.log("import of %s failed: the file cannot be opened", path.c_str());
-        return false;
-    }
+Result fillX(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::string_view bytes) {
     XMesh mesh;
-    std::string why;
     XReadLimits limits;
     limits.maxVertices = kFullPoolCapacity;
     limits.maxTriangles = kFullFaceCapacity;
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!readXFile(data, mesh, why, limits)) {
-        engine.log("import of %s failed: %s", path.c_str(), why.c_str());
-        return false;
-    }
+    if (Result r = readXFile(data, mesh, limits); !r) return r;
     if (mesh.droppedTriangles > 0 || mesh.droppedVertices > 0)
         engine.log("import of %s: %zu triangles and %zu vertices past the model's capacity left out", path.c_str(),
                    mesh.droppedTriangles, mesh.droppedVertices);
 
-    model->fileName = path;
-    storeTextureNames(*model, mesh);
-    storeGeometry(*model, mesh);
-    for (float& c : model->modelColour) c = 255;
-    if (model->textureCount > 1) {
-        model->textures[1].inUse = 1;
-        model->groups[0].textureIndex = 1;
-        model->groups[0].reservedByte = 10;
+    storeTextureNames(model, mesh);
+    storeGeometry(model, mesh);
+    for (float& c : model.modelColour) c = 255;
+    if (model.textureCount > 1) {
+        model.textures[1].inUse = 1;
+        model.groups[0].textureIndex = 1;
+        model.groups[0].reservedByte = 10;
         import::loadEntryTexture(engine, slot, 1);
     }
-    import::computeModelNormals(*model);
-    model->rebuild = 1;
-    return true;
+    return Result::success();
+}
+
+}  // namespace
+
+// A refused .x file leaves the new model under its default name, as the mesh loader never got to
+// name it.
+const import::ImportFormat import::kXImport{fillX, true, false};
+
+bool importX(EngineContext& engine, int slot, const std::string& path) {
+    return import::importFile(engine, slot, path, import::kXImport).ok();
 }
 
 }  // namespace qv

@@ -2,50 +2,40 @@
 
 #include <zlib.h>
 
+#include "platform/bytes/byte_reader.h"
+
 namespace qv {
 namespace {
 
 constexpr std::size_t kMaxInflated = 256u << 20;  // no real mesh file comes near this
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
-bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::string& error) {
-    if (in.size() < 4) {
-        error = "compressed file without its size";
-        return false;
-    }
+Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
+    using enum FailureKind;
+    ByteReader file(in);
     // The stated size (of the whole file) sizes the buffer, within what the blocks could hold.
-    const std::uint32_t total = le32(in.data());
+    const std::uint32_t total = file.u32();
+    if (file.failed()) return Result::failure(Truncated, "compressed file without its size");
     out.reserve(std::min<std::size_t>(total, in.size() * 64 + 65536));
     z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        error = "inflate could not start";
-        return false;
-    }
-    std::size_t p = 4;
-    bool ok = true;
-    while (p < in.size()) {
-        if (in.size() - p < 6) {
-            error = "compressed block header cut short";
-            ok = false;
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return Result::failure(Unreadable, "inflate could not start");
+    Result result;
+    while (!file.atEnd()) {
+        if (!file.holds(1, 6)) {
+            result = Result::failure(Truncated, "compressed block header cut short");
             break;
         }
-        const std::size_t inflated = le16(in.data() + p);
-        const std::size_t stored = le16(in.data() + p + 2);
-        if (stored < 2 || stored > in.size() - p - 4 || in[p + 4] != 'C' || in[p + 5] != 'K') {
-            error = "bad compressed block";
-            ok = false;
+        const std::size_t inflated = file.u16();
+        const std::size_t stored = file.u16();
+        // The stored size counts the "CK" signature in front of the deflate stream.
+        ByteReader block = file.sub(stored);
+        if (stored < 2 || block.failed() || block.u8() != 'C' || block.u8() != 'K') {
+            result = Result::failure(BadFormat, "bad compressed block");
             break;
         }
         if (out.size() + inflated > kMaxInflated) {
-            error = "compressed file inflates past the limit";
-            ok = false;
+            result = Result::failure(TooLarge, "compressed file inflates past the limit");
             break;
         }
         inflateReset(&zs);
@@ -54,20 +44,18 @@ bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::str
             inflateSetDictionary(&zs, out.data() + out.size() - dict, static_cast<uInt>(dict));
         }
         std::uint8_t* target = out.grow(inflated);
-        zs.next_in = const_cast<Bytef*>(in.data() + p + 6);
-        zs.avail_in = static_cast<uInt>(stored - 2);
+        zs.next_in = const_cast<Bytef*>(block.pointer());
+        zs.avail_in = static_cast<uInt>(block.remaining());
         zs.next_out = target;
         zs.avail_out = static_cast<uInt>(inflated);
         const int r = inflate(&zs, Z_FINISH);
         if (r != Z_STREAM_END || zs.avail_out != 0) {
-            error = "compressed block does not inflate to its size";
-            ok = false;
+            result = Result::failure(BadFormat, "compressed block does not inflate to its size");
             break;
         }
-        p += 4 + stored;
     }
     inflateEnd(&zs);
-    return ok;
+    return result;
 }
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 
 // Inflated bytes; grown without clearing, since every byte is written by inflate before it is read.
@@ -43,8 +45,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Inflates every block of `in` onto `out`; false with the reason in `error` on a damaged stream or
-// one that would inflate past 256 MiB.
-bool inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out, std::string& error);
+// Inflates every block of `in` onto `out`; fails, saying why, on a damaged stream or one that would
+// inflate past 256 MiB.
+Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out);
 
 }  // namespace qv

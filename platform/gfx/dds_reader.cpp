@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "platform/bytes/byte_reader.h"
+
 namespace qv::gfx {
 
 namespace {
-
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
     return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
@@ -18,14 +16,9 @@ constexpr std::uint32_t fourCc(char a, char b, char c, char d) {
 constexpr std::uint32_t kHeaderBytes = 128;  // magic + 124-byte header
 constexpr std::uint32_t kPfAlphaPixels = 0x1, kPfAlpha = 0x2, kPfFourCc = 0x4, kPfRgb = 0x40, kPfLuminance = 0x20000;
 
-bool fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
-
 // The 16 BGRA texels of a colour block; fourColours forces the opaque four-colour mode (DXT3/5).
 void colourBlock(const std::uint8_t* b, bool fourColours, std::uint8_t out[16][4]) {
-    const std::uint32_t c0 = b[0] | b[1] << 8, c1 = b[2] | b[3] << 8;
+    const std::uint32_t c0 = ByteReader::u16at(b), c1 = ByteReader::u16at(b + 2);
     std::uint8_t pal[4][4];
     auto expand = [](std::uint32_t c, std::uint8_t* p) {
         const std::uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, bl = c & 31;
@@ -47,7 +40,7 @@ void colourBlock(const std::uint8_t* b, bool fourColours, std::uint8_t out[16][4
     }
     pal[2][3] = 255;
     pal[3][3] = (fourColours || c0 > c1) ? 255 : 0;
-    const std::uint32_t bits = u32(b + 4);
+    const std::uint32_t bits = ByteReader::u32at(b + 4);
     for (int i = 0; i < 16; ++i) std::memcpy(out[i], pal[(bits >> (2 * i)) & 3], 4);
 }
 
@@ -97,21 +90,24 @@ bool isDds(const std::uint8_t* data, std::size_t size) {
     return data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
 }
 
-bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+Result readDds(const std::uint8_t* data, std::size_t size, Image& out) {
     out = Image{};
-    if (!isDds(data, size)) return fail(error, "not a DDS file");
-    if (size < kHeaderBytes) return fail(error, "DDS header is cut short");
-    const std::uint8_t* h = data + 4;
-    if (u32(h) != 124) return fail(error, "DDS header has the wrong size");
-    const std::uint32_t height = u32(h + 8), width = u32(h + 12);
+    if (!isDds(data, size)) return Result::failure(FailureKind::BadFormat, "not a DDS file");
+    ByteReader in(data, size);
+    in.skip(4);  // "DDS "
+    ByteReader h = in.sub(kHeaderBytes - 4);
+    if (h.failed()) return Result::failure(FailureKind::Truncated, "DDS header is cut short");
+    if (h.u32() != 124) return Result::failure(FailureKind::BadFormat, "DDS header has the wrong size");
+    h.skip(4);  // flags
+    const std::uint32_t height = h.u32(), width = h.u32();
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return fail(error, "DDS image size out of range");
+        return Result::failure(FailureKind::TooLarge, "DDS image size out of range");
     // Cube maps and volumes store their first face or slice first: that is the picture read.
-    const std::uint8_t* pf = h + 72;
-    const std::uint32_t pfFlags = u32(pf + 4), code = u32(pf + 8), bitCount = u32(pf + 12);
-    const std::uint32_t rMask = u32(pf + 16), gMask = u32(pf + 20), bMask = u32(pf + 24), aMask = u32(pf + 28);
-    const std::uint8_t* p = data + kHeaderBytes;
-    const std::size_t remaining = size - kHeaderBytes;
+    h.skip(72 - 16 + 4);  // pitch, depth, mip count, reserved words; the pixel format's own size
+    const std::uint32_t pfFlags = h.u32(), code = h.u32(), bitCount = h.u32();
+    const std::uint32_t rMask = h.u32(), gMask = h.u32(), bMask = h.u32(), aMask = h.u32();
+    const std::uint8_t* p = in.pointer();
+    const std::size_t remaining = in.remaining();
     std::vector<std::uint8_t> px(std::size_t(width) * height * 4);
 
     if (pfFlags & kPfFourCc) {
@@ -123,10 +119,11 @@ bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::stri
         else if (code == fourCc('D', 'X', 'T', '4') || code == fourCc('D', 'X', 'T', '5'))
             kind = 5;
         else
-            return fail(error, "DDS compression not supported");
+            return Result::failure(FailureKind::Unsupported, "DDS compression not supported");
         const std::uint32_t bw = (width + 3) / 4, bh = (height + 3) / 4;
         const std::size_t blockBytes = kind == 1 ? 8 : 16;
-        if (remaining < std::size_t(bw) * bh * blockBytes) return fail(error, "DDS data is cut short");
+        if (remaining < std::size_t(bw) * bh * blockBytes)
+            return Result::failure(FailureKind::Truncated, "DDS data is cut short");
         std::uint8_t texels[16][4];
         for (std::uint32_t by = 0; by < bh; ++by)
             for (std::uint32_t bx = 0; bx < bw; ++bx) {
@@ -147,9 +144,9 @@ bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::stri
             }
     } else if (pfFlags & (kPfRgb | kPfLuminance | kPfAlpha)) {
         if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-            return fail(error, "DDS pixel size not supported");
+            return Result::failure(FailureKind::Unsupported, "DDS pixel size not supported");
         const std::size_t bytesPer = bitCount / 8, pitch = bytesPer * width;
-        if (remaining < pitch * height) return fail(error, "DDS data is cut short");
+        if (remaining < pitch * height) return Result::failure(FailureKind::Truncated, "DDS data is cut short");
         const bool hasAlpha = (pfFlags & (kPfAlphaPixels | kPfAlpha)) != 0;
         const int rs = maskShift(rMask), gs = maskShift(gMask), bs = maskShift(bMask), as = maskShift(aMask);
         for (std::uint32_t y = 0; y < height; ++y)
@@ -170,12 +167,18 @@ bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::stri
                 d[3] = hasAlpha ? channel(v, aMask, as, 255) : 255;
             }
     } else {
-        return fail(error, "DDS pixel format not supported");
+        return Result::failure(FailureKind::Unsupported, "DDS pixel format not supported");
     }
     out.width = width;
     out.height = height;
     out.bgra = std::move(px);
-    return true;
+    return Result::success();
+}
+
+bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+    const Result r = readDds(data, size, out);
+    if (!r && error) *error = r.message;
+    return r.ok();
 }
 
 }  // namespace qv::gfx

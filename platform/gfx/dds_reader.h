@@ -6,10 +6,13 @@
 #include <string>
 
 #include "platform/gfx/image_file.h"
+#include "platform/result.h"
 
 namespace qv::gfx {
 
 bool isDds(const std::uint8_t* data, std::size_t size);
+Result readDds(const std::uint8_t* data, std::size_t size, Image& out);
+// The same for the image file decoder's table of formats: false with the reason in *error.
 bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error = nullptr);
 
 }  // namespace qv::gfx

@@ -7,6 +7,7 @@
 
 #include "platform/math_types.h"
 #include "platform/gfx/device_types.h"
+#include "platform/gfx/display_report.h"
 #include "platform/gfx/resources.h"
 
 namespace qv::gfx {
@@ -26,6 +27,15 @@ public:
     // the device cannot be reset yet. Reset keeps the size (a windowed device takes its window's size).
     virtual bool Reset() = 0;
     virtual bool ResetSize(std::uint32_t width, std::uint32_t height) = 0;
+    // The device framework's creation and reset for its chosen settings: None, or why it failed.
+    virtual DeviceError CreateFor(const PresentParameters& p) {
+        return ResetSize(p.width, p.height) ? DeviceError::None : DeviceError::Generic;
+    }
+    virtual DeviceError ResetFor(const PresentParameters& p) {
+        return ResetSize(p.width, p.height) ? DeviceError::None : DeviceError::ResetFailed;
+    }
+    // At window close: NonZeroRefCount when objects of the device are still held.
+    virtual DeviceError ReleaseAll() { return DeviceError::None; }
 
     // States
     virtual void SetRenderState(RenderState state, std::uint32_t value) = 0;

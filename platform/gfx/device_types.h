@@ -305,6 +305,7 @@ constexpr std::uint32_t pixelShaderVersion(unsigned major, unsigned minor) {
     return 0xFFFF0000u | (major << 8) | minor;
 }
 
-enum class DeviceStatus { Ok, Lost, NotReset };
+// DriverInternalError: Present failed inside the display driver (the program must end).
+enum class DeviceStatus { Ok, Lost, NotReset, DriverInternalError };
 
 }  // namespace qv::gfx

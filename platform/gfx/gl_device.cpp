@@ -1,5 +1,6 @@
 #include "platform/gfx/gl_device.h"
 
+#include <algorithm>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "platform/gfx/gl_program_key.h"
 #include "platform/gfx/gl_resources.h"
 #include "platform/gfx/state_device.h"
+#include "platform/platform.h"
 
 namespace qv::gfx {
 
@@ -271,8 +273,8 @@ struct GlShadow {
 
 class GlDevice final : public StateDevice {
 public:
-    GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed)
-        : StateDevice(width, height), context_(std::move(context)), windowed_(windowed) {
+    GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed, LogSink* log)
+        : StateDevice(width, height), context_(std::move(context)), windowed_(windowed), log_(log) {
         shared_->context = context_.get();
     }
 
@@ -421,23 +423,58 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (windowed_) {
-            int ww = w, wh = h;
-            context_->windowSize(ww, wh);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            // Row 0 of our frame is the top; the window's row 0 is the bottom.
-            glBlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && wh == h ? GL_NEAREST : GL_LINEAR);
-            context_->swap();
-        }
+        if (windowed_) showFront(w, h);
         shadow_.framebuffer = ~0u;
         targetsDirty_ = true;
         presented_ = true;
         return DeviceStatus::Ok;
     }
 
+    // The presented frame in the window below the overlay's strip, the overlay over it, then the swap.
+    void showFront(GLint w, GLint h) {
+        int ww = w, wh = h;
+        context_->windowSize(ww, wh);
+        const int inset = overlay_ ? std::clamp(overlay_->topInset(), 0, wh) : 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int ch = wh - inset;
+        // Row 0 of our frame is the top; the window's row 0 is the bottom.
+        glBlitFramebuffer(0, 0, w, h, 0, ch, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && ch == h ? GL_NEAREST : GL_LINEAR);
+        if (overlay_) {
+            glViewport(0, 0, ww, wh);
+            overlay_->draw(ww, wh);
+            // The overlay's drawing leaves GL as it found it, but our record of GL is renewed anyway.
+            shadow_ = GlShadow{};
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+            shadow_.arrayBuffer = streamVbo_;
+            for (auto& g : gen_) ++g;
+        }
+        context_->swap();
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
+    }
+
+    bool showLastFrame() {
+        if (!windowed_ || !presented_) return false;
+        context_->makeCurrent();
+        showFront(GLint(BackBufferWidth()), GLint(BackBufferHeight()));
+        return true;
+    }
+
+    void setOverlay(WindowOverlay* overlay) { overlay_ = overlay; }
+
+    std::uint32_t maxSamples() {
+        context_->makeCurrent();
+        GLint n = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &n);
+        return n > 0 ? std::uint32_t(n) : 1u;
+    }
+
     bool Reset() override {
         int w = int(BackBufferWidth()), h = int(BackBufferHeight());
         if (windowed_) context_->windowSize(w, h);
+        if (windowed_ && overlay_) h -= std::clamp(overlay_->topInset(), 0, h - 1);
         return ResetSize(std::uint32_t(w > 0 ? w : 1), std::uint32_t(h > 0 ? h : 1));
     }
 
@@ -624,7 +661,7 @@ private:
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       depth ? depth->renderbuffer() : 0);
             targetsOk_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-            if (!targetsOk_) std::fprintf(stderr, "GlDevice: the render target and depth surface do not fit together\n");
+            if (!targetsOk_) note("GlDevice: the render target and depth surface do not fit together");
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
             targetsOk_ = true;
@@ -768,7 +805,7 @@ private:
         return lastProgram_;
     }
 
-    static GLuint compile(GLenum type, const std::string& src) {
+    GLuint compile(GLenum type, const std::string& src) {
         GLuint s = glCreateShader(type);
         const char* text = src.c_str();
         glShaderSource(s, 1, &text, nullptr);
@@ -778,7 +815,7 @@ private:
         if (!ok) {
             char log[2048];
             glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            std::fprintf(stderr, "GlDevice: shader does not compile: %s\n", log);
+            note(std::string("GlDevice: shader does not compile: ") + log);
             glDeleteShader(s);
             return 0;
         }
@@ -805,7 +842,7 @@ private:
         if (!ok) {
             char log[2048];
             glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-            std::fprintf(stderr, "GlDevice: program does not link: %s\n", log);
+            note(std::string("GlDevice: program does not link: ") + log);
             glDeleteProgram(p.id);
             p.id = 0;
             return p;
@@ -1121,6 +1158,12 @@ private:
     std::unique_ptr<GlContext> context_;
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     bool windowed_;
+    WindowOverlay* overlay_ = nullptr;
+    LogSink* log_;  // the creator's diagnostic log; null drops the lines
+
+    void note(const std::string& line) {
+        if (log_) log_->line(line);
+    }
     std::string adapter_;
     GLuint vao_ = 0, streamVbo_ = 0, backFbo_ = 0, frontFbo_ = 0, targetFbo_ = 0, frontColor_ = 0;
     GLuint samplers_[2] = {0, 0};
@@ -1152,19 +1195,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error) {
+std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error,
+                                               LogSink* log) {
     if (width == 0 || height == 0 || width > 8192 || height > 8192) {
         if (error) *error = "bad back-buffer size";
         return nullptr;
     }
     std::unique_ptr<GlContext> context = createHeadlessGlContext(error);
     if (!context) return nullptr;
-    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false);
+    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false, log);
     if (!device->init(error)) return nullptr;
     return device;
 }
 
-std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error) {
+std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error, LogSink* log) {
     std::unique_ptr<GlContext> context = createSdlGlContext(window, error);
     if (!context) return nullptr;
     int w = 0, h = 0;
@@ -1173,9 +1217,23 @@ std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* 
         if (error) *error = "the window has no drawable area";
         return nullptr;
     }
-    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true);
+    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
     if (!device->init(error)) return nullptr;
     return device;
+}
+
+void setWindowOverlay(Device& device, WindowOverlay* overlay) {
+    if (auto* gl = dynamic_cast<GlDevice*>(&device)) gl->setOverlay(overlay);
+}
+
+bool showLastFrame(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(&device);
+    return gl && gl->showLastFrame();
+}
+
+std::uint32_t glMaxSamples(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(&device);
+    return gl ? gl->maxSamples() : 1u;
 }
 
 std::size_t glProgramCount(const Device& device) {

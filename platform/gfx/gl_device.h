@@ -8,15 +8,38 @@
 
 struct SDL_Window;
 
+namespace qv {
+class LogSink;
+}
+
 namespace qv::gfx {
 
 // A device with no window, on EGL (Mesa's surfaceless platform or a pbuffer). Null with the reason
-// in *error when OpenGL 3.3 cannot be had.
-std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error);
+// in *error when OpenGL 3.3 cannot be had. The device's diagnostics (shaders that do not build,
+// render targets that do not fit) go to `log`, which must outlive the device; null drops them.
+std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error,
+                                               LogSink* log = nullptr);
 
 // A device drawing into an SDL window made with SDL_WINDOW_OPENGL; the back buffer takes the
-// window's drawable size.
-std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error);
+// window's drawable size. Diagnostics go to `log` as above.
+std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error, LogSink* log = nullptr);
+
+// What a windowed device shows around its frame: a strip above it (the menu bar) and whatever lies
+// over it (an open menu, the file dialog), drawn into the window before the swap.
+class WindowOverlay {
+public:
+    virtual ~WindowOverlay() = default;
+    // Pixels above the frame; the device's client area is the window less this strip.
+    virtual int topInset() const = 0;
+    virtual void draw(int windowWidth, int windowHeight) = 0;
+};
+// The overlay of a windowed GlDevice (null: none); other devices ignore it.
+void setWindowOverlay(Device& device, WindowOverlay* overlay);
+// Shows the last presented frame again with the overlay; false for a headless device or before the
+// first present.
+bool showLastFrame(Device& device);
+// The largest multisample count of a GlDevice's context (1 for other devices).
+std::uint32_t glMaxSamples(Device& device);
 
 // Shader programs a GlDevice has built so far (0 for other devices); the cache stays small when
 // the state that shapes programs repeats.

@@ -84,6 +84,10 @@ bool RecordingDevice::EndScene() {
 DeviceStatus RecordingDevice::Present() {
     record("Present");
     ++presents_;
+    if (driverFailure_) {
+        driverFailure_ = false;
+        return DeviceStatus::DriverInternalError;
+    }
     if (status_ == DeviceStatus::Ok && loseOnPresent_) {
         loseOnPresent_ = false;
         loseNow();
@@ -101,6 +105,35 @@ DeviceStatus RecordingDevice::TestCooperativeLevel() {
         status_ = DeviceStatus::NotReset;
     }
     return status_;
+}
+
+DeviceError RecordingDevice::CreateFor(const PresentParameters& p) {
+    record("CreateDevice", {double(p.width), double(p.height), p.windowed ? 1.0 : 0.0, double(p.multisampleType),
+                            double(static_cast<std::uint32_t>(p.deviceKind))});
+    lastParameters_ = p;
+    if (createFailures_ > 0) {
+        --createFailures_;
+        return createError_;
+    }
+    if (p.width == 0 || p.height == 0) return DeviceError::Generic;
+    const bool wasRecording = recording_;
+    const std::uint32_t resets = resets_;
+    recording_ = false;  // the creation is one call, not a reset
+    ResetSize(p.width, p.height);
+    recording_ = wasRecording;
+    resets_ = resets;
+    status_ = DeviceStatus::Ok;
+    return DeviceError::None;
+}
+
+DeviceError RecordingDevice::ResetFor(const PresentParameters& p) {
+    lastParameters_ = p;
+    return ResetSize(p.width, p.height) ? DeviceError::None : resetError_;
+}
+
+DeviceError RecordingDevice::ReleaseAll() {
+    record("ReleaseAll");
+    return holdAtRelease_ ? DeviceError::NonZeroRefCount : DeviceError::None;
 }
 
 bool RecordingDevice::Reset() { return ResetSize(BackBufferWidth(), BackBufferHeight()); }

@@ -53,6 +53,16 @@ public:
     void failBeginScene(bool fail) { failBeginScene_ = fail; }
     // Resource creation returns null while set.
     void failCreation(bool fail) { failCreation_ = fail; }
+    // The next `times` CreateFor calls fail with `error`.
+    void failCreateWith(DeviceError error, int times = 1) { createError_ = error, createFailures_ = times; }
+    // ResetFor fails with this error while refused (acceptReset(false)); ResetFailed by default.
+    void refuseResetWith(DeviceError error) { resetError_ = error; }
+    // The next Present fails inside the driver.
+    void failNextPresentInDriver() { driverFailure_ = true; }
+    // ReleaseAll finds objects still held.
+    void holdObjectsAtRelease(bool hold) { holdAtRelease_ = hold; }
+    // The parameters of the last CreateFor or ResetFor.
+    const PresentParameters& lastPresentParameters() const { return lastParameters_; }
     std::uint32_t presentCount() const { return presents_; }
     std::uint32_t resetCount() const { return resets_; }
 
@@ -64,6 +74,9 @@ public:
     DeviceStatus TestCooperativeLevel() override;
     bool Reset() override;
     bool ResetSize(std::uint32_t width, std::uint32_t height) override;
+    DeviceError CreateFor(const PresentParameters& p) override;
+    DeviceError ResetFor(const PresentParameters& p) override;
+    DeviceError ReleaseAll() override;
 
     void SetRenderState(RenderState state, std::uint32_t value) override;
     void SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
@@ -118,6 +131,12 @@ private:
     bool acceptReset_ = true;
     bool failBeginScene_ = false;
     bool failCreation_ = false;
+    DeviceError createError_ = DeviceError::None;
+    int createFailures_ = 0;
+    DeviceError resetError_ = DeviceError::ResetFailed;
+    bool driverFailure_ = false;
+    bool holdAtRelease_ = false;
+    PresentParameters lastParameters_;
     std::uint32_t presents_ = 0;
     std::uint32_t resets_ = 0;
 };

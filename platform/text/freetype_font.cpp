@@ -12,9 +12,7 @@
 
 namespace qv {
 
-namespace {
-
-std::string findFontFile() {
+std::string findJapaneseFontFile() {
     std::string file;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return file;
@@ -37,8 +35,6 @@ std::string findFontFile() {
     return file;
 }
 
-}  // namespace
-
 struct FreeTypeFont::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -46,7 +42,7 @@ struct FreeTypeFont::Impl {
 };
 
 FreeTypeFont::FreeTypeFont(std::string fontFile) : impl_(std::make_unique<Impl>()), file_(std::move(fontFile)) {
-    if (file_.empty()) file_ = findFontFile();
+    if (file_.empty()) file_ = findJapaneseFontFile();
     if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
     if (impl_->library && !file_.empty() && FT_New_Face(impl_->library, file_.c_str(), 0, &impl_->face) != 0)
         impl_->face = nullptr;

@@ -8,6 +8,9 @@
 
 namespace qv {
 
+// The Japanese face fontconfig offers (IPA Mincho first); empty when there is none.
+std::string findJapaneseFontFile();
+
 class FreeTypeFont final : public FontService {
 public:
     // `fontFile` empty: ask fontconfig.

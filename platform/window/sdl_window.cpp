@@ -2,10 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "platform/ui/window_ui.h"
 #include "platform/window/virtual_keys.h"
 
 namespace qv {
@@ -37,7 +39,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, in
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         if (error) *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -55,7 +57,7 @@ SdlWindow::~SdlWindow() {
 
 namespace {
 
-std::optional<WindowEvent> translate(const SDL_Event& e) {
+std::optional<WindowEvent> translate(const SDL_Event& e, int strip) {
     WindowEvent out;
     switch (e.type) {
         case SDL_QUIT: out.kind = WindowEvent::Kind::Quit; return out;
@@ -72,45 +74,98 @@ std::optional<WindowEvent> translate(const SDL_Event& e) {
             out.kind = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
             out.code = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 1 : 2;
             out.x = e.button.x;
-            out.y = e.button.y;
+            out.y = e.button.y - strip;  // client coordinates: the menu strip is above the client area
             return out;
         }
         case SDL_MOUSEMOTION:
             out.kind = WindowEvent::Kind::MouseMove;
             out.x = e.motion.x;
-            out.y = e.motion.y;
+            out.y = e.motion.y - strip;
             return out;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                out.kind = WindowEvent::Kind::Activate;
-                return out;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = WindowEvent::Kind::Activate; return out;
+                case SDL_WINDOWEVENT_CLOSE: out.kind = WindowEvent::Kind::Close; return out;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: out.kind = WindowEvent::Kind::Size; return out;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    out.kind = WindowEvent::Kind::Size;
+                    out.code = 1;
+                    return out;
+                case SDL_WINDOWEVENT_EXPOSED: out.kind = WindowEvent::Kind::Paint; return out;
+                default: return std::nullopt;
             }
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                out.kind = WindowEvent::Kind::Quit;
-                return out;
-            }
-            return std::nullopt;
         default: return std::nullopt;
     }
 }
 
 }  // namespace
 
-std::optional<WindowEvent> SdlWindow::poll() {
+std::optional<WindowEvent> SdlWindow::next(bool wait) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (auto out = translate(e)) return out;
+    while (pending_.empty()) {
+        if (!(wait ? SDL_WaitEvent(&e) : SDL_PollEvent(&e))) return std::nullopt;
+        if (ui_ && ui_->handleEvent(e, pending_)) continue;
+        if (auto out = translate(e, stripHeight())) pending_.push_back(*out);
     }
-    return std::nullopt;
+    WindowEvent out = pending_.front();
+    pending_.pop_front();
+    return out;
 }
 
-std::optional<WindowEvent> SdlWindow::wait() {
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
-        if (auto out = translate(e)) return out;
-    }
-    return std::nullopt;
+std::optional<WindowEvent> SdlWindow::poll() { return next(false); }
+
+std::optional<WindowEvent> SdlWindow::wait() { return next(true); }
+
+int SdlWindow::stripHeight() const { return ui_ ? ui_->topInset() : 0; }
+
+bool SdlWindow::outerRect(int& x, int& y, int& width, int& height) const {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return false;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    width += kFrameWidth;
+    height += kFrameHeight;
+    return true;
 }
+
+void SdlWindow::moveOuter(int x, int y, int width, int height) {
+    const int w = width - kFrameWidth, h = height - kFrameHeight;
+    if (w < 1 || h < 1) return;
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, x, y);
+}
+
+bool SdlWindow::clientSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    height -= stripHeight();
+    return width > 0 && height > 0;
+}
+
+void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
+    const bool now = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullscreen == now) return;
+    if (fullscreen) {
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        if (ui_) ui_->setMenuShown(false);
+        SDL_DisplayMode mode{};
+        mode.w = width;
+        mode.h = height;
+        // A display that cannot change its mode takes the window over the desktop's.
+        if (SDL_SetWindowDisplayMode(window_, &mode) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        if (ui_) ui_->setMenuShown(true);
+        if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+}
+
+void SdlWindow::setMinimumOuterSize(int width, int height) {
+    SDL_SetWindowMinimumSize(window_, std::max(1, width - kFrameWidth), std::max(1, height - kFrameHeight));
+}
+
+void SdlWindow::clipCursor(bool clip) { SDL_SetWindowGrab(window_, clip ? SDL_TRUE : SDL_FALSE); }
+
+void SdlWindow::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void SdlWindow::setCaption(const std::string& caption) {
     caption_ = caption;

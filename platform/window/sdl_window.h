@@ -1,6 +1,7 @@
 #pragma once
 // The main window on SDL2: a 640 x 480 client area, messages as the window procedure saw them,
 // and message boxes on it.
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,8 @@
 struct SDL_Window;
 
 namespace qv {
+
+class WindowUi;
 
 class SdlWindow final : public Window {
 public:
@@ -24,16 +27,37 @@ public:
     std::string caption() const override { return caption_; }
     void close() override;
     bool headless() const override { return false; }
+    bool outerRect(int& x, int& y, int& width, int& height) const override;
+    void moveOuter(int x, int y, int width, int height) override;
+    bool clientSize(int& width, int& height) const override;
+    void setFullscreen(bool fullscreen, int width, int height) override;
+    void clipCursor(bool clip) override;
+    void showCursor(bool show) override;
     // Waits out the rest of the refresh period of the display the window is on (60 Hz when unknown).
     void paceFrame() override;
 
     SDL_Window* handle() const { return window_; }
+    // The smallest the user may make the window (its outer size, as Windows measures it).
+    void setMinimumOuterSize(int width, int height);
+    // The menu bar and dialogs drawn in this window: it sees every event first. Null detaches it.
+    void attachUi(WindowUi* ui) { ui_ = ui; }
+
+    // Windows' frame around our window as the 4:3 rule measures it: borders left and right, the
+    // caption and the borders above and below (the menu strip is inside our window).
+    static constexpr int kFrameWidth = 8;
+    static constexpr int kFrameHeight = 34;
 
 private:
     SdlWindow(SDL_Window* window, double refreshHz) : window_(window), pacer_(refreshHz) {}
+    std::optional<WindowEvent> next(bool wait);
+    int stripHeight() const;
+
     SDL_Window* window_;
     FramePacer pacer_;
     std::string caption_;
+    WindowUi* ui_ = nullptr;
+    std::deque<WindowEvent> pending_;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from full screen
 };
 
 // Message boxes on the main window, and every message also as a line on stderr.

@@ -28,7 +28,7 @@ TEST(PsdImage, ThreeChannelsKeyPureBlackToTransparent) {
         f.write("a.psd", writePsd(2, 2, planes, rle));
         gfx::Texture* t = nullptr;
         float size[2];
-        loadImage(f.engine, t, "a.psd", size);
+        ASSERT_TRUE(loadImage(f.engine, t, "a.psd", size).ok());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(size[0], 2.0f);
         using T = std::array<std::uint8_t, 4>;  // B G R A
@@ -48,8 +48,8 @@ TEST(PsdImage, FourChannelsCarryTheirAlphaAndRunLengthMatchesRaw) {
         for (int i = 0; i < w * h; ++i) planes[c][i] = static_cast<std::uint8_t>(i < 7 ? 40 * c : i * 13 + c);
     PsdImage raw, packed;
     const std::string rawFile = writePsd(w, h, planes, false), rleFile = writePsd(w, h, planes, true);
-    ASSERT_TRUE(readPsd(rawFile.data(), rawFile.size(), raw));
-    ASSERT_TRUE(readPsd(rleFile.data(), rleFile.size(), packed));
+    ASSERT_TRUE(readPsd(rawFile.data(), rawFile.size(), raw).ok());
+    ASSERT_TRUE(readPsd(rleFile.data(), rleFile.size(), packed).ok());
     EXPECT_EQ(raw.channels, 5);
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(raw.planes[c], planes[c]) << c;
@@ -65,7 +65,7 @@ TEST(PsdImage, MissingChannelsAndCutStreamsStayZero) {
     const Planes two = {{9, 9, 9, 9}, {8, 8, 8, 8}};
     PsdImage img;
     std::string file = writePsd(2, 2, two, false);
-    ASSERT_TRUE(readPsd(file.data(), file.size(), img));
+    ASSERT_TRUE(readPsd(file.data(), file.size(), img).ok());
     EXPECT_EQ(img.planes[2], std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(img.planes[3], std::vector<std::uint8_t>(4, 0));
 
@@ -73,7 +73,7 @@ TEST(PsdImage, MissingChannelsAndCutStreamsStayZero) {
     const Planes rgb = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
     file = writePsd(2, 2, rgb, true);
     file.resize(file.size() - 6);
-    ASSERT_TRUE(readPsd(file.data(), file.size(), img));
+    ASSERT_TRUE(readPsd(file.data(), file.size(), img).ok());
     EXPECT_EQ(img.planes[0], rgb[0]);
     EXPECT_EQ(img.planes[2][3], 0);
 }
@@ -106,7 +106,9 @@ TEST(PsdImage, FilesTheReaderDoesNotTakeAreRefused) {
     };
     for (const auto& [name, bytes] : cases) {
         PsdImage img;
-        EXPECT_FALSE(readPsd(bytes.data(), bytes.size(), img)) << name;
+        const Result r = readPsd(bytes.data(), bytes.size(), img);
+        EXPECT_FALSE(r.ok()) << name;
+        EXPECT_FALSE(r.message.empty()) << name;
     }
 }
 
@@ -117,7 +119,7 @@ TEST(PsdImage, ARefusedPsdGoesToTheGenericLoader) {
     f.write("deep.PSD", writePsd(3, 2, {wide, wide, wide}, false, 16));
     gfx::Texture* t = nullptr;
     float size[2];
-    loadImage(f.engine, t, "deep.PSD", size);
+    ASSERT_TRUE(loadImage(f.engine, t, "deep.PSD", size).ok());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(size[0], 3.0f);
     EXPECT_EQ(size[1], 2.0f);

@@ -355,12 +355,14 @@ TEST(ZkpRefusals, NamesLongerThanTheirField) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at - 4, 4, Bytes().i32(256).s);
     ModelSlot m;
-    std::string why;
-    EXPECT_FALSE(readZkp(bytes.data(), bytes.size(), kZkp2006, m, why));
-    EXPECT_NE(why.find("256 bytes"), std::string::npos) << why;
+    Result r = readZkp(bytes.data(), bytes.size(), kZkp2006, m);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message.find("256 bytes"), std::string::npos) << r.message;
     bytes.replace(at - 4, 4, Bytes().i32(255).s);  // 255 is allowed, and then the file is cut short
-    EXPECT_FALSE(readZkp(bytes.data(), bytes.size(), kZkp2006, m, why));
-    EXPECT_NE(why.find("more than the rest"), std::string::npos) << why;
+    ModelSlot m2;
+    r = readZkp(bytes.data(), bytes.size(), kZkp2006, m2);
+    EXPECT_EQ(r.kind, FailureKind::Truncated);
+    EXPECT_NE(r.message.find("more than the rest"), std::string::npos) << r.message;
 }
 
 TEST(ZkpRefusals, EveryCutOfAFileIsRefusedAndNothingElseIsTouched) {
@@ -368,13 +370,13 @@ TEST(ZkpRefusals, EveryCutOfAFileIsRefusedAndNothingElseIsTouched) {
         const std::string whole = writeZkp(*test::sampleModel(), version);
         for (std::size_t cut = 7; cut < whole.size(); ++cut) {
             ModelSlot m;
-            std::string why;
-            ASSERT_FALSE(readZkp(whole.data(), cut, version, m, why)) << version << " cut at " << cut;
-            EXPECT_FALSE(why.empty());
+            const Result r = readZkp(whole.data(), cut, version, m);
+            ASSERT_FALSE(r.ok()) << version << " cut at " << cut;
+            EXPECT_FALSE(r.message.empty());
         }
         ModelSlot m;
-        std::string why;
-        EXPECT_TRUE(readZkp(whole.data(), whole.size(), version, m, why)) << why;
+        const Result r = readZkp(whole.data(), whole.size(), version, m);
+        EXPECT_TRUE(r.ok()) << r.message;
     }
     // Through the loader: the other slots keep what they held.
     test::AssetsFixture f("zkp-cut");

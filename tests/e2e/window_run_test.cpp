@@ -33,15 +33,15 @@ int brightPixelsInRows(const std::vector<std::uint8_t>& rgba, std::uint32_t widt
 fs::path screenshotsOfWindowRun(const std::string& name, const std::string& arguments) {
     const fs::path dir = test::makeTempFolder(name);
     const fs::path script = dir / "run.sh";
-    // The window fills the 640 x 480 screen (no window manager, centred); the program runs on the real
-    // clock and is stopped after the last screenshot.
+    // The window (the menu strip above the 640 x 480 picture) fills the 640 x 500 screen (no window
+    // manager, centred); the program runs on the real clock and is stopped after the last screenshot.
     std::string body = "#!/bin/sh\n\"" + std::string(QV_BIN_DIR) + "/quorvane\" " + arguments + " >\"" +
                        (dir / "run.log").string() + "\" 2>&1 &\npid=$!\nsleep 3\n";
     for (int i = 0; i < kShots; ++i)
         body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\"\nsleep 0.4\n";
     body += "kill $pid\nwait $pid\nexit 0\n";
     test::writeFile(script, body);
-    const std::string command = "xvfb-run -a -s '-screen 0 640x480x24' sh '" + script.string() + "' 2>&1";
+    const std::string command = "xvfb-run -a -s '-screen 0 640x500x24' sh '" + script.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (xvfb and imagemagick: scripts/install-deps.sh)";
     return dir;
 }
@@ -54,13 +54,14 @@ TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
         ASSERT_EQ(w, 640u);
-        ASSERT_EQ(h, 480u);
+        ASSERT_GE(h, 480u);
+        const std::uint32_t top = h - 480;  // the picture is the bottom 640 x 480 of the window
         // The greeting is printed at y = 20, the hint at y = 444; a line is as high as its font (16 pixels
         // at scale 1 in a 640-pixel-wide window).
-        EXPECT_GT(brightPixelsInRows(rgba, w, 18, 44), 40) << "no greeting in " << shot;
-        EXPECT_GT(brightPixelsInRows(rgba, w, 442, 468), 40) << "no hint in " << shot;
+        EXPECT_GT(brightPixelsInRows(rgba, w, top + 18, top + 44), 40) << "no greeting in " << shot;
+        EXPECT_GT(brightPixelsInRows(rgba, w, top + 442, top + 468), 40) << "no hint in " << shot;
         // The rest of the band is the grey background, not a blank or white screen.
-        const std::uint8_t* grey = &rgba[(std::size_t(100) * w + 20) * 4];
+        const std::uint8_t* grey = &rgba[(std::size_t(top + 100) * w + 20) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
     }
 }
@@ -73,13 +74,15 @@ TEST(WindowRun, TheDemoMovieShowsItsTitleAndSubtitlesOnTheRealClock) {
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
         ASSERT_EQ(w, 640u);
+        ASSERT_GE(h, 480u);
+        const std::uint32_t top = h - 480;
         // 3 to 4.6 s in, the opening is at frames 180 to 280 when frames follow the display: its title
         // (a dark blue panel with white letters) is up and a subtitle is on line 430 at scale 2.
-        EXPECT_GT(brightPixelsInRows(rgba, w, 430, 464), 100) << "no subtitle in " << shot;
-        const std::uint8_t* panel = &rgba[(std::size_t(45) * w + 320) * 4];  // above the letters
+        EXPECT_GT(brightPixelsInRows(rgba, w, top + 430, top + 464), 100) << "no subtitle in " << shot;
+        const std::uint8_t* panel = &rgba[(std::size_t(top + 45) * w + 320) * 4];  // above the letters
         EXPECT_LT(panel[0], 90) << "no title panel in " << shot;
         EXPECT_GT(panel[2], panel[0]) << "no title panel in " << shot;
-        const std::uint8_t* grey = &rgba[(std::size_t(300) * w + 20) * 4];
+        const std::uint8_t* grey = &rgba[(std::size_t(top + 300) * w + 20) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
     }
 }

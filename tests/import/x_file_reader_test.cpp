@@ -11,11 +11,9 @@ namespace qv {
 namespace {
 
 bool read(const std::string& bytes, XMesh& mesh, const XReadLimits& limits = {}) {
-    std::string error;
-    const bool ok = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mesh, error,
-                              limits);
-    EXPECT_EQ(ok, error.empty()) << error;
-    return ok;
+    const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mesh, limits);
+    EXPECT_EQ(r.ok(), r.message.empty()) << r.message;
+    return r.ok();
 }
 
 std::vector<std::uint32_t> tri(std::initializer_list<std::uint32_t> v) { return v; }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "assets/slot_operations.h"
+#include "audio/sound_device.h"
+#include "platform/audio/capture_output.h"
+#include "tools/audio_writers.h"
 #include "tools/demo_figure.h"
 #include "tools/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
@@ -55,6 +58,11 @@ TEST_F(MovieLoading, FrameCountsOfEachRevision) {
 }
 
 TEST_F(MovieLoading, HeaderValuesSoundsAndSubtitles) {
+    auto capture = CaptureOutput::create((folder / "capture.wav").string(), nullptr);
+    engine->platform().audio = capture.get();
+    openSoundDevice(*engine);
+    test::writeFile(folder / "1.wav", tools::pcm16Wav(1, 22050, {100, 200}));
+    test::writeFile(folder / "2.wav", tools::pcm16Wav(2, 44100, {100, 200}));
     ZkvFile f = movieOf(2006060, 100, {item(9, {key(0, 3)})});
     f.soundCount = 3;
     f.sounds = {{"one", "1.wav"}, {"two", "2.wav"}};
@@ -73,12 +81,21 @@ TEST_F(MovieLoading, HeaderValuesSoundsAndSubtitles) {
     EXPECT_EQ(movie().reservedHeader, 5);
     EXPECT_EQ(itemAt(0).name, "subs");  // the trailer's name and style replace the record's
     EXPECT_EQ(itemAt(0).style, 30);
-    // Each sound is loaded into the slot of its number.
-    EXPECT_TRUE(logged("1.wav"));
-    EXPECT_TRUE(logged("2.wav"));
+    // Each sound is loaded into the slot of its number; number 0 never is.
+    const SoundDevice& sounds = soundDeviceOf(*engine);
+    EXPECT_FALSE(sounds.movieSounds[0].loaded);
+    ASSERT_TRUE(sounds.movieSounds[1].loaded);
+    ASSERT_TRUE(sounds.movieSounds[2].loaded);
+    EXPECT_EQ(sounds.movieSounds[1].sound.format.samplesPerSecond, 22050u);
+    EXPECT_EQ(sounds.movieSounds[2].sound.format.channels, 2);
+    EXPECT_FALSE(sounds.movieSounds[3].loaded);
 }
 
 TEST_F(MovieLoading, SoundCountOfOneOrLessMeansNoSounds) {
+    auto capture = CaptureOutput::create((folder / "capture.wav").string(), nullptr);
+    engine->platform().audio = capture.get();
+    openSoundDevice(*engine);
+    test::writeFile(folder / "1.wav", tools::pcm16Wav(1, 22050, {100, 200}));
     for (int count : {1, 0, -5}) {
         ZkvFile f = movieOf(2006060, 100, {item(6, {key(0)})});
         f.soundCount = count;
@@ -87,7 +104,7 @@ TEST_F(MovieLoading, SoundCountOfOneOrLessMeansNoSounds) {
         log.lines.clear();
         ASSERT_TRUE(load("m.zkv", f)) << count;
         EXPECT_EQ(movie().subtitles[1], "after the sounds");
-        EXPECT_FALSE(logged("sound effects")) << count;
+        for (const auto& entry : soundDeviceOf(*engine).movieSounds) EXPECT_FALSE(entry.loaded) << count;
     }
 }
 

@@ -56,7 +56,7 @@ TEST(ZksReader, AVariableOfTypeTwoHasNoValueField) {
         "var words text \"abc\"\n"
         "function main\n    yield\nend\n");
     ZksFile file;
-    ASSERT_FALSE(parseZks(bytes, file).has_value());
+    ASSERT_TRUE(parseZks(bytes, file).ok());
     ASSERT_EQ(file.variables.size(), 3u);
     EXPECT_EQ(file.variables[1].name.bytes, "next");
     EXPECT_EQ(file.variables[1].value, 7.5f);
@@ -106,6 +106,31 @@ TEST(ZksReader, ATextOf255BytesStaysTerminated) {
     const ScriptInstruction& in = e.store().functions[0]->instructions[0];
     EXPECT_EQ(in.text.size(), 255u);
     EXPECT_EQ(in.text.bytes[255], '\0');
+}
+
+// The refusal says what kind of fault it is, and its message is the clause after the file name.
+TEST(ZksReader, RefusalsSayTheirKind) {
+    const std::string oneFunction = i32(1) + text("f");
+    const struct {
+        const char* what;
+        std::string bytes;
+        FailureKind kind;
+    } cases[] = {
+        {"101 variables", header(101) + std::string(101 * 8, '\0'), FailureKind::TooLarge},
+        {"negative variable count", header(-1) + i32(0), FailureKind::BadFormat},
+        {"text of 256 bytes", header(0) + oneFunction + i32(1) + instruction(6, std::string(256, 'x')), FailureKind::TooLarge},
+        {"reference 100", header(0) + oneFunction + i32(1) + instruction(4, "", 100), FailureKind::BadFormat},
+        {"variable count beyond the file", header(50) + std::string(40, '\0'), FailureKind::Truncated},
+    };
+    for (const auto& c : cases) {
+        ZksFile file;
+        const Result r = parseZks(c.bytes, file);
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+        EXPECT_EQ(refusalMessage(r, "P.ZKS"), "P.ZKS を読み込めません。" + r.message + "。") << c.what;
+    }
+    ZksFile cut;
+    EXPECT_TRUE(parseZks(header(1) + text("abcdef"), cut).ok());  // a short file is accepted with what it holds
+    EXPECT_EQ(cut.cut, ZksCut::Variables);
 }
 
 // Every limit the format does not provide for refuses the whole file with a message naming the file and
@@ -172,7 +197,7 @@ TEST(ZksReader, AShortFileKeepsWhatItHoldsAndLeavesTheRestAsReset) {
         "function second\n    set @b, 4\n    print 1, 2, \"one\"\n    print 3, 4, \"two\", #4=$a\nend\n"
         "function third\n    yield\nend\n");
     ZksFile file;
-    ASSERT_FALSE(parseZks(full, file).has_value());
+    ASSERT_TRUE(parseZks(full, file).ok());
     const std::size_t afterVariables = 12 + 2 * (4 + 1 + 4 + 4);
 
     {  // cut inside the function count: variables are kept, the functions stay as reset

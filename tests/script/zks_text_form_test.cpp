@@ -51,7 +51,7 @@ const char* kRichProgram =
 
 std::string disassembled(const std::string& bytes) {
     ZksFile file;
-    EXPECT_FALSE(parseZks(bytes, file).has_value());
+    EXPECT_TRUE(parseZks(bytes, file).ok());
     return disassembleZks(file);
 }
 
@@ -69,7 +69,7 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
         std::string probe = bytes.substr(0, n);
         if (n > bytes.size()) probe = bytes + std::string(n - bytes.size(), '\x7f');  // trailing bytes
         ZksFile file;
-        if (parseZks(probe, file)) continue;
+        if (!parseZks(probe, file).ok()) continue;
         cuts.insert(file.cut);
         ZksFile again;
         std::string error;
@@ -87,7 +87,7 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
             probe[(seed >> 8) % probe.size()] = static_cast<char>(seed >> 24);
         }
         ZksFile file;
-        if (parseZks(probe, file)) continue;
+        if (!parseZks(probe, file).ok()) continue;
         ZksFile again;
         std::string error;
         const std::string text = disassembleZks(file);

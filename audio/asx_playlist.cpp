@@ -1,0 +1,42 @@
+#include "audio/asx_playlist.h"
+
+#include <cctype>
+
+namespace qv {
+
+namespace {
+
+std::string lower(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+bool looksLikeAsx(const std::string& text) {
+    const std::string head = lower(text.substr(0, 512));
+    return head.find("<asx") != std::string::npos;
+}
+
+std::vector<std::string> asxReferences(const std::string& text) {
+    std::vector<std::string> refs;
+    const std::string low = lower(text);
+    std::size_t at = 0;
+    while ((at = low.find("<ref", at)) != std::string::npos) {
+        const std::size_t end = low.find('>', at);
+        if (end == std::string::npos) break;
+        const std::size_t href = low.find("href", at);
+        at = end;
+        if (href == std::string::npos || href > end) continue;
+        std::size_t q = low.find_first_of("\"'", href);
+        if (q == std::string::npos || q > end) continue;
+        const char quote = low[q];
+        const std::size_t close = low.find(quote, q + 1);
+        if (close == std::string::npos || close > end) continue;
+        refs.push_back(text.substr(q + 1, close - q - 1));
+    }
+    return refs;
+}
+
+}  // namespace qv

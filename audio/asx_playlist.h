@@ -1,0 +1,11 @@
+#pragma once
+// ASX playlists: a small XML file whose ENTRY elements name media through REF HREF attributes.
+#include <string>
+#include <vector>
+
+namespace qv {
+// The REF HREF values in file order (tags and attribute names in any letter case).
+std::vector<std::string> asxReferences(const std::string& text);
+// True when the text looks like an ASX document.
+bool looksLikeAsx(const std::string& text);
+}  // namespace qv

@@ -1,0 +1,162 @@
+#include "audio/midi_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/bytes/byte_reader.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kMaxEvents = 4u << 20;  // far beyond any song; a hostile file cannot grow us forever
+
+bool readVariable(ByteReader& r, std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t b = r.u8();
+        if (r.failed()) return false;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+bool isResetSysex(const std::uint8_t* p, std::uint32_t n) {
+    static const std::uint8_t gmOn[] = {0x7E, 0x7F, 0x09, 0x01};
+    static const std::uint8_t gsReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00};
+    static const std::uint8_t xgOn[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
+    auto starts = [&](const std::uint8_t* s, std::uint32_t len) { return n >= len && std::memcmp(p, s, len) == 0; };
+    return starts(gmOn, sizeof gmOn) || starts(gsReset, sizeof gsReset) || starts(xgOn, sizeof xgOn);
+}
+
+Result readTrack(const std::uint8_t* data, std::size_t size, MidiSong& song) {
+    ByteReader r(data, size);
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+    while (r.remaining() > 0) {
+        std::uint32_t delta = 0;
+        if (!readVariable(r, delta)) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
+        tick += delta;
+        std::uint8_t status = r.u8();
+        if (r.failed()) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
+        if (status == 0xFF) {
+            const std::uint8_t type = r.u8();
+            std::uint32_t length = 0;
+            if (r.failed() || !readVariable(r, length) || !r.holds(length, 1))
+                return Result::failure(FailureKind::Truncated, "a track ends inside a meta event");
+            const std::uint8_t* p = r.pointer();
+            r.skip(length);
+            if (type == 0x51 && length >= 3) song.tempos.push_back({tick, static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2])});
+            if (type == 0x2F) {
+                song.endTick = std::max(song.endTick, tick);
+                return Result::success();
+            }
+            // Running status carries on after a meta or sysex event, as the files that rely on it expect.
+            continue;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            std::uint32_t length = 0;
+            if (!readVariable(r, length) || !r.holds(length, 1))
+                return Result::failure(FailureKind::Truncated, "a track ends inside a sysex event");
+            if (status == 0xF0 && isResetSysex(r.pointer(), length)) song.events.push_back({tick, 0xF0, 0, 0});
+            r.skip(length);
+            continue;
+        }
+        if (status > 0xF0) return Result::failure(FailureKind::BadFormat, "a track holds the status byte " + std::to_string(status) + ", which no track may hold");
+        std::uint8_t data1;
+        if (status < 0x80) {
+            if (!running) return Result::failure(FailureKind::BadFormat, "a data byte with no status before it");
+            data1 = status;
+            status = running;
+        } else {
+            running = status;
+            data1 = r.u8();
+        }
+        const std::uint8_t kind = status & 0xF0;
+        const std::uint8_t data2 = (kind == 0xC0 || kind == 0xD0) ? 0 : r.u8();
+        if (r.failed()) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
+        if (song.events.size() >= kMaxEvents) return Result::failure(FailureKind::TooLarge, "more than 4 million events");
+        song.events.push_back({tick, status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)});
+    }
+    song.endTick = std::max(song.endTick, tick);  // a track without End of Track ends with its last event
+    return Result::success();
+}
+
+// The "data" chunk of a RIFF "RMID" file holds the standard MIDI file.
+bool unwrapRmi(const std::uint8_t*& bytes, std::size_t& size) {
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "RMID", 4) != 0) return false;
+    ByteReader r(bytes, size);
+    r.skip(12);
+    while (r.holds(1, 8)) {
+        const std::uint8_t* id = r.pointer();
+        r.skip(4);
+        const std::uint32_t n = r.u32();
+        const std::size_t available = std::min<std::size_t>(n, r.remaining());
+        if (std::memcmp(id, "data", 4) == 0) {
+            bytes = r.pointer();
+            size = available;
+            return true;
+        }
+        if (!r.skip(available + (n & 1 && available < r.remaining() ? 1 : 0))) break;
+    }
+    return false;
+}
+
+}  // namespace
+
+double MidiSong::secondsAt(std::uint64_t tick) const {
+    if (ticksPerSecond > 0) return tick / ticksPerSecond;
+    double seconds = 0;
+    std::uint64_t from = 0;
+    std::uint32_t tempo = 500000;
+    for (const TempoChange& t : tempos) {
+        if (t.tick >= tick) break;
+        seconds += static_cast<double>(t.tick - from) * tempo / (1e6 * ticksPerQuarter);
+        from = t.tick;
+        tempo = t.microsecondsPerQuarter;
+    }
+    return seconds + static_cast<double>(tick - from) * tempo / (1e6 * ticksPerQuarter);
+}
+
+Result parseMidiFile(const std::uint8_t* bytes, std::size_t size, MidiSong& song) {
+    song = MidiSong{};
+    unwrapRmi(bytes, size);
+    ByteReader r(bytes, size);
+    char magic[4];
+    if (!r.bytes(magic, 4) || std::memcmp(magic, "MThd", 4) != 0) return Result::failure(FailureKind::BadFormat, "not a MIDI file (no MThd)");
+    const std::uint32_t headerSize = r.u32be();
+    song.format = r.u16be();
+    const std::uint16_t tracks = r.u16be();
+    const std::uint16_t division = r.u16be();
+    if (r.failed() || headerSize < 6 || !r.skip(headerSize - 6)) return Result::failure(FailureKind::Truncated, "the MIDI header is cut short");
+    if (division & 0x8000) {
+        const int fps = -static_cast<std::int8_t>(division >> 8);
+        const int sub = division & 0xFF;
+        if (fps <= 0 || sub == 0) return Result::failure(FailureKind::BadFormat, "an SMPTE division of no frames");
+        song.ticksPerSecond = (fps == 29 ? 29.97 : fps) * sub;
+    } else {
+        if (division == 0) return Result::failure(FailureKind::BadFormat, "a division of 0 ticks per quarter note");
+        song.ticksPerQuarter = division;
+    }
+    int found = 0;
+    while (found < tracks && r.holds(1, 8)) {
+        char id[4];
+        r.bytes(id, 4);
+        const std::uint32_t length = r.u32be();
+        if (!r.holds(length, 1))
+            return Result::failure(FailureKind::Truncated, "track " + std::to_string(found + 1) + " runs past the end of the file");
+        const std::uint8_t* data = r.pointer();
+        r.skip(length);
+        if (std::memcmp(id, "MTrk", 4) != 0) continue;  // unknown chunks are skipped
+        if (Result res = readTrack(data, length, song); !res) return res;
+        ++found;
+    }
+    if (found == 0) return Result::failure(FailureKind::BadFormat, "no track");
+    std::stable_sort(song.events.begin(), song.events.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(song.tempos.begin(), song.tempos.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    return Result::success();
+}
+
+}  // namespace qv

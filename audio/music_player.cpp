@@ -1,0 +1,123 @@
+#include "audio/music_player.h"
+
+#include "audio/asx_playlist.h"
+#include "audio/music_loading.h"
+#include "audio/sound_device.h"
+#include "platform/audio/midi_synth.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/sjis.h"
+#include "platform/media/video_file.h"
+#include "world/context.h"
+#include "world/file_ops.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kMciChannels = 0;  // the media player's 16 synthesiser channels; DirectMusic has the next 16
+
+bool isVideoExtension(const std::string& extension) {
+    return extension == "ASX" || extension == "AVI" || extension == "MPG" || extension == "WMV";
+}
+
+bool isMidi(const std::string& bytes) {
+    return bytes.compare(0, 4, "MThd") == 0 || (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "RMID") == 0);
+}
+
+// The Linux path of the media to open: the file itself, or the first entry of an ASX playlist that names
+// a file that is there (remote addresses are not fetched). Empty when none.
+std::string mediaPathOf(const std::string& sjisFileName, const std::string& bytes) {
+    const std::string path = resolveContentPath(sjisFileName);
+    if (!equalsIgnoringCase(extensionOf(sjisFileName), "asx") && !looksLikeAsx(bytes)) return path;
+    const std::string folder = folderOf(path);
+    for (const std::string& ref : asxReferences(bytes)) {
+        if (ref.empty() || ref.find("://") != std::string::npos) continue;
+        const std::string entry = ref[0] == '/' ? ref : folder + "/" + ref;
+        const std::string resolved = resolveContentPath(entry);
+        if (fileExists(resolved) && !equalsIgnoringCase(extensionOf(resolved), "asx")) return resolved;
+    }
+    return {};
+}
+
+void closeWindow(EngineContext& engine) {
+    SoundDevice& d = soundDeviceOf(engine);
+    if (d.mci.track && d.synth) d.synth->notesOff(kMciChannels, 16, true);
+    d.mci.track.reset();
+    d.mci.media.reset();
+    engine.state().videoImage = VideoImage{};
+    d.mci.open = false;
+    d.mci.playing = false;
+    d.mci.endPending = false;
+    engine.state().isVideo = false;
+}
+
+}  // namespace
+
+bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) {
+    SoundDevice& d = soundDeviceOf(engine);
+    if (d.mci.open) {
+        closeWindow(engine);
+        engine.resetClock();
+    }
+    d.mci.open = true;
+    d.mci.mciFile = sjisFileName;
+    const std::string utf8Name = sjisToUtf8(sjisFileName);
+
+    std::string bytes;
+    const bool readable = readContentFile(sjisFileName, bytes);
+    if (readable && !isMidi(bytes)) {
+        // Video and other media: FFmpeg decodes them.
+        const std::string path = mediaPathOf(sjisFileName, bytes);
+        std::string why = "no entry of the playlist names a file that is there";
+        if (!path.empty()) d.mci.media = VideoFile::open(path, d.sampleRate, &why);
+        if (!d.mci.media) {
+            engine.log("media %s cannot be played: %s", utf8Name.c_str(), why.c_str());
+            closeWindow(engine);
+            engine.resetClock();
+            return false;
+        }
+        d.mci.mediaStartMs = engine.platform().clock ? engine.platform().clock->nowMs() : 0.0;
+        d.mci.mediaSoundFrames = 0;
+        engine.state().videoImage = VideoImage{};
+        engine.state().isVideo = isVideoExtension(extensionOf(sjisFileName));
+        d.mci.loop = loop;
+        d.mci.playing = true;
+        engine.resetClock();
+        return true;
+    }
+    MidiSong song;
+    Result r = readable ? parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), song)
+                        : Result::failure(FailureKind::NotFound, "cannot be opened");
+    if (!r) {
+        // The window was made without error dialogs: the user sees nothing, the log says why.
+        engine.log("music %s cannot be played: %s", utf8Name.c_str(), r.message.c_str());
+        closeWindow(engine);
+        engine.resetClock();
+        return false;
+    }
+    if (d.ready) {
+        MidiSynth* synth = musicSynth(engine);
+        if (synth) synth->resetChannels(kMciChannels, 16);
+        d.mci.track.emplace(std::move(song), d.sampleRate, kMciChannels, false);
+    }
+    engine.state().isVideo = false;
+    d.mci.loop = loop;
+    d.mci.playing = true;
+    engine.resetClock();
+    return true;
+}
+
+void mciStop(EngineContext& engine) {
+    closeWindow(engine);
+    engine.resetClock();
+}
+
+void dispatchMusicEnd(EngineContext& engine) {
+    SoundDevice& d = soundDeviceOf(engine);
+    if (!d.mci.endPending) return;
+    d.mci.endPending = false;
+    if (d.mci.loop) mciPlay(engine, d.mci.mciFile, true);
+    else mciStop(engine);
+}
+
+}  // namespace qv

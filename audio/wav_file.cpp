@@ -1,0 +1,150 @@
+#include "audio/wav_file.h"
+
+#include <cstring>
+#include <optional>
+
+#include "platform/bytes/byte_reader.h"
+#include "platform/fs/path_resolver.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint16_t kTagPcm = 1;
+constexpr std::uint16_t kTagFloat = 3;
+constexpr std::uint16_t kTagALaw = 6;
+constexpr std::uint16_t kTagMuLaw = 7;
+constexpr std::uint16_t kTagExtensible = 0xFFFE;
+constexpr int kMaxChannels = 8;
+
+struct FormatChunk {
+    WaveFormat format;
+    std::uint16_t subFormatTag = 0;  // WAVE_FORMAT_EXTENSIBLE: the first two bytes of the sub-format GUID
+    bool complete = false;           // the 16 bytes every format chunk holds are present
+};
+
+struct Walk {
+    std::optional<FormatChunk> fmt;
+    bool haveData = false;
+    std::size_t dataOffset = 0, dataBytes = 0;
+};
+
+FormatChunk readFormatChunk(const std::uint8_t* p, std::size_t available) {
+    FormatChunk f;
+    ByteReader r(p, available);
+    f.format.formatTag = r.u16();
+    f.format.channels = r.u16();
+    f.format.samplesPerSecond = r.u32();
+    f.format.averageBytesPerSecond = r.u32();
+    f.format.blockAlign = r.u16();
+    f.format.bitsPerSample = r.u16();
+    f.complete = !r.failed();
+    // cbSize (2), valid bits (2), channel mask (4), then the sub-format GUID.
+    if (f.complete && f.format.formatTag == kTagExtensible && r.skip(8)) f.subFormatTag = r.u16();
+    return f;
+}
+
+// Walks the chunks from offset 12. The original moved on by exactly the stated size; standard RIFF writers
+// pad odd-sized chunks with one byte, which `padOddSizes` follows. The walk ends at the first "data".
+Walk walkChunks(const std::uint8_t* bytes, std::size_t size, bool padOddSizes) {
+    Walk walk;
+    ByteReader r(bytes, size);
+    r.skip(12);
+    while (r.holds(1, 8)) {
+        const std::uint8_t* id = r.pointer();
+        r.skip(4);
+        const std::uint32_t chunkSize = r.u32();
+        const std::size_t available = chunkSize < r.remaining() ? chunkSize : r.remaining();
+        if (std::memcmp(id, "data", 4) == 0) {
+            walk.haveData = true;
+            walk.dataOffset = r.position();
+            walk.dataBytes = available;  // a size past the end of the file plays the bytes that exist
+            return walk;
+        }
+        if (std::memcmp(id, "fmt", 3) == 0) walk.fmt = readFormatChunk(r.pointer(), available);
+        std::uint64_t advance = chunkSize;
+        if (padOddSizes && (chunkSize & 1)) ++advance;
+        if (advance >= r.remaining()) break;
+        r.skip(static_cast<std::size_t>(advance));
+    }
+    return walk;
+}
+
+Result refuse(FailureKind kind, const std::string& why) { return Result::failure(kind, why); }
+
+// Decides how the bytes are coded; the original ignored the tag and played every file as PCM.
+Result encodingOf(const FormatChunk& fmt, SampleEncoding& encoding) {
+    const WaveFormat& f = fmt.format;
+    std::uint16_t tag = f.formatTag;
+    if (tag == kTagExtensible) {
+        if (fmt.subFormatTag != kTagPcm && fmt.subFormatTag != kTagFloat)
+            return refuse(FailureKind::Unsupported,
+                          "WAVE_FORMAT_EXTENSIBLE with sub-format " + std::to_string(fmt.subFormatTag) + " is not decoded");
+        tag = fmt.subFormatTag;
+    }
+    const unsigned bits = f.bitsPerSample;
+    if (tag == kTagALaw || tag == kTagMuLaw) {
+        if (bits != 8) return refuse(FailureKind::Unsupported, "G.711 samples of " + std::to_string(bits) + " bits");
+        encoding = tag == kTagALaw ? SampleEncoding::ALaw : SampleEncoding::MuLaw;
+        return Result::success();
+    }
+    if (tag == kTagFloat) {
+        if (bits == 32) encoding = SampleEncoding::Float32;
+        else if (bits == 64) encoding = SampleEncoding::Float64;
+        else return refuse(FailureKind::Unsupported, "float samples of " + std::to_string(bits) + " bits");
+        return Result::success();
+    }
+    // PCM, and every other tag read as PCM with the file's bits, as the original did; compressed formats
+    // (ADPCM, GSM) say 4 or 0 bits per sample and cannot be played that way.
+    switch (bits) {
+        case 8: encoding = SampleEncoding::UnsignedPcm8; break;
+        case 16: encoding = SampleEncoding::SignedPcm16; break;
+        case 24: encoding = SampleEncoding::SignedPcm24; break;
+        case 32: encoding = SampleEncoding::SignedPcm32; break;
+        default:
+            return refuse(FailureKind::Unsupported, "format tag " + std::to_string(f.formatTag) + " with " +
+                                                        std::to_string(bits) + " bits per sample cannot be played");
+    }
+    return Result::success();
+}
+
+}  // namespace
+
+std::uint32_t Sound::frameBytes() const {
+    return static_cast<std::uint32_t>(format.channels) * ((format.bitsPerSample + 7u) / 8u);
+}
+
+Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
+    sound = Sound{};
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return refuse(FailureKind::BadFormat, "not a RIFF WAVE file");
+    Walk walk = walkChunks(bytes, size, false);
+    if (!walk.haveData) walk = walkChunks(bytes, size, true);
+    if (!walk.haveData) return refuse(FailureKind::BadFormat, "no \"data\" chunk");
+    if (!walk.fmt) return refuse(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
+    if (!walk.fmt->complete) return refuse(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
+    const WaveFormat& f = walk.fmt->format;
+    if (f.channels == 0 || f.channels > kMaxChannels)
+        return refuse(FailureKind::Unsupported, std::to_string(f.channels) + " channels");
+    if (f.samplesPerSecond == 0 || f.samplesPerSecond > 768000)
+        return refuse(FailureKind::Unsupported, "a rate of " + std::to_string(f.samplesPerSecond) + " samples per second");
+    SampleEncoding encoding{};
+    if (Result r = encodingOf(*walk.fmt, encoding); !r) return r;
+
+    sound.format = f;
+    sound.encoding = encoding;
+    // A partial frame at the end is dropped.
+    const std::size_t frame = sound.frameBytes();
+    const std::size_t whole = walk.dataBytes / frame * frame;
+    sound.data.assign(bytes + walk.dataOffset, bytes + walk.dataOffset + whole);
+    return Result::success();
+}
+
+Result readWavFile(const std::string& sjisFileName, Sound& sound) {
+    sound = Sound{};
+    std::string bytes;
+    if (!readContentFile(sjisFileName, bytes)) return refuse(FailureKind::NotFound, "cannot be opened");
+    return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound);
+}
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+#include "core/input_record.h"
+
+#include <cinttypes>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+
+namespace {
+
+struct KindName {
+    WindowEvent::Kind kind;
+    const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {WindowEvent::Kind::Quit, "quit"},
+    {WindowEvent::Kind::KeyDown, "key-down"},
+    {WindowEvent::Kind::KeyUp, "key-up"},
+    {WindowEvent::Kind::MouseDown, "mouse-down"},
+    {WindowEvent::Kind::MouseUp, "mouse-up"},
+    {WindowEvent::Kind::MouseMove, "mouse-move"},
+    {WindowEvent::Kind::Activate, "activate"},
+    {WindowEvent::Kind::Command, "command"},
+    {WindowEvent::Kind::Size, "size"},
+    {WindowEvent::Kind::Close, "close"},
+    {WindowEvent::Kind::EnterMenuLoop, "enter-menu-loop"},
+    {WindowEvent::Kind::ExitMenuLoop, "exit-menu-loop"},
+    {WindowEvent::Kind::Paint, "paint"},
+    {WindowEvent::Kind::ToggleFullscreen, "toggle-fullscreen"},
+};
+
+}  // namespace
+
+std::string windowEventKindName(WindowEvent::Kind kind) {
+    for (const KindName& k : kKindNames)
+        if (k.kind == kind) return k.name;
+    return "quit";
+}
+
+bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind) {
+    for (const KindName& k : kKindNames) {
+        if (name == k.name) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::deque<RecordedEvent> readInputRecording(const std::string& path, std::string* error) {
+    std::deque<RecordedEvent> out;
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return out;
+    }
+    std::string line;
+    long number = 0, lastPass = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        RecordedEvent r;
+        std::string kind;
+        std::string rest;
+        if (!(fields >> r.pass >> kind >> r.event.code >> r.event.x >> r.event.y) || (fields >> rest) ||
+            !windowEventKindOfName(kind, r.event.kind) || r.pass < lastPass) {
+            if (error) *error = path + ":" + std::to_string(number) + ": not a recorded message: " + line.substr(0, 80);
+            break;
+        }
+        lastPass = r.pass;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::optional<WindowEvent> RecordingWindow::note(std::optional<WindowEvent> e) {
+    if (e && file_) {
+        std::fprintf(file_, "%ld %s %d %d %d\n", pass_(), windowEventKindName(e->kind).c_str(), e->code, e->x, e->y);
+        std::fflush(file_);
+    }
+    return e;
+}
+
+std::optional<WindowEvent> ReplayWindow::next(bool wait) {
+    // The window's own end of the session still counts; its other input does not.
+    while (auto e = inner_.poll()) {
+        if (e->kind == WindowEvent::Kind::Quit || e->kind == WindowEvent::Kind::Close) return e;
+    }
+    (void)wait;  // a replay never blocks: the passes must go on to reach the next message
+    if (!events_.empty() && events_.front().pass <= pass_()) {
+        WindowEvent e = events_.front().event;
+        events_.pop_front();
+        return e;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv

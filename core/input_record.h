@@ -1,0 +1,84 @@
+#pragma once
+// A session's input kept in a file and played again: every message the window procedure received
+// (keys, mouse, menu loop and commands, sizing, activation) with the main-loop pass it arrived in.
+// Replayed on a fixed step the same passes see the same messages, so the session ends on the same frame.
+// File: one message per line, "pass kind code x y", kind by its name.
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+std::string windowEventKindName(WindowEvent::Kind kind);
+// False for a name that is no kind.
+bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind);
+
+struct RecordedEvent {
+    long pass = 0;
+    WindowEvent event;
+};
+
+// Reads a recording; a line that does not parse is reported in *error (with its number) and the
+// reading stops there, keeping what came before.
+std::deque<RecordedEvent> readInputRecording(const std::string& path, std::string* error);
+
+// The window, with every message it hands out written to the file.
+class RecordingWindow final : public Window {
+public:
+    // `pass` tells the main-loop pass the engine is in.
+    RecordingWindow(Window& inner, std::FILE* file, std::function<long()> pass)
+        : inner_(inner), file_(file), pass_(std::move(pass)) {}
+    std::optional<WindowEvent> poll() override { return note(inner_.poll()); }
+    std::optional<WindowEvent> wait() override { return note(inner_.wait()); }
+    void setCaption(const std::string& c) override { inner_.setCaption(c); }
+    std::string caption() const override { return inner_.caption(); }
+    void close() override { inner_.close(); }
+    bool headless() const override { return inner_.headless(); }
+    bool outerRect(int& x, int& y, int& w, int& h) const override { return inner_.outerRect(x, y, w, h); }
+    void moveOuter(int x, int y, int w, int h) override { inner_.moveOuter(x, y, w, h); }
+    bool clientSize(int& w, int& h) const override { return inner_.clientSize(w, h); }
+    void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
+    void clipCursor(bool c) override { inner_.clipCursor(c); }
+    void showCursor(bool s) override { inner_.showCursor(s); }
+    void paceFrame() override { inner_.paceFrame(); }
+
+private:
+    std::optional<WindowEvent> note(std::optional<WindowEvent> e);
+    Window& inner_;
+    std::FILE* file_;
+    std::function<long()> pass_;
+};
+
+// The window, with the recorded messages handed out at their passes instead of the user's input
+// (the window's own Quit and Close still come through, so the session can be ended).
+class ReplayWindow final : public Window {
+public:
+    ReplayWindow(Window& inner, std::deque<RecordedEvent> events, std::function<long()> pass)
+        : inner_(inner), events_(std::move(events)), pass_(std::move(pass)) {}
+    std::optional<WindowEvent> poll() override { return next(false); }
+    std::optional<WindowEvent> wait() override { return next(true); }
+    void setCaption(const std::string& c) override { inner_.setCaption(c); }
+    std::string caption() const override { return inner_.caption(); }
+    void close() override { inner_.close(); }
+    // While messages wait to be replayed, a paused engine must keep passing to reach them.
+    bool headless() const override { return inner_.headless() && events_.empty(); }
+    bool outerRect(int& x, int& y, int& w, int& h) const override { return inner_.outerRect(x, y, w, h); }
+    void moveOuter(int x, int y, int w, int h) override { inner_.moveOuter(x, y, w, h); }
+    bool clientSize(int& w, int& h) const override { return inner_.clientSize(w, h); }
+    void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
+    void clipCursor(bool c) override { inner_.clipCursor(c); }
+    void showCursor(bool s) override { inner_.showCursor(s); }
+    void paceFrame() override { inner_.paceFrame(); }
+    std::size_t waiting() const { return events_.size(); }
+
+private:
+    std::optional<WindowEvent> next(bool wait);
+    Window& inner_;
+    std::deque<RecordedEvent> events_;
+    std::function<long()> pass_;
+};
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#include "core/user_settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const std::size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string userSettingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/quorvane/settings";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.config/quorvane/settings";
+    return {};
+}
+
+std::string settingValue(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    std::string line, value;
+    while (std::getline(in, line)) {
+        const std::string t = trimmed(line);
+        if (t.empty() || t[0] == '#') continue;
+        const std::size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        if (trimmed(t.substr(0, eq)) == key) value = trimmed(t.substr(eq + 1));
+    }
+    return value;
+}
+
+std::string userSetting(const std::string& key) {
+    const std::string path = userSettingsPath();
+    if (path.empty()) return {};
+    std::ifstream file(path);
+    if (!file) return {};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return settingValue(text.str(), key);
+}
+
+bool isOpenableWebAddress(const std::string& address) {
+    const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+    if (!web || address.size() > 2048) return false;
+    for (unsigned char c : address)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// The runtime's few settings of its own, in $XDG_CONFIG_HOME/quorvane/settings (else
+// ~/.config/quorvane/settings): lines "key = value", "#" starts a comment line.
+#include <string>
+
+namespace qv {
+
+// The settings file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
+std::string userSettingsPath();
+// The value of `key` in a settings text; empty when absent. The last line naming the key wins.
+std::string settingValue(const std::string& text, const std::string& key);
+// The value of `key` in the settings file; empty when the file or the key is missing.
+std::string userSetting(const std::string& key);
+
+// An address the browser may be started with: http:// or https:// and no control characters. Anything
+// else (an option-like "-..." or a local program) is refused.
+bool isOpenableWebAddress(const std::string& address);
+
+}  // namespace qv

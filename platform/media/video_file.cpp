@@ -1,0 +1,290 @@
+#include "platform/media/video_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+std::string errorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+// One stream of a file, demuxed from its own format context so the two streams are read independently.
+class StreamDecoder {
+public:
+    ~StreamDecoder() {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&codec_);
+        avformat_close_input(&format_);
+    }
+    bool open(const std::string& path, AVMediaType type, std::string* why) {
+        if (int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); r < 0) {
+            if (why) *why = errorText(r);
+            return false;
+        }
+        if (int r = avformat_find_stream_info(format_, nullptr); r < 0) {
+            if (why) *why = errorText(r);
+            return false;
+        }
+        const AVCodec* decoder = nullptr;
+        index_ = av_find_best_stream(format_, type, -1, -1, &decoder, 0);
+        if (index_ < 0 || !decoder) return false;
+        codec_ = avcodec_alloc_context3(decoder);
+        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[index_]->codecpar) < 0) return false;
+        codec_->thread_count = 1;
+        if (avcodec_open2(codec_, decoder, nullptr) < 0) return false;
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        timeBase_ = av_q2d(format_->streams[index_]->time_base);
+        return packet_ && frame_;
+    }
+    // The next decoded frame, or null at the end.
+    AVFrame* next() {
+        while (!drained_) {
+            const int r = avcodec_receive_frame(codec_, frame_);
+            if (r == 0) return frame_;
+            if (r == AVERROR_EOF) {
+                drained_ = true;
+                break;
+            }
+            if (r != AVERROR(EAGAIN)) {
+                drained_ = true;
+                break;
+            }
+            if (demuxed_) {
+                avcodec_send_packet(codec_, nullptr);
+                continue;
+            }
+            const int read = av_read_frame(format_, packet_);
+            if (read < 0) {
+                demuxed_ = true;
+                avcodec_send_packet(codec_, nullptr);
+                continue;
+            }
+            if (packet_->stream_index == index_) avcodec_send_packet(codec_, packet_);  // a bad packet is skipped
+            av_packet_unref(packet_);
+        }
+        return nullptr;
+    }
+    double secondsOf(const AVFrame* f) const {
+        const std::int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        return ts == AV_NOPTS_VALUE ? -1.0 : ts * timeBase_;
+    }
+    AVCodecContext* codec() const { return codec_; }
+
+private:
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int index_ = -1;
+    double timeBase_ = 0;
+    bool demuxed_ = false, drained_ = false;
+};
+
+class FfmpegVideoFile final : public VideoFile {
+public:
+    ~FfmpegVideoFile() override {
+        sws_freeContext(scaler_);
+        swr_free(&resampler_);
+    }
+    bool openStreams(const std::string& path, int rate, std::string* why) {
+        rate_ = rate;
+        auto pictures = std::make_unique<StreamDecoder>();
+        if (pictures->open(path, AVMEDIA_TYPE_VIDEO, why)) pictures_ = std::move(pictures);
+        auto sound = std::make_unique<StreamDecoder>();
+        if (sound->open(path, AVMEDIA_TYPE_AUDIO, why)) sound_ = std::move(sound);
+        if (sound_) {
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            AVCodecContext* c = sound_->codec();
+            if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, rate, &c->ch_layout, c->sample_fmt,
+                                    c->sample_rate, 0, nullptr) < 0 || swr_init(resampler_) < 0)
+                sound_.reset();
+        }
+        if (!pictures_ && !sound_) {
+            if (why && why->empty()) *why = "no picture or sound stream FFmpeg can decode";
+            return false;
+        }
+        if (pictures_) fetchPicture();
+        return true;
+    }
+    bool hasPictures() const override { return pictures_ != nullptr; }
+    bool hasSound() const override { return sound_ != nullptr; }
+
+    bool advancePictures(double seconds, VideoImage& image) override {
+        bool changed = false;
+        while (pending_ && pendingSeconds_ <= seconds + 1e-9) {
+            convert(pending_, image);
+            changed = true;
+            fetchPicture();
+        }
+        return changed;
+    }
+
+    std::size_t mixSound(float* out, std::size_t frames) override {
+        std::size_t done = 0;
+        while (done < frames && sound_) {
+            if (soundAt_ >= soundBuffer_.size() / 2) {
+                if (!refillSound()) break;
+                continue;
+            }
+            const std::size_t n = std::min(frames - done, soundBuffer_.size() / 2 - soundAt_);
+            for (std::size_t i = 0; i < n * 2; ++i) out[done * 2 + i] += soundBuffer_[soundAt_ * 2 + i];
+            soundAt_ += n;
+            done += n;
+        }
+        return done;
+    }
+
+    bool ended() const override { return !pending_ && (!sound_ || soundEnded_); }
+
+private:
+    void fetchPicture() {
+        pending_ = pictures_->next();
+        if (!pending_) return;
+        const double s = pictures_->secondsOf(pending_);
+        // Frames without times follow the last one at 25 per second.
+        pendingSeconds_ = s >= 0 ? s : (pictureCount_ == 0 ? 0.0 : pendingSeconds_ + 0.04);
+        if (pictureCount_ == 0) firstSeconds_ = pendingSeconds_;
+        pendingSeconds_ -= firstSeconds_;
+        ++pictureCount_;
+    }
+    void convert(AVFrame* f, VideoImage& image) {
+        // Pictures beyond 4096 x 4096 are not shown: a hostile header must not claim gigabytes.
+        if (f->width <= 0 || f->height <= 0 || static_cast<std::int64_t>(f->width) * f->height > 4096 * 4096) return;
+        scaler_ = sws_getCachedContext(scaler_, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                       f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler_) return;
+        image.width = f->width;
+        image.height = f->height;
+        image.bgra.resize(static_cast<std::size_t>(f->width) * f->height * 4);
+        std::uint8_t* planes[4] = {image.bgra.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {f->width * 4, 0, 0, 0};
+        sws_scale(scaler_, f->data, f->linesize, 0, f->height, planes, strides);
+        ++image.serial;
+    }
+    bool refillSound() {
+        soundBuffer_.clear();
+        soundAt_ = 0;
+        AVFrame* f = soundEnded_ ? nullptr : sound_->next();
+        const int capacity = swr_get_out_samples(resampler_, f ? f->nb_samples : 0);
+        if (capacity <= 0 && !f) {
+            soundEnded_ = true;
+            return false;
+        }
+        soundBuffer_.resize(static_cast<std::size_t>(std::max(capacity, 0)) * 2 + 64);
+        std::uint8_t* outPlanes[1] = {reinterpret_cast<std::uint8_t*>(soundBuffer_.data())};
+        const int got = swr_convert(resampler_, outPlanes, static_cast<int>(soundBuffer_.size() / 2),
+                                    f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr, f ? f->nb_samples : 0);
+        soundBuffer_.resize(got > 0 ? static_cast<std::size_t>(got) * 2 : 0);
+        if (!f) soundEnded_ = true;
+        return !soundBuffer_.empty() || f != nullptr;
+    }
+
+    std::unique_ptr<StreamDecoder> pictures_, sound_;
+    SwsContext* scaler_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    AVFrame* pending_ = nullptr;
+    double pendingSeconds_ = 0, firstSeconds_ = 0;
+    std::uint64_t pictureCount_ = 0;
+    std::vector<float> soundBuffer_;
+    std::size_t soundAt_ = 0;
+    bool soundEnded_ = false;
+    int rate_ = 44100;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoFile> VideoFile::open(const std::string& path, int outputRate, std::string* why) {
+    av_log_set_level(AV_LOG_QUIET);
+    auto file = std::make_unique<FfmpegVideoFile>();
+    if (!file->openStreams(path, outputRate, why)) return nullptr;
+    return file;
+}
+
+bool writeTestVideo(const std::string& path, int width, int height, int frames, std::string* why) {
+    av_log_set_level(AV_LOG_QUIET);
+    const bool avi = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".avi") == 0 || path.compare(path.size() - 4, 4, ".AVI") == 0);
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : "mpeg", path.c_str()) < 0 || !format) {
+        if (why) *why = "no muxer";
+        return false;
+    }
+    const AVCodec* encoder = avcodec_find_encoder(avi ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG1VIDEO);
+    AVStream* stream = encoder ? avformat_new_stream(format, nullptr) : nullptr;
+    AVCodecContext* codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+    bool ok = stream && codec;
+    if (ok) {
+        codec->width = width;
+        codec->height = height;
+        codec->time_base = AVRational{1, 25};
+        codec->framerate = AVRational{25, 1};
+        codec->pix_fmt = avi ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+        codec->gop_size = 5;
+        codec->max_b_frames = 0;
+        codec->bit_rate = 400000;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
+        stream->time_base = codec->time_base;
+    }
+    if (ok) ok = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+    if (ok) ok = avformat_write_header(format, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (ok && frame && packet) {
+        frame->format = codec->pix_fmt;
+        frame->width = width;
+        frame->height = height;
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        auto drain = [&]() {
+            while (avcodec_receive_packet(codec, packet) == 0) {
+                av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+                packet->stream_index = stream->index;
+                av_interleaved_write_frame(format, packet);
+            }
+        };
+        for (int i = 0; ok && i <= frames; ++i) {
+            if (i == frames) {
+                avcodec_send_frame(codec, nullptr);
+                drain();
+                break;
+            }
+            av_frame_make_writable(frame);
+            const int grey = 16 + (200 * i) / std::max(1, frames - 1);
+            for (int y = 0; y < height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], grey, static_cast<std::size_t>(width));
+            for (int y = 0; y < height / 2; ++y) {
+                std::memset(frame->data[1] + y * frame->linesize[1], 128, static_cast<std::size_t>(width / 2));
+                std::memset(frame->data[2] + y * frame->linesize[2], 128, static_cast<std::size_t>(width / 2));
+            }
+            frame->pts = i;
+            ok = avcodec_send_frame(codec, frame) >= 0;
+            drain();
+        }
+        if (ok) ok = av_write_trailer(format) >= 0;
+    } else {
+        ok = false;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    if (format->pb) avio_closep(&format->pb);
+    avformat_free_context(format);
+    if (!ok && why) *why = "the encoder failed";
+    return ok;
+}
+
+}  // namespace qv

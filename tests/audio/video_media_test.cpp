@@ -1,0 +1,159 @@
+// Video media in the media player: a tiny video made at test time by FFmpeg's encoder plays over the
+// scene, holds the animations until it ends, and ends with the player's "stopped" notification; the
+// real video files and ASX playlists behave as their rows say.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "anim/advance_animations.h"
+#include "audio/music_player.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/media/video_file.h"
+#include "render/render_frame.h"
+#include "tests/audio/audio_fixture.h"
+
+namespace qv {
+namespace {
+
+using test::CaptureEngine;
+
+void run(CaptureEngine& e, int passes) {
+    for (int i = 0; i < passes; ++i) {
+        dispatchMusicEnd(*e.engine);
+        e.passes(1);
+    }
+}
+
+TEST(VideoMedia, AVideoPlaysOverTheSceneUntilItsEnd) {
+    CaptureEngine e("video-play");
+    std::string why;
+    // 10 frames at 25 per second: 0.4 s, each a grey level higher than the one before.
+    ASSERT_TRUE(writeTestVideo(e.path("clip.mpg"), 64, 48, 10, &why)) << why;
+    std::filesystem::rename(e.path("clip.mpg"), e.path("clip.MPG"));
+    ASSERT_TRUE(mciPlay(*e.engine, e.path("clip.MPG"), false));
+    EXPECT_TRUE(e.engine->state().isVideo);
+    run(e, 1);
+    const VideoImage& image = e.engine->state().videoImage;
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 48);
+    const int firstGrey = image.bgra[4 * (24 * 64 + 32)];
+    run(e, 25);
+    EXPECT_TRUE(e.engine->state().isVideo);
+    EXPECT_GT(image.bgra[4 * (24 * 64 + 32)], firstGrey + 60);
+    const std::uint64_t serial = image.serial;
+    EXPECT_GT(serial, 5u);
+    run(e, 30);
+    EXPECT_FALSE(e.engine->state().isVideo);  // ended, then closed by the notification
+    EXPECT_FALSE(e.device().mci.open);
+}
+
+TEST(VideoMedia, ALoopingVideoStartsAgainAndAPlaylistPlaysItsFirstFileEntry) {
+    CaptureEngine e("video-asx");
+    std::string why;
+    ASSERT_TRUE(writeTestVideo(e.path("a.avi"), 32, 32, 5, &why)) << why;
+    test::writeFile(e.path("list.asx"),
+                    "<ASX version=\"3.0\"><Entry><Ref href=\"http://example.com/x.wmv\"/></Entry>"
+                    "<ENTRY><REF HREF=\"missing.wmv\"/></ENTRY><entry><ref href=\"a.avi\" /></entry></ASX>");
+    ASSERT_TRUE(mciPlay(*e.engine, e.path("list.asx"), true));
+    EXPECT_FALSE(e.engine->state().isVideo);  // the name's extension decides: "asx" is not "ASX"
+    run(e, 30);  // 0.2 s of video: ended and restarted
+    EXPECT_TRUE(e.device().mci.playing);
+    EXPECT_EQ(e.engine->state().videoImage.width, 32);
+    mciStop(*e.engine);
+    EXPECT_TRUE(e.engine->state().videoImage.bgra.empty());
+}
+
+struct RealVideo {
+    const char* path;  // under QV_REALDATA_DIR/video
+    bool play;
+    bool pictures, sound;
+};
+void PrintTo(const RealVideo& f, std::ostream* os) { *os << f.path; }
+
+const RealVideo kFiles[] = {
+    {"androidx/sample.avi", true, true, true},
+    {"androidx/sample_h262_mpeg_audio.ps", true, true, false},  // 0.13 s: its sound may not reach a pass
+    {"mediainfojs/test-sample-320x240-29.970fps-14.014s.m1v", true, true, false},
+    {"taglib/silence-1.wma", true, false, false},  // silence: heard as nothing
+    {"small/AudioVideoInterleave.avi", false, false, false},
+    {"small/WindowsMediaVideo.wmv", false, false, false},
+    {"exiftool/RIFF.avi", false, false, false},
+    {"lizzy/repeat.asx", false, false, false},
+    {"lizzy/test01.asx", false, false, false},
+    {"totem-pl-parser/empty-asx.asx", false, false, false},
+};
+
+class VideoRealData : public ::testing::TestWithParam<RealVideo> {};
+
+TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
+    const RealVideo& f = GetParam();
+    CaptureEngine e("video-real");
+    const std::string path = std::string(QV_REALDATA_DIR) + "/video/" + f.path;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const bool opened = mciPlay(*e.engine, path, false);
+    if (f.play) ASSERT_TRUE(opened);
+    // Whatever opens ends by itself (header-only files at once); nothing hangs or waits.
+    bool ended = !opened;
+    for (int i = 0; i < 1600 && !ended; ++i) {
+        run(e, 1);
+        if (f.pictures && i == 10) EXPECT_GT(e.engine->state().videoImage.width, 0);
+        ended = !e.device().mci.open;
+    }
+    EXPECT_TRUE(ended);
+    if (!f.play) {
+        EXPECT_LE(e.clock.nowMs(), 100.0);
+        return;
+    }
+    const auto s = e.finish();
+    if (f.sound) EXPECT_FALSE(test::silent(s, 0, s.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoRealData, ::testing::ValuesIn(kFiles));
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(VideoMedia, ThePictureCoversTheBackBufferOfAHeadlessDevice) {
+    std::string error;
+    std::unique_ptr<gfx::Device> device = gfx::createHeadlessGlDevice(64, 48, &error);
+    ASSERT_TRUE(device) << error;
+    const auto folder = test::makeTempFolder("video-gl");
+    std::string why;
+    ASSERT_TRUE(writeTestVideo((folder / "clip.mpg").string(), 32, 24, 10, &why)) << why;
+    std::filesystem::rename(folder / "clip.mpg", folder / "clip.MPG");
+    FixedClock clock(10);
+    Platform p;
+    p.device = device.get();
+    p.clock = &clock;
+    Engine engine(p);
+    engine.state().screenWidth = 64;
+    engine.state().screenHeight = 48;
+    openSoundDevice(engine);
+    ASSERT_TRUE(mciPlay(engine, (folder / "clip.MPG").string(), false));
+    for (int i = 0; i < 20; ++i) {
+        clock.endPass();
+        pumpAudio(engine);
+    }
+    const VideoImage& image = engine.state().videoImage;
+    ASSERT_EQ(image.width, 32);
+    const int grey = image.bgra[4 * (12 * 32 + 16)];
+    renderFrame(engine);
+    device->Present();
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(device->ReadBackBuffer(w, h, rgba));
+    ASSERT_EQ(w, 64u);
+    // Every corner region and the middle show the picture's grey, scaled to the whole buffer.
+    for (auto [x, y] : {std::pair{2, 2}, {61, 2}, {2, 45}, {61, 45}, {32, 24}}) {
+        const std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        EXPECT_NEAR(px[0], grey, 4) << x << "," << y;
+        EXPECT_NEAR(px[1], grey, 4) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace qv

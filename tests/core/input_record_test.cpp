@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/engine.h"
+#include "core/input_record.h"
+#include "platform/messages.h"
+#include "platform/window/headless_window.h"
+#include "tests/support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using Kind = WindowEvent::Kind;
+
+// What the script could see after each pass: the key table and the mouse, and the steps run.
+struct PassView {
+    std::array<std::int32_t, kKeyCount> keys;
+    std::int32_t left;
+    long steps;
+    bool operator==(const PassView&) const = default;
+};
+
+std::vector<PassView> runPasses(Engine& engine, int passes, HeadlessWindow* source,
+                                const std::map<long, std::vector<WindowEvent>>& schedule) {
+    std::vector<PassView> seen;
+    for (int i = 1; i <= passes; ++i) {
+        // Messages arriving while the engine works are waiting when the next pass begins.
+        if (source) {
+            auto it = schedule.find(engine.passes() + 1);
+            if (it != schedule.end())
+                for (const WindowEvent& e : it->second) source->push(e);
+        }
+        engine.runPass();
+        seen.push_back({engine.state().keyDown, engine.state().mouse.left, engine.stepsRun()});
+    }
+    return seen;
+}
+
+TEST(InputRecording, AReplayedSessionSeesTheSameInputAtTheSamePasses) {
+    const auto dir = test::makeTempFolder("input-record");
+    const std::string file = (dir / "session.txt").string();
+    const std::map<long, std::vector<WindowEvent>> schedule = {
+        {3, {{Kind::KeyDown, 0x20}}},
+        {9, {{Kind::MouseDown, 0}, {Kind::KeyDown, 'A'}}},
+        {14, {{Kind::KeyUp, 0x20}, {Kind::EnterMenuLoop}}},
+        {20, {{Kind::ExitMenuLoop}, {Kind::MouseUp, 0}}},
+        {31, {{Kind::KeyUp, 'A'}}},
+    };
+    std::vector<PassView> recorded;
+    {
+        FixedClock clock(16.667);
+        HeadlessWindow headless;
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        Engine* engine = nullptr;
+        RecordingWindow window(headless, out, [&engine] { return engine->passes(); });
+        Engine e(Platform{nullptr, &window, &clock, nullptr, nullptr});
+        engine = &e;
+        e.resetClock();
+        recorded = runPasses(e, 60, &headless, schedule);
+        std::fclose(out);
+        EXPECT_GT(e.pausedPasses(), 0);  // the menu loop held some passes
+    }
+    std::string error;
+    std::deque<RecordedEvent> events = readInputRecording(file, &error);
+    EXPECT_TRUE(error.empty()) << error;
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events[0].event.kind, Kind::KeyDown);
+    EXPECT_EQ(events[0].event.code, 0x20);
+
+    FixedClock clock(16.667);
+    HeadlessWindow headless;
+    Engine* engine = nullptr;
+    ReplayWindow window(headless, std::move(events), [&engine] { return engine->passes(); });
+    Engine e(Platform{nullptr, &window, &clock, nullptr, nullptr});
+    engine = &e;
+    e.resetClock();
+    const std::vector<PassView> replayed = runPasses(e, 60, nullptr, {});
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) EXPECT_TRUE(replayed[i] == recorded[i]) << "pass " << i + 1;
+    EXPECT_EQ(window.waiting(), 0u);
+}
+
+TEST(InputRecording, ABadLineEndsTheReadingAndKeepsWhatCameBefore) {
+    const auto dir = test::makeTempFolder("input-record-bad");
+    struct Case {
+        const char* text;
+        std::size_t kept;
+        bool error;
+    };
+    const Case cases[] = {
+        {"1 key-down 32 0 0\n# a comment\n\n2 key-up 32 0 0\n", 2, false},
+        {"1 key-down 32 0 0\n2 fly 1 2 3\n3 key-up 32 0 0\n", 1, true},
+        {"1 key-down 32 0 0\n2 key-up\n", 1, true},
+        {"5 key-down 32 0 0\n2 key-up 32 0 0\n", 1, true},  // passes never go back
+        {"1 key-down 32 0 0 extra\n", 0, true},
+        {"x\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(dir / "r.txt", c.text);
+        std::string error;
+        EXPECT_EQ(readInputRecording((dir / "r.txt").string(), &error).size(), c.kept) << c.text;
+        EXPECT_EQ(!error.empty(), c.error) << c.text;
+    }
+    std::string error;
+    EXPECT_TRUE(readInputRecording((dir / "missing.txt").string(), &error).empty());
+    EXPECT_FALSE(error.empty());
+    for (Kind k : {Kind::Quit, Kind::KeyDown, Kind::Command, Kind::ToggleFullscreen, Kind::ExitMenuLoop}) {
+        Kind back = Kind::Quit;
+        ASSERT_TRUE(windowEventKindOfName(windowEventKindName(k), back));
+        EXPECT_EQ(back, k);
+    }
+}
+
+}  // namespace
+}  // namespace qv
