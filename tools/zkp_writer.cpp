@@ -82,12 +82,17 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
     }
 
     o.u16(static_cast<std::uint32_t>(m.faceCount));
+    // Imported X meshes keep a normal index per corner with no normal pool (their normals are computed
+    // after loading); a file must not name a normal it does not hold, so such corners store 0, as files
+    // without a normal pool do.
+    const auto normalsWritten = static_cast<std::int64_t>(upTo(m.normalCount, m.normals.size()));
     for (std::size_t f = 0; f < upTo(m.faceCount, m.faces.size()); ++f) {
         const Face& face = m.faces[f];
         if (!v2006) o.i32(0);
         o.u8(face.cornerCount);
         for (int c = 0; c < std::min<int>(face.cornerCount, 4); ++c) {
-            const Corner& k = face.corners[c];
+            Corner k = face.corners[c];
+            if (k.normal < 0 || k.normal >= normalsWritten) k.normal = 0;
             if (v2006) {
                 o.i32(k.position), o.i32(k.normal), o.i32(k.colour), o.i32(k.uv);
             } else {
