@@ -4,12 +4,16 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "core/data_folder.h"
+#include "core/command_line.h"
 #include "core/engine.h"
 #include "platform/audio/capture_output.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "core/input_record.h"
+#include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/messages.h"
@@ -39,8 +43,13 @@ std::string programPathOf(const char* argv0) {
 bool writeScreenshot(gfx::Device& device, const std::string& path) {
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    if (!device.ReadBackBuffer(w, h, rgba) || !gfx::writePng(path, w, h, rgba)) {
-        std::fprintf(stderr, "quorvane: could not write the screenshot %s\n", path.c_str());
+    if (!device.ReadBackBuffer(w, h, rgba)) {
+        std::fprintf(stderr, "quorvane: could not write the screenshot %s: the frame cannot be read back\n",
+                     path.c_str());
+        return false;
+    }
+    if (Result written = gfx::writePng(path, w, h, rgba); !written) {
+        std::fprintf(stderr, "quorvane: %s\n", written.message.c_str());
         return false;
     }
     return true;
@@ -50,6 +59,22 @@ bool writeScreenshot(gfx::Device& device, const std::string& path) {
 
 int runApplication(const ParsedArguments& parsed, const char* argv0) {
     RuntimeOptions options = parsed.options;
+    // A data folder that is not there is an error, not an invitation to play whatever lies here.
+    if (!options.dataDir.empty()) {
+        if (Result usable = checkDataFolder(options.dataDir); !usable) {
+            std::fprintf(stderr, "quorvane: %s\n", usable.message.c_str());
+            return 2;
+        }
+    }
+    // A screenshot that could not be written is known before the first frame, not after the last.
+    if (!options.screenshot.empty()) {
+        // Written after the run, which changes into the data folder: taken from where we were started.
+        if (options.screenshot[0] != '/') options.screenshot = std::filesystem::absolute(options.screenshot).string();
+        if (Result writable = checkOutputPath(options.screenshot); !writable) {
+            std::fprintf(stderr, "quorvane: %s\n", writable.message.c_str());
+            return 2;
+        }
+    }
 
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
@@ -156,6 +181,16 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1
     }
+    // As the original, a command line that names no ZKP model loads nothing; the user is told why.
+    bool refusedModel = false;
+    if (!parsed.commandLine.empty()) {
+        const std::string model = modelPathOfCommandLine(parsed.commandLine);
+        if (!namesZkpModel(model)) {
+            std::fprintf(stderr, "quorvane: %s: the runtime's command line takes ZKP models only; "
+                                 "quorvane-tool convert %s OUT.zkp makes one\n", model.c_str(), model.c_str());
+            refusedModel = true;
+        }
+    }
     engine.startUp(parsed.commandLine);
     engine.run();
     const bool shotFailed = !options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot);
@@ -168,7 +203,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
             return 1;
         }
     }
-    return shotFailed ? 1 : 0;
+    return shotFailed || engine.startFailed() || refusedModel ? 1 : 0;
 }
 
 }  // namespace qv

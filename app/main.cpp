@@ -6,6 +6,7 @@
 #include "app/app_platform.h"
 #include "core/command_line.h"
 #include "core/engine.h"
+#include "platform/fs/safe_write.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -14,13 +15,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane: %s\n%s", parsed.error.c_str(), qv::usageText().c_str());
         return 2;
     }
-    if (parsed.showHelp) {
-        std::fputs(qv::usageText().c_str(), stdout);
-        return 0;
+    int status = 0;
+    if (parsed.showHelp) std::fputs(qv::usageText().c_str(), stdout);
+    else if (parsed.showVersion) std::printf("quorvane %s\n", QV_VERSION);
+    else status = qv::runApplication(parsed, argc > 0 ? argv[0] : "quorvane");
+    if (qv::Result flushed = qv::finishStandardOutput(); !flushed) {
+        std::fprintf(stderr, "quorvane: %s\n", flushed.message.c_str());
+        return status ? status : 1;
     }
-    if (parsed.showVersion) {
-        std::printf("quorvane %s\n", QV_VERSION);
-        return 0;
-    }
-    return qv::runApplication(parsed, argc > 0 ? argv[0] : "quorvane");
+    return status;
 }

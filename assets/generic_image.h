@@ -3,12 +3,15 @@
 // 32-bit BGRA texels, opaque black keyed to transparent, a full mip chain, the file's own size reported.
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv::gfx {
 class Device;
 class Texture;
 }  // namespace qv::gfx
 
 namespace qv {
-// Null when the file cannot be read or decoded; width and height are the file's own.
-gfx::Texture* loadGenericImageTexture(gfx::Device& device, const std::string& sjisFileName, int& width, int& height);
+// Null when the file cannot be read or decoded (*failure says why); width and height are the file's own.
+gfx::Texture* loadGenericImageTexture(gfx::Device& device, const std::string& sjisFileName, int& width, int& height,
+                                      Result* failure = nullptr);
 }  // namespace qv

@@ -81,11 +81,13 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
         // A PSD this reader does not take goes to the generic loader.
     }
     int width = 0, height = 0;
-    texture = loadGenericImageTexture(*device, sjisFileName, width, height);
-    if (!texture)
-        return refused(Result::failure(FailureKind::BadFormat, "not found, or not an image this runtime reads"));
+    Result failure;
+    texture = loadGenericImageTexture(*device, sjisFileName, width, height, &failure);
+    if (!texture) return refused(failure.message.empty() ? Result::failure(FailureKind::BadFormat, "not an image this runtime reads") : failure);
     outSize[0] = static_cast<float>(width);
     outSize[1] = static_cast<float>(height);
+    // A picture decoded in part (a JPEG cut short) is shown; what the decoder said goes to the log.
+    if (!failure.message.empty()) engine.log("image %s: %s", sjisToUtf8(sjisFileName).c_str(), failure.message.c_str());
     return Result::success();
 }
 

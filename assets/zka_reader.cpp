@@ -187,13 +187,7 @@ private:
 }  // namespace
 
 Result readZkaHeader(const void* data, std::size_t size, std::int32_t& version) {
-    ByteReader in(data, size);
-    char magic[3] = {};
-    in.bytes(magic, 3);
-    version = in.i32();
-    if (in.failed() || magic[0] != 'Z' || magic[1] != 'K' || magic[2] != 'A')
-        return Result::failure(FailureKind::BadFormat, "not a ZKA file (no \"ZKA\" at the start)");
-    return Result::success();
+    return readMagicAndVersion(data, size, "ZKA", version);
 }
 
 Result readZkaLayout(const void* data, std::size_t size, std::int32_t version, AnimationSlot& animation,

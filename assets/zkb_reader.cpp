@@ -180,13 +180,7 @@ private:
 }  // namespace
 
 Result readZkbHeader(const void* data, std::size_t size, std::int32_t& version) {
-    ByteReader in(data, size);
-    char magic[3] = {};
-    in.bytes(magic, 3);
-    version = in.i32();
-    if (in.failed() || magic[0] != 'Z' || magic[1] != 'K' || magic[2] != 'B')
-        return Result::failure(FailureKind::BadFormat, "not a ZKB file (no \"ZKB\" at the start)");
-    return Result::success();
+    return readMagicAndVersion(data, size, "ZKB", version);
 }
 
 Result readZkbLayout(const void* data, std::size_t size, FlatModelSlot& figure, ZkbStoredExtras* kept) {

@@ -4,17 +4,11 @@
 #include <filesystem>
 
 #include "world/file_ops.h"
+#include "platform/text/number_text.h"
 
 namespace qv {
 
 namespace {
-
-bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0';
-}
 
 // The original was handed absolute paths by the shell; ours may be relative to where the program was
 // started, and start-up changes into the data folder before it loads the model.
@@ -81,6 +75,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.verbose = true;
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
+            if (value.empty()) {
+                parsed.error = "--data needs a folder name, not ''";
+                return parsed;
+            }
             parsed.options.dataDir = value;
         } else if (a == "--mute") {
             parsed.options.mute = true;
@@ -90,10 +88,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--volume") {
             if (!needValue(i, a, value)) return parsed;
             double percent = 0;
-            if (!parseNumber(value, percent) || !(percent >= 0) || percent > 100) {
-                parsed.error = "--volume takes a percentage from 0 to 100, not '" + value + "'";
-                return parsed;
-            }
+            if (!parseDecimalNumber(a, value, 0, true, 100, percent, parsed.error)) return parsed;
             parsed.options.volumePercent = percent;
         } else if (a == "--web-page") {
             if (!needValue(i, a, value)) return parsed;
@@ -109,11 +104,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.screenshot = value;
         } else if (a == "--frames") {
             if (!needValue(i, a, value)) return parsed;
-            double n = 0;
-            if (!parseNumber(value, n) || n < 1 || n != static_cast<double>(static_cast<long>(n))) {
-                parsed.error = "--frames takes a whole number of at least 1, not '" + value + "'";
-                return parsed;
-            }
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, value, 1, kMaxFrames, n, parsed.error)) return parsed;
             parsed.options.frames = static_cast<long>(n);
         } else if (a == "--movie") {
             if (!needValue(i, a, value)) return parsed;
@@ -126,19 +118,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.movie = movie.lexically_normal().string();
         } else if (a == "--start-frame") {
             if (!needValue(i, a, value)) return parsed;
-            double n = 0;
-            if (!parseNumber(value, n) || n < 0 || n > 18000 || n != static_cast<double>(static_cast<long>(n))) {
-                parsed.error = "--start-frame takes a whole number from 0 to 18000, not '" + value + "'";
-                return parsed;
-            }
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, value, 0, 18000, n, parsed.error)) return parsed;
             parsed.options.startFrame = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;
-            if (!parseNumber(value, ms) || !(ms > 0) || ms > 1000000) {
-                parsed.error = "--fixed-step takes a positive number of milliseconds, not '" + value + "'";
-                return parsed;
-            }
+            if (!parseDecimalNumber(a, value, 0, false, kMaxFixedStepMs, ms, parsed.error)) return parsed;
             parsed.options.fixedStepMs = ms;
         } else {
             parsed.error = "unknown option " + a;

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+// The ranges of the numeric options (the tool's render takes the same).
+constexpr long kMaxFrames = 1000000000;       // a frame count
+constexpr double kMaxFixedStepMs = 1000000;   // milliseconds per main-loop pass
+
 struct ParsedArguments {
     RuntimeOptions options;
     std::string commandLine;  // the line the original would have received; empty when none

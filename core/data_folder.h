@@ -2,6 +2,8 @@
 // Where the data lives: the marker files of a development tree, and Data beside the program.
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 
 // In the working folder: "ZK.Lib" or "ZK.LibDebug" moves up one folder; then the same markers one
@@ -9,5 +11,8 @@ namespace qv {
 void followDataFolderMarkers();
 // The data folder: `overrideFolder` when given, else the program's folder plus "/Data".
 std::string dataFolderFor(const std::string& programPath, const std::string& overrideFolder);
+// A data folder named on the command line must be a folder that can be entered and read; the
+// failure names it and says why.
+Result checkDataFolder(const std::string& folder);
 
 }  // namespace qv

@@ -72,6 +72,9 @@ public:
     bool openWebPage();
 
     long framesRendered() const { return framesRendered_; }
+    // The start file or the command line's model could not be loaded: the program goes on as the
+    // original did, and its exit status says so at the end.
+    bool startFailed() const { return startFailed_; }
     long stepsRun() const { return stepsRun_; }
     // Main-loop passes begun so far (the pass a message arrives in).
     long passes() const { return passes_; }
@@ -96,6 +99,7 @@ private:
     long pausedPasses_ = 0;
     long passes_ = 0;
     bool quit_ = false;
+    bool startFailed_ = false;
     bool released_ = false;
     std::function<void(Engine&)> afterSteps_;
 };

@@ -20,6 +20,7 @@
 #include "device/device_framework.h"
 #include "render/text_font.h"
 #include "movie/movie_player.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
@@ -104,7 +105,13 @@ void Engine::beginStartUp() {
 }
 
 bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
-    const bool read = loadModelByExtension(*this, 0, utf8ToSjis(utf8Path));
+    const std::string path = commandLinePath(utf8Path);
+    const bool read = loadModelByExtension(*this, 0, path);
+    if (!read) {
+        startFailed_ = true;
+        // The loader's message names the file; the system's reason is added where there is one.
+        if (Result readable = checkContentFile(path); !readable) notice("%s", readable.message.c_str());
+    }
     ObjectInit(*this, 0);
     if (platform_.window) platform_.window->setCaption(caption);
     return read;
@@ -158,20 +165,31 @@ void Engine::startUp(const std::string& commandLine) {
         if (namesZkpModel(path)) showStartModel(path, commandLine);
     } else {
         bool taken = false;
+        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
         // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
         // could not be loaded leaves the run mode as it was. The loaders say why.
-        if (fileExists("Movie.ZKV")) {
+        auto present = [this](const char* name) {
+            const Result readable = checkContentFile(name);
+            if (readable.kind != FailureKind::NotFound && !readable) {
+                notice("%s", readable.message.c_str());
+                startFailed_ = true;
+            }
+            return readable.ok();
+        };
+        if (present("Movie.ZKV")) {
             playMovieForViewer(*this, "Movie.ZKV");
             taken = true;
-        } else if (fileExists("Start.ZKA")) {
+        } else if (present("Start.ZKA")) {
             if (loadAnimation(*this, 0, "Start.ZKA")) {
                 setAnimationPosition(*this, 0, 320.0f, 240.0f);
                 st.runMode = RunAnimation;
                 taken = true;
+            } else {
+                startFailed_ = true;
             }
-        } else if (fileExists("Program.ZKS")) {
+        } else if (present("Program.ZKS")) {
             st.runMode = RunScript;
-            startScriptProgram(*this, "Program.ZKS");
+            if (!startScriptProgram(*this, "Program.ZKS")) startFailed_ = true;
             taken = true;
         }
         if (taken && platform_.window) {

@@ -1,13 +1,11 @@
-// The image decoders behind texture-from-file: DDS by our own reader, every other type through stb_image.
+// The image decoders behind texture-from-file: libpng, libjpeg-turbo, our BMP, TGA and DDS readers, stb_image for the rest.
 #include <cstdint>
-#include <string>
 
 #include "platform/gfx/image_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::gfx::Image image;
-    std::string error;
-    if (qv::gfx::decodeImage(data, size, image, &error)) {
+    if (qv::gfx::decodeImage(data, size, image)) {
         // What is accepted is whole: every texel of the reported size is there.
         if (image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4) __builtin_trap();
     }

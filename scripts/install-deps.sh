@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
   libsdl2-dev libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
-  libstb-dev nlohmann-json3-dev zlib1g-dev
+  libstb-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho
   libfluidsynth-dev fluid-soundfont-gm

@@ -45,7 +45,7 @@ std::string fileArgument(const Args& args) {
 // The first bytes of a file, enough for every signature the guess knows.
 std::string headOf(const std::string& file) {
     std::string head(64, '\0');
-    std::FILE* f = openContentFile(utf8ToSjis(file));
+    std::FILE* f = openContentFile(commandLinePath(file));
     if (!f) return {};
     head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);

@@ -7,6 +7,8 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/messages.h"
 #include "tools/zkp_writer.h"
 
@@ -37,11 +39,16 @@ int runConvert(const Args& args) {
         std::fprintf(stderr, "quorvane-tool convert: the output must be a .zkp file: %s\n", out.c_str());
         return 2;
     }
+    // The output is checked before the model is read: a convert never ends in an unwritable file.
+    if (Result writable = checkOutputPath(out); !writable) {
+        std::fprintf(stderr, "quorvane-tool convert: %s\n", writable.message.c_str());
+        return 1;
+    }
     FixedClock clock(16.667);
     StderrMessageSink messages;
     StderrLogSink log;
     Engine engine(Platform{nullptr, nullptr, &clock, &messages, verbose ? &log : nullptr});
-    const Result loaded = loadModelFile(engine, 0, in);
+    const Result loaded = loadModelFile(engine, 0, commandLinePath(in));
     const ModelSlot* model = loaded ? modelAt(engine, 0) : nullptr;
     if (!model) {
         if (loaded.ok())
@@ -50,8 +57,8 @@ int runConvert(const Args& args) {
             std::fprintf(stderr, "quorvane-tool convert: cannot load %s\n", loaded.message.c_str());
         return 1;
     }
-    if (!writeZkpFile(*model, kZkpVersion, out)) {
-        std::fprintf(stderr, "quorvane-tool convert: cannot write %s\n", out.c_str());
+    if (Result written = writeZkpFile(*model, kZkpVersion, out); !written) {
+        std::fprintf(stderr, "quorvane-tool convert: %s\n", written.message.c_str());
         return 1;
     }
     std::printf("%s: %d positions, %d faces, %d groups, %d textures -> %s\n", in.c_str(), model->positionCount,

@@ -10,10 +10,12 @@
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
 #include "core/engine.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/text/number_text.h"
 #include "tools/anim2d_json.h"
 #include "tools/anim2d_stored_json.h"
 #include "tools/inspect_command.h"
@@ -40,11 +42,12 @@ struct Request {
     long motion = 0, frame = 0;
 };
 
-bool parseWhole(const std::string& text, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(text.c_str(), &end, 10);
-    return end && *end == '\0';
+bool parseWhole(const std::string& text, long& out, std::int64_t max) {
+    std::int64_t v = 0;
+    std::string error;
+    if (!parseWholeNumber("--frame", text, 0, max, v, error)) return false;
+    out = long(v);
+    return true;
 }
 
 // 0 when the arguments are good; else the exit status after the usage line.
@@ -53,9 +56,8 @@ int parseRequest(const Args& args, const char* what, Request& r) {
         if (args[i] == "--frame" && i + 1 < args.size()) {
             const std::string& spec = args[++i];
             const std::size_t colon = spec.find(':');
-            if (colon == std::string::npos || !parseWhole(spec.substr(0, colon), r.motion) ||
-                !parseWhole(spec.substr(colon + 1), r.frame) || r.motion < 0 || r.frame < 0 || r.motion > 99 ||
-                r.frame > 0x7FFFFFFF) {
+            if (colon == std::string::npos || !parseWhole(spec.substr(0, colon), r.motion, 99) ||
+                !parseWhole(spec.substr(colon + 1), r.frame, 0x7FFFFFFF)) {
                 std::fprintf(stderr, "inspect: --frame wants MOTION:FRAME with two whole numbers (motion 0..99), not '%s'\n",
                              spec.c_str());
                 return 2;
@@ -79,7 +81,7 @@ int parseRequest(const Args& args, const char* what, Request& r) {
 std::string enterFolderOf(const std::string& file) {
     const std::string absolute = std::filesystem::absolute(file).string();
     changeFolder(folderOf(absolute));
-    return utf8ToSjis(fileNameOf(absolute));
+    return commandLinePath(fileNameOf(absolute));
 }
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
@@ -87,8 +89,12 @@ void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::erro
 // --raw: the stored form alone, as the reader reads the file (no images loaded); 1 when refused.
 template <typename Record, typename Kept, typename ReadFn, typename JsonFn>
 int printStored(const std::string& file, ReadFn read, JsonFn toJson) {
+    const std::string path = commandLinePath(file);
     std::string bytes;
-    if (!readContentFile(file, bytes)) return std::fprintf(stderr, "inspect: cannot read %s\n", file.c_str()), 1;
+    if (!readContentFile(path, bytes)) {
+        const Result why = checkContentFile(path);
+        return std::fprintf(stderr, "inspect: %s\n", why ? ("cannot read " + file).c_str() : why.message.c_str()), 1;
+    }
     auto record = std::make_unique<Record>();
     Kept kept;
     const Result result = read(bytes.data(), bytes.size(), *record, &kept);

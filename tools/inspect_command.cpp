@@ -11,8 +11,11 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/fs/sjis.h"
+#include "platform/gfx/image_file.h"
 #include "platform/gfx/recording_device.h"
+#include "platform/text/number_text.h"
 #include "platform/gfx/resources.h"
 #include "platform/messages.h"
 #include "platform/gfx/png_file.h"
@@ -69,13 +72,6 @@ bool texelsOf(gfx::Texture& texture, std::uint32_t& width, std::uint32_t& height
     return true;
 }
 
-bool parseInt(const std::string& text, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(text.c_str(), &end, 10);
-    return end && *end == '\0';
-}
-
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
 }  // namespace
@@ -102,12 +98,14 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
         }
     }
     if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n"), 2;
-    long motion = 0, frame = 0;
+    std::int64_t motion = 0, frame = 0;
     if (!pose.empty()) {
         const std::size_t colon = pose.find(':');
-        if (colon == std::string::npos || !parseInt(pose.substr(0, colon), motion) ||
-            !parseInt(pose.substr(colon + 1), frame) || motion < 0 || frame < 0) {
-            std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers, not '%s'\n", pose.c_str());
+        std::string error;
+        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion, error) ||
+            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame, error)) {
+            std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers (0 to %d), not '%s'\n",
+                         INT32_MAX, pose.c_str());
             return 2;
         }
     }
@@ -119,16 +117,22 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
 
     InspectEngine ie;
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
-    const bool read = loadModelAs(ie.engine, 0, utf8ToSjis(file), format, !raw);  // the log says why not
+    const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);  // the log says why not
     json out;
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
     if (as.guessed) out["guessed"] = true;
     if (raw) out["raw"] = true;
     out["read"] = read;
+    if (!read) {
+        // A file that cannot be read at all says why in the system's words.
+        if (Result readable = checkContentFile(commandLinePath(file)); !readable) out["refused"] = readable.message;
+    }
     ModelSlot* model = ie.engine.state().modelSlots[0].get();
     ModelRuntime* runtime = ie.engine.state().modelRuntimes[0].get();
-    out["model"] = model ? modelToJson(*model, runtime) : json(nullptr);
+    // A model's pools and faces are written as they are made: a large model's JSON never lies in memory whole.
+    std::vector<tool::StreamedArray> arrays;
+    out["model"] = model ? modelToJsonStreamed(*model, runtime, arrays) : json(nullptr);
     if (model && runtime && !pose.empty()) {
         if (motion >= model->motionCount) {
             std::fprintf(stderr, "inspect: the model has %d motions; motion %ld is not one of them\n", model->motionCount,
@@ -142,7 +146,8 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
         out["pose"] = poseToJson(*model, *runtime);
     }
     out["messages"] = ie.messages.lines;
-    print(out);
+    std::fflush(stdout);
+    tool::writeJsonWithArrays(stdout, out, arrays);
     return model && read ? 0 : 1;
 }
 
@@ -158,7 +163,11 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
         }
     }
     if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect IMAGE [--texels OUT.png]\n"), 2;
-    const std::string sjis = utf8ToSjis(file);
+    if (!texelsPath.empty()) {
+        if (Result writable = checkOutputPath(texelsPath); !writable)
+            return std::fprintf(stderr, "inspect: %s\n", writable.message.c_str()), 1;
+    }
+    const std::string sjis = commandLinePath(file);
     json out;
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
@@ -167,6 +176,7 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     std::string bytes;
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
+    if (!readable) out["refused"] = checkContentFile(sjis).message;
     if (equalsIgnoringCase(extension, "zki")) {
         BgraImage image;
         const Result r = readable ? readZki(bytes.data(), bytes.size(), image) : Result::success();
@@ -181,6 +191,11 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
         if (!r) out["refused"] = r.message;  // handed to the generic loader
     } else {
         out["reader"] = "generic";
+        gfx::Image image;
+        const Result decoded = readable ? gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                           bytes.size(), image)
+                                        : Result::success();
+        if (!decoded) out["refused"] = decoded.message;
     }
 
     InspectEngine ie;
@@ -196,9 +211,13 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
         if (!texelsPath.empty()) {
             std::uint32_t w = 0, h = 0;
             std::vector<std::uint8_t> rgba;
-            if (!texelsOf(*texture, w, h, rgba) || !gfx::writePng(texelsPath, w, h, rgba)) {
+            const Result written = texelsOf(*texture, w, h, rgba)
+                                       ? gfx::writePng(texelsPath, w, h, rgba)
+                                       : Result::failure(FailureKind::NoDevice, "the texture cannot be read back");
+            if (!written) {
                 texture->Release();
-                std::fprintf(stderr, "inspect: could not write the texels to %s\n", texelsPath.c_str());
+                std::fprintf(stderr, "inspect: could not write the texels to %s: %s\n", texelsPath.c_str(),
+                             written.message.c_str());
                 return 1;
             }
             const std::string sum = checksumOf(rgba);

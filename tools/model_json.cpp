@@ -4,6 +4,7 @@
 
 #include "world/model_slot.h"
 #include "platform/fs/sjis.h"
+#include "tools/json_stream.h"
 
 namespace qv {
 
@@ -18,12 +19,15 @@ json vec(const Quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
 json floats(const float* v, int n) { return json(std::vector<float>(v, v + n)); }
 std::string utf8(std::string_view sjis) { return sjisToUtf8(sjis); }
 
+std::size_t upTo(std::size_t stored, std::int32_t count) {
+    return std::min<std::size_t>(stored, static_cast<std::size_t>(std::max(count, 0)));
+}
+
+// The pools grow with the model: each is a streamed array, made an item at a time.
 template <typename T>
-json pool(const std::vector<T>& values, std::int32_t count) {
-    json out = json::array();
-    const std::size_t n = std::min<std::size_t>(values.size(), static_cast<std::size_t>(std::max(count, 0)));
-    for (std::size_t i = 0; i < n; ++i) out.push_back(vec(values[i]));
-    return out;
+json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
+    arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); }});
+    return tool::streamedArrayMarker(arrays.size() - 1);
 }
 
 json boneKeyJson(const BoneKey& k) {
@@ -33,6 +37,11 @@ json boneKeyJson(const BoneKey& k) {
 }  // namespace
 
 json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
+    std::vector<tool::StreamedArray> arrays;
+    return tool::fillStreamedArrays(modelToJsonStreamed(m, runtime, arrays), arrays);
+}
+
+json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::vector<tool::StreamedArray>& arrays) {
     json out;
     out["version"] = m.version;
     out["fileName"] = utf8(m.fileName);
@@ -40,30 +49,28 @@ json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
                      {"uvs", m.uvCount},             {"faces", m.faceCount},     {"textures", m.textureCount},
                      {"groups", m.groupCount},       {"motions", m.motionCount}, {"bones", m.boneCount},
                      {"boneKeyCapacity", m.boneKeyCapacity}};
-    out["positions"] = pool(m.positions, m.positionCount);
-    out["normals"] = pool(m.normals, m.normalCount);
-    out["smoothNormals"] = pool(m.smoothNormals, m.positionCount);  // one per position, from the faces
-    out["colours"] = pool(m.colours, m.colourCount);
-    out["uvs"] = pool(m.uvs, m.uvCount);
-    json weights = json::array();
-    for (std::size_t i = 0; i < std::min<std::size_t>(m.weights.size(), std::max(m.positionCount, 0)); ++i) {
-        const VertexWeight& w = m.weights[i];
-        weights.push_back({{"primary", w.primaryBone}, {"secondary", w.secondaryBone}, {"weight", w.primaryWeight},
-                           {"autoBind", w.autoBind}});
-    }
-    out["weights"] = std::move(weights);
+    out["positions"] = pool(arrays, m.positions, m.positionCount);
+    out["normals"] = pool(arrays, m.normals, m.normalCount);
+    out["smoothNormals"] = pool(arrays, m.smoothNormals, m.positionCount);  // one per position, from the faces
+    out["colours"] = pool(arrays, m.colours, m.colourCount);
+    out["uvs"] = pool(arrays, m.uvs, m.uvCount);
+    arrays.push_back({upTo(m.weights.size(), m.positionCount), [&m](std::size_t i) {
+                          const VertexWeight& w = m.weights[i];
+                          return json{{"primary", w.primaryBone}, {"secondary", w.secondaryBone},
+                                      {"weight", w.primaryWeight}, {"autoBind", w.autoBind}};
+                      }});
+    out["weights"] = tool::streamedArrayMarker(arrays.size() - 1);
 
-    json faces = json::array();
-    for (std::size_t f = 0; f < std::min<std::size_t>(m.faces.size(), std::max(m.faceCount, 0)); ++f) {
-        const Face& face = m.faces[f];
-        json corners = json::array();
-        for (int k = 0; k < std::min<int>(face.cornerCount, 4); ++k) {
-            const Corner& c = face.corners[k];
-            corners.push_back(json::array({c.position, c.normal, c.colour, c.uv}));
-        }
-        faces.push_back({{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}});
-    }
-    out["faces"] = std::move(faces);
+    arrays.push_back({upTo(m.faces.size(), m.faceCount), [&m](std::size_t f) {
+                          const Face& face = m.faces[f];
+                          json corners = json::array();
+                          for (int k = 0; k < std::min<int>(face.cornerCount, 4); ++k) {
+                              const Corner& c = face.corners[k];
+                              corners.push_back(json::array({c.position, c.normal, c.colour, c.uv}));
+                          }
+                          return json{{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}};
+                      }});
+    out["faces"] = tool::streamedArrayMarker(arrays.size() - 1);
 
     json textures = json::array();
     for (int t = 0; t < std::clamp<int>(m.textureCount, 0, kMaxTextures); ++t) {

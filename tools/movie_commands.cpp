@@ -9,9 +9,11 @@
 #include "movie/movie_player.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
+#include "platform/text/number_text.h"
 #include "tools/movie_json.h"
 #include "tools/pack_formats.h"
 #include "world/file_ops.h"
@@ -75,10 +77,11 @@ int inspectMovieCommand(const Args& args) {
         if (args[i] == "--raw") {
             raw = true;
         } else if (args[i] == "--frame" && i + 1 < args.size()) {
-            char* end = nullptr;
-            frame = std::strtol(args[++i].c_str(), &end, 10);
-            if (args[i].empty() || *end || frame < 0 || frame > kMovieMaxFrames)
-                return std::fprintf(stderr, "inspect: --frame takes a frame from 0 to 18000, not '%s'\n", args[i].c_str()), 2;
+            std::int64_t n = 0;
+            std::string error;
+            if (!parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n, error))
+                return std::fprintf(stderr, "inspect: %s\n", error.c_str()), 2;
+            frame = long(n);
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
         } else {
@@ -87,7 +90,10 @@ int inspectMovieCommand(const Args& args) {
     }
     if (file.empty()) return std::fputs(kInspectUsage, stderr), 2;
     std::string bytes;
-    if (!readContentFile(file, bytes)) return std::fprintf(stderr, "inspect: cannot read %s\n", file.c_str()), 1;
+    if (!readContentFile(file, bytes)) {
+        const Result why = checkContentFile(file);
+        return std::fprintf(stderr, "inspect: %s\n", why ? ("cannot read " + file).c_str() : why.message.c_str()), 1;
+    }
     ZkvFile movie;
     const Result read = readZkv(bytes.data(), bytes.size(), movie);
     if (raw) {
@@ -117,6 +123,8 @@ int packCommand(const Args& args) {
         else return std::fputs(kPackUsage, stderr), 2;
     }
     if (input.empty() || output.empty()) return std::fputs(kPackUsage, stderr), 2;
+    if (Result writable = checkOutputPath(output); !writable)
+        return std::fprintf(stderr, "pack: %s\n", writable.message.c_str()), 1;
     std::ifstream in(input, std::ios::binary);
     if (!in) return std::fprintf(stderr, "pack: cannot read %s\n", input.c_str()), 1;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -124,9 +132,9 @@ int packCommand(const Args& args) {
     if (j.is_discarded()) return std::fprintf(stderr, "pack: %s is not JSON\n", input.c_str()), 1;
     std::string bytes, error;
     if (!packStoredJson(j, bytes, error)) return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), error.c_str()), 1;
-    std::ofstream out(output, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return std::fprintf(stderr, "pack: cannot write %s\n", output.c_str()), 1;
+    // Written safely: a failed write leaves the old file whole.
+    if (Result written = writeFileSafely(output, bytes); !written)
+        return std::fprintf(stderr, "pack: %s\n", written.message.c_str()), 1;
     return 0;
 }
 

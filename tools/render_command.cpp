@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/safe_write.h"
+#include "core/command_line.h"
+#include "core/data_folder.h"
 #include "platform/gfx/png_file.h"
+#include "platform/text/number_text.h"
 #include "tools/model_framing.h"
 #include "tools/render_session.h"
 
@@ -28,13 +32,6 @@ const char kUsage[] =
     "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n"
     "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n";
 
-bool parseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 0);
-    return end && *end == '\0';
-}
-
 std::string selfPath() {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -42,7 +39,8 @@ std::string selfPath() {
 }
 
 // The model from every view, three to a row, each picture at the session's size.
-bool writeSheet(RenderSession& session, const std::string& path) {
+Result writeSheet(RenderSession& session, const std::string& path) {
+    const Result notDrawn = Result::failure(FailureKind::NoDevice, "cannot write " + path + ": a view could not be drawn");
     const std::vector<std::string>& views = framingViews();
     constexpr std::size_t kColumns = 3;
     const std::size_t rows = (views.size() + kColumns - 1) / kColumns;
@@ -50,12 +48,12 @@ bool writeSheet(RenderSession& session, const std::string& path) {
     std::uint32_t tileW = 0, tileH = 0;
     for (std::size_t v = 0; v < views.size(); ++v) {
         std::uint32_t w = 0, h = 0;
-        if (!session.renderView(views[v]) || !session.readFrame(w, h, tile)) return false;
+        if (!session.renderView(views[v]) || !session.readFrame(w, h, tile)) return notDrawn;
         if (v == 0) {
             tileW = w, tileH = h;
             sheet.assign(std::size_t(tileW) * kColumns * tileH * rows * 4, 0);
         }
-        if (w != tileW || h != tileH) return false;
+        if (w != tileW || h != tileH) return notDrawn;
         const std::size_t left = (v % kColumns) * tileW, top = (v / kColumns) * tileH;
         const std::size_t sheetRow = std::size_t(tileW) * kColumns * 4;
         for (std::uint32_t y = 0; y < h; ++y)
@@ -72,46 +70,47 @@ int runRender(const Args& args) {
     long frames = 0, every = 0;
     bool sheet = false;
     std::string out;
+    std::string error;
+    auto refuse = [&]() { return std::fprintf(stderr, "render: %s\n", error.c_str()), 2; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
         if (a == "--data" && more) {
-            options.dataDir = std::filesystem::absolute(args[++i]).string();
+            if (Result usable = checkDataFolder(args[++i]); !usable)
+                return std::fprintf(stderr, "render: %s\n", usable.message.c_str()), 2;
+            options.dataDir = std::filesystem::absolute(args[i]).string();
         } else if (a == "--frames" && more) {
-            if (!parseLong(args[++i], frames) || frames <= 0) return std::fprintf(stderr, "render: bad --frames\n"), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            frames = long(n);
         } else if (a == "--movie" && more) {
             std::error_code ec;
             options.movie = std::filesystem::absolute(args[++i], ec).string();
             if (ec || options.movie.empty()) return std::fprintf(stderr, "render: bad --movie\n"), 2;
         } else if (a == "--start-frame" && more) {
-            long n = 0;
-            if (!parseLong(args[++i], n) || n < 0 || n > 18000) return std::fprintf(stderr, "render: bad --start-frame\n"), 2;
-            options.startFrame = n;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 0, 18000, n, error)) return refuse();
+            options.startFrame = long(n);
         } else if (a == "--every" && more) {
-            if (!parseLong(args[++i], every) || every <= 0) return std::fprintf(stderr, "render: bad --every\n"), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            every = long(n);
         } else if (a == "--fixed-step" && more) {
-            char* end = nullptr;
-            options.stepMs = std::strtod(args[++i].c_str(), &end);
-            if (!end || *end || !(options.stepMs > 0)) return std::fprintf(stderr, "render: bad --fixed-step\n"), 2;
+            if (!parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs, error)) return refuse();
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--size" && more) {
-            unsigned w = 0, h = 0;
-            if (std::sscanf(args[++i].c_str(), "%ux%u", &w, &h) != 2 || w == 0 || h == 0 || w > 8192 || h > 8192)
-                return std::fprintf(stderr, "render: bad --size\n"), 2;
-            options.width = w, options.height = h;
-        } else if (a == "--hold" && more) {
-            std::string list = args[++i];
-            std::size_t start = 0;
-            while (start <= list.size()) {
-                const std::size_t comma = list.find(',', start);
-                long key = 0;
-                if (!parseLong(list.substr(start, comma - start), key) || key < 0 || key > 255)
-                    return std::fprintf(stderr, "render: bad --hold\n"), 2;
-                options.heldKeys.push_back(static_cast<int>(key));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
+            const std::string& size = args[++i];
+            const std::size_t x = size.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber("--size width", size.substr(0, x), 1, 8192, w, error) ||
+                !parseWholeNumber("--size height", size.substr(x + 1), 1, 8192, h, error)) {
+                if (x == std::string::npos) error = "--size takes WIDTHxHEIGHT (1 to 8192 each), not '" + size + "'";
+                return refuse();
             }
+            options.width = unsigned(w), options.height = unsigned(h);
+        } else if (a == "--hold" && more) {
+            if (!parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys, error)) return refuse();
         } else if (a == "--view" && more) {
             options.view = args[++i];
             bool known = false;
@@ -147,6 +146,8 @@ int runRender(const Args& args) {
     if (sheet && (options.model.empty() || !options.frameModel))
         return std::fprintf(stderr, "render: --sheet shows a MODEL from the framed camera's views\n"), 2;
     if (every <= 0) every = sheet ? frames + 1 : 1;  // a sheet alone writes no frames
+    if (Result writable = checkOutputFolder(out); !writable)
+        return std::fprintf(stderr, "render: %s\n", writable.message.c_str()), 1;
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) return std::fprintf(stderr, "render: cannot make %s: %s\n", out.c_str(), ec.message().c_str()), 1;
@@ -154,7 +155,7 @@ int runRender(const Args& args) {
     options.programPath = selfPath();
 
     RenderSession session;
-    std::string error;
+    error.clear();
     if (!session.open(options, error)) return std::fprintf(stderr, "render: %s\n", error.c_str()), 1;
     if (!session.modelRead())
         return std::fprintf(stderr, "render: %s was not read as a model (the reason is above); nothing to show\n",
@@ -170,14 +171,17 @@ int runRender(const Args& args) {
             std::uint32_t w = 0, h = 0;
             char name[64];
             std::snprintf(name, sizeof name, "/frame_%05ld.png", f);
-            if (!session.readFrame(w, h, rgba) || !gfx::writePng(out + name, w, h, rgba))
-                return std::fprintf(stderr, "render: could not write %s%s\n", out.c_str(), name), 1;
+            if (!session.readFrame(w, h, rgba))
+                return std::fprintf(stderr, "render: could not read back frame %ld\n", f), 1;
+            if (Result written = gfx::writePng(out + name, w, h, rgba); !written)
+                return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
             ++written;
         }
         if (frames >= 120 && f % 60 == 0) std::fprintf(stderr, "render: frame %ld of %ld\n", f, frames);
     }
     if (sheet) {
-        if (!writeSheet(session, out + "/sheet.png")) return std::fprintf(stderr, "render: could not write %s/sheet.png\n", out.c_str()), 1;
+        if (Result written = writeSheet(session, out + "/sheet.png"); !written)
+            return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
         ++written;
     }
     std::fprintf(stderr, "render: %ld pictures in %s\n", written, out.c_str());

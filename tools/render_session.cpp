@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "device/frame_presenter.h"
 #include "platform/clock/clock.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
@@ -88,10 +89,10 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
         // starts the engine with nothing loaded.
         Engine& engine = *parts_->engine;
         engine.startUp("\"" + options.model + "\"");
-        std::string name = utf8ToSjis(options.model);
+        std::string name = commandLinePath(options.model);
         if (options.dataDir.empty()) {
             changeFolder(folderOf(options.model));
-            name = utf8ToSjis(fileNameOf(options.model));
+            name = commandLinePath(fileNameOf(options.model));
         }
         if (equalsIgnoringCase(extension, "zka")) {
             parts_->modelRead = loadAnimation(engine, 0, name);

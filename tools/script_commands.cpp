@@ -12,9 +12,12 @@
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
 #include "platform/messages.h"
+#include "platform/text/number_text.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
+#include "tools/json_stream.h"
 #include "tools/script_json.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
@@ -25,17 +28,31 @@ using nlohmann::json;
 
 namespace {
 
+// Why a file named on the command line could not be read, in the system's words.
+std::string unreadableReason(const std::string& path) {
+    const Result readable = checkContentFile(path);
+    return readable ? "cannot read " + path : readable.message;
+}
+
+// Puts the bytes in place whole or not at all; false (with the reason on stderr) when that fails.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const Result written = writeFileSafely(path, bytes);
+    if (!written) std::fprintf(stderr, "%s\n", written.message.c_str());
+    return written.ok();
+}
+
+// An output that cannot be written is said before any work; false (with the reason) then.
+bool outputWritable(const std::string& path) {
+    const Result writable = checkOutputPath(path);
+    if (!writable) std::fprintf(stderr, "%s\n", writable.message.c_str());
+    return writable.ok();
 }
 
 // Reads and checks a Program.ZKS; prints why on stderr when it cannot be used.
 bool loadZks(const std::string& path, ZksFile& file) {
     std::string bytes;
     if (!readContentFile(path, bytes)) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "%s\n", unreadableReason(path).c_str());
         return false;
     }
     if (const Result refusal = parseZks(bytes, file); !refusal) {
@@ -64,17 +81,6 @@ public:
     std::vector<std::string> pending;
 };
 
-bool parseKeyList(const std::string& list, std::vector<int>& keys) {
-    std::stringstream s(list);
-    std::string item;
-    while (std::getline(s, item, ',')) {
-        char* end = nullptr;
-        const long v = std::strtol(item.c_str(), &end, 0);
-        if (item.empty() || *end != '\0' || v < 0 || v >= kKeyCount) return false;
-        keys.push_back(static_cast<int>(v));
-    }
-    return !keys.empty();
-}
 
 }  // namespace
 
@@ -86,12 +92,13 @@ int assembleCommand(const Args& args) {
         else return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
     }
     if (source.empty() || output.empty()) return std::fprintf(stderr, "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"), 2;
+    if (!outputWritable(output)) return 1;
     std::string text;
-    if (!readContentFile(source, text)) return std::fprintf(stderr, "cannot read %s\n", source.c_str()), 1;
+    if (!readContentFile(source, text)) return std::fprintf(stderr, "%s\n", unreadableReason(source).c_str()), 1;
     ZksFile file;
     std::string error;
     if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
-    if (!writeWholeFile(output, writeZks(file))) return std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1;
+    if (!writeWholeFile(output, writeZks(file))) return 1;
     return 0;
 }
 
@@ -103,6 +110,7 @@ int disassembleCommand(const Args& args) {
         else return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
     }
     if (input.empty()) return std::fprintf(stderr, "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"), 2;
+    if (!output.empty() && !outputWritable(output)) return 1;
     ZksFile file;
     if (!loadZks(input, file)) return 1;
     const std::string text = disassembleZks(file);
@@ -110,7 +118,7 @@ int disassembleCommand(const Args& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    return writeWholeFile(output, text) ? 0 : (std::fprintf(stderr, "cannot write %s\n", output.c_str()), 1);
+    return writeWholeFile(output, text) ? 0 : 1;
 }
 
 int inspectScriptCommand(const Args& args) {
@@ -137,18 +145,24 @@ int inspectScriptCommand(const Args& args) {
     return 0;
 }
 
+// The most steps one run takes.
+constexpr long kMaxSteps = 10000000;
+
 int runScriptCommand(const Args& args) {
     const char* usage = "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n";
     std::string input;
     long steps = -1;
     std::vector<int> held;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string error;
         if (args[i] == "--steps" && i + 1 < args.size()) {
-            char* end = nullptr;
-            steps = std::strtol(args[++i].c_str(), &end, 10);
-            if (*end != '\0' || steps < 0 || steps > 10000000) return std::fprintf(stderr, "%s", usage), 2;
+            std::int64_t n = 0;
+            if (!parseWholeNumber("--steps", args[++i], 0, kMaxSteps, n, error))
+                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+            steps = long(n);
         } else if (args[i] == "--hold" && i + 1 < args.size()) {
-            if (!parseKeyList(args[++i], held)) return std::fprintf(stderr, "--hold takes key codes 0..255\n"), 2;
+            if (!parseWholeNumberList("--hold", args[++i], 0, kKeyCount - 1, held, error))
+                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
         } else if (args[i] == "--json") {
             // JSON is the only output form.
         } else if (input.empty()) {
@@ -161,7 +175,7 @@ int runScriptCommand(const Args& args) {
 
     // The program runs in its own folder, as the engine runs it in the data folder.
     std::string bytes;
-    if (!readContentFile(input, bytes)) return std::fprintf(stderr, "cannot read %s\n", input.c_str()), 1;
+    if (!readContentFile(input, bytes)) return std::fprintf(stderr, "%s\n", unreadableReason(input).c_str()), 1;
     if (::chdir(folderOf(input).c_str()) != 0) return std::fprintf(stderr, "cannot enter the folder of %s\n", input.c_str()), 1;
 
     CollectingSink messages;
@@ -179,7 +193,9 @@ int runScriptCommand(const Args& args) {
     out["accepted"] = accepted;
     out["messages"] = messages.take();
     out["held"] = held;
-    json stepList = json::array();
+    // Each step is written as it is run: a long run's output never lies in memory whole.
+    std::fflush(stdout);
+    StreamedJsonObject stepList(stdout, out, "steps");
     std::vector<json> objects(kObjectSlotCount), models(kModelSlotCount);
     for (int i = 0; i < kObjectSlotCount; ++i) objects[i] = objectJson(st, i);
     for (int i = 0; i < kModelSlotCount; ++i) models[i] = modelJson(st, i);
@@ -224,9 +240,8 @@ int runScriptCommand(const Args& args) {
         s["models"] = changedModels;
         json shown = messages.take();
         if (!shown.empty()) s["messages"] = shown;
-        stepList.push_back(s);
+        stepList.push(s);
     }
-    out["steps"] = stepList;
     json requests = json::array();
     if (const ScriptStore* store = scriptStoreOf(st)) {
         for (int i = 0; i < std::clamp<int>(store->requestCount, 0, kScriptRequestCapacity); ++i) {
@@ -234,9 +249,8 @@ int runScriptCommand(const Args& args) {
             requests.push_back({{"a", r.a}, {"b", r.b}, {"c", r.c}});
         }
     }
-    out["requests"] = requests;  // the request list after the last step
-    std::cout << out.dump(2) << "\n";
-    return 0;
+    stepList.finish({{"requests", requests}});  // the request list after the last step
+    return accepted ? 0 : 1;  // a refused program ran as an empty one: said in the JSON and the status
 }
 
 }  // namespace qv::tool

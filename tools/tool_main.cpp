@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs/safe_write.h"
 #include "tools/commands.h"
 
 namespace {
@@ -13,9 +14,7 @@ void printHelp() {
     for (const auto& c : qv::tool::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printHelp();
         return argc < 2 ? 2 : 0;
@@ -38,4 +37,16 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runCommand(argc, argv);
+    // Output lost on its way out (a full disk, a closed pipe) is a failure, not a success.
+    if (qv::Result flushed = qv::finishStandardOutput(); !flushed) {
+        std::fprintf(stderr, "quorvane-tool: %s\n", flushed.message.c_str());
+        return status ? status : 1;
+    }
+    return status;
 }

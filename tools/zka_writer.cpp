@@ -1,8 +1,8 @@
 #include "tools/zka_writer.h"
 
-#include <fstream>
 
 #include "assets/zka_reader.h"
+#include "platform/fs/safe_write.h"
 #include "tools/byte_writer.h"
 #include "world/animation_slot.h"
 
@@ -114,10 +114,8 @@ std::string writeZka(const AnimationSlot& a, std::int32_t version, const ZkaStor
 
 bool writeZkaFile(const AnimationSlot& a, std::int32_t version, const std::string& path) {
     const std::string bytes = writeZka(a, version);
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    // Written safely: a failed write leaves the old file whole.
+    return !bytes.empty() && writeFileSafely(path, bytes).ok();
 }
 
 }  // namespace qv

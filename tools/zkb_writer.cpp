@@ -1,8 +1,8 @@
 #include "tools/zkb_writer.h"
 
-#include <fstream>
 
 #include "assets/zkb_reader.h"
+#include "platform/fs/safe_write.h"
 #include "tools/byte_writer.h"
 #include "world/flat_model_slot.h"
 
@@ -97,10 +97,8 @@ std::string writeZkb(const FlatModelSlot& f, std::int32_t version, const ZkbStor
 
 bool writeZkbFile(const FlatModelSlot& f, std::int32_t version, const std::string& path) {
     const std::string bytes = writeZkb(f, version);
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    // Written safely: a failed write leaves the old file whole.
+    return !bytes.empty() && writeFileSafely(path, bytes).ok();
 }
 
 }  // namespace qv

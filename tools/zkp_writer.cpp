@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
+#include "platform/fs/safe_write.h"
 
 namespace qv {
 
@@ -39,9 +39,25 @@ int within(std::int64_t count, int capacity) { return static_cast<int>(std::clam
 
 }  // namespace
 
-std::string writeZkp(const ModelSlot& m, std::int32_t version) {
-    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006) return {};
+std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refusal) {
+    auto refuse = [&](std::string why) {
+        if (refusal) *refusal = std::move(why);
+        return std::string();
+    };
+    if (version != kZkp2004 && version != kZkp2005 && version != kZkp2006)
+        return refuse("no ZKP layout for version " + std::to_string(version));
     const bool v2006 = version == kZkp2006;
+    constexpr std::int32_t kMaxCount16 = 65535;
+    if (m.faceCount > kMaxCount16)
+        return refuse("a ZKP file holds at most 65535 faces; this model has " + std::to_string(m.faceCount));
+    if (!v2006) {
+        const std::pair<const char*, std::int32_t> counts16[] = {
+            {"positions", m.positionCount}, {"normals", m.normalCount}, {"colours", m.colourCount}, {"UVs", m.uvCount}};
+        for (const auto& [what, count] : counts16)
+            if (count > kMaxCount16)
+                return refuse("a ZKP file of version " + std::to_string(version) + " holds at most 65535 " + what +
+                              "; this model has " + std::to_string(count));
+    }
     Out o;
     o.raw("ZKP", 3);
     o.i32(version);
@@ -66,12 +82,17 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version) {
     }
 
     o.u16(static_cast<std::uint32_t>(m.faceCount));
+    // Imported X meshes keep a normal index per corner with no normal pool (their normals are computed
+    // after loading); a file must not name a normal it does not hold, so such corners store 0, as files
+    // without a normal pool do.
+    const auto normalsWritten = static_cast<std::int64_t>(upTo(m.normalCount, m.normals.size()));
     for (std::size_t f = 0; f < upTo(m.faceCount, m.faces.size()); ++f) {
         const Face& face = m.faces[f];
         if (!v2006) o.i32(0);
         o.u8(face.cornerCount);
         for (int c = 0; c < std::min<int>(face.cornerCount, 4); ++c) {
-            const Corner& k = face.corners[c];
+            Corner k = face.corners[c];
+            if (k.normal < 0 || k.normal >= normalsWritten) k.normal = 0;
             if (v2006) {
                 o.i32(k.position), o.i32(k.normal), o.i32(k.colour), o.i32(k.uv);
             } else {
@@ -164,12 +185,11 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version) {
     return o.bytes;
 }
 
-bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
-    const std::string bytes = writeZkp(model, version);
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
+    std::string refusal;
+    const std::string bytes = writeZkp(model, version, &refusal);
+    if (bytes.empty()) return Result::failure(FailureKind::TooLarge, "cannot write " + path + ": " + refusal);
+    return writeFileSafely(path, bytes);
 }
 
 }  // namespace qv

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace qv {
 struct ModelSlot;
 
-// The file's bytes; empty for a version that has no layout.
-std::string writeZkp(const ModelSlot& model, std::int32_t version);
-bool writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
+// The file's bytes; empty for a version that has no layout, or a count its 16-bit field cannot hold
+// (more than 65,535 faces; before 2006000 also positions, normals, colours or UVs), which would be
+// written as a corrupt file. *refusal says which.
+std::string writeZkp(const ModelSlot& model, std::int32_t version, std::string* refusal = nullptr);
+// Written safely: on failure the old file is left whole and the result says why.
+Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
 
 }  // namespace qv

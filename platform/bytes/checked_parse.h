@@ -75,4 +75,17 @@ private:
     FailureKind kind_ = FailureKind::Truncated;
 };
 
+// The 3-byte magic and the int32 version that start each of the engine's own formats; a failure names
+// the format ("not a ZKA file (no "ZKA" at the start)").
+inline Result readMagicAndVersion(const void* data, std::size_t size, const char (&magic)[4], std::int32_t& version) {
+    ByteReader in(data, size);
+    char found[3] = {};
+    in.bytes(found, 3);
+    version = in.i32();
+    if (in.failed() || found[0] != magic[0] || found[1] != magic[1] || found[2] != magic[2])
+        return Result::failure(FailureKind::BadFormat,
+                               std::string("not a ") + magic + " file (no \"" + magic + "\" at the start)");
+    return Result::success();
+}
+
 }  // namespace qv

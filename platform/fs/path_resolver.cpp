@@ -4,6 +4,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <vector>
 
 #include "platform/fs/sjis.h"
@@ -81,6 +84,8 @@ std::string resolveComponents(const std::string& path) {
 
 std::string resolveContentPath(std::string_view contentPath) {
     std::string path(contentPath);
+    // A name that exists exactly as written is that file (a Linux name may hold a backslash).
+    if (!path.empty() && exists(path)) return path;
     for (char& c : path)
         if (c == '\\') c = '/';
     // Drive letters of the authoring machine mean nothing here: "C:/x" is looked up as "/x".
@@ -145,6 +150,32 @@ bool readContentFile(std::string_view contentPath, std::string& bytes) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
     std::fclose(f);
     return true;
+}
+
+Result checkContentFile(std::string_view contentPath) {
+    const std::string path = resolveContentPath(contentPath);
+    const std::string name(contentPath);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        return Result::failure(error == ENOENT ? FailureKind::NotFound : FailureKind::Unreadable,
+                               "cannot read " + name + ": " + std::strerror(error));
+    }
+    const char* instead = S_ISDIR(st.st_mode)                      ? "it is a folder"
+                          : S_ISFIFO(st.st_mode)                   ? "it is a FIFO"
+                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device"
+                          : !S_ISREG(st.st_mode)                   ? "it is not a plain file"
+                                                                   : nullptr;
+    if (instead) return Result::failure(FailureKind::Unreadable, "cannot read " + name + ": " + instead);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Result::failure(FailureKind::Unreadable, "cannot read " + name + ": " + std::strerror(errno));
+    std::fclose(f);
+    return Result::success();
+}
+
+std::string commandLinePath(std::string_view typed) {
+    const std::string path(typed);
+    return !path.empty() && exists(path) ? path : utf8ToSjis(path);
 }
 
 }  // namespace qv

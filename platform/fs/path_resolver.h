@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace qv {
 
 // The Linux path of an existing file or folder named by a content path, or the path with its
@@ -26,5 +28,14 @@ std::FILE* openContentFile(std::string_view contentPath);
 
 // Reads a whole content file; false when it cannot be opened.
 bool readContentFile(std::string_view contentPath, std::string& bytes);
+
+// Whether a content file can be read, and why not: NotFound when nothing has the name, Unreadable with
+// the system's reason (or what it is instead: a folder, a FIFO, a device) otherwise.
+Result checkContentFile(std::string_view contentPath);
+
+// A path typed on a command line is a Linux path first: when it names something it is used as given
+// (its bytes, UTF-8 or not, and its backslashes kept); otherwise it is a content path typed in UTF-8,
+// converted to the content's Shift-JIS.
+std::string commandLinePath(std::string_view typed);
 
 }  // namespace qv

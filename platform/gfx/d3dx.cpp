@@ -66,22 +66,37 @@ Texture* CreateTextureFromImage(Device& device, const Image& source, const Textu
     return t;
 }
 
-Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
-                                         const TextureLoadOptions& options, ImageInfo* info) {
-    Image image;
-    if (!decodeImage(data, size, image)) return nullptr;
-    Texture* t = CreateTextureFromImage(device, image, options);
+namespace {
+
+Texture* textureOrFailure(Device& device, const Image& image, Result decoded, const TextureLoadOptions& options,
+                          ImageInfo* info, Result* failure) {
+    Texture* t = decoded ? CreateTextureFromImage(device, image, options) : nullptr;
     if (t && info) *info = ImageInfo{image.width, image.height};
+    // A success passes on what a partial decode said.
+    if (failure)
+        *failure = decoded && !t ? Result::failure(FailureKind::TooLarge, "the device refuses a texture of this size")
+                                 : std::move(decoded);
     return t;
 }
 
-Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
-                                 ImageInfo* info) {
+}  // namespace
+
+Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
+                                         const TextureLoadOptions& options, ImageInfo* info, Result* failure) {
     Image image;
-    if (!readImageFile(contentPath, image)) return nullptr;
-    Texture* t = CreateTextureFromImage(device, image, options);
-    if (t && info) *info = ImageInfo{image.width, image.height};
-    return t;
+    std::string warning;
+    Result decoded = decodeImage(data, size, image, &warning);
+    if (decoded) decoded.message = warning;
+    return textureOrFailure(device, image, std::move(decoded), options, info, failure);
+}
+
+Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
+                                 ImageInfo* info, Result* failure) {
+    Image image;
+    std::string warning;
+    Result decoded = readImageFile(contentPath, image, &warning);
+    if (decoded) decoded.message = warning;
+    return textureOrFailure(device, image, std::move(decoded), options, info, failure);
 }
 
 Texture* CreateTextureFromFile(Device& device, std::string_view contentPath) {

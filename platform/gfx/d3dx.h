@@ -34,12 +34,14 @@ inline TextureLoadOptions colorKeyedOptions() {
     return o;
 }
 
-// Null when the file cannot be read or decoded, or the device refuses the texture.
+// Null when the file cannot be read or decoded, or the device refuses the texture (*failure says why);
+// a file decoded only in part (a JPEG cut short) gives its texture, and *failure's message says so.
 Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
-                                 ImageInfo* info = nullptr);
+                                 ImageInfo* info = nullptr, Result* failure = nullptr);
 Texture* CreateTextureFromFile(Device& device, std::string_view contentPath);
 Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
-                                         const TextureLoadOptions& options, ImageInfo* info = nullptr);
+                                         const TextureLoadOptions& options, ImageInfo* info = nullptr,
+                                         Result* failure = nullptr);
 Texture* CreateTextureFromImage(Device& device, const Image& image, const TextureLoadOptions& options);
 // An empty texture (levels 0 = the full chain); sizes of 0 become 1.
 Texture* CreateTexture(Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels, Format format);

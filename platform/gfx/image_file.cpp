@@ -2,23 +2,76 @@
 
 #include <stb_image.h>
 
+#include <cstring>
+
 #include "platform/fs/path_resolver.h"
 #include "platform/gfx/dds_reader.h"
+#include "platform/image/bmp_reader.h"
+#include "platform/image/jpeg_decoder.h"
+#include "platform/image/png_decoder.h"
+#include "platform/image/tga_reader.h"
 
 namespace qv::gfx {
 
 namespace {
 
+bool startsWith(const std::uint8_t* data, std::size_t size, std::string_view magic) {
+    return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
+}
+
+bool isPnm(const std::uint8_t* data, std::size_t size) {
+    return size >= 3 && data[0] == 'P' && (data[1] == '5' || data[1] == '6') &&
+           (data[2] == ' ' || data[2] == '\t' || data[2] == '\n' || data[2] == '\r');
+}
+
+// stb's PNM header reader multiplies without bound: the header is read here first, each number decimal
+// and within its range (sides up to the largest, samples of 1 to 16 bits).
+bool validPnmHeader(const std::uint8_t* data, std::size_t size) {
+    std::size_t i = 2;
+    auto number = [&](std::uint32_t max) -> bool {
+        for (;;) {
+            while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r' ||
+                                data[i] == '\v' || data[i] == '\f'))
+                ++i;
+            if (i < size && data[i] == '#') {
+                while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+                continue;
+            }
+            break;
+        }
+        std::uint32_t value = 0;
+        const std::size_t start = i;
+        while (i < size && data[i] >= '0' && data[i] <= '9') {
+            value = value * 10 + (data[i] - '0');
+            if (value > max) return false;
+            ++i;
+        }
+        return i > start && value > 0;
+    };
+    return number(kMaxImageSide) && number(kMaxImageSide) && number(65535);
+}
+
+// The formats left to stb_image, each known by its signature (and a PNM by its whole header) before
+// stb sees a byte of it.
+bool isStbFormat(const std::uint8_t* data, std::size_t size) {
+    return isPnm(data, size) || startsWith(data, size, "GIF87a") || startsWith(data, size, "GIF89a") ||
+           startsWith(data, size, "#?RADIANCE\n") || startsWith(data, size, "#?RGBE\n") ||
+           startsWith(data, size, "8BPS\x00\x01");
+}
+
+Result stbFailure(const char* what) {
+    return Result::failure(FailureKind::BadFormat, std::string(what) + ": " + stbi_failure_reason());
+}
+
 // 16-bit images are read in their own channel count and narrowed here: stb_image's channel
 // conversion of 16-bit PNM data runs past its buffer, and it hands PNM samples over in the file's
 // big-endian byte order unswapped.
-bool decodeSixteenBit(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+Result decodeSixteenBit(const std::uint8_t* data, std::size_t size, Image& out) {
     int w = 0, h = 0, channels = 0;
     stbi_us* px = stbi_load_16_from_memory(data, int(size), &w, &h, &channels, 0);
     if (!px || channels < 1 || channels > 4) {
         if (px) stbi_image_free(px);
-        if (error) *error = std::string("image does not decode: ") + stbi_failure_reason();
-        return false;
+        return stbFailure("image does not decode");
     }
     out.width = std::uint32_t(w);
     out.height = std::uint32_t(h);
@@ -39,38 +92,19 @@ bool decodeSixteenBit(const std::uint8_t* data, std::size_t size, Image& out, st
         o[3] = a;
     }
     stbi_image_free(px);
-    return true;
+    return Result::success();
 }
 
-}  // namespace
-
-bool decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
-    out = Image{};
-    if (!data || size == 0) {
-        if (error) *error = "empty image file";
-        return false;
-    }
-    if (isDds(data, size)) return decodeDds(data, size, out, error);
-    if (size > std::size_t(0x7FFFFFFF)) {
-        if (error) *error = "image file too large";
-        return false;
-    }
+Result decodeWithStb(const std::uint8_t* data, std::size_t size, Image& out) {
+    if (size > std::size_t(0x7FFFFFFF)) return Result::failure(FailureKind::TooLarge, "image file too large");
     int w = 0, h = 0, channels = 0;
-    // Check the size before decoding so that a hostile header cannot ask for a huge buffer.
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
-        if (error) *error = std::string("unknown or damaged image: ") + stbi_failure_reason();
-        return false;
-    }
-    if (w <= 0 || h <= 0 || std::uint32_t(w) > kMaxImageSide || std::uint32_t(h) > kMaxImageSide) {
-        if (error) *error = "image size out of range";
-        return false;
-    }
-    if (stbi_is_16_bit_from_memory(data, int(size))) return decodeSixteenBit(data, size, out, error);
+    // The size is checked before decoding so that a hostile header cannot ask for a huge buffer.
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) return stbFailure("unknown or damaged image");
+    if (w <= 0 || h <= 0 || std::uint32_t(w) > kMaxImageSide || std::uint32_t(h) > kMaxImageSide)
+        return Result::failure(FailureKind::TooLarge, "image size out of range");
+    if (stbi_is_16_bit_from_memory(data, int(size))) return decodeSixteenBit(data, size, out);
     stbi_uc* rgba = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (!rgba) {
-        if (error) *error = std::string("image does not decode: ") + stbi_failure_reason();
-        return false;
-    }
+    if (!rgba) return stbFailure("image does not decode");
     out.width = std::uint32_t(w);
     out.height = std::uint32_t(h);
     out.bgra.resize(std::size_t(w) * h * 4);
@@ -81,17 +115,45 @@ bool decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::st
         out.bgra[i + 3] = rgba[i + 3];
     }
     stbi_image_free(rgba);
-    return true;
+    return Result::success();
 }
 
-bool readImageFile(std::string_view contentPath, Image& out, std::string* error) {
+Result dispatch(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning) {
+    if (isPng(data, size)) return decodePng(data, size, out);
+    if (isJpeg(data, size)) return decodeJpeg(data, size, out, warning);
+    if (isBmp(data, size)) return decodeBmp(data, size, out);
+    if (isDds(data, size)) {
+        std::string error;
+        if (decodeDds(data, size, out, &error)) return Result::success();
+        return Result::failure(FailureKind::BadFormat, "DDS: " + error);
+    }
+    if (isPnm(data, size) && !validPnmHeader(data, size))
+        return Result::failure(FailureKind::BadFormat, "PNM: header damaged or size out of range");
+    if (isStbFormat(data, size)) return decodeWithStb(data, size, out);
+    // TGA has no signature, so it comes last: a header of defined values only.
+    if (looksLikeTga(data, size)) return decodeTga(data, size, out);
+    return Result::failure(FailureKind::BadFormat, "not an image type this runtime reads");
+}
+
+}  // namespace
+
+Result decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning) {
+    out = Image{};
+    if (warning) warning->clear();
+    if (!data || size == 0) return Result::failure(FailureKind::BadFormat, "empty image file");
+    Result r = dispatch(data, size, out, warning);
+    if (!r) out = Image{};
+    return r;
+}
+
+Result readImageFile(std::string_view contentPath, Image& out, std::string* warning) {
+    out = Image{};
     std::string bytes;
     if (!readContentFile(contentPath, bytes)) {
-        out = Image{};
-        if (error) *error = "cannot open " + std::string(contentPath);
-        return false;
+        Result why = checkContentFile(contentPath);
+        return why ? Result::failure(FailureKind::Unreadable, "cannot read " + std::string(contentPath)) : why;
     }
-    return decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out, error);
+    return decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out, warning);
 }
 
 }  // namespace qv::gfx

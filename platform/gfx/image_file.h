@@ -1,11 +1,14 @@
 #pragma once
 // Image files decoded into 32-bit BGRA texels (the bytes of Direct3D's A8R8G8B8), rows top to bottom:
-// every common type through stb_image, DDS through our own reader.
+// PNG through libpng, JPEG through libjpeg-turbo, BMP, TGA and DDS through our own readers, and the
+// rest (PNM, HDR, GIF, PSD) through stb_image once their header has been checked.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace qv::gfx {
 
@@ -15,13 +18,14 @@ struct Image {
 };
 
 // The largest side accepted: what the device can hold, and a bound on the memory a file can ask for.
+// Every decoder checks it against the header before it allocates the pixels.
 constexpr std::uint32_t kMaxImageSide = 8192;
 
-// Decodes a whole file held in memory. False (with the reason in *error) for an unknown, damaged or
-// oversized image; `out` is left empty then.
-bool decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::string* error = nullptr);
+// Decodes a whole file held in memory. A failure says why (the format's name first); `out` is left
+// empty then. A file decoded only in part (a JPEG cut short) succeeds and says so in *warning.
+Result decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning = nullptr);
 
 // Reads and decodes a content file (the name resolved as the content names it).
-bool readImageFile(std::string_view contentPath, Image& out, std::string* error = nullptr);
+Result readImageFile(std::string_view contentPath, Image& out, std::string* warning = nullptr);
 
 }  // namespace qv::gfx

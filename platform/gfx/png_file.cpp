@@ -1,25 +1,46 @@
 #include "platform/gfx/png_file.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
+
+#include "platform/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
+#include "platform/image/png_decoder.h"
 
 namespace qv::gfx {
 
-bool writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
-              const std::vector<std::uint8_t>& rgba) {
-    if (width == 0 || height == 0 || rgba.size() < std::size_t(width) * height * 4) return false;
-    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                          static_cast<int>(width * 4)) != 0;
+namespace {
+
+void appendTo(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+}
+
+}  // namespace
+
+Result writePng(const std::string& path, std::uint32_t width, std::uint32_t height,
+                const std::vector<std::uint8_t>& rgba) {
+    std::string png;
+    if (!encodePng(width, height, rgba, png))
+        return Result::failure(FailureKind::BadFormat, "cannot write " + path + ": no picture to encode");
+    return writeFileSafely(path, png);
+}
+
+bool encodePng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba, std::string& png) {
+    png.clear();
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF / 4 || rgba.size() < std::size_t(width) * height * 4)
+        return false;
+    return stbi_write_png_to_func(appendTo, &png, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                                  static_cast<int>(width * 4)) != 0;
 }
 
 bool readPng(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels) return false;
-    width = static_cast<std::uint32_t>(w);
-    height = static_cast<std::uint32_t>(h);
-    rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
-    stbi_image_free(pixels);
+    std::string bytes;
+    if (!readContentFile(path, bytes)) return false;
+    Image image;
+    if (!decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image)) return false;
+    width = image.width;
+    height = image.height;
+    rgba = std::move(image.bgra);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
     return true;
 }
 

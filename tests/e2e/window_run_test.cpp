@@ -36,7 +36,10 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
     // The window (the menu strip above the 640 x 480 picture) fills the 640 x 500 screen (no window
     // manager, centred); the program runs on the real clock and is stopped after the last screenshot.
     std::string body = "#!/bin/sh\n\"" + std::string(QV_BIN_DIR) + "/quorvane\" " + arguments + " >\"" +
-                       (dir / "run.log").string() + "\" 2>&1 &\npid=$!\nsleep 3\n";
+                       (dir / "run.log").string() + "\" 2>&1 &\npid=$!\n"
+                       // The seconds count from the window's first showing, however long a loaded machine
+                       // (or a sanitizer build) takes to start the program.
+                       "timeout 60 xdotool search --sync --onlyvisible --pid $pid >/dev/null\nsleep 3\n";
     for (int i = 0; i < kShots; ++i)
         body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\"\nsleep 0.4\n";
     body += "kill $pid\nwait $pid\nexit 0\n";

@@ -107,9 +107,9 @@ TEST(ImageDecode, BadFilesAreRefused) {
         {"garbage", &garbage}, {"truncated", &truncated}, {"oversized", &huge}};
     for (const auto& c : cases) {
         Image im;
-        std::string error;
-        EXPECT_FALSE(decodeImage(c.bytes->data(), c.bytes->size(), im, &error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
+        const Result r = decodeImage(c.bytes->data(), c.bytes->size(), im);
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_FALSE(r.message.empty()) << c.name;
         EXPECT_TRUE(im.bgra.empty()) << c.name;
     }
     Image im;

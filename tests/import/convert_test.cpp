@@ -27,7 +27,7 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
                                        source + "/tests/fuzz_corpus/mx/two_faces.mx",
                                        source + "/tests/fuzz_corpus/mqo/quad_tri_line.mqo"};
     for (const char* f : {"/mqo-crlf/wertrain/soldier/soldier.mqo", "/lwo/nangtani/box1.5.lwo", "/dxf/assimp/rifle.dxf",
-                          "/mqo-crlf/garlic/dsan.mqo"}) {
+                          "/mqo-crlf/garlic/dsan.mqo", "/x/dxsdk/Tiger/tiger.x"}) {
         if (std::filesystem::exists(real + f)) inputs.push_back(real + f);
     }
     int n = 0;

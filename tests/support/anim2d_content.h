@@ -38,7 +38,7 @@ inline bool writeSolidPng(const std::filesystem::path& path, std::uint32_t w, st
         px[i + 2] = static_cast<std::uint8_t>(rgba >> 8);
         px[i + 3] = static_cast<std::uint8_t>(rgba);
     }
-    return gfx::writePng(path.string(), w, h, px);
+    return gfx::writePng(path.string(), w, h, px).ok();
 }
 
 inline AnimationKey zkaKey(int frame, float x = 0, float y = 0, float angle = 0, int image = 0, int flag = 1) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "world/model_slot.h"
+#include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
@@ -21,9 +22,9 @@
 namespace {
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const qv::Result written = qv::writeFileSafely(path.string(), bytes);
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
 }
 
 // The figure and its texture under folder/Demo.
@@ -35,7 +36,9 @@ bool writeFigure(const std::filesystem::path& folder) {
     if (!writeFile(folder / "Demo" / "figure.zki", qv::writeZki(w, h, texels))) return false;
     auto figure = std::make_unique<qv::ModelSlot>();
     qv::buildDemoFigure(*figure, "Demo\\figure.zki");
-    return qv::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
+    const qv::Result written = qv::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
 }
 
 bool writeMovie(const std::filesystem::path& data) {
