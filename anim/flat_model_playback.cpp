@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "anim/advance_frames.h"
 #include "anim/planar_matrix.h"
@@ -43,6 +44,24 @@ void composeBones(std::vector<FlatBone>& bones, MatrixOf matrixOf) {
     }
 }
 
+// The bind matrices follow the rest pose and the parents alone, so they are made again only when one
+// of those changed since they were made (compared bit for bit).
+void updateBindMatrices(std::vector<FlatBone>& bones) {
+    bool current = true;
+    for (const FlatBone& b : bones)
+        current = current && b.bindMade && b.bindParent == b.parent && std::memcmp(&b.bindRest, &b.rest, sizeof b.rest) == 0;
+    if (current) return;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        FlatBone& bone = bones[i];
+        const FlatBoneRest& r = bone.rest;
+        bone.bind = i == 0 ? Matrix::identity() : planarMatrix(r.x, r.y, -r.angle, r.scaleX, r.scaleY, 1);
+        bone.bindRest = r;
+        bone.bindParent = bone.parent;
+        bone.bindMade = true;
+    }
+    composeBones(bones, [](FlatBone& b) -> Matrix& { return b.bind; });
+}
+
 }  // namespace
 
 void searchBoneKeys2D(FlatModelSlot& f) {
@@ -65,10 +84,9 @@ void evaluateFlatModel(FlatModelSlot& f) {
         // The keyed angle is handed over negated and the rest angle as it is, so the two turn opposite
         // ways: Scale x RotationZ(keyed) x Translation against Scale x RotationZ(-rest) x Translation.
         bone.animated = i == 0 ? Matrix::identity() : planarMatrix(r.x + p.x, r.y + p.y, p.angle, p.scaleX, p.scaleY, 1);
-        bone.bind = i == 0 ? Matrix::identity() : planarMatrix(r.x, r.y, -r.angle, r.scaleX, r.scaleY, 1);
     }
     composeBones(f.bones, [](FlatBone& b) -> Matrix& { return b.animated; });
-    composeBones(f.bones, [](FlatBone& b) -> Matrix& { return b.bind; });
+    updateBindMatrices(f.bones);
 
     // Per bone, what a position needs: the joint of the bind pose and the plane part of the animated
     // matrix. A bone index past the bones is the identity bone: joint at the origin, no movement.

@@ -88,6 +88,10 @@ struct FlatBone {
     float fraction = 0;
     FlatBonePose pose;
     Matrix bind, animated;
+    // The rest pose and parent the bind matrix was made from: it is made again only when they change.
+    FlatBoneRest bindRest;
+    std::int32_t bindParent = 0;
+    bool bindMade = false;
 };
 
 struct FlatModelSlot {

@@ -52,6 +52,29 @@ TEST(FlatPose, ARestAngleAndAKeyedAngleTurnTheOppositeWays) {
     EXPECT_NEAR(animated.m[13], 10 * s, 1e-4);
 }
 
+// The bind matrices are kept between frames: a rest pose or parent changed after a frame gives the
+// matrices a figure evaluated from the start with those values has, bit for bit.
+TEST(FlatPose, ARestPoseOrParentChangedBetweenFramesRemakesTheBindMatrices) {
+    FlatModelSlot f;
+    test::setBones(f, {{0, 0, 0, 0}, {0, 3, 1, 20}, {1, 10, 0, 15}, {2, 4, 4, -30}});
+    test::addVertex(f, 12, 3, 2, 3, 0.4f);
+    evaluateFlatModel(f);
+    f.bones[1].rest.angle = 50;  // the parent of every other bone
+    f.bones[3].parent = 1;
+    f.currentFrame = 5;
+    evaluateFlatModel(f);
+    FlatModelSlot fresh;
+    test::setBones(fresh, {{0, 0, 0, 0}, {0, 3, 1, 50}, {1, 10, 0, 15}, {1, 4, 4, -30}});
+    test::addVertex(fresh, 12, 3, 2, 3, 0.4f);
+    fresh.currentFrame = 5;
+    evaluateFlatModel(fresh);
+    for (std::size_t b = 0; b < f.bones.size(); ++b)
+        for (int e = 0; e < 16; ++e) EXPECT_EQ(f.bones[b].bind.m[e], fresh.bones[b].bind.m[e]) << b << " " << e;
+    EXPECT_EQ(f.skinnedPositions[0].x, fresh.skinnedPositions[0].x);
+    EXPECT_EQ(f.skinnedPositions[0].y, fresh.skinnedPositions[0].y);
+    EXPECT_NE(fresh.bones[2].bind.m[12], 10.0f);  // the parent's rest angle moved the joint
+}
+
 TEST(FlatPose, WeightsBlendTwoBonesOnlyInsideTheOpenInterval) {
     // Bone 1 moves by (10, 0), bone 2 by (0, 20).
     FlatModelSlot f;
