@@ -122,8 +122,10 @@ void evaluateFlatModel(FlatModelSlot& f) {
         const Vec2 p1 = through(rest[v], skinOf(w.secondaryBone));
         const float u = 1.0f - w.primaryWeight;
         const bool blended = w.primaryWeight > 0.0f && w.primaryWeight < 1.0f;
-        const Vec2 mixed{p0.x + u * (p1.x - p0.x), p0.y + u * (p1.y - p0.y)};
-        out[v] = blended ? mixed : p0;
+        // Chosen per component in registers: a select of the whole pair went through memory.
+        const float mx = p0.x + u * (p1.x - p0.x), my = p0.y + u * (p1.y - p0.y);
+        out[v].x = blended ? mx : p0.x;
+        out[v].y = blended ? my : p0.y;
     }
 }
 
