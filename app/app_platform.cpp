@@ -141,15 +141,13 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
         platform.window = replayWindow.get();
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile(nullptr, std::fclose);
     std::unique_ptr<RecordingWindow> recordingWindow;
     if (!options.recordInput.empty()) {
-        recordFile.reset(std::fopen(options.recordInput.c_str(), "w"));
-        if (!recordFile) {
-            std::fprintf(stderr, "quorvane: cannot write the input recording %s\n", options.recordInput.c_str());
+        if (Result r = checkOutputPath(options.recordInput); !r) {
+            std::fprintf(stderr, "quorvane: cannot write the input recording: %s\n", r.message.c_str());
             return 2;
         }
-        recordingWindow = std::make_unique<RecordingWindow>(*platform.window, recordFile.get(), passOf);
+        recordingWindow = std::make_unique<RecordingWindow>(*platform.window, passOf);
         platform.window = recordingWindow.get();
     }
 
@@ -200,6 +198,12 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     if (capture) {
         if (Result r = capture->finish(); !r) {
             std::fprintf(stderr, "quorvane: %s\n", r.message.c_str());
+            return 1;
+        }
+    }
+    if (recordingWindow) {
+        if (Result r = writeFileSafely(options.recordInput, recordingWindow->text()); !r) {
+            std::fprintf(stderr, "quorvane: cannot write the input recording: %s\n", r.message.c_str());
             return 1;
         }
     }

@@ -75,9 +75,11 @@ std::deque<RecordedEvent> readInputRecording(const std::string& path, std::strin
 }
 
 std::optional<WindowEvent> RecordingWindow::note(std::optional<WindowEvent> e) {
-    if (e && file_) {
-        std::fprintf(file_, "%ld %s %d %d %d\n", pass_(), windowEventKindName(e->kind).c_str(), e->code, e->x, e->y);
-        std::fflush(file_);
+    if (e) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%ld %s %d %d %d\n", pass_(), windowEventKindName(e->kind).c_str(), e->code,
+                      e->x, e->y);
+        text_ += line;
     }
     return e;
 }

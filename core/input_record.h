@@ -25,12 +25,14 @@ struct RecordedEvent {
 // reading stops there, keeping what came before.
 std::deque<RecordedEvent> readInputRecording(const std::string& path, std::string* error);
 
-// The window, with every message it hands out written to the file.
+// The window, with every message it hands out noted as a line of the recording (a few bytes a message;
+// the program writes the text safely when the session ends).
 class RecordingWindow final : public Window {
 public:
     // `pass` tells the main-loop pass the engine is in.
-    RecordingWindow(Window& inner, std::FILE* file, std::function<long()> pass)
-        : inner_(inner), file_(file), pass_(std::move(pass)) {}
+    RecordingWindow(Window& inner, std::function<long()> pass) : inner_(inner), pass_(std::move(pass)) {}
+    // The recording so far, in the form readInputRecording reads.
+    const std::string& text() const { return text_; }
     std::optional<WindowEvent> poll() override { return note(inner_.poll()); }
     std::optional<WindowEvent> wait() override { return note(inner_.wait()); }
     void setCaption(const std::string& c) override { inner_.setCaption(c); }
@@ -48,8 +50,8 @@ public:
 private:
     std::optional<WindowEvent> note(std::optional<WindowEvent> e);
     Window& inner_;
-    std::FILE* file_;
     std::function<long()> pass_;
+    std::string text_;
 };
 
 // The window, with the recorded messages handed out at their passes instead of the user's input

@@ -51,15 +51,13 @@ TEST(InputRecording, AReplayedSessionSeesTheSameInputAtTheSamePasses) {
     {
         FixedClock clock(16.667);
         HeadlessWindow headless;
-        std::FILE* out = std::fopen(file.c_str(), "w");
-        ASSERT_NE(out, nullptr);
         Engine* engine = nullptr;
-        RecordingWindow window(headless, out, [&engine] { return engine->passes(); });
+        RecordingWindow window(headless, [&engine] { return engine->passes(); });
         Engine e(Platform{nullptr, &window, &clock, nullptr, nullptr});
         engine = &e;
         e.resetClock();
         recorded = runPasses(e, 60, &headless, schedule);
-        std::fclose(out);
+        test::writeFile(file, window.text());
         EXPECT_GT(e.pausedPasses(), 0);  // the menu loop held some passes
     }
     std::string error;
