@@ -16,3 +16,12 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libdbus\n"
            "leak:libX11\n";
 }
+
+#include <cstdlib>
+
+namespace {
+// llvmpipe's worker threads, still running when the leak check stops the process at exit, can crash
+// the check's thread tracer on a loaded machine ("Tracer caught signal 11"): in the test programs and
+// the sanitizer build, llvmpipe draws on the calling thread. An explicit setting is kept.
+[[maybe_unused]] const bool kLlvmpipeOnTheCallingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
+}  // namespace
