@@ -63,16 +63,7 @@ private:
         if (!ended("motion count") || !count(n, kAnimationMotionCapacity, "motion")) return false;
         a_.motionCount = static_cast<std::int32_t>(n);
         if (n > 1) a_.motions.resize(static_cast<std::size_t>(n));
-        for (std::int64_t m = 0; m < n; ++m) {
-            AnimationMotion& motion = a_.motions[static_cast<std::size_t>(m)];
-            motion.defined = in_.i32();
-            if (!ended("motions")) return false;
-            if (motion.defined != 1) continue;
-            if (!string(motion.name, "motion")) return false;
-            motion.length = in_.i32();
-            if (!ended("motions")) return false;
-        }
-        return true;
+        return motionEntries(a_.motions, n);
     }
 
     bool keyList(std::vector<AnimationKey>& keys, std::int64_t layer, std::int64_t motion) {

@@ -131,16 +131,7 @@ private:
         f_.motionCount = static_cast<std::int32_t>(n);
         f_.boneKeyCapacity = f_.motionCount;
         if (n > 1) f_.motions.resize(static_cast<std::size_t>(n));
-        for (std::int64_t m = 0; m < n; ++m) {
-            FlatMotion& motion = f_.motions[static_cast<std::size_t>(m)];
-            motion.defined = in_.i32();
-            if (!ended("motions")) return false;
-            if (motion.defined != 1) continue;
-            if (!string(motion.name, "motion")) return false;
-            motion.length = in_.i32();
-            if (!ended("motions")) return false;
-        }
-        return true;
+        return motionEntries(f_.motions, n);
     }
 
     bool bones() {

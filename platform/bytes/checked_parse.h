@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/result.h"
@@ -65,6 +66,22 @@ protected:
         if (!in_.holds(static_cast<std::uint64_t>(n), 1)) return cutShort(what);
         out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
         in_.skip(static_cast<std::size_t>(n));
+        return true;
+    }
+
+    // The motion table of the engine's 2D formats: per entry an int32 "defined" flag, then for a
+    // defined entry its name and its length in frames. `Motion` has `defined`, `name` and `length`.
+    template <class Motion>
+    bool motionEntries(std::vector<Motion>& motions, std::int64_t n) {
+        for (std::int64_t m = 0; m < n; ++m) {
+            Motion& motion = motions[static_cast<std::size_t>(m)];
+            motion.defined = in_.i32();
+            if (!ended("motions")) return false;
+            if (motion.defined != 1) continue;
+            if (!string(motion.name, "motion")) return false;
+            motion.length = in_.i32();
+            if (!ended("motions")) return false;
+        }
         return true;
     }
 

@@ -2,6 +2,8 @@
 // screenshots of the screen taken seconds into the run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,7 +46,10 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
         body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\"\nsleep 0.4\n";
     body += "kill $pid\nwait $pid\nexit 0\n";
     test::writeFile(script, body);
-    const std::string command = "xvfb-run -a -s '-screen 0 640x500x24' sh '" + script.string() + "' 2>&1";
+    // Each test process starts its search for a free display at its own number: two xvfb-run -a started at
+    // the same moment from the same number can take the same display.
+    const std::string command = "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) +
+                                " -s '-screen 0 640x500x24' sh '" + script.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command << " (xvfb and imagemagick: scripts/install-deps.sh)";
     return dir;
 }

@@ -8,54 +8,23 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "platform/gfx/png_file.h"
+#include "tests/render/reference_pictures.h"
 #include "tools/render_session.h"
 
 namespace qv {
 namespace {
 
-constexpr int kLevelTolerance = 12;
-constexpr double kMaxOffPixels = 0.004;
-
-void checkShot(const char* name, RenderSessionOptions options, long frame) {
-    RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
-    for (long f = 0; f < frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
-    std::uint32_t w = 0, h = 0;
-    std::vector<std::uint8_t> got;
-    ASSERT_TRUE(session.readFrame(w, h, got));
-    const std::string path = std::string(QV_SOURCE_DIR) + "/tests/render/pictures/" + name + ".png";
-    if (std::getenv("QV_UPDATE_PICTURES")) {
-        ASSERT_TRUE(gfx::writePng(path, w, h, got));
-        return;
-    }
-    std::uint32_t ew = 0, eh = 0;
-    std::vector<std::uint8_t> expected;
-    ASSERT_TRUE(gfx::readPng(path, ew, eh, expected)) << path;
-    ASSERT_EQ(w, ew);
-    ASSERT_EQ(h, eh);
-    long off = 0;
-    for (std::size_t i = 0; i + 3 < got.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(got[i + c]) - int(expected[i + c])) > kLevelTolerance) {
-                ++off;
-                break;
-            }
-    EXPECT_LE(off, static_cast<long>(kMaxOffPixels * w * h)) << name << ": " << off << " pixels differ";
-}
-
 TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
     RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
-    checkShot("start_character_056", options, 56);
+    test::expectFrameMatchesPicture("start_character_056", options, 56);
 }
 
 TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
     RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.model = std::string(QV_BIN_DIR) + "/Data/Demo/banner.zkb";
-    checkShot("banner_075", options, 75);
+    test::expectFrameMatchesPicture("banner_075", options, 75);
 }
 
 TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {

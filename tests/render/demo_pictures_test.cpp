@@ -8,6 +8,7 @@
 
 #include "core/engine.h"
 #include "platform/gfx/png_file.h"
+#include "tests/render/reference_pictures.h"
 #include "tools/render_session.h"
 
 namespace qv {
@@ -19,40 +20,11 @@ struct Shot {
     std::vector<int> held;
 };
 
-// Pixels may differ by a few levels (rasteriser rounding); a handful may differ more along edges.
-constexpr int kLevelTolerance = 12;
-constexpr double kMaxOffPixels = 0.004;
-
 void checkShot(const Shot& shot) {
     RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
-    RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
-    for (long f = 0; f < shot.frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
-    std::uint32_t w = 0, h = 0;
-    std::vector<std::uint8_t> got;
-    ASSERT_TRUE(session.readFrame(w, h, got));
-    const std::string path = std::string(QV_SOURCE_DIR) + "/tests/render/pictures/" + shot.name + ".png";
-    if (std::getenv("QV_UPDATE_PICTURES")) {
-        ASSERT_TRUE(gfx::writePng(path, w, h, got));
-        return;
-    }
-    std::uint32_t ew = 0, eh = 0;
-    std::vector<std::uint8_t> expected;
-    ASSERT_TRUE(gfx::readPng(path, ew, eh, expected)) << path;
-    ASSERT_EQ(w, ew);
-    ASSERT_EQ(h, eh);
-    long off = 0;
-    for (std::size_t i = 0; i + 3 < got.size(); i += 4) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(got[i + c]) - int(expected[i + c])) > kLevelTolerance) {
-                ++off;
-                break;
-            }
-    }
-    EXPECT_LE(off, static_cast<long>(kMaxOffPixels * w * h)) << shot.name << ": " << off << " pixels differ";
+    test::expectFrameMatchesPicture(shot.name, options, shot.frame);
 }
 
 TEST(DemoPictures, StandingAndWaving) { checkShot({"demo_stand_060", 60, {}}); }
