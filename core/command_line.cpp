@@ -38,6 +38,7 @@ std::string usageText() {
            "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
+           "  --inspector         start with the inspector open (Ctrl+F12 opens and closes it)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,6 +74,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.headless = true;
         } else if (a == "--verbose") {
             parsed.options.verbose = true;
+        } else if (a == "--inspector") {
+            parsed.options.inspector = true;
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             if (value.empty()) {

@@ -124,6 +124,7 @@ bool Engine::startUpWithModel(const std::string& utf8Path) {
     changeFolder(folderOf(utf8Path));
     const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
+    if (options_.inspector) setInspectorOpen(true);
     return read;
 }
 
@@ -202,6 +203,7 @@ void Engine::startUp(const std::string& commandLine) {
     }
     resetClock();
     if (options_.startFrame > 0) startMovieAt(options_.startFrame);
+    if (options_.inspector) setInspectorOpen(true);
 }
 
 }  // namespace qv

@@ -24,6 +24,8 @@ struct RenderSessionOptions {
     // false keeps the engine's own camera.
     bool frameModel = false;
     std::string view = "front";
+    // The inspector open, drawn into every frame.
+    bool inspector = false;
 };
 
 class RenderSession {

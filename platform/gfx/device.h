@@ -12,9 +12,18 @@
 
 namespace qv::gfx {
 
+// Draws the device issued to its driver: calls and the vertices they read.
+struct DrawCounts {
+    std::uint64_t drawCalls = 0;
+    std::uint64_t vertices = 0;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
+
+    // The draws of the last presented frame (a device that does not count them reports none).
+    const DrawCounts& lastFrameDraws() const { return lastFrameDraws_; }
 
     // Frame
     virtual void Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
@@ -95,6 +104,21 @@ public:
     virtual std::uint32_t BackBufferHeight() const = 0;
     // The last presented frame as RGBA rows top to bottom (for screenshots); false when unavailable.
     virtual bool ReadBackBuffer(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) = 0;
+
+protected:
+    // A draw of `vertices` vertices reached the driver.
+    void countDraw(std::uint32_t vertices) {
+        ++frameDraws_.drawCalls;
+        frameDraws_.vertices += vertices;
+    }
+    // At the present: the frame's counts become the last frame's.
+    void endFrameDraws() {
+        lastFrameDraws_ = frameDraws_;
+        frameDraws_ = {};
+    }
+
+private:
+    DrawCounts frameDraws_, lastFrameDraws_;
 };
 
 }  // namespace qv::gfx

@@ -423,11 +423,33 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        endFrameDraws();
+        if (frameOverlay_) drawFrameOverlay(w, h);
         if (windowed_) showFront(w, h);
         shadow_.framebuffer = ~0u;
         targetsDirty_ = true;
         presented_ = true;
         return DeviceStatus::Ok;
+    }
+
+    // An overlay drawn into the presented frame itself (so the read-back holds it): the front
+    // framebuffer bound, its rows top first.
+    void drawFrameOverlay(GLint w, GLint h) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frontFbo_);
+        glViewport(0, 0, w, h);
+        frameOverlay_->drawIntoFrame(w, h);
+        renewGlRecord();
+    }
+
+    // The overlays leave GL as they found it, but our record of GL is renewed anyway.
+    void renewGlRecord() {
+        shadow_ = GlShadow{};
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+        shadow_.arrayBuffer = streamVbo_;
+        for (auto& g : gen_) ++g;
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
     }
 
     // The presented frame in the window below the overlay's strip, the overlay over it, then the swap.
@@ -463,6 +485,7 @@ public:
     }
 
     void setOverlay(WindowOverlay* overlay) { overlay_ = overlay; }
+    void setFrameOverlay(FrameOverlay* overlay) { frameOverlay_ = overlay; }
 
     std::uint32_t maxSamples() {
         context_->makeCurrent();
@@ -507,6 +530,7 @@ public:
         const std::uint32_t first = streamUpload(vertices, std::uint32_t(bytes), stride);
         setAttribs(streamVbo_, *layout, stride, 0);
         glDrawArrays(glMode(type), GLint(first), GLsizei(n));
+        countDraw(n);
     }
 
     void DrawPrimitive(PrimitiveType type, std::uint32_t start, std::uint32_t count) override {
@@ -522,6 +546,7 @@ public:
         const bool aligned = sb.offset % sb.stride == 0;
         setAttribs(vb->name(), *layout, sb.stride, aligned ? 0 : sb.offset);
         glDrawArrays(glMode(type), GLint(start + (aligned ? sb.offset / sb.stride : 0)), GLsizei(n));
+        countDraw(n);
     }
 
     void DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t, std::uint32_t,
@@ -556,6 +581,7 @@ public:
         const GLint base = GLint(baseVertex + std::int64_t(aligned ? sb.offset / sb.stride : 0));
         glDrawElementsBaseVertex(glMode(type), GLsizei(n), ib->is32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes), base);
+        countDraw(n);
     }
 
     // --- resources ---
@@ -1159,6 +1185,7 @@ private:
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     bool windowed_;
     WindowOverlay* overlay_ = nullptr;
+    FrameOverlay* frameOverlay_ = nullptr;
     LogSink* log_;  // the creator's diagnostic log; null drops the lines
 
     void note(const std::string& line) {
@@ -1220,6 +1247,15 @@ std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* 
     auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
     if (!device->init(error)) return nullptr;
     return device;
+}
+
+std::uint32_t glTextureName(const Texture* texture) {
+    const auto* gl = dynamic_cast<const GlTexture*>(texture);
+    return gl ? gl->name() : 0u;
+}
+
+void setFrameOverlay(Device& device, FrameOverlay* overlay) {
+    if (auto* gl = dynamic_cast<GlDevice*>(&device)) gl->setFrameOverlay(overlay);
 }
 
 void setWindowOverlay(Device& device, WindowOverlay* overlay) {
