@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kFontPixels = 13.0f;
 constexpr float kRowHeight = 18.0f;
-constexpr float kLabelWidth = 250.0f;
+constexpr float kLabelWidth = 300.0f;
 constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
 
 const ImU32 kKeyColour = IM_COL32(80, 170, 255, 255);
@@ -191,7 +191,8 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     // movie's timeline along the bottom.
     const float w = float(width), h = float(height - top), y0 = float(top);
     const float side = std::max(260.0f, w * 0.27f), script = std::max(300.0f, w * 0.34f);
-    const float bottom = std::max(200.0f, h * 0.36f);
+    // Without a movie the timeline's panel keeps only its line.
+    const float bottom = view_.movie.playing ? std::max(200.0f, h * 0.36f) : 48.0f;
     const float upper = h - bottom;
     drawSlotsPanel(0, y0, side, upper * 0.62f);
     drawFramePanel(0, y0 + upper * 0.62f, side, upper * 0.38f);
@@ -562,8 +563,16 @@ void InspectorUi::drawFramePanel(float x, float y, float w, float h) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 size(ImGui::GetContentRegionAvail().x, std::max(30.0f, ImGui::GetContentRegionAvail().y - 20));
     draw->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y), IM_COL32(25, 25, 30, 255));
+    // Scaled to the slowest passes but one in fifty, so that one long load does not flatten the rest.
+    std::vector<float> totals;
+    totals.reserve(f.history.size());
+    for (const inspector::PassTimes& p : f.history) totals.push_back(p.steps + p.animation + p.skinning + p.render + p.present);
     float top = 1.0f;
-    for (const inspector::PassTimes& p : f.history) top = std::max(top, p.steps + p.animation + p.skinning + p.render + p.present);
+    if (!totals.empty()) {
+        const std::size_t at98 = totals.size() * 98 / 100;
+        std::nth_element(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(at98), totals.end());
+        top = std::max(top, totals[at98] * 1.1f);
+    }
     const std::size_t n = f.history.size();
     const float bar = n ? size.x / float(std::max<std::size_t>(n, 300)) : 1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -572,7 +581,7 @@ void InspectorUi::drawFramePanel(float x, float y, float w, float h) {
         float base = at.y + size.y;
         const float left = at.x + size.x - bar * float(n - i);
         for (int k = 0; k < 5; ++k) {
-            const float height = parts[k] / top * size.y;
+            const float height = std::min(parts[k] / top * size.y, base - at.y);
             draw->AddRectFilled(ImVec2(left, base - height), ImVec2(left + std::max(bar, 1.0f), base), kPartColours[k]);
             base -= height;
         }
