@@ -118,15 +118,17 @@ void buildSlotsView(Engine& engine, inspector::SlotsView& out) {
     }
     for (int i = 0; i < kAnimationSlotCount; ++i) {
         const AnimationSlot* a = st.animationSlots[static_cast<std::size_t>(i)].get();
-        if (!a || st.animationLoaded[static_cast<std::size_t>(i)] != 1) continue;
+        const bool played = st.animationLoaded[static_cast<std::size_t>(i)] == 1;
+        if (!a || (!a->loaded && !played)) continue;
         out.animations.push_back({i, utf8(a->fileName), a->version, a->layerCount, a->motionCount, a->currentMotion,
-                                  a->currentFrame, {a->screenX, a->screenY}});
+                                  a->currentFrame, {a->screenX, a->screenY}, a->loaded != 0, played});
     }
     for (int i = 0; i < kZkbSlotCount; ++i) {
         const FlatModelSlot* f = st.zkbSlots[static_cast<std::size_t>(i)].get();
-        if (!f || st.zkbLoaded[static_cast<std::size_t>(i)] != 1) continue;
+        const bool played = st.zkbLoaded[static_cast<std::size_t>(i)] == 1;
+        if (!f || (!f->loaded && !played)) continue;
         out.figures.push_back({i, utf8(f->fileName), f->version, f->boneCount(), f->motionCount, f->currentMotion,
-                               f->currentFrame, {f->displayX, f->displayY}});
+                               f->currentFrame, {f->displayX, f->displayY}, f->loaded != 0, played});
     }
     for (int i = 0; i < kTextureCacheSize; ++i) {
         const TextureCacheEntry& e = st.textureCache.entries[static_cast<std::size_t>(i)];

@@ -74,6 +74,35 @@ void valuesTable(const char* id, const inspector::Values& v) {
 
 }  // namespace
 
+// The windows' lists in one: the backend uploads each list into the same buffer, and llvmpipe
+// finishes every draw queued on a buffer before it takes new data, so one upload per frame spares
+// a wait per window.
+void InspectorUi::mergeLists(ImDrawData* data) {
+    if (data->CmdListsCount < 2) return;
+    if (!merged_) merged_ = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    ImDrawList& m = *merged_;
+    m.CmdBuffer.resize(0);
+    m.VtxBuffer.resize(0);
+    m.IdxBuffer.resize(0);
+    m.Flags = data->CmdLists[0]->Flags;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        const unsigned int vertexBase = static_cast<unsigned int>(m.VtxBuffer.Size);
+        const unsigned int indexBase = static_cast<unsigned int>(m.IdxBuffer.Size);
+        for (const ImDrawVert& v : list.VtxBuffer) m.VtxBuffer.push_back(v);
+        for (ImDrawIdx i : list.IdxBuffer) m.IdxBuffer.push_back(i);
+        for (ImDrawCmd c : list.CmdBuffer) {
+            if (c.UserCallback) continue;
+            c.VtxOffset += vertexBase;
+            c.IdxOffset += indexBase;
+            m.CmdBuffer.push_back(c);
+        }
+    }
+    mergedLists_[0] = merged_;
+    data->CmdLists = mergedLists_;
+    data->CmdListsCount = 1;
+}
+
 InspectorUi::InspectorUi() = default;
 
 InspectorUi::~InspectorUi() {
@@ -81,6 +110,7 @@ InspectorUi::~InspectorUi() {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context_);
     ImGui_ImplOpenGL3_Shutdown();
+    if (merged_) IM_DELETE(merged_);
     ImGui::DestroyContext(context_);
     ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
 }
@@ -204,6 +234,7 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     ImDrawData* data = ImGui::GetDrawData();
     if (data && data->Valid) {
         if (rowsTopFirst) flipRows(data, float(height));
+        mergeLists(data);
         ImGui_ImplOpenGL3_RenderDrawData(data);
     }
     ++framesBuilt_;
@@ -424,11 +455,13 @@ void InspectorUi::drawScriptPanel(float x, float y, float w, float h) {
                 ImGui::PushID(i);
                 if (line.instruction >= 0) {
                     char gutter[16];
-                    std::snprintf(gutter, sizeof gutter, "%s%4d", isBreak ? "●" : " ", line.instruction);
-                    if (isBreak) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.95f, 0.25f, 0.25f, 1));
+                    std::snprintf(gutter, sizeof gutter, "  %4d", line.instruction);
+                    const ImVec2 at = ImGui::GetCursorScreenPos();
                     if (ImGui::Selectable(gutter, false, 0, ImVec2(48, 0)))
                         requests_.toggleBreakpoint = std::make_pair(fn->index, line.instruction);
-                    if (isBreak) ImGui::PopStyleColor();
+                    if (isBreak)
+                        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + 5, at.y + ImGui::GetTextLineHeight() * 0.5f), 4.5f,
+                                                                    kBreakColour);
                 } else {
                     ImGui::Dummy(ImVec2(48, ImGui::GetTextLineHeight()));
                 }
@@ -514,12 +547,13 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
     }
     std::snprintf(title, sizeof title, "2D animations (%zu) and ZKB figures (%zu)###anims", s.animations.size(), s.figures.size());
     if (ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) {
+        auto state = [](const inspector::AnimationView& a) { return a.shown ? (a.played ? "" : " stands") : " not drawn"; };
         for (const inspector::AnimationView& a : s.animations)
-            ImGui::Text("ZKA %d %s v%d: %d layers, motion %d/%d frame %d at (%.0f, %.0f)", a.index, a.file.c_str(), a.version,
-                        a.parts, a.currentMotion, a.motions, a.currentFrame, a.position[0], a.position[1]);
+            ImGui::Text("ZKA %d %s v%d: %d layers, motion %d/%d frame %d at (%.0f, %.0f)%s", a.index, a.file.c_str(), a.version,
+                        a.parts, a.currentMotion, a.motions, a.currentFrame, a.position[0], a.position[1], state(a));
         for (const inspector::AnimationView& f : s.figures)
-            ImGui::Text("ZKB %d %s v%d: %d bones, motion %d/%d frame %d at (%.0f, %.0f)", f.index, f.file.c_str(), f.version,
-                        f.parts, f.currentMotion, f.motions, f.currentFrame, f.position[0], f.position[1]);
+            ImGui::Text("ZKB %d %s v%d: %d bones, motion %d/%d frame %d at (%.0f, %.0f)%s", f.index, f.file.c_str(), f.version,
+                        f.parts, f.currentMotion, f.motions, f.currentFrame, f.position[0], f.position[1], state(f));
     }
     std::snprintf(title, sizeof title, "Textures (%zu)###textures", s.textures.size());
     if (ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) {

@@ -14,6 +14,8 @@
 
 union SDL_Event;
 struct ImGuiContext;
+struct ImDrawData;
+struct ImDrawList;
 
 namespace qv {
 
@@ -51,6 +53,7 @@ private:
     void ensureContext();
     void draw(int width, int height, int top, bool rowsTopFirst);
     void feedInput();
+    void mergeLists(ImDrawData* data);
     void drawMoviePanel(float x, float y, float w, float h);
     void drawTimeline(float height);
     void drawKeyDetails();
@@ -59,6 +62,8 @@ private:
     void drawFramePanel(float x, float y, float w, float h);
 
     ImGuiContext* context_ = nullptr;
+    ImDrawList* merged_ = nullptr;  // every window's drawing in one list
+    ImDrawList* mergedLists_[1] = {};
     bool open_ = false;
     inspector::InspectorView view_;
     std::vector<inspector::FunctionView> noFunctions_;

@@ -113,6 +113,8 @@ struct AnimationView {  // a 2D animation or a ZKB figure
     int parts = 0;  // layers or bones
     int motions = 0, currentMotion = 0, currentFrame = 0;
     std::array<float, 2> position{};
+    bool shown = false;   // drawn (its record is loaded)
+    bool played = false;  // advanced each frame (its slot is active)
 };
 
 struct TextureView {
