@@ -1,6 +1,7 @@
 #include "platform/ui/inspector_ui.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
@@ -17,6 +18,9 @@ namespace qv {
 namespace {
 
 constexpr float kFontPixels = 13.0f;
+// The panels are built and drawn again every this many frames (or at once after input); between, the
+// last drawing is copied in. On llvmpipe drawing the panels costs far more than copying them.
+constexpr int kRedrawEvery = 6;
 constexpr float kRowHeight = 18.0f;
 constexpr float kLabelWidth = 300.0f;
 constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
@@ -109,6 +113,7 @@ InspectorUi::~InspectorUi() {
     if (!context_) return;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context_);
+    releaseCache();
     ImGui_ImplOpenGL3_Shutdown();
     if (merged_) IM_DELETE(merged_);
     ImGui::DestroyContext(context_);
@@ -135,7 +140,7 @@ void InspectorUi::ensureContext() {
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 0;
     style.Alpha = 1.0f;
-    style.Colors[ImGuiCol_WindowBg].w = 0.86f;
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;  // opaque: the panels are copied in whole
     style.WindowPadding = ImVec2(6, 4);
     style.ItemSpacing = ImVec2(6, 3);
     // Item, function and variable names are Japanese.
@@ -208,14 +213,62 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     if (!open_ || width <= 0 || height <= top) return;
     const auto begun = std::chrono::steady_clock::now();
     ensureContext();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(context_);
+    GLint target = 0, reading = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    const bool sized = width == cacheWidth_ && height == cacheHeight_ && rowsTopFirst == cacheRowsTopFirst_;
+    const bool redraw = !sized || !cacheValid_ || !input_.empty() || direct_ || ++framesSinceDrawn_ >= kRedrawEvery;
+    if (redraw) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(context_);
+        buildFrame(width, height, top);
+        ImDrawData* data = ImGui::GetDrawData();
+        // A popup or a tooltip reaches past the panels: that frame is drawn straight into the target.
+        direct_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || tooltipShown_;
+        if (data && data->Valid) {
+            if (rowsTopFirst) flipRows(data, float(height));
+            mergeLists(data);
+            if (!direct_ && ensureCache(width, height)) {
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cacheFramebuffer_);
+                glViewport(0, 0, width, height);
+                glDisable(GL_SCISSOR_TEST);
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+                ImGui_ImplOpenGL3_RenderDrawData(data);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+                cacheValid_ = true;
+                cacheRowsTopFirst_ = rowsTopFirst;
+            } else {
+                ImGui_ImplOpenGL3_RenderDrawData(data);
+                cacheValid_ = false;
+            }
+        }
+        framesSinceDrawn_ = 0;
+        ImGui::SetCurrentContext(previous);
+    }
+    if (cacheValid_ && !direct_) {
+        // The panels' rectangles from the last drawing; the scene between them stays as it is.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFramebuffer_);
+        glDisable(GL_SCISSOR_TEST);
+        for (const PanelBox& b : panels_) {
+            const GLint x0 = GLint(b.x0), x1 = GLint(b.x1);
+            const GLint y0 = rowsTopFirst ? GLint(b.y0) : GLint(height - b.y1), y1 = rowsTopFirst ? GLint(b.y1) : GLint(height - b.y0);
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
+    }
+    lastFrameMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count();
+}
+
+void InspectorUi::buildFrame(int width, int height, int top) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(width), float(height));
-    io.DeltaTime = 1.0f / 60.0f;
+    io.DeltaTime = float(kRedrawEvery) / 60.0f;
     feedInput();
     ImGui::NewFrame();
+    tooltipShown_ = false;
+    panels_.clear();
 
     // The scene stays visible in the middle: script on the right, slots and frame on the left, the
     // movie's timeline along the bottom.
@@ -228,18 +281,45 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     drawFramePanel(0, y0 + upper * 0.62f, side, upper * 0.38f);
     drawScriptPanel(w - script, y0, script, upper);
     drawMoviePanel(0, y0 + upper, w, bottom);
+    panels_ = {{0, y0, side, y0 + upper}, {w - script, y0, w, y0 + upper}, {0, y0 + upper, w, y0 + h}};
 
     ImGui::Render();
     wantsMouse_ = io.WantCaptureMouse;
-    ImDrawData* data = ImGui::GetDrawData();
-    if (data && data->Valid) {
-        if (rowsTopFirst) flipRows(data, float(height));
-        mergeLists(data);
-        ImGui_ImplOpenGL3_RenderDrawData(data);
-    }
     ++framesBuilt_;
-    ImGui::SetCurrentContext(previous);
-    lastFrameMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count();
+}
+
+bool InspectorUi::ensureCache(int width, int height) {
+    if (cacheFramebuffer_ && width == cacheWidth_ && height == cacheHeight_) return true;
+    releaseCache();
+    glGenTextures(1, &cacheTexture_);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGenFramebuffers(1, &cacheFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, cacheFramebuffer_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    if (!complete) {
+        releaseCache();
+        return false;
+    }
+    cacheWidth_ = width;
+    cacheHeight_ = height;
+    cacheValid_ = false;
+    return true;
+}
+
+void InspectorUi::releaseCache() {
+    if (cacheFramebuffer_) glDeleteFramebuffers(1, &cacheFramebuffer_);
+    if (cacheTexture_) glDeleteTextures(1, &cacheTexture_);
+    cacheFramebuffer_ = cacheTexture_ = 0;
+    cacheWidth_ = cacheHeight_ = 0;
+    cacheValid_ = false;
 }
 
 // ----- the movie
@@ -566,7 +646,10 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
             if (t.glName) ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t.glName)), ImVec2(thumb, thumb));
             else ImGui::Dummy(ImVec2(thumb, thumb));
             ImGui::EndGroup();
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%d: %s\n%d x %d", t.index, t.file.c_str(), t.width, t.height);
+            if (ImGui::IsItemHovered()) {
+                ImGui::SetTooltip("%d: %s\n%d x %d", t.index, t.file.c_str(), t.width, t.height);
+                tooltipShown_ = true;
+            }
         }
         for (const inspector::TextureView& t : s.textures) ImGui::TextDisabled("%3d %s %dx%d", t.index, t.file.c_str(), t.width, t.height);
     }

@@ -53,6 +53,9 @@ private:
     void ensureContext();
     void draw(int width, int height, int top, bool rowsTopFirst);
     void feedInput();
+    void buildFrame(int width, int height, int top);
+    bool ensureCache(int width, int height);
+    void releaseCache();
     void mergeLists(ImDrawData* data);
     void drawMoviePanel(float x, float y, float w, float h);
     void drawTimeline(float height);
@@ -64,6 +67,16 @@ private:
     ImGuiContext* context_ = nullptr;
     ImDrawList* merged_ = nullptr;  // every window's drawing in one list
     ImDrawList* mergedLists_[1] = {};
+    // The last drawing of the panels, copied into the frames between drawings.
+    struct PanelBox {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<PanelBox> panels_;
+    std::uint32_t cacheFramebuffer_ = 0, cacheTexture_ = 0;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    bool cacheValid_ = false, cacheRowsTopFirst_ = false;
+    bool direct_ = false, tooltipShown_ = false;
+    int framesSinceDrawn_ = 0;
     bool open_ = false;
     inspector::InspectorView view_;
     std::vector<inspector::FunctionView> noFunctions_;
