@@ -63,7 +63,13 @@ bool copyModel(EngineContext& engine, int source, int destination) {
         st.modelSlots[destination]->slotIndex = destination;
         if (!st.modelRuntimes[destination]) st.modelRuntimes[destination] = std::make_unique<ModelRuntime>();
     }
-    ModelSlot& d = *st.modelSlots[destination];
+    copyModelRecord(*s, *st.modelSlots[destination]);
+    return true;
+}
+
+void copyModelRecord(const ModelSlot& source, ModelSlot& d) {
+    const ModelSlot* s = &source;
+    if (s == &d) return;
     d.version = s->version;
     d.fileName = s->fileName;
     d.positionCount = s->positionCount;
@@ -99,7 +105,6 @@ bool copyModel(EngineContext& engine, int source, int destination) {
     }
     d.boneKeyCapacity = s->boneKeyCapacity;
     d.motionCount = s->motionCount;
-    return true;
 }
 
 ModelSlot* modelAt(EngineContext& engine, int slot) {
