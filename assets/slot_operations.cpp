@@ -19,6 +19,7 @@ void releaseModel(EngineContext& engine, int slot) {
     auto& st = engine.state();
     st.modelSlots[slot].reset();
     st.modelRuntimes[slot].reset();  // releases its device objects
+    st.displacedModels[slot].reset();  // the displaced copy goes with its model
 }
 
 void releaseAllModels(EngineContext& engine) {

@@ -91,6 +91,9 @@ TEST_F(DisplacementTest, AQuadIsPushedAlongItsNormalByTheHeightMap) {
     EXPECT_EQ(r->groups[0].displayMode, DisplayMode::Smooth);
     // The model itself is untouched.
     EXPECT_EQ(st().modelSlots[0]->positions[2].z, 0.0f);
+    // The copy goes when its model's slot is released.
+    releaseModel(*engine, 0);
+    EXPECT_EQ(copyOf(0), nullptr);
 }
 
 TEST_F(DisplacementTest, ASubdividedQuadIsWeldedAndEachPositionPushedOnce) {
