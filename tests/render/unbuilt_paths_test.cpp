@@ -79,8 +79,10 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
     for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs}) {
+         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
+          ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
+        m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
         m.rebuild = 1;
         rebuildDeviceBuffers(*engine, 0);
