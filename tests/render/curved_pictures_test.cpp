@@ -12,6 +12,7 @@
 #include "movie/zkv_file.h"
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
+#include "core/engine.h"
 #include "tools/demo_surfaces.h"
 #include "tools/image_writers.h"
 #include "tools/render_session.h"
@@ -107,6 +108,25 @@ TEST(SurfacePictures, EachDiffersFromItsPlainSelf) {
     EXPECT_GT(differingPixels(frameOf(Surface::Ball), frameOf(Surface::FlatBall)), 1500);
     // The hills rise out of the flat ground.
     EXPECT_GT(differingPixels(frameOf(Surface::Ground), frameOf(Surface::PlainGround)), 5000);
+}
+
+TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
+    RenderSessionOptions options;
+    options.dataDir = std::string(QV_BIN_DIR) + "/Data";
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    for (int f = 0; f < 485; ++f) ASSERT_TRUE(session.nextFrame());
+    const EngineState& st = session.engine().state();
+    ASSERT_EQ(st.movie.movieName, "Demo\\Scene2.ZKV");
+    ASSERT_TRUE(st.modelSlots[6] && st.modelSlots[7]);
+    EXPECT_EQ(st.modelSlots[6]->shadingType, ShadingType::Displaced);
+    ASSERT_TRUE(st.displacedModels[6]);
+    EXPECT_GT(st.displacedModels[6]->faceCount, 64 * 60);
+    EXPECT_EQ(st.modelSlots[7]->groups[0].displayMode, DisplayMode::Curved);
+    ASSERT_TRUE(st.objectSlots[6] && st.objectSlots[7]);
+    EXPECT_NE(st.objectSlots[6]->shown, 0);
+    EXPECT_NE(st.objectSlots[7]->shown, 0);
 }
 
 }  // namespace
