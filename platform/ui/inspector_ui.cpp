@@ -22,7 +22,7 @@ constexpr float kFontPixels = 13.0f;
 // last drawing is copied in. On llvmpipe drawing the panels costs far more than copying them.
 constexpr int kRedrawEvery = 6;
 constexpr float kRowHeight = 18.0f;
-constexpr float kLabelWidth = 300.0f;
+constexpr float kMaxLabelWidth = 300.0f;
 constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse;
 
 const ImU32 kKeyColour = IM_COL32(80, 170, 255, 255);
@@ -365,6 +365,7 @@ void InspectorUi::drawTimeline(float height) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float avail = ImGui::GetContentRegionAvail().x;
+    const float kLabelWidth = std::clamp(avail * 0.35f, 120.0f, kMaxLabelWidth);
     const float trackWidth = std::max(100.0f, avail - kLabelWidth);
     const int frames = std::max(1, m.endFrame);
     auto frameX = [&](int f) { return origin.x + kLabelWidth + trackWidth * float(f) / float(frames); };
@@ -375,7 +376,13 @@ void InspectorUi::drawTimeline(float height) {
     const bool rulerActive = ImGui::IsItemActive();
     draw->AddRectFilled(ImVec2(origin.x + kLabelWidth, origin.y), ImVec2(origin.x + kLabelWidth + trackWidth, origin.y + kRowHeight),
                         IM_COL32(50, 50, 60, 255));
-    const int tick = frames > 1200 ? 300 : frames > 600 ? 120 : frames > 240 ? 60 : 30;
+    // Frame numbers at least 40 pixels apart.
+    int tick = 6000;
+    for (int t : {30, 60, 120, 300, 600, 1200, 3000})
+        if (trackWidth * float(t) / float(frames) >= 40.0f) {
+            tick = t;
+            break;
+        }
     for (int f = 0; f <= frames; f += tick) {
         draw->AddLine(ImVec2(frameX(f), origin.y + kRowHeight - 5), ImVec2(frameX(f), origin.y + kRowHeight), IM_COL32(200, 200, 200, 255));
         char label[16];
