@@ -64,7 +64,7 @@ void Engine::setInspectorOpen(bool open) {
     }
     deviceFramework(*this).timeFrames = open;
     if (platform_.inspector) platform_.inspector->setOpen(open);
-    notice("inspector %s", open ? "open" : "closed");
+    log("inspector %s", open ? "open" : "closed");
 }
 
 bool Engine::inspectorShapesPasses() const {
