@@ -49,7 +49,6 @@ struct RendererState : SubsystemRecord {
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;
     bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
-    bool effectPathNoticed = false;  // the effect path, not built yet, has said so
 
     // Text font: the scale it was made for, whether it exists (a device reset drops it).
     float fontScale = 0.0f;

@@ -167,15 +167,6 @@ TEST_F(UnbuiltPathsTest, ShadowStylesAndTheSimplePassSaySoOncePerModel) {
     EXPECT_EQ(noticesContaining("model 0: the simple pass"), 1);
 }
 
-TEST_F(UnbuiltPathsTest, TheEffectPathSaysSoOncePerRun) {
-    quadModel();
-    st().renderFade = 1.0f;  // no fade overlay
-    st().useEffects = true;
-    for (int f = 0; f < 3; ++f) renderFrame(*engine);
-    EXPECT_EQ(noticesContaining("effect path"), 1);
-    EXPECT_EQ(device.count("DrawPrimitiveUP"), 3u);  // drawn with the fixed-function path meanwhile
-}
-
 TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {
     // Face 0 uses bone pair (1, 2) throughout and becomes a sub-mesh; face 1 mixes pairs and is drawn on
     // the processor.

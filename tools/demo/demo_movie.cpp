@@ -71,6 +71,13 @@ ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
     return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
+// Item 0 of both movies, so object 0: the stage the effect path's light looks at.
+ZkvItemRecord stageItem() {
+    ZkvItemRecord r = item("舞台", MovieModel, {at(0)}, "Demo\\stage.zkp");
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
 ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
     ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), "Demo\\figure.zkp");
     r.style = r.trailerStyle = 0;
@@ -106,7 +113,7 @@ ZkvFile openingMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 480;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     f.items.push_back(item("カメラ", MovieCamera,
                            {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
                             camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
@@ -120,6 +127,7 @@ ZkvFile openingMovie() {
     // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
     f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -136,7 +144,7 @@ ZkvFile sceneMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 360;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     std::vector<MovieKey> orbit, walk;
     for (int k = 0; k <= 8; ++k) {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
@@ -150,6 +158,7 @@ ZkvFile sceneMovie() {
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
     f.items.push_back(characterItem({placed(0, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.subtitleCount = 2;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
     f.nextMovie = "Demo\\Scene2.ZKV";

@@ -11,6 +11,7 @@
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
+#include "tools/demo/demo_stage.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
@@ -41,7 +42,20 @@ bool writeFigure(const std::filesystem::path& folder) {
     return written.ok();
 }
 
+// The stage of the demo movie and its texture under data/Demo.
+bool writeStage(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto texels = qv::demo::stageTexture(w, h);
+    if (!writeFile(data / "Demo" / "stage.zki", qv::writeZki(w, h, texels))) return false;
+    auto stage = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildStage(*stage, "Demo\\stage.zki");
+    const qv::Result written = qv::writeZkpFile(*stage, 2006000, (data / "Demo" / "stage.zkp").string());
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
+}
+
 bool writeMovie(const std::filesystem::path& data) {
+    if (!writeStage(data)) return false;
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
     return writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
