@@ -1,9 +1,13 @@
 #include "render/device_objects.h"
 
+#include "render/effect_slots.h"
 #include "render/text_font.h"
 
 namespace qv {
 
-void releaseRendererDeviceObjects(EngineContext& engine) { releaseTextFont(engine); }
+void releaseRendererDeviceObjects(EngineContext& engine) {
+    releaseTextFont(engine);
+    releaseEffects(engine);
+}
 
 }  // namespace qv
