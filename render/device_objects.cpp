@@ -1,5 +1,6 @@
 #include "render/device_objects.h"
 
+#include "render/effect_slots.h"
 #include "render/effect_targets.h"
 #include "render/text_font.h"
 
@@ -7,6 +8,7 @@ namespace qv {
 
 void releaseRendererDeviceObjects(EngineContext& engine) {
     releaseTextFont(engine);
+    releaseEffects(engine);
     releaseEffectTargets(engine);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -56,6 +57,7 @@ struct RendererState : SubsystemRecord {
     long fontCreations = 0;
     GlyphAtlas atlas;
     VideoTexture video;
+    EffectSlots effects;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
 };
