@@ -59,6 +59,8 @@ void createEffectTargets(EngineContext& engine) {
 }
 
 void releaseEffectTargets(EngineContext& engine) {
+    // Nothing to release before the first effect-path frame; the flag starts set.
+    if (!engine.state().effectPath) return;
     EffectTargets& t = effectPathState(engine).targets;
     dropAll(t);
     t.mustCreate = true;
