@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "device/device_framework.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/effect_file.h"
 #include "render/effect_slots.h"
 #include "render/effect_targets.h"
 #include "render/render_frame.h"
@@ -308,6 +311,53 @@ TEST_F(EffectPathTest, WithThePathOffNothingOfItRuns) {
     for (const std::string& name : device.names()) EXPECT_NE(name.rfind("Effect.", 0), 0u) << name;
     EXPECT_EQ(effectSlot(*engine, kEffectSlot3D)->loads, 0u);
     EXPECT_EQ(st().effectPath, nullptr);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The System folder's effects offer what the pipeline and the 2D pass address by name, with the types
+// they are set with.
+TEST(ShippedEffects, TheSystemEffectsDeclareThePipelinesNames) {
+    gfx::EffectFile file;
+    gfx::EffectError error;
+    const std::string path3D = std::string(QV_SOURCE_DIR) + "/Data/System/HLSL_3D.fx";
+    ASSERT_TRUE(gfx::readEffectFile(readText(path3D), path3D, file, &error)) << error.text;
+    std::vector<std::string> techniques;
+    for (const auto& t : file.techniques) techniques.push_back(t.name);
+    EXPECT_EQ(techniques, (std::vector<std::string>{"ShadowMapTex", "ShadowMapDraw", "DepthOfFieldTex", "SpecularDraw",
+                                                    "BloomDraw", "RenderBlend"}));
+    for (const auto& t : file.techniques)
+        for (const auto& p : t.passes) EXPECT_GE(p.vertexBlock, 0) << t.name << " draws with the fixed-function program";
+    using gfx::ParameterType;
+    const std::map<std::string, ParameterType> wanted = {
+        {"World", ParameterType::Matrix},     {"WView", ParameterType::Matrix},      {"WVProj", ParameterType::Matrix},
+        {"Ambient", ParameterType::Vector},   {"vLightDir", ParameterType::Vector},  {"LightVProj", ParameterType::Matrix},
+        {"LightColor", ParameterType::Vector}, {"ShadowTex", ParameterType::Texture}, {"Margin", ParameterType::Float},
+        {"bTex", ParameterType::Bool},        {"g_fTime", ParameterType::Float},     {"bBloom", ParameterType::Bool},
+        {"Tex1", ParameterType::Texture},     {"Tex2", ParameterType::Texture},      {"Tex3", ParameterType::Texture}};
+    std::map<std::string, ParameterType> declared;
+    for (const auto& p : file.parameters) declared[p.name] = p.type;
+    for (const auto& [name, type] : wanted) {
+        ASSERT_TRUE(declared.count(name)) << name;
+        EXPECT_EQ(declared[name], type) << name;
+    }
+
+    const std::string path2D = std::string(QV_SOURCE_DIR) + "/Data/System/HLSL_2D.fx";
+    ASSERT_TRUE(gfx::readEffectFile(readText(path2D), path2D, file, &error)) << error.text;
+    ASSERT_GE(file.techniques.size(), 1u);
+    ASSERT_EQ(file.parameters.size(), 1u);
+    EXPECT_EQ(file.parameters[0].name, "g_fTime");
 }
 
 }  // namespace
