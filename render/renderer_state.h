@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/bone_effect_state.h"
 #include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
@@ -58,6 +59,7 @@ struct RendererState : SubsystemRecord {
     GlyphAtlas atlas;
     VideoTexture video;
     EffectSlots effects;
+    BoneEffectState boneEffect;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
 };

@@ -95,7 +95,7 @@ public:
     // Shader programs, which effect passes draw with (platform/gfx/effect.h). Null when the sources do
     // not build (the compiler's text in *errors) or the device runs none.
     virtual ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
-        if (errors) *errors = "this device runs no shader programs";
+        if (errors) *errors = kNoShaderPrograms;
         return nullptr;
     }
     // The program every following draw uses in place of the fixed-function one, reading its uniform

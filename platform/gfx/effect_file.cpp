@@ -221,7 +221,7 @@ public:
         std::size_t pos = 0;
         std::string_view line;
         auto next = [&]() {
-            if (pos > text.size()) return false;
+            if (pos >= text.size() && lineNo > 0) return false;
             const std::size_t end = text.find('\n', pos);
             line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
@@ -313,7 +313,9 @@ public:
                 return fail(lineNo, "unknown line \"" + std::string(key) + "\"");
             }
         }
-        if (pass || technique) return fail(lineNo, "the file ends inside a technique");
+        if (technique)
+            return fail(pass ? pass->line : technique->line,
+                        std::string(pass ? "pass " + pass->name : "technique " + technique->name) + " has no \"end\"");
         if (out_.techniques.empty()) return fail(lineNo, "the file has no technique");
         return true;
     }

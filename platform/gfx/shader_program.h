@@ -59,6 +59,9 @@ struct ShaderProgramDesc {
     const ShaderValues* layout = nullptr;  // which uniforms the program reads (names, types, bounds)
 };
 
+// What CreateShaderProgram says on a device that runs no programs.
+constexpr const char* kNoShaderPrograms = "this device runs no shader programs";
+
 // A linked program of a device. Bound with Device::SetShaderProgram; released by its owner.
 class ShaderProgram : public Resource {};
 

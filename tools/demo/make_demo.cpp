@@ -15,6 +15,7 @@
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
+#include "tools/system_effects.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
 #include "tools/zkv_writer.h"
@@ -91,6 +92,14 @@ int main(int argc, char** argv) {
     if (!source.empty() && !writeFigure(script)) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
+    }
+    // Every data folder ships the runtime's own effect files.
+    for (const std::string& folder : {outDir, scriptDir, startDir}) {
+        std::string effectError;
+        if (!folder.empty() && !qv::writeSystemEffects(folder, &effectError)) {
+            std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
+            return 1;
+        }
     }
     std::string anim2dError;
     if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
