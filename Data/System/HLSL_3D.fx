@@ -7,8 +7,9 @@ QVFX 1
 //   DepthOfFieldTex  the scene's distance from the eye, 1 - depth/100 as a grey level (black: far or empty)
 //   SpecularDraw     what glows: specular highlights and near-white texels
 //   BloomDraw        "Tex1" (the specular scene) spread wide; glow from far behind a pixel ("Tex2"'s depth) is weak
-//   RenderBlend      "Tex2" (the shadowed scene) blurred by its distance from the focal plane ("Tex1"'s depth at
-//                    the centre of the picture, where the camera looks), plus "Tex3" (bloom) when "bBloom" is TRUE
+//   RenderBlend      "Tex2" (the shadowed scene) blurred by its distance from the focal plane (the nearest of
+//                    "Tex1"'s depths around the centre of the picture, where the camera looks), plus "Tex3"
+//                    (bloom) when "bBloom" is TRUE
 
 parameter float4x4 World
 parameter float4x4 WView
@@ -54,6 +55,20 @@ void main() {
 }
 end
 
+// The scene seen from the light, for the shadow map.
+vertex LightVertex
+out vec4 vColour;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 world = World * vec4(qv_Position.xyz, 1.0);
+  vColour = qv_Color0;
+  vUv = qv_TexCoord0;
+  vLight = LightVProj * world;
+  gl_Position = qv_ClipFromD3D(vLight);
+}
+end
+
 // A full-screen quad of pre-transformed vertices over the target.
 vertex QuadVertex
 out vec2 vUv;
@@ -79,21 +94,28 @@ in vec3 vNormal;
 in vec4 vColour;
 in vec2 vUv;
 in vec4 vLight;
-// 0 in shadow, 1 lit: a 3 x 3 comparison with the shadow map, its bias growing as the surface turns away
-// from the light (a texel covers more depth there).
+// 0 in shadow, 1 lit: the comparisons with the 4 x 4 texels around the point, weighted as a 3 x 3 box
+// filter slid by the point's place within its texel, so the shadow's edge is soft, not stepped. The bias
+// grows as the surface turns from the light (one texel covers more depth there).
 float litFraction(float cosine) {
   if (vLight.w <= 0.0) return 1.0;
   vec2 ndc = vLight.xy / vLight.w;
   vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
   if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return 1.0;
-  float slope = clamp(sqrt(max(1.0 - cosine * cosine, 0.0)) / max(cosine, 0.05), 0.0, 5.0);
-  float depth = vLight.w * kDepthScale - Margin * 2.5 * slope;
+  float slope = clamp(sqrt(max(1.0 - cosine * cosine, 0.0)) / max(cosine, 0.05), 0.0, 6.0);
+  float depth = vLight.w * kDepthScale - Margin * (1.0 + 5.0 * slope);
+  vec2 t = uv / kTexel - 0.5;
+  vec2 f = fract(t);
+  vec2 base = (floor(t) + 0.5) * kTexel;
   float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) {
-      float stored = texture(ShadowTex, uv + vec2(x, y) * kTexel).r;
-      lit += (stored <= 0.0 || depth <= stored) ? 1.0 : 0.0;
+  for (int y = -1; y <= 2; ++y) {
+    float wy = y == -1 ? 1.0 - f.y : (y == 2 ? f.y : 1.0);
+    for (int x = -1; x <= 2; ++x) {
+      float wx = x == -1 ? 1.0 - f.x : (x == 2 ? f.x : 1.0);
+      float stored = texture(ShadowTex, base + vec2(x, y) * kTexel).r;
+      lit += ((stored <= 0.0 || depth <= stored) ? 1.0 : 0.0) * wx * wy;
     }
+  }
   return lit / 9.0;
 }
 void main() {
@@ -133,7 +155,9 @@ void main() {
   vec3 l = normalize(mat3(WView) * vLightDir.xyz);
   vec3 v = normalize(-vViewPosition);
   float highlight = dot(n, l) > 0.0 ? pow(max(dot(reflect(-l, n), v), 0.0), 20.0) * 0.6 : 0.0;
-  vec3 bright = max(base.rgb - vec3(0.85), vec3(0.0)) / 0.15;
+  // Near-white texels glow; coloured ones, however bright, do not.
+  float luminance = dot(base.rgb, vec3(0.3, 0.59, 0.11));
+  vec3 bright = base.rgb * smoothstep(0.82, 0.95, luminance);
   qv_FragColor = vec4(min(LightColor.rgb * highlight + bright, vec3(1.0)), 1.0);
 }
 end
@@ -162,7 +186,10 @@ end
 fragment Blend
 in vec2 vUv;
 void main() {
-  float focus = texture(Tex1, vec2(0.5, 0.5)).r;
+  // The focal plane: the nearest of nine points around the centre, where the camera looks.
+  float focus = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) focus = max(focus, texture(Tex1, vec2(0.5) + vec2(x, y) * 0.08).r);
   float here = texture(Tex1, vUv).r;
   // Blur radius in texels: none within 1.5 units of the focal plane, up to 7 texels.
   float distance = abs(here - focus) * kFarDistance;
@@ -184,7 +211,7 @@ end
 
 technique ShadowMapTex
   pass P0
-    program SceneVertex ShadowDepth
+    program LightVertex ShadowDepth
     state AlphaBlendEnable = FALSE
     state AlphaTestEnable = FALSE
   end

@@ -19,6 +19,8 @@
 #include "render/effect_targets.h"
 #include "render/render_frame.h"
 #include "render/vertex_formats.h"
+#include "device/frame_presenter.h"
+#include "tests/render/fake_font.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "world/text_queue.h"
@@ -28,8 +30,19 @@ namespace {
 
 using gfx::CallRecord;
 
+// Render-target textures made so far (the text's glyph atlas is made too).
+std::size_t targetTextures(const gfx::RecordingDevice& device) {
+    std::size_t n = 0;
+    for (const CallRecord* c : device.named("CreateTexture")) n += c->u(4) == 1;
+    return n;
+}
+
 struct EffectPathTest : testing::RenderFixture {
+    FakeFont font;
     EffectPathTest() {
+        Platform p = engine->platform();
+        p.font = &font;
+        engine = std::make_unique<Engine>(p);
         st().dataFolder = std::string(QV_SOURCE_DIR) + "/Data";
         st().useEffects = true;
         st().useBloom = true;
@@ -44,6 +57,8 @@ struct EffectPathTest : testing::RenderFixture {
     }
     ObjectSlot& placeObject(int i, Vec3 at) {
         ObjectSlot& o = makeObject(i);
+        o.modelIndex = 0;
+        o.shown = 1;
         o.position = at;
         st().objectTransforms[i]->world = gfx::MatrixTranslation(at.x, at.y, at.z);
         return o;
@@ -93,11 +108,11 @@ TEST_F(EffectPathTest, OneFrameDrawsEveryPassIntoItsTargetInOrder) {
     // Six A8R8G8B8 colour targets and the R32F shadow map, one level, 1024 x 1024; two 16-bit depth surfaces.
     int colour = 0, shadow = 0;
     for (const CallRecord* c : device.named("CreateTexture")) {
+        if (c->u(4) != 1) continue;  // the text's glyph atlas
         EXPECT_EQ(c->u(0), 1024u);
         EXPECT_EQ(c->u(1), 1024u);
         EXPECT_EQ(c->u(2), 1u);
-        EXPECT_EQ(c->u(4), 1u);
-        colour += c->u(3) == static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
+            colour += c->u(3) == static_cast<std::uint32_t>(gfx::Format::A8R8G8B8);
         shadow += c->u(3) == static_cast<std::uint32_t>(gfx::Format::R32F);
     }
     EXPECT_EQ(colour, 6);
@@ -246,18 +261,22 @@ TEST_F(EffectPathTest, WithObjectSlotZeroEmptyOnlyTheTextsAreDrawn) {
 }
 
 TEST_F(EffectPathTest, ADeviceResetMakesTheTargetsAgainAndReloadsTheEffects) {
+    ASSERT_EQ(createDevice(*engine), gfx::DeviceError::None);
     renderFrame(*engine);
     renderFrame(*engine);
-    ASSERT_EQ(device.count("CreateTexture"), 7u);
+    ASSERT_EQ(targetTextures(device), 7u);
     ASSERT_EQ(effectSlot(*engine, kEffectSlot3D)->loads, 1u);
-    resetDevice(*engine);
+    // The device is lost at a present and reset at the next frame.
+    device.loseOnNextPresent();
+    EXPECT_FALSE(renderAndPresent(*engine));
     EXPECT_TRUE(targets().mustCreate);
     EXPECT_EQ(targets().colour[5], nullptr);
     EXPECT_EQ(targets().shadowMap, nullptr);
     EXPECT_EQ(effectSlot(*engine, kEffectSlot3D)->effect, nullptr);
+    EXPECT_FALSE(renderAndPresent(*engine));  // the reset
     device.clearCalls();
-    renderFrame(*engine);
-    EXPECT_EQ(device.count("CreateTexture"), 7u);
+    EXPECT_TRUE(renderAndPresent(*engine));
+    EXPECT_EQ(targetTextures(device), 7u);
     EXPECT_EQ(device.count("CreateDepthStencilSurface"), 2u);
     EXPECT_EQ(effectSlot(*engine, kEffectSlot3D)->loads, 2u);
     EXPECT_EQ(effectSlot(*engine, kEffectSlot2D)->loads, 2u);
@@ -295,10 +314,12 @@ TEST_F(BrokenEffectTest, ABrokenHlsl3DShowsItsBoxOncePerReleaseAndTheFrameIsFixe
     ASSERT_GE(brokenFrame.size(), plainFrame.size());
     EXPECT_EQ(std::vector<std::string>(brokenFrame.end() - plainFrame.size(), brokenFrame.end()), plainFrame);
 
-    // A reset releases the effects: the next frame tries again and says so again, once.
+    // A lost device releases the effects: the next frame tries again and says so again, once.
+    ASSERT_EQ(createDevice(*engine), gfx::DeviceError::None);
     st().useEffects = true;
-    resetDevice(*engine);
-    for (int f = 0; f < 2; ++f) renderFrame(*engine);
+    device.loseOnNextPresent();
+    renderAndPresent(*engine);
+    for (int f = 0; f < 3; ++f) renderAndPresent(*engine);
     EXPECT_EQ(messages.shown.size(), 2u);
 }
 
@@ -306,7 +327,7 @@ TEST_F(EffectPathTest, WithThePathOffNothingOfItRuns) {
     st().useEffects = false;
     for (int f = 0; f < 2; ++f) renderFrame(*engine);
     EXPECT_EQ(device.count("SetRenderTarget"), 0u);
-    EXPECT_EQ(device.count("CreateTexture"), 0u);
+    EXPECT_EQ(targetTextures(device), 0u);
     EXPECT_EQ(device.count("GetRenderTarget"), 0u);
     for (const std::string& name : device.names()) EXPECT_NE(name.rfind("Effect.", 0), 0u) << name;
     EXPECT_EQ(effectSlot(*engine, kEffectSlot3D)->loads, 0u);
