@@ -82,7 +82,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 parsed.error = "--data needs a folder name, not ''";
                 return parsed;
             }
-            parsed.options.dataDir = value;
+            // The engine changes into the data folder and names files under it by its path: a relative
+            // name is taken from where the program was started, once.
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(value, ec);
+            parsed.options.dataDir = ec ? value : folder.lexically_normal().string();
         } else if (a == "--effects") {
             parsed.options.effects = 1;
         } else if (a == "--no-bloom") {

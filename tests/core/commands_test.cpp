@@ -308,6 +308,17 @@ TEST(EffectSetting, TheOptionsSwitchThePathAndItsBloom) {
     EXPECT_NE(usageText().find("--effects"), std::string::npos);
 }
 
+// The System folder's files are named under the data folder after start-up has changed into it.
+TEST(EffectSetting, ARelativeDataFolderIsTakenFromWhereTheProgramStarted) {
+    test::WorkingFolderGuard guard;
+    const fs::path dir = test::makeTempFolder("data-relative");
+    fs::create_directories(dir / "content");
+    fs::current_path(dir);
+    EXPECT_EQ(parseArguments({"--data", "content"}).options.dataDir, (dir / "content").string());
+    EXPECT_EQ(parseArguments({"--data", "./content/../content"}).options.dataDir, (dir / "content").string());
+    EXPECT_EQ(parseArguments({"--data", "/srv/x"}).options.dataDir, "/srv/x");
+}
+
 TEST(EffectSetting, SwitchValuesAreOnOffOrNeither) {
     for (const char* on : {"on", "ON", "1", "true", "Yes"}) EXPECT_EQ(switchValue(on), std::optional<bool>(true)) << on;
     for (const char* off : {"off", "0", "False", "no"}) EXPECT_EQ(switchValue(off), std::optional<bool>(false)) << off;
