@@ -157,7 +157,7 @@ void main() {
   float highlight = dot(n, l) > 0.0 ? pow(max(dot(reflect(-l, n), v), 0.0), 20.0) * 0.6 : 0.0;
   // Near-white texels glow; coloured ones, however bright, do not.
   float luminance = dot(base.rgb, vec3(0.3, 0.59, 0.11));
-  vec3 bright = base.rgb * smoothstep(0.82, 0.95, luminance);
+  vec3 bright = base.rgb * smoothstep(0.86, 0.97, luminance);
   qv_FragColor = vec4(min(LightColor.rgb * highlight + bright, vec3(1.0)), 1.0);
 }
 end
