@@ -43,8 +43,8 @@ void RunEffectPass2D(EngineContext& engine) {
 
     EffectPathState& ep = effectPathState(engine);
     const EffectTargets& t = ep.targets;
+    // The whole back buffer; the far edges of the picture stop at 0.99.
     const float w = static_cast<float>(st.screenWidth), h = static_cast<float>(st.screenHeight);
-    // The far edges stop at 0.99.
     ep.screenEffectTime += 0.001f;
     gfx::Effect* effect = effectOf(engine, kEffectSlot2D);
     std::uint32_t passes = 0;

@@ -28,6 +28,8 @@ parameter texture Tex2 filter=linear address=clamp
 parameter texture Tex3 filter=linear address=clamp
 
 common
+// A vertex format without normals (shading type 4's) reads a zero normal: it is taken as facing the light.
+vec3 surfaceNormal(vec3 n, vec3 towardLight) { return dot(n, n) > 1e-12 ? normalize(n) : towardLight; }
 // Light-space depth as the shadow map keeps it: the light view's distance in hundreds of units.
 const float kDepthScale = 0.01;
 // Eye distances the depth-of-field scene spans.
@@ -122,7 +124,7 @@ void main() {
   vec4 texel = bTex ? texture(qv_Stage0, vUv) : vec4(1.0);
   vec4 base = texel * vColour;
   if (base.a < 0.004) discard;
-  vec3 n = normalize(vNormal);
+  vec3 n = surfaceNormal(vNormal, vLightDir.xyz);
   float cosine = dot(n, vLightDir.xyz);
   float shade = cosine > 0.0 ? cosine * litFraction(cosine) : 0.0;
   vec3 light = min(Ambient.rgb + LightColor.rgb * shade * 0.85, vec3(1.0));
@@ -151,7 +153,7 @@ void main() {
   vec4 texel = bTex ? texture(qv_Stage0, vUv) : vec4(1.0);
   vec4 base = texel * vColour;
   if (base.a < 0.004) discard;
-  vec3 n = normalize(mat3(WView) * normalize(vNormal));
+  vec3 n = normalize(mat3(WView) * surfaceNormal(vNormal, vLightDir.xyz));
   vec3 l = normalize(mat3(WView) * vLightDir.xyz);
   vec3 v = normalize(-vViewPosition);
   float highlight = dot(n, l) > 0.0 ? pow(max(dot(reflect(-l, n), v), 0.0), 20.0) * 0.6 : 0.0;
