@@ -80,6 +80,21 @@ void main() {
 }
 end
 
+// The blend's quad: the focal plane is found once, at its vertices (the nearest of nine depths of "Tex1"
+// around the centre of the picture, where the camera looks).
+vertex BlendVertex
+out vec2 vUv;
+flat out float vFocus;
+void main() {
+  vUv = qv_TexCoord0;
+  float focus = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) focus = max(focus, textureLod(Tex1, vec2(0.5) + vec2(x, y) * 0.08, 0.0).r);
+  vFocus = focus;
+  gl_Position = qv_ClipFromPixels(qv_Position);
+}
+end
+
 fragment ShadowDepth
 in vec4 vColour;
 in vec2 vUv;
@@ -166,45 +181,43 @@ end
 
 fragment Bloom
 in vec2 vUv;
+// Two rings of six taps, 8 and 20 texels out, the outer one turned by 30 degrees.
+const vec2 kInner[6] = vec2[6](vec2(8.0, 0.0), vec2(4.0, 6.93), vec2(-4.0, 6.93), vec2(-8.0, 0.0), vec2(-4.0, -6.93),
+                               vec2(4.0, -6.93));
+const vec2 kOuter[6] = vec2[6](vec2(17.32, 10.0), vec2(0.0, 20.0), vec2(-17.32, 10.0), vec2(-17.32, -10.0),
+                               vec2(0.0, -20.0), vec2(17.32, -10.0));
 void main() {
   float here = texture(Tex2, vUv).r;
-  vec3 sum = texture(Tex1, vUv).rgb * 0.16;
-  // Two rings of eight taps, 9 and 22 texels out.
-  for (int i = 0; i < 8; ++i) {
-    float a = float(i) * 0.785398 + 0.39;
-    vec2 d = vec2(cos(a), sin(a)) * kTexel;
-    for (int r = 0; r < 2; ++r) {
-      vec2 at = vUv + d * (r == 0 ? 9.0 : 22.0);
-      // A glowing pixel far behind this one glows less over it.
-      float behind = here - texture(Tex2, at).r;
-      float weight = (r == 0 ? 0.075 : 0.045) * (behind > 0.05 ? 0.35 : 1.0);
-      sum += texture(Tex1, at).rgb * weight;
-    }
+  vec3 inner = vec3(0.0), outer = vec3(0.0);
+  for (int i = 0; i < 6; ++i) {
+    inner += texture(Tex1, vUv + kInner[i] * kTexel).rgb;
+    vec2 at = vUv + kOuter[i] * kTexel;
+    // A glowing pixel far behind this one glows less over it.
+    float behind = here - texture(Tex2, at).r;
+    outer += texture(Tex1, at).rgb * (behind > 0.05 ? 0.35 : 1.0);
   }
+  vec3 sum = texture(Tex1, vUv).rgb * 0.16 + inner * 0.1 + outer * 0.06;
   qv_FragColor = vec4(sum * 1.6, 1.0);
 }
 end
 
 fragment Blend
 in vec2 vUv;
+flat in float vFocus;
+// Four taps on the blur's rim and four half way, crosswise.
+const vec2 kRim[4] = vec2[4](vec2(0.707, 0.707), vec2(-0.707, 0.707), vec2(-0.707, -0.707), vec2(0.707, -0.707));
+const vec2 kHalf[4] = vec2[4](vec2(0.5, 0.0), vec2(0.0, 0.5), vec2(-0.5, 0.0), vec2(0.0, -0.5));
 void main() {
-  // The focal plane: the nearest of nine points around the centre, where the camera looks.
-  float focus = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) focus = max(focus, texture(Tex1, vec2(0.5) + vec2(x, y) * 0.08).r);
   float here = texture(Tex1, vUv).r;
   // Blur radius in texels: none within 1.5 units of the focal plane, up to 7 texels.
-  float distance = abs(here - focus) * kFarDistance;
+  float distance = abs(here - vFocus) * kFarDistance;
   float radius = clamp((distance - 1.5) * 0.9, 0.0, 7.0);
   vec3 colour = texture(Tex2, vUv).rgb;
   if (radius > 0.5) {
     vec3 sum = colour;
-    for (int i = 0; i < 8; ++i) {
-      float a = float(i) * 0.785398;
-      vec2 d = vec2(cos(a), sin(a)) * kTexel * radius;
-      sum += texture(Tex2, vUv + d).rgb + texture(Tex2, vUv + d * 0.5).rgb;
-    }
-    colour = sum / 17.0;
+    for (int i = 0; i < 4; ++i)
+      sum += texture(Tex2, vUv + kRim[i] * kTexel * radius).rgb + texture(Tex2, vUv + kHalf[i] * kTexel * radius).rgb;
+    colour = sum / 9.0;
   }
   if (bBloom) colour += texture(Tex3, vUv).rgb;
   qv_FragColor = vec4(min(colour, vec3(1.0)), 1.0);
@@ -251,7 +264,7 @@ end
 
 technique RenderBlend
   pass P0
-    program QuadVertex Blend
+    program BlendVertex Blend
     state AlphaBlendEnable = FALSE
     state AlphaTestEnable = FALSE
     state ZEnable = FALSE
