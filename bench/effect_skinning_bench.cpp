@@ -1,10 +1,17 @@
 // The processor cost of one frame (animation pass and frame render into a RecordingDevice that does not
 // record) for 16 animated models of 10,000 faces skinned by Bone.fx on the device (shading type 4),
 // against the same models skinned and expanded on the processor (type 0) in the same run. The goal:
-// type 4 at most a quarter of type 0. Counter: milliseconds per frame.
+// type 4 at most a quarter of type 0, and no allocation per frame. Counters: milliseconds and
+// allocations per frame.
 #include <benchmark/benchmark.h>
 
+// The replaced operator new below is malloc underneath, so free is its match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,6 +30,9 @@
 #include "render/render_frame.h"
 
 using namespace qv;
+
+// Every allocation of the process is counted, so the frame can show that it makes none.
+std::atomic<long> gAllocations{0};
 
 namespace {
 
@@ -125,12 +135,23 @@ void BM_SkinnedFrame(benchmark::State& state) {
     const bool skinnedOnDevice = scene.device.count("Effect.BeginPass") == (onDevice ? std::size_t(kModels) : 0u);
     scene.device.clearCalls();
     if (draws != std::size_t(kModels) || !skinnedOnDevice) state.SkipWithError("the models are not drawn as their type says");
+    const long before = gAllocations.load();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["frame_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    state.counters["allocations/frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(std::max<long>(1, state.iterations()));
 }
 
 }  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK(BM_SkinnedFrame)->ArgName("shading")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);

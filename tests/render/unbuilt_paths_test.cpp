@@ -78,8 +78,8 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
-    for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs}) {
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs, ShadingType::EffectSkinned}) {
         ModelSlot& m = quadModel();
         m.shadingType = type;
         m.rebuild = 1;
