@@ -77,9 +77,8 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
-    for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
-          ShadingType::Displaced}) {
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs, ShadingType::EffectSkinned, ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
         m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
