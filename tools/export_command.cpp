@@ -155,6 +155,10 @@ int parseRequest(const Args& args, ExportRequest& request) {
         std::fprintf(stderr, "export: --out FILE is wanted\n%s", kUsage);
         return 2;
     }
+    if (out.back() != '/' && std::filesystem::is_directory(out)) {
+        error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";
+        return std::fprintf(stderr, "export: %s\n", error.c_str()), 1;
+    }
     if (!exportTargetOf(out, request.target, error)) return refuse();
     if (!request.target.folder && (request.session.width % 2 || request.session.height % 2)) {
         error = "--size " + std::to_string(request.session.width) + "x" + std::to_string(request.session.height) +
@@ -164,10 +168,6 @@ int parseRequest(const Args& args, ExportRequest& request) {
     // The engine changes the working folder: every path is made absolute before it starts.
     request.target.path = std::filesystem::absolute(out).string();
     if (request.target.folder && request.target.path.back() != '/') request.target.path += '/';
-    if (!request.target.folder && std::filesystem::is_directory(request.target.path)) {
-        error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";
-        return std::fprintf(stderr, "export: %s\n", error.c_str()), 1;
-    }
     if (Result writable = request.target.folder ? checkOutputFolder(request.target.path) : checkOutputPath(request.target.path);
         !writable)
         return std::fprintf(stderr, "export: %s\n", writable.message.c_str()), 1;
