@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/fs/output_commit.h"
+#include "tools/export_pipeline.h"
 #include "world/file_ops.h"
 
 namespace qv::tool {
@@ -127,14 +128,15 @@ std::unique_ptr<ExportOutput> ExportOutput::open(const ExportTarget& target, con
     EncoderChoice choice;
     const MediaContainer container = target.folder ? MediaContainer::Wav : target.container;
     if (!chooseEncoders(container, !target.folder, true, format.avoidedEncoders, choice, why)) return nullptr;
+    const std::size_t pictureBytes = std::size_t(format.width) * std::size_t(format.height) * 4;
     if (target.folder) {
         auto out = std::make_unique<FolderOutput>();
         if (!out->open(target, format, choice, why)) return nullptr;
-        return out;
+        return pipelinedOutput(std::move(out), pictureBytes);
     }
     auto out = std::make_unique<FileOutput>();
     if (!out->open(target, format, choice, why)) return nullptr;
-    return out;
+    return pipelinedOutput(std::move(out), pictureBytes);
 }
 
 }  // namespace qv::tool

@@ -113,7 +113,13 @@ void tuneVideo(AVCodecContext* c, const std::string& name) {
 }
 
 void tuneSound(AVCodecContext* c, const std::string& name) {
-    if (name == "aac" || name == "libvorbis") c->bit_rate = 192000;
+    if (name == "aac") {
+        c->bit_rate = 192000;
+        // The quick search of the quantisers: at this rate it sounds the same and costs a fraction.
+        av_opt_set(c->priv_data, "aac_coder", "fast", 0);
+    } else if (name == "libvorbis") {
+        c->bit_rate = 192000;
+    }
     else if (name == "libopus") c->bit_rate = 160000;
 }
 
@@ -231,7 +237,7 @@ private:
         if (!finishOpen(video_, videoStream_, name, why)) return false;
         videoStream_->avg_frame_rate = video_->framerate;
         scaler_ = sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_RGBA, settings_.width, settings_.height,
-                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                                 AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         picture_ = av_frame_alloc();
         if (!scaler_ || !picture_) return why = "the picture converter could not be made", false;
         picture_->format = AV_PIX_FMT_YUV420P;
