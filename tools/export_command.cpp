@@ -14,6 +14,7 @@
 #include "core/data_folder.h"
 #include "core/engine.h"
 #include "platform/audio/frame_audio_output.h"
+#include "platform/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
 #include "platform/text/number_text.h"
 #include "tools/export_end.h"
@@ -154,6 +155,11 @@ int parseRequest(const Args& args, ExportRequest& request) {
     if (out.empty()) {
         std::fprintf(stderr, "export: --out FILE is wanted\n%s", kUsage);
         return 2;
+    }
+    // A start file that is not there would leave the engine playing its fresh movie: said at once instead.
+    if (!request.session.startFile.empty()) {
+        if (Result readable = checkContentFile(commandLinePath(request.session.startFile)); !readable)
+            return std::fprintf(stderr, "export: %s\n", readable.message.c_str()), 1;
     }
     if (out.back() != '/' && std::filesystem::is_directory(out)) {
         error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";

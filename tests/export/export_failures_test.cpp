@@ -92,6 +92,14 @@ TEST(ExportFailures, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingPlays) {
     }
 }
 
+TEST(ExportFailures, AStartFileThatIsNotThereIsSaidInsteadOfPlayingTheFreshMovie) {
+    const fs::path dir = test::makeTempFolder("export-no-start");
+    const test::ToolRun run = test::runExport((dir / "missing.zkv").string() + " --out " + (dir / "a.mp4").string(), dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
 TEST(ExportFailures, AWriteThatFailsHalfwayKeepsTheOldFileAndLeavesNothingElse) {
     const fs::path dir = test::makeTempFolder("export-file-limit");
     // A file size limit of 64 KiB, with the signal it raises ignored so the write itself fails.
