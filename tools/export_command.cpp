@@ -209,6 +209,8 @@ int runExport(const Args& args) {
     ExportRequest request;
     if (const int status = parseRequest(args, request); status != 0) return status < 0 ? 0 : status;
 
+    // Caught from here on: a Ctrl+C while the engine starts still ends without leaving the temporary file.
+    InterruptCatcher interrupt;
     // The encoders are chosen and the temporary output made before anything plays: a missing encoder
     // or a folder that takes no files is said at once.
     std::string why;
@@ -226,7 +228,6 @@ int runExport(const Args& args) {
         std::fprintf(stderr, "export: what plays has no end: --until-end stops after %ld frames (%s)\n", request.frames,
                      secondsText(request.frames, request.format.framesPerSecond).c_str());
 
-    InterruptCatcher interrupt;
     ExportProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
     PlayEndWatch end;
     std::vector<std::uint8_t> rgba;
