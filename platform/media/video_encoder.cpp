@@ -86,11 +86,13 @@ int sampleRateFor(const AVCodec* codec, int wanted) {
 }
 
 // The settings that make each encoder's pictures good at a speed an export can keep up with. The thread
-// counts are fixed, so the same input gives the same stream on every machine.
+// counts are fixed, so the same input gives the same stream on every machine. x264 takes its fastest
+// preset at a high quality: the slower ones make files a third the size but halve the export's speed
+// (the encoder, not the renderer, sets the pace on a busy machine).
 void tuneVideo(AVCodecContext* c, const std::string& name) {
     c->thread_count = 4;
     if (name == "libx264") {
-        av_opt_set(c->priv_data, "preset", "veryfast", 0);
+        av_opt_set(c->priv_data, "preset", "ultrafast", 0);
         av_opt_set(c->priv_data, "crf", "18", 0);
     } else if (name == "libopenh264") {
         c->bit_rate = 4000000;
