@@ -1,5 +1,6 @@
 #pragma once
 // Running quorvane-tool export (and render) as a user does, and reading what they wrote.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
