@@ -29,6 +29,10 @@ struct RuntimeOptions {
     std::string recordInput;    // write every window message with its pass to this file
     std::string replayInput;    // play the messages of this file at their passes instead of the user's
     bool inspector = false;     // start with the inspector open (Ctrl+F12 opens and closes it)
+    // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
+    // and bloom on when absent). Fixed before initialisation.
+    int effects = -1;
+    int bloom = -1;
 };
 
 class Engine : public EngineContext {
@@ -104,6 +108,8 @@ private:
     void sizeWindowToFourByThree();
     void closeWindow();
     void beginStartUp();
+    // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
+    bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.

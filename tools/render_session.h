@@ -26,6 +26,9 @@ struct RenderSessionOptions {
     std::string view = "front";
     // The inspector open, drawn into every frame.
     bool inspector = false;
+    // The effect path and its bloom (a session never reads the user's settings file).
+    bool effects = false;
+    bool bloom = true;
 };
 
 class RenderSession {

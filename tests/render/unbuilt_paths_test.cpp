@@ -51,7 +51,6 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
         bool drawn;  // on the processor, from the model's own positions
     };
     const Case cases[] = {
-        {ShadingType::EffectSkinned, "shading type 4", true},
         {ShadingType::NormalMapTeapot, "shading type 5", false},  // the type draws a teapot in the model's place
         {ShadingType::NormalMapGround, "shading type 6", false},
         {fromStored<ShadingType>(12), "names no drawing", true},
@@ -78,9 +77,8 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
-    for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
-          ShadingType::Displaced}) {
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs, ShadingType::EffectSkinned, ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
         m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
@@ -129,15 +127,6 @@ TEST_F(UnbuiltPathsTest, ShadowStylesAndTheSimplePassSaySoOncePerModel) {
     renderFrame(*engine);
     renderFrame(*engine);
     EXPECT_EQ(noticesContaining("model 0: the simple pass"), 1);
-}
-
-TEST_F(UnbuiltPathsTest, TheEffectPathSaysSoOncePerRun) {
-    quadModel();
-    st().renderFade = 1.0f;  // no fade overlay
-    st().useEffects = true;
-    for (int f = 0; f < 3; ++f) renderFrame(*engine);
-    EXPECT_EQ(noticesContaining("effect path"), 1);
-    EXPECT_EQ(device.count("DrawPrimitiveUP"), 3u);  // drawn with the fixed-function path meanwhile
 }
 
 TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {

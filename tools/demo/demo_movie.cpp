@@ -71,6 +71,13 @@ ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
     return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
+// Item 0 of both movies, so object 0: the stage the effect path's light looks at.
+ZkvItemRecord stageItem() {
+    ZkvItemRecord r = item("舞台", MovieModel, {at(0)}, "Demo\\stage.zkp");
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
 ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
     ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), "Demo\\figure.zkp");
     r.style = r.trailerStyle = 0;
@@ -119,7 +126,7 @@ ZkvFile openingMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 480;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     f.items.push_back(item("カメラ", MovieCamera,
                            {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
                             camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
@@ -133,6 +140,7 @@ ZkvFile openingMovie() {
     // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
     f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -149,7 +157,7 @@ ZkvFile sceneMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 360;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     std::vector<MovieKey> orbit, walk;
     for (int k = 0; k <= 8; ++k) {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
@@ -168,6 +176,7 @@ ZkvFile sceneMovie() {
     f.items.push_back(modelItem("球", "Demo\\ball.zkp",
                                 {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
                                  standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.subtitleCount = 2;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
     f.nextMovie = "Demo\\Scene2.ZKV";

@@ -11,10 +11,12 @@
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
+#include "tools/demo/demo_stage.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/demo_surfaces.h"
 #include "tools/image_writers.h"
+#include "tools/system_effects.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
 #include "tools/zkv_writer.h"
@@ -48,6 +50,16 @@ bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
     return written.ok();
 }
 
+// The stage of the demo movie and its texture under data/Demo.
+bool writeStage(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto texels = qv::demo::stageTexture(w, h);
+    if (!writeFile(data / "Demo" / "stage.zki", qv::writeZki(w, h, texels))) return false;
+    auto stage = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildStage(*stage, "Demo\\stage.zki");
+    return writeModel(*stage, data / "Demo" / "stage.zkp");
+}
+
 // The curved ball and the raised ground of the scene, with the ground's height map and colours.
 bool writeSurfaces(const std::filesystem::path& data) {
     int w = 0, h = 0;
@@ -63,6 +75,7 @@ bool writeSurfaces(const std::filesystem::path& data) {
 }
 
 bool writeMovie(const std::filesystem::path& data) {
+    if (!writeStage(data)) return false;
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
     return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
@@ -98,6 +111,14 @@ int main(int argc, char** argv) {
     if (!source.empty() && !writeFigure(script)) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
+    }
+    // Every data folder ships the runtime's own effect files.
+    for (const std::string& folder : {outDir, scriptDir, startDir}) {
+        std::string effectError;
+        if (!folder.empty() && !qv::writeSystemEffects(folder, &effectError)) {
+            std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
+            return 1;
+        }
     }
     std::string anim2dError;
     if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
