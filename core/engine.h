@@ -25,6 +25,10 @@ struct RuntimeOptions {
     std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
     std::string recordInput;    // write every window message with its pass to this file
     std::string replayInput;    // play the messages of this file at their passes instead of the user's
+    // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
+    // and bloom on when absent). Fixed before initialisation.
+    int effects = -1;
+    int bloom = -1;
 };
 
 class Engine : public EngineContext {
@@ -88,6 +92,8 @@ private:
     void sizeWindowToFourByThree();
     void closeWindow();
     void beginStartUp();
+    // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
+    bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.

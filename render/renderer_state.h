@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/bone_effect_state.h"
+#include "render/curved_triangles.h"
 #include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
@@ -47,11 +48,12 @@ struct VideoTexture {
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
+    // The tessellation tables of display mode 5 and their scratch arrays.
+    CurvedTriangleTables curved;
 
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;
     bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
-    bool effectPathNoticed = false;  // the effect path, not built yet, has said so
 
     // Text font: the scale it was made for, whether it exists (a device reset drops it).
     float fontScale = 0.0f;

@@ -1,6 +1,5 @@
 #include "render/unbuilt_passes.h"
 
-#include "render/renderer_state.h"
 #include "world/context.h"
 
 namespace qv {
@@ -47,15 +46,6 @@ void noticeUnbuiltPasses(EngineContext& engine) {
     for (auto& model : st.modelSlots)
         if (model && model->simplePass == 1)
             sayUnbuilt(engine, *model, UnbuiltSimplePass, "the simple pass (a dark rim) is not built yet; drawn without");
-
-    RendererState& rs = rendererState(engine);
-    if (st.useEffects && !rs.effectPathNoticed) {
-        rs.effectPathNoticed = true;
-        engine.notice(st.useBloom ? "the effect path (HLSL_3D.fx, HLSL_2D.fx) and its bloom are not built yet; frames are "
-                                    "drawn with the fixed-function path"
-                                  : "the effect path (HLSL_3D.fx, HLSL_2D.fx) is not built yet; frames are drawn with "
-                                    "the fixed-function path");
-    }
 }
 
 }  // namespace qv

@@ -71,6 +71,8 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.fixedStepMs = options.stepMs;
     runtime.movie = options.movie;
     runtime.startFrame = options.startFrame;
+    runtime.effects = options.effects ? 1 : 0;
+    runtime.bloom = options.bloom ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

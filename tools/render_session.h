@@ -24,6 +24,9 @@ struct RenderSessionOptions {
     // false keeps the engine's own camera.
     bool frameModel = false;
     std::string view = "front";
+    // The effect path and its bloom (a session never reads the user's settings file).
+    bool effects = false;
+    bool bloom = true;
 };
 
 class RenderSession {

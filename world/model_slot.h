@@ -203,8 +203,6 @@ enum UnbuiltPath : std::uint32_t {
     UnbuiltShadingType = 1u << 0,  // a value that names no shading type
     UnbuiltNormalMapTeapot = 1u << 3,
     UnbuiltNormalMapGround = 1u << 4,
-    UnbuiltDisplacement = 1u << 5,
-    UnbuiltCurvedTriangles = 1u << 6,
     UnbuiltBlobShadow = 1u << 7,
     UnbuiltFlatShadow = 1u << 8,
     UnbuiltShadowVolume = 1u << 9,

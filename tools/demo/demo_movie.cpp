@@ -71,10 +71,30 @@ ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
     return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
+// Item 0 of both movies, so object 0: the stage the effect path's light looks at.
+ZkvItemRecord stageItem() {
+    ZkvItemRecord r = item("舞台", MovieModel, {at(0)}, "Demo\\stage.zkp");
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
 ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
     ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), "Demo\\figure.zkp");
     r.style = r.trailerStyle = 0;
     return r;
+}
+
+// A still model of the scene: the raised ground (drawn from its displaced copy) and the curved ball.
+ZkvItemRecord modelItem(const char* utf8Name, const char* file, std::vector<MovieKey> keys) {
+    ZkvItemRecord r = item(utf8Name, MovieModel, std::move(keys), file);
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
+MovieKey standing(int frame, float x, float y, float z) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y, k.position[2] = z;
+    return k;
 }
 
 // 5 x 7 capitals for the title.
@@ -106,7 +126,7 @@ ZkvFile openingMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 480;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     f.items.push_back(item("カメラ", MovieCamera,
                            {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
                             camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
@@ -120,6 +140,7 @@ ZkvFile openingMovie() {
     // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
     f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -136,13 +157,13 @@ ZkvFile sceneMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 360;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     std::vector<MovieKey> orbit, walk;
     for (int k = 0; k <= 8; ++k) {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
         // The camera keeps half a circle's width ahead of the figure, looking at it.
         const float fx = 3.5f * std::cos(a), fz = 3.5f * std::sin(a);
-        orbit.push_back(camera(k * 45, 11 * std::cos(a - 1.1f), 4.5f, 11 * std::sin(a - 1.1f), fx, 1.9f, fz));
+        orbit.push_back(camera(k * 45, 11 * std::cos(a + 1.1f), 4.5f, 11 * std::sin(a + 1.1f), fx, 1.9f, fz));
         walk.push_back(figure(k * 45, 1, fx, fz, -k * 45.0f - 180.0f));
     }
     f.items.push_back(item("カメラ", MovieCamera, orbit));
@@ -150,6 +171,12 @@ ZkvFile sceneMovie() {
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
     f.items.push_back(characterItem({placed(0, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    // Items 6 and 7: inside the figure's circle, the raised ground and the curved ball bobbing over it.
+    f.items.push_back(modelItem("地面", "Demo\\ground.zkp", {standing(0, 0, 0, 0)}));
+    f.items.push_back(modelItem("球", "Demo\\ball.zkp",
+                                {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
+                                 standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.subtitleCount = 2;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
     f.nextMovie = "Demo\\Scene2.ZKV";
