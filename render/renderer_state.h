@@ -3,6 +3,7 @@
 // and its glyph atlas. Made on first use; memory follows content.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/vertex_formats.h"
@@ -59,6 +60,9 @@ struct RendererState : SubsystemRecord {
     VideoTexture video;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
+
+    // The shadow passes' texture, quad and volume arrays (render/shadow_passes.h), made on first use.
+    std::unique_ptr<SubsystemRecord> shadowPasses;
 };
 
 // The renderer's state, made on first use.

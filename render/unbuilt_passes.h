@@ -10,8 +10,7 @@ class EngineContext;
 // The first time model `m` asks for `path`: "model N: <what>".
 void sayUnbuilt(EngineContext& engine, ModelSlot& m, UnbuiltPath path, const char* what);
 
-// The passes after the object pass: the shadows the models' draw styles ask for, the simple pass, and
-// the effect path with its bloom. Once per model (once per run for the effect path).
+// The effect path with its bloom, once per run.
 void noticeUnbuiltPasses(EngineContext& engine);
 
 }  // namespace qv

@@ -207,10 +207,6 @@ enum UnbuiltPath : std::uint32_t {
     UnbuiltNormalMapGround = 1u << 4,
     UnbuiltDisplacement = 1u << 5,
     UnbuiltCurvedTriangles = 1u << 6,
-    UnbuiltBlobShadow = 1u << 7,
-    UnbuiltFlatShadow = 1u << 8,
-    UnbuiltShadowVolume = 1u << 9,
-    UnbuiltSimplePass = 1u << 10,
 };
 
 // True the first time `model` meets `path`; the caller says so then, and not again for this model.
