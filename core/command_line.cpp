@@ -36,6 +36,8 @@ std::string usageText() {
            "  --start-frame N     start the movie at frame N\n"
            "  --web-page URL      the page the menu's download command opens (else web-page in\n"
            "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --stencil-shadows   draw stencil shadow volumes (else stencil-shadows = on in the settings file);\n"
+           "                      --no-stencil-shadows leaves them off\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --verbose           diagnostic log on stderr\n"
@@ -80,6 +82,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 return parsed;
             }
             parsed.options.dataDir = value;
+        } else if (a == "--stencil-shadows" || a == "--no-stencil-shadows") {
+            parsed.options.stencilShadows = a == "--stencil-shadows" ? 1 : 0;
         } else if (a == "--mute") {
             parsed.options.mute = true;
         } else if (a == "--audio-out") {

@@ -25,6 +25,9 @@ struct RuntimeOptions {
     std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
     std::string recordInput;    // write every window message with its pass to this file
     std::string replayInput;    // play the messages of this file at their passes instead of the user's
+    // Stencil shadow volumes (draw style 30): 1 on, 0 off from the command line; -1 takes the settings
+    // file's "stencil-shadows", off when it says nothing.
+    int stencilShadows = -1;
 };
 
 class Engine : public EngineContext {

@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "core/data_folder.h"
 #include "core/engine.h"
+#include "core/user_settings.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "device/device_framework.h"
@@ -49,6 +50,9 @@ bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
+    std::string badStencil;
+    st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", &badStencil);
+    if (!badStencil.empty()) notice("stencil-shadows = %s in the settings file means neither on nor off; left off", badStencil.c_str());
     // The window and the device from the enumerated settings; the framework has said why it failed.
     if (!createWindowAndDevice(*this)) return false;
 

@@ -48,6 +48,23 @@ std::string userSetting(const std::string& key) {
     return settingValue(text.str(), key);
 }
 
+bool parseSwitchValue(const std::string& value, bool& on) {
+    std::string v;
+    for (char c : value) v.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    if (v == "on" || v == "yes" || v == "true" || v == "1") return on = true, true;
+    if (v == "off" || v == "no" || v == "false" || v == "0") return on = false, true;
+    return false;
+}
+
+bool renderSwitch(int commandLineChoice, const std::string& key, std::string* badValue) {
+    if (commandLineChoice == 0 || commandLineChoice == 1) return commandLineChoice == 1;
+    const std::string value = userSetting(key);
+    bool on = false;
+    if (value.empty() || parseSwitchValue(value, on)) return on;
+    if (badValue) *badValue = value;
+    return false;
+}
+
 bool isOpenableWebAddress(const std::string& address) {
     const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
     if (!web || address.size() > 2048) return false;

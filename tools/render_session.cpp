@@ -71,6 +71,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.fixedStepMs = options.stepMs;
     runtime.movie = options.movie;
     runtime.startFrame = options.startFrame;
+    runtime.stencilShadows = options.stencilShadows;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

@@ -24,6 +24,7 @@ struct RenderSessionOptions {
     // false keeps the engine's own camera.
     bool frameModel = false;
     std::string view = "front";
+    int stencilShadows = -1;  // 1 / 0: stencil shadow volumes on / off; -1 as the settings file says
 };
 
 class RenderSession {
