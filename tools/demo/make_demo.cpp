@@ -11,6 +11,8 @@
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
+#include "tools/demo_shapes.h"
+#include "platform/gfx/png_file.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
@@ -39,6 +41,35 @@ bool writeFigure(const std::filesystem::path& folder) {
     const qv::Result written = qv::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
     if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
     return written.ok();
+}
+
+// The shapes of the shadow scene under folder/Demo, and the blob shadow picture under folder/System.
+bool writeShadowScene(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / "System", ec);
+    const int blobSize = 64;
+    std::string png;
+    if (!qv::gfx::encodePng(blobSize, blobSize, qv::demo::blobShadowPicture(blobSize), png) ||
+        !writeFile(folder / "System" / "shadow2d.png", png))
+        return false;
+    int w = 0, h = 0;
+    const auto texels = qv::demo::floorTexture(w, h);
+    if (!writeFile(folder / "Demo" / "floor.zki", qv::writeZki(w, h, texels))) return false;
+    auto writeModel = [&](const qv::ModelSlot& m, const char* name) {
+        const qv::Result written = qv::writeZkpFile(m, 2006000, (folder / "Demo" / name).string());
+        if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+        return written.ok();
+    };
+    auto floor = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildFloor(*floor, 14.0f, -0.05f, "Demo\\floor.zki");
+    auto box = std::make_unique<qv::ModelSlot>();
+    const float boxColour[3] = {200, 120, 60};
+    qv::demo::buildBox(*box, 2.0f, boxColour);
+    auto tilted = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildTiltedBox(*tilted, 2.0f, 3.0f, 35.0f, boxColour);
+    auto outlined = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildOutlinedFigure(*outlined, "Demo\\figure.zki");
+    return writeModel(*floor, "floor.zkp") && writeModel(*box, "box.zkp") && writeModel(*tilted, "box_tilted.zkp") && writeModel(*outlined, "figure_outlined.zkp");
 }
 
 bool writeMovie(const std::filesystem::path& data) {
@@ -70,11 +101,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out(outDir);
     const std::filesystem::path script(scriptDir.empty() ? outDir : scriptDir);
-    if (!writeFigure(out) || !writeMovie(out)) {
+    if (!writeFigure(out) || !writeShadowScene(out) || !writeMovie(out)) {
         std::fprintf(stderr, "qv_make_demo: cannot write the demo movie into %s\n", out.c_str());
         return 1;
     }
-    if (!source.empty() && !writeFigure(script)) {
+    if (!source.empty() && (!writeFigure(script) || !writeShadowScene(script))) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
     }
