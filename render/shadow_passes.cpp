@@ -100,83 +100,85 @@ bool ensureDarkeningQuad(EngineContext& engine, gfx::Device& device, ShadowPassS
 
 // Where a volume corner comes from. Animated models read their skinned positions sunk a little along
 // the smooth normals, or (shading type 2) the skinned positions of their welded vertices.
+enum class CornerFrom { Positions, Sunk, Welded };
+
 struct VolumeCorners {
+    CornerFrom from = CornerFrom::Positions;
     const Vec3* positions = nullptr;  // by position index
-    std::int32_t positionCount = 0;
-    const Vec3* normals = nullptr;    // sink along these when set
+    std::uint32_t positionCount = 0;
+    const Vec3* normals = nullptr;    // sink along these (Sunk)
     const WeldedVertexSet* welded = nullptr;
     std::array<std::int32_t, kMaxGroups> groupCursor{};  // the welded face of each group met next
 
     VolumeCorners(const ModelSlot& m, const ModelRuntime& rt) {
         const int n = positionCountOf(m);
-        if (m.animated == 0) {
-            positions = m.positions.data(), positionCount = n;
-            return;
-        }
+        positions = m.positions.data(), positionCount = static_cast<std::uint32_t>(n);
+        if (m.animated == 0) return;
         if (m.shadingType == ShadingType::Welded && rt.weldedSet && rt.weldedSet->hasSkinnedPositions &&
             rt.weldedSet->skinnedPositions.size() >= static_cast<std::size_t>(std::max(rt.weldedSet->vertexCount, 0))) {
+            from = CornerFrom::Welded;
             welded = rt.weldedSet.get();
-            return;
-        }
-        if (static_cast<int>(m.skinnedPositions.size()) >= n) {
-            positions = m.skinnedPositions.data(), positionCount = n;
-            if (static_cast<int>(m.smoothNormals.size()) >= n) normals = m.smoothNormals.data();
-        } else {
-            positions = m.positions.data(), positionCount = n;
+        } else if (static_cast<int>(m.skinnedPositions.size()) >= n) {
+            positions = m.skinnedPositions.data();
+            if (static_cast<int>(m.smoothNormals.size()) >= n) from = CornerFrom::Sunk, normals = m.smoothNormals.data();
         }
     }
 
+    template <CornerFrom kind>
     Vec3 at(std::int32_t p) const {
-        if (p < 0 || p >= positionCount) return Vec3{};
+        if (static_cast<std::uint32_t>(p) >= positionCount) return Vec3{};
         const Vec3& q = positions[p];
-        if (!normals) return q;
-        const Vec3& n = normals[p];
-        return Vec3{q.x - kVolumeInset * n.x, q.y - kVolumeInset * n.y, q.z - kVolumeInset * n.z};
+        if constexpr (kind == CornerFrom::Sunk) {
+            const Vec3& n = normals[p];
+            return Vec3{q.x - kVolumeInset * n.x, q.y - kVolumeInset * n.y, q.z - kVolumeInset * n.z};
+        }
+        return q;
     }
 
     // The corners of face f (3 or 4 of them); false when the welded set has no face for it.
+    template <CornerFrom kind>
     bool corners(const Face& f, int n, Vec3 (&out)[4]) {
-        if (!welded) {
-            for (int k = 0; k < n; ++k) out[k] = at(f.corners[k].position);
+        if constexpr (kind != CornerFrom::Welded) {
+            for (int k = 0; k < n; ++k) out[k] = at<kind>(f.corners[k].position);
+            return true;
+        } else {
+            if (f.group < 0 || f.group >= kMaxGroups) return false;
+            const auto& list = welded->groupFaces[f.group];
+            const std::int32_t i = groupCursor[f.group]++;
+            if (i < 0 || i >= static_cast<std::int32_t>(list.size())) return false;
+            const IndexedFace& face = list[i];
+            for (int k = 0; k < n; ++k) {
+                const std::int32_t v = face.vertex[k];
+                out[k] = v >= 0 && v < welded->vertexCount ? welded->skinnedPositions[v] : Vec3{};
+            }
             return true;
         }
-        if (f.group < 0 || f.group >= kMaxGroups) return false;
-        const auto& list = welded->groupFaces[f.group];
-        const std::int32_t at = groupCursor[f.group]++;
-        if (at < 0 || at >= static_cast<std::int32_t>(list.size())) return false;
-        const IndexedFace& face = list[at];
-        for (int k = 0; k < n; ++k) {
-            const std::int32_t v = face.vertex[k];
-            out[k] = v >= 0 && v < welded->vertexCount ? welded->skinnedPositions[v] : Vec3{};
-        }
-        return true;
     }
 };
 
-inline Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-// Appends the extruded quads of the three edges of triangle (a, b, c); `out` has room for 18 more.
-inline Vec3* appendEdges(Vec3* out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& away) {
-    const Vec3 a2 = sub(a, away), b2 = sub(b, away), c2 = sub(c, away);
-    const Vec3 edges[3][4] = {{a, b, a2, b2}, {b, c, b2, c2}, {c, a, c2, a2}};
-    for (const auto& e : edges) {
-        // p, q, p - 10L, q, q - 10L, p - 10L
-        out[0] = e[0], out[1] = e[1], out[2] = e[2];
-        out[3] = e[1], out[4] = e[3], out[5] = e[2];
-        out += 6;
-    }
-    return out;
+// Writes the extruded quads of the three edges of triangle (a, b, c): per edge (p, q) the positions
+// p, q, p - 10L, q, q - 10L, p - 10L.
+inline void writeEdges(Vec3* __restrict out, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& away) {
+    // Built in registers and stored as one block of 54 floats, so the stores go out whole.
+    const float ax = a.x, ay = a.y, az = a.z, bx = b.x, by = b.y, bz = b.z, cx = c.x, cy = c.y, cz = c.z;
+    const float a2x = ax - away.x, a2y = ay - away.y, a2z = az - away.z;
+    const float b2x = bx - away.x, b2y = by - away.y, b2z = bz - away.z;
+    const float c2x = cx - away.x, c2y = cy - away.y, c2z = cz - away.z;
+    const float v[54] = {ax,  ay,  az,  bx, by, bz, a2x, a2y, a2z, bx, by, bz, b2x, b2y, b2z, a2x, a2y, a2z,
+                         bx,  by,  bz,  cx, cy, cz, b2x, b2y, b2z, cx, cy, cz, c2x, c2y, c2z, b2x, b2y, b2z,
+                         cx,  cy,  cz,  ax, ay, az, c2x, c2y, c2z, ax, ay, az, a2x, a2y, a2z, c2x, c2y, c2z};
+    static_assert(sizeof(Vec3) == 12);
+    std::memcpy(out, v, sizeof v);
 }
 
-// Gathers the lit triangles of object i's model into its volume array; `gathered` counts the corner
-// vertices taken over all objects of the frame and stops the gathering at its limit.
-std::int32_t buildVolume(const ModelSlot& m, const ModelRuntime& rt, const Vec3& light, std::vector<Vec3>& volume,
-                         long& gathered) {
-    VolumeCorners source(m, rt);
+template <CornerFrom kind>
+std::size_t gatherLit(const ModelSlot& m, VolumeCorners& source, const Vec3& light, Vec3* __restrict out,
+                      long& gatheredSoFar) {
     const Vec3 away{kVolumeExtrusion * light.x, kVolumeExtrusion * light.y, kVolumeExtrusion * light.z};
     const int faceCount = faceCountOf(m);
     const Face* faces = m.faces.data();
     std::size_t used = 0;
+    long gathered = gatheredSoFar;  // a local: the writes below cannot be taken to change it
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = faces[f];
         const int n = cornerCountOf(face);
@@ -184,21 +186,40 @@ std::int32_t buildVolume(const ModelSlot& m, const ModelRuntime& rt, const Vec3&
         if (gathered + 6 >= kVolumeGatherLimit) break;
         gathered += 3 * (n - 2);
         Vec3 c[4];
-        if (!source.corners(face, n, c)) continue;
+        if (!source.corners<kind>(face, n, c)) continue;
         for (int t = 0; t + 2 < n; ++t) {
             const Vec3& a = c[0];
             const Vec3& b = c[t + 1];
             const Vec3& d = c[t + 2];
-            const Vec3 e1 = sub(b, a), e2 = sub(d, b);
-            const float lit = (e1.y * e2.z - e1.z * e2.y) * light.x + (e1.z * e2.x - e1.x * e2.z) * light.y +
-                              (e1.x * e2.y - e1.y * e2.x) * light.z;
+            const float e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
+            const float e2x = d.x - b.x, e2y = d.y - b.y, e2z = d.z - b.z;
+            const float lit = (e1y * e2z - e1z * e2y) * light.x + (e1z * e2x - e1x * e2z) * light.y +
+                              (e1x * e2y - e1y * e2x) * light.z;
             if (!(lit >= 0.0f)) continue;
-            if (used + 18 > volume.size()) volume.resize(std::max<std::size_t>(volume.size() * 2, used + 18 * 64));
-            appendEdges(volume.data() + used, a, b, d, away);
+            writeEdges(out + used, a, b, d, away);
             used += 18;
         }
     }
-    return static_cast<std::int32_t>(used);
+    gatheredSoFar = gathered;
+    return used;
+}
+
+// Gathers the lit triangles of one object's model into its volume array; `gathered` counts the corner
+// vertices taken over all objects of the frame and stops the gathering at its limit. The array grows
+// to the most this model can give within the limit, once.
+std::int32_t buildVolume(const ModelSlot& m, const ModelRuntime& rt, const Vec3& light, std::vector<Vec3>& volume,
+                         long& gathered) {
+    const long left = std::max<long>(kVolumeGatherLimit - gathered, 0);
+    const long triangles = std::min<long>(2L * faceCountOf(m), left / 3 + 2);
+    const std::size_t room = static_cast<std::size_t>(triangles) * 18;
+    if (volume.size() < room) volume.resize(room);
+    VolumeCorners source(m, rt);
+    switch (source.from) {
+        case CornerFrom::Positions: return static_cast<std::int32_t>(gatherLit<CornerFrom::Positions>(m, source, light, volume.data(), gathered));
+        case CornerFrom::Sunk: return static_cast<std::int32_t>(gatherLit<CornerFrom::Sunk>(m, source, light, volume.data(), gathered));
+        case CornerFrom::Welded: return static_cast<std::int32_t>(gatherLit<CornerFrom::Welded>(m, source, light, volume.data(), gathered));
+    }
+    return 0;
 }
 
 void drawVolumes(gfx::Device& device, const EngineState& st, const ShadowPassState& s) {
