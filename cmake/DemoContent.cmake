@@ -13,6 +13,9 @@ set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.
     ${QV_BIN_DIR}/ScriptDemo/Program.ZKS ${QV_BIN_DIR}/ScriptDemo/Demo/figure.zkp
     ${QV_BIN_DIR}/Data/System/shadow2d.png ${QV_BIN_DIR}/Data/Demo/box.zkp ${QV_BIN_DIR}/Data/Demo/box_tilted.zkp ${QV_BIN_DIR}/Data/Demo/floor.zkp
     ${QV_BIN_DIR}/Data/Demo/figure_outlined.zkp ${QV_BIN_DIR}/ScriptDemo/System/shadow2d.png
+    ${QV_BIN_DIR}/Data/Bump/t-pot.x ${QV_BIN_DIR}/Data/Bump/normal.bmp ${QV_BIN_DIR}/Data/Bump/t-pot.bmp
+    ${QV_BIN_DIR}/Data/BumpGround/BumpGround.x ${QV_BIN_DIR}/Data/BumpGround/BumpGround.jpg
+    ${QV_BIN_DIR}/Data/BumpGround/BumpGroundNormal.tga
     ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb ${QV_BIN_DIR}/StartData/Start.ZKA)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/ScriptDemo

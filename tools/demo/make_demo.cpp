@@ -12,7 +12,11 @@
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
 #include "tools/demo_shapes.h"
+#include "platform/gfx/jpeg_file.h"
 #include "platform/gfx/png_file.h"
+#include "tools/showcase_pictures.h"
+#include "tools/teapot_mesh.h"
+#include "tools/x_writer.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
@@ -72,6 +76,28 @@ bool writeShadowScene(const std::filesystem::path& folder) {
     return writeModel(*floor, "floor.zkp") && writeModel(*box, "box.zkp") && writeModel(*tilted, "box_tilted.zkp") && writeModel(*outlined, "figure_outlined.zkp");
 }
 
+// The normal-map showcases' folders: Bump (the teapot, its decal and normal map) and BumpGround (the
+// ground, its stone colour and normal map). Their effects are in the source Data/ folder.
+bool writeShowcases(const std::filesystem::path& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(data / "Bump", ec);
+    std::filesystem::create_directories(data / "BumpGround", ec);
+    const int size = 256;
+    qv::XMaterial porcelain;
+    porcelain.diffuse[0] = 0.95f, porcelain.diffuse[1] = 0.9f, porcelain.diffuse[2] = 0.8f;
+    porcelain.textureFile = "t-pot.bmp";
+    const std::string teapot = qv::writeXText(qv::tessellateTeapot(10, 1.0f), porcelain, "teapot");
+    const std::string ground = qv::writeXText(qv::groundGrid(40.0f, 16, 6.0f), qv::XMaterial{}, "ground");
+    std::string jpeg;
+    return writeFile(data / "Bump" / "t-pot.x", teapot) &&
+           writeFile(data / "Bump" / "t-pot.bmp", qv::writeBmp24(size, size, qv::demo::teapotDecal(size))) &&
+           writeFile(data / "Bump" / "normal.bmp", qv::writeBmp24(size, size, qv::demo::teapotNormalMap(size))) &&
+           writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
+           qv::gfx::encodeJpeg(size, size, qv::demo::bgraToRgba(qv::demo::groundColour(size)), 92, jpeg) &&
+           writeFile(data / "BumpGround" / "BumpGround.jpg", jpeg) &&
+           writeFile(data / "BumpGround" / "BumpGroundNormal.tga", qv::writeTga24(size, size, qv::demo::groundNormalMap(size)));
+}
+
 bool writeMovie(const std::filesystem::path& data) {
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
@@ -101,7 +127,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out(outDir);
     const std::filesystem::path script(scriptDir.empty() ? outDir : scriptDir);
-    if (!writeFigure(out) || !writeShadowScene(out) || !writeMovie(out)) {
+    if (!writeFigure(out) || !writeShadowScene(out) || !writeShowcases(out) || !writeMovie(out)) {
         std::fprintf(stderr, "qv_make_demo: cannot write the demo movie into %s\n", out.c_str());
         return 1;
     }
