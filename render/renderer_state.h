@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "render/bone_effect_state.h"
+#include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -58,11 +60,15 @@ struct RendererState : SubsystemRecord {
     long fontCreations = 0;
     GlyphAtlas atlas;
     VideoTexture video;
+    EffectSlots effects;
+    BoneEffectState boneEffect;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
 
     // The shadow passes' texture, quad and volume arrays (render/shadow_passes.h), made on first use.
     std::unique_ptr<SubsystemRecord> shadowPasses;
+    // The two normal-map showcases of shading types 5 and 6 (render/normal_map_samples.h).
+    std::unique_ptr<SubsystemRecord> normalMapSamples;
 };
 
 // The renderer's state, made on first use.

@@ -1,14 +1,18 @@
 #pragma once
 // The Direct3D 9 device subset the renderer calls, with Direct3D 9's meaning and defaults.
 // GlDevice draws it on OpenGL 3.3 core; RecordingDevice keeps the same state and records calls.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math_types.h"
 #include "platform/gfx/device_types.h"
 #include "platform/gfx/display_report.h"
 #include "platform/gfx/resources.h"
+#include "platform/gfx/shader_program.h"
 
 namespace qv::gfx {
 
@@ -87,6 +91,22 @@ public:
     virtual void SetRenderTarget(std::uint32_t index, Surface* surface) = 0;
     virtual Surface* GetDepthStencilSurface() = 0;
     virtual void SetDepthStencilSurface(Surface* surface) = 0;
+
+    // Shader programs, which effect passes draw with (platform/gfx/effect.h). Null when the sources do
+    // not build (the compiler's text in *errors) or the device runs none.
+    virtual ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
+        if (errors) *errors = kNoShaderPrograms;
+        return nullptr;
+    }
+    // The program every following draw uses in place of the fixed-function one, reading its uniform
+    // values from `values` at each draw; null returns to the fixed-function program. The binding holds
+    // a reference to both, as other bindings do.
+    virtual void SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) {}
+    virtual ShaderProgram* GetShaderProgram() const { return nullptr; }
+    // An effect call (SetMatrixArray, Begin, BeginPass, ...) with the parameter it names and the floats
+    // it was given, for a device that keeps a record of what it is asked; others ignore it.
+    virtual void NoteEffectCall(std::string_view call, const Resource* effect, std::string_view parameter,
+                                const float* values, std::size_t count) {}
 
     // Information
     virtual Caps GetCaps() const = 0;

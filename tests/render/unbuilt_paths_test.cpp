@@ -51,10 +51,7 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
         bool drawn;  // on the processor, from the model's own positions
     };
     const Case cases[] = {
-        {ShadingType::EffectSkinned, "shading type 4", true},
         {ShadingType::Displaced, "shading type 7", true},
-        {ShadingType::NormalMapTeapot, "shading type 5", false},  // the type draws a teapot in the model's place
-        {ShadingType::NormalMapGround, "shading type 6", false},
         {fromStored<ShadingType>(12), "names no drawing", true},
     };
     for (const Case& c : cases) {

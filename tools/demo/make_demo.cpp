@@ -14,12 +14,14 @@
 #include "tools/demo_shapes.h"
 #include "platform/gfx/jpeg_file.h"
 #include "platform/gfx/png_file.h"
+#include "render/showcase_effects.h"
 #include "tools/showcase_pictures.h"
 #include "tools/teapot_mesh.h"
 #include "tools/x_writer.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/image_writers.h"
+#include "tools/system_effects.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
 #include "tools/zkv_writer.h"
@@ -51,6 +53,7 @@ bool writeFigure(const std::filesystem::path& folder) {
 bool writeShadowScene(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder / "System", ec);
+    std::filesystem::create_directories(folder / "Demo", ec);
     const int blobSize = 64;
     std::string png;
     if (!qv::gfx::encodePng(blobSize, blobSize, qv::demo::blobShadowPicture(blobSize), png) ||
@@ -77,7 +80,8 @@ bool writeShadowScene(const std::filesystem::path& folder) {
 }
 
 // The normal-map showcases' folders: Bump (the teapot, its decal and normal map) and BumpGround (the
-// ground, its stone colour and normal map). Their effects are in the source Data/ folder.
+// ground, its stone colour and normal map), with the teapot's Bump.fx; the ground's effect is effect
+// slot 4's file, written with the other effects.
 bool writeShowcases(const std::filesystem::path& data) {
     std::error_code ec;
     std::filesystem::create_directories(data / "Bump", ec);
@@ -89,7 +93,7 @@ bool writeShowcases(const std::filesystem::path& data) {
     const std::string teapot = qv::writeXText(qv::tessellateTeapot(10, 1.0f), porcelain, "teapot");
     const std::string ground = qv::writeXText(qv::groundGrid(40.0f, 16, 6.0f), qv::XMaterial{}, "ground");
     std::string jpeg;
-    return writeFile(data / "Bump" / "t-pot.x", teapot) &&
+    return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", std::string(qv::kBumpEffectText)) &&
            writeFile(data / "Bump" / "t-pot.bmp", qv::writeBmp24(size, size, qv::demo::teapotDecal(size))) &&
            writeFile(data / "Bump" / "normal.bmp", qv::writeBmp24(size, size, qv::demo::teapotNormalMap(size))) &&
            writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
@@ -108,16 +112,28 @@ bool writeMovie(const std::filesystem::path& data) {
            writeFile(data / "Demo" / "theme.mid", qv::demo::themeMidi());
 }
 
+// Assembles the program source at `source` into `out`.
+bool assembleProgram(const std::string& source, const std::filesystem::path& out, std::string& error) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return error = "cannot read " + source, false;
+    qv::ZksFile program;
+    if (!qv::assembleZks(text, program, error)) return error = source + ": " + error, false;
+    return writeFile(out, qv::writeZks(program));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, scriptDir, source, startDir;
+    std::string outDir, scriptDir, source, startDir, showcaseDir, showcaseSource;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--out") outDir = argv[i + 1];
         else if (a == "--source") source = argv[i + 1];
         else if (a == "--script-out") scriptDir = argv[i + 1];
         else if (a == "--start-out") startDir = argv[i + 1];
+        else if (a == "--showcase-out") showcaseDir = argv[i + 1];
+        else if (a == "--showcase-source") showcaseSource = argv[i + 1];
     }
     if (outDir.empty()) {
         std::fprintf(stderr,
@@ -134,6 +150,25 @@ int main(int argc, char** argv) {
     if (!source.empty() && (!writeFigure(script) || !writeShadowScene(script))) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
+    }
+    // The showcase demo's folder: its program, a model to stand for the showcases, and their folders.
+    if (!showcaseDir.empty()) {
+        const std::filesystem::path showcase(showcaseDir);
+        std::string error;
+        if (!writeShadowScene(showcase) || !writeShowcases(showcase) ||
+            !assembleProgram(showcaseSource, showcase / "Program.ZKS", error)) {
+            std::fprintf(stderr, "qv_make_demo: cannot write the showcase demo into %s%s%s\n", showcaseDir.c_str(),
+                         error.empty() ? "" : ": ", error.c_str());
+            return 1;
+        }
+    }
+    // Every data folder ships the runtime's own effect files.
+    for (const std::string& folder : {outDir, scriptDir, startDir, showcaseDir}) {
+        std::string effectError;
+        if (!folder.empty() && !qv::writeSystemEffects(folder, &effectError)) {
+            std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
+            return 1;
+        }
     }
     std::string anim2dError;
     if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
