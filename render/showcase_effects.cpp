@@ -135,7 +135,7 @@ void main() {
     vec3 n = mappedNormal(g_tex_nor, vPosition, vNormal, vTex);
     vec3 toLight = -normalize(vLightDir.xyz);
     vec3 toEye = normalize(vEyePos.xyz - vPosition);
-    float ambient = -0.5 * vLightDir.w;
+    float ambient = -vLightDir.w;  // the light passes below the ground half of the time
     float diffuse = max(dot(n, toLight), 0.0);
     float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 24.0) * 0.35;
     vec3 colour = texture(g_txScene, vTex).rgb;
