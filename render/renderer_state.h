@@ -8,6 +8,7 @@
 
 #include "render/bone_effect_state.h"
 #include "render/effect_slots.h"
+#include "render/curved_triangles.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -48,6 +49,8 @@ struct VideoTexture {
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
+    // The tessellation tables of display mode 5 and their scratch arrays.
+    CurvedTriangleTables curved;
 
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;

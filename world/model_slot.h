@@ -201,8 +201,6 @@ struct ModelSlot {
 // Draw paths a model may ask for that are not built yet; each is said once per model.
 enum UnbuiltPath : std::uint32_t {
     UnbuiltShadingType = 1u << 0,  // a value that names no shading type
-    UnbuiltDisplacement = 1u << 5,
-    UnbuiltCurvedTriangles = 1u << 6,
 };
 
 // True the first time `model` meets `path`; the caller says so then, and not again for this model.

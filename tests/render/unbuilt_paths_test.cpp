@@ -51,7 +51,6 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
         bool drawn;  // on the processor, from the model's own positions
     };
     const Case cases[] = {
-        {ShadingType::Displaced, "shading type 7", true},
         {fromStored<ShadingType>(12), "names no drawing", true},
     };
     for (const Case& c : cases) {
@@ -77,50 +76,15 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
     for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs}) {
+         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
+          ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
+        m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
         m.rebuild = 1;
         rebuildDeviceBuffers(*engine, 0);
         drawTwice();
     }
-    EXPECT_TRUE(notices.lines.empty());
-}
-
-TEST_F(UnbuiltPathsTest, DisplacementFallsBackAtTheRebuildWithOneNotice) {
-    ModelSlot& m = quadModel();
-    for (int round = 0; round < 2; ++round) {
-        m.shadingType = ShadingType::Displaced;
-        m.rebuild = 1;
-        ASSERT_TRUE(rebuildDeviceBuffers(*engine, 0));
-        EXPECT_EQ(m.shadingType, ShadingType::Expanded);
-    }
-    EXPECT_EQ(drawTwice().size(), 1u);
-    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 1);
-    // A model loaded afresh into the slot says it again.
-    ModelSlot& fresh = quadModel();
-    fresh.shadingType = ShadingType::Displaced;
-    fresh.rebuild = 1;
-    rebuildDeviceBuffers(*engine, 0);
-    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 2);
-}
-
-TEST_F(UnbuiltPathsTest, CurvedTrianglesDrawAsSmoothTrianglesAndSaySoOnce) {
-    ModelSlot& m = quadModel();
-    m.groups[0].displayMode = DisplayMode::Curved;
-    const auto draws = drawTwice();
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0]->u(1), 2u);
-    EXPECT_EQ(draws[0]->state->renderState(RenderState::ShadeMode), gfx::ShadeGouraud);
-    EXPECT_EQ(noticesContaining("model 0: curved triangles"), 1);
-    // The buffer types draw mode 5 as smooth triangles by design: nothing to say.
-    notices.lines.clear();
-    ModelSlot& buffered = quadModel();
-    buffered.groups[0].displayMode = DisplayMode::Curved;
-    buffered.shadingType = ShadingType::GroupBuffers;
-    buffered.rebuild = 1;
-    rebuildDeviceBuffers(*engine, 0);
-    drawTwice();
     EXPECT_TRUE(notices.lines.empty());
 }
 

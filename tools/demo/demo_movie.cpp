@@ -100,6 +100,19 @@ MovieKey shape(int frame, float x, float y, float z, float heading, float tilt, 
     return k;
 }
 
+// A still model of the scene: the raised ground (drawn from its displaced copy) and the curved ball.
+ZkvItemRecord modelItem(const char* utf8Name, const char* file, std::vector<MovieKey> keys) {
+    ZkvItemRecord r = item(utf8Name, MovieModel, std::move(keys), file);
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
+MovieKey standing(int frame, float x, float y, float z) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y, k.position[2] = z;
+    return k;
+}
+
 // 5 x 7 capitals for the title.
 const char* glyphRows(char c) {
     switch (c) {
@@ -165,7 +178,7 @@ ZkvFile sceneMovie() {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
         // The camera keeps half a circle's width ahead of the figure, looking at it.
         const float fx = 3.5f * std::cos(a), fz = 3.5f * std::sin(a);
-        orbit.push_back(camera(k * 45, 11 * std::cos(a - 1.1f), 4.5f, 11 * std::sin(a - 1.1f), fx, 1.9f, fz));
+        orbit.push_back(camera(k * 45, 11 * std::cos(a + 1.1f), 4.5f, 11 * std::sin(a + 1.1f), fx, 1.9f, fz));
         walk.push_back(figure(k * 45, 1, fx, fz, -k * 45.0f - 180.0f));
     }
     f.items.push_back(item("カメラ", MovieCamera, orbit));
@@ -174,16 +187,26 @@ ZkvFile sceneMovie() {
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(120, 2), valued(300, 0)}));
     f.items.push_back(characterItem({placed(0, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
-    // Items 6 to 9: the floor; inside the figure's circle a box with a blob shadow, a box floating and
-    // turning over its flattened shadow, and a box casting a stencil volume (drawn with stencil shadows on).
+    // Items 6 and 7: inside the figure's circle, the raised ground and the curved ball bobbing over it.
+    f.items.push_back(modelItem("地面", "Demo\\ground.zkp", {standing(0, 0, 0, 0)}));
+    f.items.push_back(modelItem("球", "Demo\\ball.zkp",
+                                {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
+                                 standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
+    // Items 8 to 11: the floor; outside the figure's circle a box in a blob shadow, a box tilted within
+    // its model turning over its flattened shadow, and a box casting a stencil volume (drawn with stencil
+    // shadows on).
+    auto around = [](float degrees, float radius, int axis) {
+        return radius * (axis == 0 ? std::cos(degrees * kPi / 180) : std::sin(degrees * kPi / 180));
+    };
     std::vector<MovieKey> turning;
-    for (int k = 0; k <= 8; ++k) turning.push_back(shape(k * 45, 0.3f, 0, -1.2f, k * 45.0f, 0, 0.3f));
+    for (int k = 0; k <= 8; ++k)
+        turning.push_back(shape(k * 45, around(320, 5.5f, 0), 0, around(320, 5.5f, 1), k * 45.0f, 0, 0.35f));
     f.items.push_back(shapeItem("床", "Demo\\floor.zkp", 0, {shape(0, 0, 0, 0, 0, 0, 1)}));
     f.items.push_back(shapeItem("丸影の箱", "Demo\\box.zkp", storedValue(DrawStyle::BlobShadow),
-                                {shape(0, -1.2f, 0, 0.8f, 20, 0, 0.3f)}));
+                                {shape(0, around(200, 5.5f, 0), 0, around(200, 5.5f, 1), 20, 0, 0.35f)}));
     f.items.push_back(shapeItem("平面影の箱", "Demo\\box_tilted.zkp", storedValue(DrawStyle::FlatShadow), turning));
     f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume),
-                                {shape(0, 1.3f, 0, 0.9f, -30, 0, 0.25f)}));
+                                {shape(0, around(80, 5.5f, 0), 0, around(80, 5.5f, 1), -30, 0, 0.35f)}));
     f.subtitleCount = 3;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。"), utf8ToSjis("丸影、平面の影、輪郭線。")};
     f.nextMovie = "Demo\\Scene2.ZKV";

@@ -20,6 +20,7 @@
 #include "tools/x_writer.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
+#include "tools/demo_surfaces.h"
 #include "tools/image_writers.h"
 #include "tools/system_effects.h"
 #include "tools/zks_assembler.h"
@@ -49,6 +50,26 @@ bool writeFigure(const std::filesystem::path& folder) {
     return written.ok();
 }
 
+bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
+    const qv::Result written = qv::writeZkpFile(model, 2006000, path.string());
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
+}
+
+// The curved ball and the raised ground of the scene, with the ground's height map and colours.
+bool writeSurfaces(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto heights = qv::groundHeightMap(w, h);
+    if (!writeFile(data / "Demo" / "height.zki", qv::writeZki(w, h, heights))) return false;
+    const auto colours = qv::groundColours(w, h);
+    if (!writeFile(data / "Demo" / "ground.zki", qv::writeZki(w, h, colours))) return false;
+    auto ball = std::make_unique<qv::ModelSlot>();
+    qv::buildCurvedBall(*ball);
+    auto ground = std::make_unique<qv::ModelSlot>();
+    qv::buildDisplacedGround(*ground, "Demo\\height.zki", "Demo\\ground.zki");
+    return writeModel(*ball, data / "Demo" / "ball.zkp") && writeModel(*ground, data / "Demo" / "ground.zkp");
+}
+
 // The shapes of the shadow scene under folder/Demo, and the blob shadow picture under folder/System.
 bool writeShadowScene(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -62,11 +83,6 @@ bool writeShadowScene(const std::filesystem::path& folder) {
     int w = 0, h = 0;
     const auto texels = qv::demo::floorTexture(w, h);
     if (!writeFile(folder / "Demo" / "floor.zki", qv::writeZki(w, h, texels))) return false;
-    auto writeModel = [&](const qv::ModelSlot& m, const char* name) {
-        const qv::Result written = qv::writeZkpFile(m, 2006000, (folder / "Demo" / name).string());
-        if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
-        return written.ok();
-    };
     auto floor = std::make_unique<qv::ModelSlot>();
     qv::demo::buildFloor(*floor, 14.0f, -0.05f, "Demo\\floor.zki");
     auto box = std::make_unique<qv::ModelSlot>();
@@ -76,7 +92,9 @@ bool writeShadowScene(const std::filesystem::path& folder) {
     qv::demo::buildTiltedBox(*tilted, 2.0f, 3.0f, 35.0f, boxColour);
     auto outlined = std::make_unique<qv::ModelSlot>();
     qv::demo::buildOutlinedFigure(*outlined, "Demo\\figure.zki");
-    return writeModel(*floor, "floor.zkp") && writeModel(*box, "box.zkp") && writeModel(*tilted, "box_tilted.zkp") && writeModel(*outlined, "figure_outlined.zkp");
+    const std::filesystem::path demo = folder / "Demo";
+    return writeModel(*floor, demo / "floor.zkp") && writeModel(*box, demo / "box.zkp") &&
+           writeModel(*tilted, demo / "box_tilted.zkp") && writeModel(*outlined, demo / "figure_outlined.zkp");
 }
 
 // The normal-map showcases' folders: Bump (the teapot, its decal and normal map) and BumpGround (the
@@ -105,7 +123,7 @@ bool writeShowcases(const std::filesystem::path& data) {
 bool writeMovie(const std::filesystem::path& data) {
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
-    return writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
+    return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
            writeFile(data / "Demo" / "Scene2.ZKV", qv::writeZkv(qv::demo::sceneMovie())) &&
            writeFile(data / "Demo" / "title.zki", qv::writeZki(w, h, title)) &&
            writeFile(data / "Demo" / "chime.wav", qv::demo::chimeWav()) &&
