@@ -390,7 +390,10 @@ void drawShadowVolumes(EngineContext& engine) {
     d.SetRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
     d.SetRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
     d.SetRenderState(RenderState::StencilPass, gfx::StencilIncr);
-    // Counted in the stencil only: nothing visible is written.
+    // Counted in the stencil only: nothing visible is written. The volumes have no texture coordinates:
+    // a texture left bound (a blob square's, keyed out where they would sample it) would fail the alpha
+    // test and leave the stencil uncounted, so none is bound.
+    d.SetTexture(0, nullptr);
     d.SetRenderState(RenderState::AlphaBlendEnable, 1);
     d.SetRenderState(RenderState::SrcBlend, gfx::BlendZero);
     d.SetRenderState(RenderState::DestBlend, gfx::BlendOne);

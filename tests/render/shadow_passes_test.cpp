@@ -309,6 +309,21 @@ TEST_F(ShadowPassesTest, ALitTriangleGivesSixPositionsPerEdgeCountedUpThenDownTh
     EXPECT_EQ(device.GetRenderState(RenderState::StencilEnable), 0u);
 }
 
+TEST_F(ShadowPassesTest, NoTextureLeftBoundReachesTheVolumesOrTheDarkeningQuad) {
+    enableVolumes();
+    st().lightPosition = Vec3{0, 0, 5};
+    triangle(0).drawStyle = DrawStyle::ShadowVolume;
+    gfx::Texture* left = device.CreateTexture(4, 4, 1, gfx::Format::A8R8G8B8, false);
+    device.SetTexture(0, left);  // as a blob square or the last group of the object pass leaves it
+    device.clearCalls();
+    drawShadowVolumes(*engine);
+    const auto volumes = device.named("DrawPrimitiveUP");
+    ASSERT_EQ(volumes.size(), 2u);
+    for (const CallRecord* d : volumes) EXPECT_EQ(d->state->textures[0], nullptr);
+    EXPECT_EQ(device.last("DrawPrimitive")->state->textures[0], nullptr);
+    left->Release();
+}
+
 TEST_F(ShadowPassesTest, OnlyTrianglesFacingTheLightCastVolumes) {
     enableVolumes();
     triangle(0).drawStyle = DrawStyle::ShadowVolume;
