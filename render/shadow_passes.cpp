@@ -208,12 +208,20 @@ std::size_t gatherLit(const ModelSlot& m, VolumeCorners& source, const Vec3& lig
 // vertices taken over all objects of the frame and stops the gathering at its limit. The array grows
 // to the most this model can give within the limit, once.
 std::int32_t buildVolume(const ModelSlot& m, const ModelRuntime& rt, const Vec3& light, std::vector<Vec3>& volume,
-                         long& gathered) {
+                         std::vector<Vec3>& sunk, long& gathered) {
+    if (gathered + 6 >= kVolumeGatherLimit) return 0;  // the frame's gathering has stopped
     const long left = std::max<long>(kVolumeGatherLimit - gathered, 0);
     const long triangles = std::min<long>(2L * faceCountOf(m), left / 3 + 2);
     const std::size_t room = static_cast<std::size_t>(triangles) * 18;
     if (volume.size() < room) volume.resize(room);
     VolumeCorners source(m, rt);
+    if (source.from == CornerFrom::Sunk) {
+        // Sunk once per position rather than at each of the corners that share it.
+        if (sunk.size() < source.positionCount) sunk.resize(source.positionCount);
+        for (std::uint32_t p = 0; p < source.positionCount; ++p) sunk[p] = source.at<CornerFrom::Sunk>(static_cast<std::int32_t>(p));
+        source.positions = sunk.data();
+        source.from = CornerFrom::Positions;
+    }
     switch (source.from) {
         case CornerFrom::Positions: return static_cast<std::int32_t>(gatherLit<CornerFrom::Positions>(m, source, light, volume.data(), gathered));
         case CornerFrom::Sunk: return static_cast<std::int32_t>(gatherLit<CornerFrom::Sunk>(m, source, light, volume.data(), gathered));
@@ -364,7 +372,7 @@ long buildShadowVolumes(EngineContext& engine) {
         Matrix inverse;
         if (!gfx::MatrixInverse(worldOf(st, i), inverse)) continue;
         const Vec4 l = gfx::Vec4Transform(Vec4{st.lightPosition.x, st.lightPosition.y, st.lightPosition.z, 1.0f}, inverse);
-        s.volumeCounts[i] = buildVolume(m, *st.modelRuntimes[mi], Vec3{l.x, l.y, l.z}, s.volumes[i], gathered);
+        s.volumeCounts[i] = buildVolume(m, *st.modelRuntimes[mi], Vec3{l.x, l.y, l.z}, s.volumes[i], s.sunkPositions, gathered);
         total += s.volumeCounts[i];
     }
     return total;

@@ -32,6 +32,7 @@ struct ShadowPassState : SubsystemRecord {
     std::int32_t quadWidth = 0, quadHeight = 0;  // the screen size the quad was filled for
     std::array<std::vector<Vec3>, kObjectSlotCount> volumes;  // size = room; volumeCounts = used
     std::array<std::int32_t, kObjectSlotCount> volumeCounts{};
+    std::vector<Vec3> sunkPositions;  // an animated model's corners, sunk along their normals, while it is built
     bool flatDirectionSaid = false;
 
     ShadowPassState() = default;
