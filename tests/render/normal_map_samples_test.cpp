@@ -1,5 +1,5 @@
 // Shading types 5 and 6 on the recording device: each showcase loads at its first draw and draws from
-// the next, with the values the Part's effects are given; a missing file says so once.
+// the next, with the values their effects are given; a missing file says so once.
 #include <gtest/gtest.h>
 
 #include <cmath>
