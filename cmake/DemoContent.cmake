@@ -19,7 +19,7 @@ set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.
     ${QV_BIN_DIR}/Data/Bump/normal.bmp ${QV_BIN_DIR}/Data/Bump/t-pot.bmp
     ${QV_BIN_DIR}/Data/BumpGround/BumpGround.x ${QV_BIN_DIR}/Data/BumpGround/BumpGround.jpg
     ${QV_BIN_DIR}/Data/BumpGround/BumpGroundNormal.tga
-    ${QV_BIN_DIR}/Data/Demo/ball.zkp ${QV_BIN_DIR}/Data/Demo/ground.zkp ${QV_BIN_DIR}/Data/Demo/height.zki
+    ${QV_BIN_DIR}/Data/Demo/stage.zkp ${QV_BIN_DIR}/Data/Demo/ball.zkp ${QV_BIN_DIR}/Data/Demo/ground.zkp ${QV_BIN_DIR}/Data/Demo/height.zki
     ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb ${QV_BIN_DIR}/StartData/Start.ZKA
     ${QV_BIN_DIR}/Data/System/Bone.fx ${QV_BIN_DIR}/ScriptDemo/System/Bone.fx
     ${QV_BIN_DIR}/ShowcaseDemo/Program.ZKS ${QV_BIN_DIR}/ShowcaseDemo/Bump/Bump.fx)

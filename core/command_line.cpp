@@ -40,6 +40,9 @@ std::string usageText() {
            "                      --no-stencil-shadows leaves them off\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
+           "  --effects           draw through the effect path (System/HLSL_3D.fx, HLSL_2D.fx: shadow map,\n"
+           "                      depth of field, bloom); else effects = on in the settings file\n"
+           "  --no-bloom          the effect path without its bloom pass (else bloom = off in the settings file)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -81,9 +84,17 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
                 parsed.error = "--data needs a folder name, not ''";
                 return parsed;
             }
-            parsed.options.dataDir = value;
+            // The engine changes into the data folder and names files under it by its path: a relative
+            // name is taken from where the program was started, once.
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(value, ec);
+            parsed.options.dataDir = ec ? value : folder.lexically_normal().string();
         } else if (a == "--stencil-shadows" || a == "--no-stencil-shadows") {
             parsed.options.stencilShadows = a == "--stencil-shadows" ? 1 : 0;
+        } else if (a == "--effects") {
+            parsed.options.effects = 1;
+        } else if (a == "--no-bloom") {
+            parsed.options.bloom = 0;
         } else if (a == "--mute") {
             parsed.options.mute = true;
         } else if (a == "--audio-out") {

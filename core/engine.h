@@ -28,6 +28,10 @@ struct RuntimeOptions {
     // Stencil shadow volumes (draw style 30): 1 on, 0 off from the command line; -1 takes the settings
     // file's "stencil-shadows", off when it says nothing.
     int stencilShadows = -1;
+    // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
+    // and bloom on when absent). Fixed before initialisation.
+    int effects = -1;
+    int bloom = -1;
 };
 
 class Engine : public EngineContext {
@@ -91,6 +95,8 @@ private:
     void sizeWindowToFourByThree();
     void closeWindow();
     void beginStartUp();
+    // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
+    bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.

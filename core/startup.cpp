@@ -46,13 +46,20 @@ int shaderLevelOf(const gfx::Caps& caps, bool& shadowCapable) {
 
 }  // namespace
 
+bool Engine::renderSwitch(int option, const char* key, bool fallback) {
+    if (option >= 0) return option != 0;
+    const std::string value = userSetting(key);
+    if (value.empty()) return fallback;
+    if (const std::optional<bool> on = switchValue(value)) return *on;
+    notice("settings: %s = %s is neither on nor off; %s stays %s", key, value.c_str(), key, fallback ? "on" : "off");
+    return fallback;
+}
+
 bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
-    std::string badStencil;
-    st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", &badStencil);
-    if (!badStencil.empty()) notice("stencil-shadows = %s in the settings file means neither on nor off; left off", badStencil.c_str());
+    st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
     // The window and the device from the enumerated settings; the framework has said why it failed.
     if (!createWindowAndDevice(*this)) return false;
 
@@ -72,6 +79,9 @@ bool Engine::initialise(const std::string& programPath) {
     log("PixelShader  %d", static_cast<int>((caps.pixelShaderVersion >> 8) & 0xFF));
 
     st.movieState = MovieIdle;
+    st.useEffects = renderSwitch(options_.effects, "effects", false);
+    st.useBloom = st.useEffects && renderSwitch(options_.bloom, "bloom", true);
+    if (st.useEffects) log("effect path on, bloom %s", st.useBloom ? "on" : "off");
     st.ambient = {0.125f, 0.125f, 0.125f};
     st.textSettings.scale = 1.0f;
     st.clearColour = {0, 0, 0};

@@ -48,21 +48,12 @@ std::string userSetting(const std::string& key) {
     return settingValue(text.str(), key);
 }
 
-bool parseSwitchValue(const std::string& value, bool& on) {
+std::optional<bool> switchValue(const std::string& value) {
     std::string v;
-    for (char c : value) v.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    if (v == "on" || v == "yes" || v == "true" || v == "1") return on = true, true;
-    if (v == "off" || v == "no" || v == "false" || v == "0") return on = false, true;
-    return false;
-}
-
-bool renderSwitch(int commandLineChoice, const std::string& key, std::string* badValue) {
-    if (commandLineChoice == 0 || commandLineChoice == 1) return commandLineChoice == 1;
-    const std::string value = userSetting(key);
-    bool on = false;
-    if (value.empty() || parseSwitchValue(value, on)) return on;
-    if (badValue) *badValue = value;
-    return false;
+    for (char c : value) v += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (v == "on" || v == "1" || v == "true" || v == "yes") return true;
+    if (v == "off" || v == "0" || v == "false" || v == "no") return false;
+    return std::nullopt;
 }
 
 bool isOpenableWebAddress(const std::string& address) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "render/bone_effect_state.h"
-#include "render/effect_slots.h"
 #include "render/curved_triangles.h"
+#include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -55,7 +55,6 @@ struct RendererState : SubsystemRecord {
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;
     bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
-    bool effectPathNoticed = false;  // the effect path, not built yet, has said so
 
     // Text font: the scale it was made for, whether it exists (a device reset drops it).
     float fontScale = 0.0f;

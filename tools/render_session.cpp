@@ -71,7 +71,9 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.fixedStepMs = options.stepMs;
     runtime.movie = options.movie;
     runtime.startFrame = options.startFrame;
-    runtime.stencilShadows = options.stencilShadows;
+    runtime.effects = options.effects ? 1 : 0;
+    runtime.bloom = options.bloom ? 1 : 0;
+    runtime.stencilShadows = options.stencilShadows ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

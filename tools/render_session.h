@@ -24,7 +24,10 @@ struct RenderSessionOptions {
     // false keeps the engine's own camera.
     bool frameModel = false;
     std::string view = "front";
-    int stencilShadows = -1;  // 1 / 0: stencil shadow volumes on / off; -1 as the settings file says
+    // The effect path and its bloom (a session never reads the user's settings file).
+    bool effects = false;
+    bool bloom = true;
+    bool stencilShadows = false;  // stencil shadow volumes
 };
 
 class RenderSession {

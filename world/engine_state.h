@@ -101,6 +101,8 @@ struct EngineState {
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The effect path's render targets and clocks.
+    std::unique_ptr<SubsystemRecord> effectPath;
     // The sound-effect device, the movie's sounds and both music players.
     std::unique_ptr<SubsystemRecord> audio;
     // The display device framework: settings, pause counter, lost flag.

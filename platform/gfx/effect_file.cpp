@@ -103,7 +103,8 @@ std::string_view trim(std::string_view s) {
 
 // The words of a line outside the code blocks, up to a "//" comment.
 struct Words {
-    std::string_view word[16];
+    static constexpr int kMax = 24;  // a matrix's start value takes 20
+    std::string_view word[kMax];
     int count = 0;
     bool tooMany = false;
 };
@@ -117,7 +118,7 @@ Words split(std::string_view line) {
         if (line.compare(i, 2, "//") == 0) break;
         std::size_t j = i;
         while (j < line.size() && !isSpace(line[j]) && line.compare(j, 2, "//") != 0) ++j;
-        if (w.count == 16) {
+        if (w.count == Words::kMax) {
             w.tooMany = true;
             break;
         }

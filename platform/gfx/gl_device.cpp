@@ -357,13 +357,6 @@ public:
         glVertexAttrib4f(kAttribIndices, 0, 0, 0, 0);
         glVertexAttrib4f(kAttribTex0, 0, 0, 0, 1);
         glVertexAttrib4f(kAttribTex1, 0, 0, 0, 1);
-        // What a stage or texture parameter without a texture reads in an effect pass: opaque white.
-        glGenTextures(1, &white_);
-        glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
-        glBindTexture(GL_TEXTURE_2D, white_);
-        const std::uint32_t whiteTexel = 0xFFFFFFFFu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &whiteTexel);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight())) {
             if (error) *error = "the back buffer framebuffer is incomplete";
             return false;
@@ -1267,6 +1260,19 @@ private:
         return 0;
     }
 
+    // What a stage or texture parameter without a texture reads in an effect pass: opaque white. Made
+    // by the first effect draw, so a device that runs no effect makes nothing for them.
+    GLuint whiteTexture() {
+        if (white_) return white_;
+        glGenTextures(1, &white_);
+        glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        const std::uint32_t whiteTexel = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &whiteTexel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return white_;
+    }
+
     // A draw inside an effect pass: the pass's program with its values, the stage textures on units 0
     // and 1, the texture parameters on their own units; the raster state is the device's as always.
     bool prepareEffectPass() {
@@ -1280,7 +1286,7 @@ private:
         applyRaster();
         for (int s = 0; s < 2; ++s) {
             GlTexture* t = stageTexture(s);
-            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : white_;
+            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : whiteTexture();
             if (shadow_.texture[s] != name) {
                 glActiveTexture(GL_TEXTURE0 + GLenum(s));
                 glBindTexture(GL_TEXTURE_2D, name);
@@ -1291,7 +1297,7 @@ private:
         const std::size_t textures = std::min<std::size_t>(values->textures.size(), p->samplers.size());
         for (std::size_t i = 0; i < textures && i < kMaxEffectTextureUnits; ++i) {
             auto* t = dynamic_cast<GlTexture*>(values->textures[i]);
-            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : white_;
+            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : whiteTexture();
             glActiveTexture(GL_TEXTURE0 + kFirstEffectTextureUnit + GLenum(i));
             glBindTexture(GL_TEXTURE_2D, name);
             glBindSampler(kFirstEffectTextureUnit + GLuint(i), p->samplers[i]);

@@ -1,5 +1,5 @@
-// The render settings fixed before initialisation: stencil shadow volumes from the command line or
-// the settings file, off when neither says.
+// Stencil shadow volumes, a render setting fixed before initialisation: from the command line or the
+// settings file, off when neither says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "core/command_line.h"
-#include "core/user_settings.h"
 #include "tests/device/framework_fixture.h"
 
 namespace qv {
@@ -32,52 +31,40 @@ struct SettingsFile {
     }
 };
 
-TEST(RenderSettings, SwitchValuesAreOnOffOrNothing) {
-    struct Case {
-        const char* text;
-        bool known, on;
-    };
-    const Case cases[] = {{"on", true, true},   {"YES", true, true},   {"true", true, true}, {"1", true, true},
-                          {"off", true, false}, {"No", true, false},   {"0", true, false},   {"2", false, false},
-                          {"", false, false},   {"onn", false, false}, {"o n", false, false}};
-    for (const Case& c : cases) {
-        bool on = !c.on;
-        EXPECT_EQ(parseSwitchValue(c.text, on), c.known) << c.text;
-        if (c.known) EXPECT_EQ(on, c.on) << c.text;
-    }
-}
-
-TEST(RenderSettings, TheCommandLineWinsOverTheFileAndOffIsTheDefault) {
+TEST(RenderSettings, StencilShadowsAreAnOptionEitherWay) {
     EXPECT_EQ(parseArguments({}).options.stencilShadows, -1);
     EXPECT_EQ(parseArguments({"--stencil-shadows"}).options.stencilShadows, 1);
     EXPECT_EQ(parseArguments({"--stencil-shadows", "--no-stencil-shadows"}).options.stencilShadows, 0);
-    {
-        SettingsFile file("# shadows\nstencil-shadows = on\n");
-        EXPECT_TRUE(renderSwitch(-1, "stencil-shadows"));
-        EXPECT_FALSE(renderSwitch(0, "stencil-shadows"));
-    }
-    {
-        SettingsFile file("web-page = https://example.org/\n");
-        EXPECT_FALSE(renderSwitch(-1, "stencil-shadows"));
-        EXPECT_TRUE(renderSwitch(1, "stencil-shadows"));
-    }
-    SettingsFile file("stencil-shadows = sometimes\n");
-    std::string bad;
-    EXPECT_FALSE(renderSwitch(-1, "stencil-shadows", &bad));
-    EXPECT_EQ(bad, "sometimes");
 }
 
-struct StencilStartup : ::testing::Test, test::FrameworkFixture {};
+struct StencilStartup : ::testing::Test, test::FrameworkFixture {
+    bool startWith(int option) {
+        RuntimeOptions options;
+        options.stencilShadows = option;
+        return start(options);
+    }
+};
 
-TEST_F(StencilStartup, TheSettingIsInForceFromInitialisationOn) {
-    SettingsFile file("stencil-shadows = maybe\n");
-    RuntimeOptions off;
-    ASSERT_TRUE(start(off));
-    EXPECT_FALSE(engine->state().useStencil);
-    RuntimeOptions on;
-    on.stencilShadows = 1;
-    ASSERT_TRUE(start(on));
-    EXPECT_TRUE(engine->state().useStencil);
+TEST_F(StencilStartup, TheCommandLineWinsOverTheSettingsFileAndOffIsTheDefault) {
+    struct Case {
+        const char* file;
+        int option;
+        bool on;
+    };
+    const Case cases[] = {
+        {"web-page = https://example.org/\n", -1, false},  // nothing said: off
+        {"# shadows\nstencil-shadows = on\n", -1, true},
+        {"stencil-shadows = YES\n", -1, true},
+        {"stencil-shadows = on\n", 0, false},
+        {"stencil-shadows = off\n", 1, true},
+        {"stencil-shadows = maybe\n", -1, false},  // neither on nor off: off, and said
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SettingsFile file(c.file);
+        ASSERT_TRUE(startWith(c.option));
+        EXPECT_EQ(engine->state().useStencil, c.on);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ parameter texture Picture filter=point address=clamp
 parameter float4x4 Bones[4]
 parameter float Scale = 2.5
 parameter bool UsePicture = TRUE
+parameter float4x4 Start = 2 0 0 0 0 2 0 0 0 0 2 0 1 2 3 1
 
 common
 vec4 tinted(vec4 c) { return c * Tint; }
@@ -78,7 +79,7 @@ TEST(EffectFile, AWellFormedFileReadsBackWhatItDeclares) {
     EffectFile f;
     EffectError error;
     ASSERT_TRUE(readEffectFile(kTinted, "tinted.fx", f, &error)) << error.text;
-    ASSERT_EQ(f.parameters.size(), 5u);
+    ASSERT_EQ(f.parameters.size(), 6u);
     EXPECT_EQ(f.parameters[0].type, ParameterType::Vector);
     EXPECT_EQ(f.parameters[0].initial, (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(f.parameters[1].type, ParameterType::Texture);
@@ -86,6 +87,8 @@ TEST(EffectFile, AWellFormedFileReadsBackWhatItDeclares) {
     EXPECT_EQ(f.parameters[1].sampler.addressU, std::uint32_t(AddressClamp));
     EXPECT_EQ(f.parameters[2].elements, 4u);
     EXPECT_EQ(f.parameters[4].initial, (std::vector<float>{1}));
+    ASSERT_EQ(f.parameters[5].initial.size(), 16u);
+    EXPECT_EQ(f.parameters[5].initial[13], 2.0f);
     ASSERT_EQ(f.techniques.size(), 2u);
     ASSERT_EQ(f.techniques[1].passes.size(), 2u);
     EXPECT_EQ(f.techniques[1].passes[0].vertexBlock, -1);
@@ -95,7 +98,7 @@ TEST(EffectFile, AWellFormedFileReadsBackWhatItDeclares) {
     EXPECT_EQ(f.techniques[1].passes[1].states[1].value, std::uint32_t(CmpAlways));
     // Code keeps its lines, and knows where they were.
     ASSERT_EQ(f.blocks.size(), 3u);
-    EXPECT_EQ(f.blocks[0].firstLine, 10);
+    EXPECT_EQ(f.blocks[0].firstLine, 11);
     EXPECT_NE(f.blocks[2].code.find("qv_FragColor = tinted(t);"), std::string::npos);
 }
 
@@ -189,6 +192,10 @@ TEST_F(RecordedEffect, ParametersAreSetThroughTheirHandlesWithinTheirTypesAndBou
     EXPECT_FALSE(effect->SetFloat(tint, 1.0f));
     EXPECT_FALSE(effect->SetVector(ParameterHandle{}, Vec4{}));
     EXPECT_TRUE(effect->SetVector(tint, Vec4{0.5f, 0.25f, 1, 1}));
+    // A matrix starts as the identity, or as the file's start value.
+    ASSERT_EQ(effect->GetValue(effect->GetParameterByName("Start"), values, 64), 16u);
+    EXPECT_EQ(values[0], 2.0f);
+    EXPECT_EQ(values[13], 2.0f);
 
     const CallRecord* set = device.last("Effect.SetMatrixArray");
     ASSERT_NE(set, nullptr);
@@ -345,7 +352,7 @@ TEST_F(GlEffect, GlslThatDoesNotCompileGivesTheCompilerTextWithItsFileLine) {
     EXPECT_EQ(error.kind, EffectFailure::Compile);
     EXPECT_NE(error.text.find("broken.fx: technique Tinted pass P0"), std::string::npos) << error.text;
     EXPECT_NE(error.text.find("fragment"), std::string::npos) << error.text;
-    EXPECT_NE(error.text.find(":25("), std::string::npos) << error.text;  // the line in the file
+    EXPECT_NE(error.text.find(":26("), std::string::npos) << error.text;  // the line in the file
     dev->EndScene();
 }
 

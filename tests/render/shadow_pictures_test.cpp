@@ -86,7 +86,7 @@ fs::path shadowScene(const std::string& name, std::int32_t style, bool raised, b
 RenderSessionOptions sceneOptions(const fs::path& dir, bool stencil) {
     RenderSessionOptions options;
     options.dataDir = dir.string();
-    options.stencilShadows = stencil ? 1 : 0;
+    options.stencilShadows = stencil;
     return options;
 }
 

@@ -75,9 +75,8 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
-    for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
-          ShadingType::Displaced}) {
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs, ShadingType::EffectSkinned, ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
         m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
@@ -86,15 +85,6 @@ TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
         drawTwice();
     }
     EXPECT_TRUE(notices.lines.empty());
-}
-
-TEST_F(UnbuiltPathsTest, TheEffectPathSaysSoOncePerRun) {
-    quadModel();
-    st().renderFade = 1.0f;  // no fade overlay
-    st().useEffects = true;
-    for (int f = 0; f < 3; ++f) renderFrame(*engine);
-    EXPECT_EQ(noticesContaining("effect path"), 1);
-    EXPECT_EQ(device.count("DrawPrimitiveUP"), 3u);  // drawn with the fixed-function path meanwhile
 }
 
 TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {

@@ -72,6 +72,13 @@ ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
     return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
+// Item 0 of both movies, so object 0: the stage the effect path's light looks at.
+ZkvItemRecord stageItem() {
+    ZkvItemRecord r = item("舞台", MovieModel, {at(0)}, "Demo\\stage.zkp");
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
 ZkvItemRecord figureItem(std::vector<MovieKey> keys, const char* file = "Demo\\figure.zkp", std::int32_t style = 0) {
     ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), file);
     r.style = r.trailerStyle = style;
@@ -142,7 +149,7 @@ ZkvFile openingMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 480;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     f.items.push_back(item("カメラ", MovieCamera,
                            {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
                             camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
@@ -156,6 +163,7 @@ ZkvFile openingMovie() {
     // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
     f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -172,7 +180,7 @@ ZkvFile sceneMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 360;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     std::vector<MovieKey> orbit, walk;
     for (int k = 0; k <= 8; ++k) {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
@@ -192,7 +200,8 @@ ZkvFile sceneMovie() {
     f.items.push_back(modelItem("球", "Demo\\ball.zkp",
                                 {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
                                  standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
-    // Items 8 to 11: the floor; outside the figure's circle a box in a blob shadow, a box tilted within
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    // Items 9 to 12: the floor; outside the figure's circle a box in a blob shadow, a box tilted within
     // its model turning over its flattened shadow, and a box casting a stencil volume (drawn with stencil
     // shadows on).
     auto around = [](float degrees, float radius, int axis) {

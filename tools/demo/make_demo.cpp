@@ -11,6 +11,7 @@
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
+#include "tools/demo/demo_stage.h"
 #include "tools/demo_shapes.h"
 #include "platform/gfx/jpeg_file.h"
 #include "platform/gfx/png_file.h"
@@ -54,6 +55,16 @@ bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
     const qv::Result written = qv::writeZkpFile(model, 2006000, path.string());
     if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
     return written.ok();
+}
+
+// The stage of the demo movie and its texture under data/Demo.
+bool writeStage(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto texels = qv::demo::stageTexture(w, h);
+    if (!writeFile(data / "Demo" / "stage.zki", qv::writeZki(w, h, texels))) return false;
+    auto stage = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildStage(*stage, "Demo\\stage.zki");
+    return writeModel(*stage, data / "Demo" / "stage.zkp");
 }
 
 // The curved ball and the raised ground of the scene, with the ground's height map and colours.
@@ -121,6 +132,7 @@ bool writeShowcases(const std::filesystem::path& data) {
 }
 
 bool writeMovie(const std::filesystem::path& data) {
+    if (!writeStage(data)) return false;
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
     return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
