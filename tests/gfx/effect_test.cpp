@@ -343,6 +343,38 @@ TEST_F(GlEffect, APassDrawsWithItsProgramAndParameters) {
     e->Release();
 }
 
+TEST_F(GlEffect, ATextureParameterDrawnIntoReadsAsWhite) {
+    EffectError error;
+    Effect* e = CreateEffectFromText(*dev, kTinted, "tinted.fx", &error);
+    ASSERT_NE(e, nullptr) << error.text;
+    Texture* target = dev->CreateTexture(64, 64, 1, Format::A8R8G8B8, true);
+    ASSERT_NE(target, nullptr);
+    Surface* surface = target->GetSurfaceLevel(0);
+    Surface* back = dev->GetRenderTarget(0);
+    dev->SetRenderTarget(0, surface);
+    dev->Clear(ClearTarget, argb(255, 0, 0, 255), 1.0f, 0);
+    // The pass reads the target it draws into: white, tinted red, instead of an undefined feedback.
+    e->SetTexture(e->GetParameterByName("Picture"), target);
+    e->SetVector(e->GetParameterByName("Tint"), Vec4{1, 0, 0, 1});
+    e->Begin(nullptr, 0);
+    e->BeginPass(0);
+    quad(0, 0, 32, 64);
+    e->EndPass();
+    e->End();
+    // The target on the back buffer, through the fixed-function program.
+    dev->SetRenderTarget(0, back);
+    dev->SetTexture(0, target);
+    quad(0, 0, 64, 64);
+    dev->SetTexture(0, nullptr);
+    finish();
+    EXPECT_TRUE(near(16, 32, {255, 0, 0}));
+    EXPECT_TRUE(near(48, 32, {0, 0, 255}));
+    back->Release();
+    surface->Release();
+    target->Release();
+    e->Release();
+}
+
 TEST_F(GlEffect, GlslThatDoesNotCompileGivesTheCompilerTextWithItsFileLine) {
     std::string broken = kTinted;
     const std::string good = "    qv_FragColor = tinted(t);";
