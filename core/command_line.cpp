@@ -36,6 +36,8 @@ std::string usageText() {
            "  --start-frame N     start the movie at frame N\n"
            "  --web-page URL      the page the menu's download command opens (else web-page in\n"
            "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --stencil-shadows   draw stencil shadow volumes (else stencil-shadows = on in the settings file);\n"
+           "                      --no-stencil-shadows leaves them off\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --inspector         start with the inspector open (Ctrl+F12 opens and closes it)\n"
@@ -90,6 +92,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             std::error_code ec;
             const std::filesystem::path folder = std::filesystem::absolute(value, ec);
             parsed.options.dataDir = ec ? value : folder.lexically_normal().string();
+        } else if (a == "--stencil-shadows" || a == "--no-stencil-shadows") {
+            parsed.options.stencilShadows = a == "--stencil-shadows" ? 1 : 0;
         } else if (a == "--effects") {
             parsed.options.effects = 1;
         } else if (a == "--no-bloom") {

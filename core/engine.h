@@ -29,6 +29,9 @@ struct RuntimeOptions {
     std::string recordInput;    // write every window message with its pass to this file
     std::string replayInput;    // play the messages of this file at their passes instead of the user's
     bool inspector = false;     // start with the inspector open (Ctrl+F12 opens and closes it)
+    // Stencil shadow volumes (draw style 30): 1 on, 0 off from the command line; -1 takes the settings
+    // file's "stencil-shadows", off when it says nothing.
+    int stencilShadows = -1;
     // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
     // and bloom on when absent). Fixed before initialisation.
     int effects = -1;

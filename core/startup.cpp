@@ -59,6 +59,7 @@ bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
+    st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
     // The window and the device from the enumerated settings; the framework has said why it failed.
     if (!createWindowAndDevice(*this)) return false;
 

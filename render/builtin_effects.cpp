@@ -1,6 +1,7 @@
 #include "render/builtin_effects.h"
 
 #include "render/effect_slots.h"
+#include "render/showcase_effects.h"
 
 namespace qv {
 
@@ -49,6 +50,7 @@ end
 std::string_view builtInEffectText(int slot) {
     switch (slot) {
         case kEffectSlotBone: return kBoneEffectText;
+        case kEffectSlotBumpGround: return kBumpGroundEffectText;
         default: return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "render/effect_slots.h"
 #include "render/effect_targets.h"
+#include "render/normal_map_samples.h"
 #include "render/text_font.h"
 
 namespace qv {
@@ -10,6 +11,7 @@ void releaseRendererDeviceObjects(EngineContext& engine) {
     releaseTextFont(engine);
     releaseEffects(engine);
     releaseEffectTargets(engine);
+    releaseNormalMapSampleEffects(engine);
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "platform/gfx/device.h"
 #include "render/curved_triangles.h"
 #include "render/effect_skinned_drawing.h"
+#include "render/normal_map_samples.h"
 #include "render/renderer_state.h"
 #include "render/unbuilt_passes.h"
 #include "render/vertex_formats.h"
@@ -531,16 +532,8 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
             if (!drawEffectSkinned(engine, *device, o, m))  // bones beyond Bone.fx: skinned and drawn as type 0
                 drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, animated);
             break;
-        case ShadingType::NormalMapTeapot:
-            // The type draws an engine-wide teapot in place of the model, and nothing when it cannot.
-            sayUnbuilt(engine, m, UnbuiltNormalMapTeapot,
-                       "shading type 5 (the normal-mapped teapot of the Bump folder) is not built yet; nothing is drawn");
-            break;
-        case ShadingType::NormalMapGround:
-            sayUnbuilt(engine, m, UnbuiltNormalMapGround,
-                       "shading type 6 (the normal-mapped ground of the BumpGround folder) is not built yet; nothing is "
-                       "drawn");
-            break;
+        case ShadingType::NormalMapTeapot: drawNormalMapTeapot(engine); break;
+        case ShadingType::NormalMapGround: drawNormalMapGround(engine); break;
         case ShadingType::Displaced:
             // The displaced copy of the model's own slot; nothing until its build has made one.
             if (const ModelSlot* copy = displacedModelOf(st, m))

@@ -11,6 +11,8 @@
 #include "render/picture_items.h"
 #include "render/video_frame.h"
 #include "render/renderer_state.h"
+#include "render/shadow_passes.h"
+#include "render/simple_pass.h"
 #include "render/text_font.h"
 #include "render/unbuilt_passes.h"
 
@@ -112,8 +114,10 @@ int renderFrame(EngineContext& engine) {
 
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     drawObjects(engine);
-    // Blob, flattened and stencil shadows and the simple pass join here; until then they say so.
-    noticeUnbuiltPasses(engine);
+    drawBlobShadows(engine);
+    drawFlattenedShadows(engine);
+    drawShadowVolumes(engine);
+    drawSimplePass(engine);
 
     device->SetTransform(gfx::TransformState::World, Matrix::identity());
     device->SetTexture(0, nullptr);

@@ -3,6 +3,7 @@
 // and its glyph atlas. Made on first use; memory follows content.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/bone_effect_state.h"
@@ -65,6 +66,11 @@ struct RendererState : SubsystemRecord {
     BoneEffectState boneEffect;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
+
+    // The shadow passes' texture, quad and volume arrays (render/shadow_passes.h), made on first use.
+    std::unique_ptr<SubsystemRecord> shadowPasses;
+    // The two normal-map showcases of shading types 5 and 6 (render/normal_map_samples.h).
+    std::unique_ptr<SubsystemRecord> normalMapSamples;
 };
 
 // The renderer's state, made on first use.

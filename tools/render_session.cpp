@@ -83,6 +83,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.inspector = options.inspector;
     runtime.effects = options.effects ? 1 : 0;
     runtime.bloom = options.bloom ? 1 : 0;
+    runtime.stencilShadows = options.stencilShadows ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

@@ -29,6 +29,7 @@ struct RenderSessionOptions {
     // The effect path and its bloom (a session never reads the user's settings file).
     bool effects = false;
     bool bloom = true;
+    bool stencilShadows = false;  // stencil shadow volumes
 };
 
 class RenderSession {

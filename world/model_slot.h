@@ -201,12 +201,6 @@ struct ModelSlot {
 // Draw paths a model may ask for that are not built yet; each is said once per model.
 enum UnbuiltPath : std::uint32_t {
     UnbuiltShadingType = 1u << 0,  // a value that names no shading type
-    UnbuiltNormalMapTeapot = 1u << 3,
-    UnbuiltNormalMapGround = 1u << 4,
-    UnbuiltBlobShadow = 1u << 7,
-    UnbuiltFlatShadow = 1u << 8,
-    UnbuiltShadowVolume = 1u << 9,
-    UnbuiltSimplePass = 1u << 10,
 };
 
 // True the first time `model` meets `path`; the caller says so then, and not again for this model.
