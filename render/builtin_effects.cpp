@@ -49,6 +49,8 @@ end
 
 std::string_view builtInEffectText(int slot) {
     switch (slot) {
+        case kEffectSlot2D: return kEffect2DText;
+        case kEffectSlot3D: return kEffect3DText;
         case kEffectSlotBone: return kBoneEffectText;
         case kEffectSlotBumpGround: return kBumpGroundEffectText;
         default: return {};

@@ -7,4 +7,8 @@ namespace qv {
 // System/Bone.fx: technique "BoneRender" over the shading-type-4 vertex layout.
 extern const std::string_view kBoneEffectText;
 
+// System\HLSL_2D.fx and System/HLSL_3D.fx, the effect path's files as the runtime ships them.
+extern const std::string_view kEffect2DText;
+extern const std::string_view kEffect3DText;
+
 }  // namespace qv

@@ -323,6 +323,29 @@ TEST_F(BrokenEffectTest, ABrokenHlsl3DShowsItsBoxOncePerReleaseAndTheFrameIsFixe
     EXPECT_EQ(messages.shown.size(), 2u);
 }
 
+// Old content's System folder holds the original's HLSL files: the runtime's own texts stand in for
+// them, without a box, and the frame goes through the whole path as with our own files.
+TEST_F(EffectPathTest, HlslCopiesFromOldContentAreReplacedByTheBuiltInEffects) {
+    for (int f = 0; f < 2; ++f) renderFrame(*engine);
+    const std::vector<std::string> ownFiles = script();
+    ASSERT_FALSE(ownFiles.empty());
+
+    const std::filesystem::path data = test::makeTempFolder("effect-path-hlsl");
+    const std::string hlsl = "float4x4 WVProj;\ntechnique ShadowMapTex { pass P0 { VertexShader = compile vs_2_0 VS(); } }\n";
+    test::writeFile(data / "System" / "HLSL_3D.fx", hlsl);
+    test::writeFile(data / "System" / "HLSL_2D.fx", hlsl);
+    device.clearCalls();
+    releaseEffects(*engine);
+    st().dataFolder = data.string();
+    for (int f = 0; f < 2; ++f) renderFrame(*engine);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(script(), ownFiles);
+    for (int slot : {kEffectSlot2D, kEffectSlot3D}) {
+        ASSERT_NE(effectSlot(*engine, slot), nullptr);
+        EXPECT_TRUE(effectSlot(*engine, slot)->builtIn) << slot;
+    }
+}
+
 TEST_F(EffectPathTest, WithThePathOffNothingOfItRuns) {
     st().useEffects = false;
     for (int f = 0; f < 2; ++f) renderFrame(*engine);
