@@ -64,6 +64,7 @@ bool copyModel(EngineContext& engine, int source, int destination) {
         if (!st.modelRuntimes[destination]) st.modelRuntimes[destination] = std::make_unique<ModelRuntime>();
     }
     ModelSlot& d = *st.modelSlots[destination];
+    ++d.geometryRevision;  // its arrays take new contents in place
     d.version = s->version;
     d.fileName = s->fileName;
     d.positionCount = s->positionCount;

@@ -3,6 +3,7 @@
 // and its glyph atlas. Made on first use; memory follows content.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/vertex_formats.h"
@@ -42,9 +43,18 @@ struct VideoTexture {
     ~VideoTexture();
 };
 
+struct ModelExpansion;
+
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
+    // Expanded faces of the shading-type-0 models, kept per model slot (and once more for the lifted
+    // object 252) while the model and its groups stay as they were.
+    std::array<std::unique_ptr<ModelExpansion>, 2 * kModelSlotCount> expansions;
+    std::uint32_t nextExpansionStamp = 1;
+
+    RendererState();
+    ~RendererState() override;
 
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;

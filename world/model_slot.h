@@ -192,6 +192,11 @@ struct ModelSlot {
 
     // Room the pools may grow to: the full capacity for full-capacity records, else what the loader sized.
     bool fullCapacity = false;
+    // Counted up by whatever changes the faces or pools in place (same arrays, new contents), so that
+    // what was drawn from them and kept is made again.
+    std::uint32_t geometryRevision = 0;
+    // The renderer's mark on a record whose expanded faces it keeps; a new record has none (0).
+    std::uint32_t expansionStamp = 0;
     // The draw paths not built yet that this model has already said it lacks (UnbuiltPath bits).
     std::uint32_t reportedUnbuilt = 0;
 
