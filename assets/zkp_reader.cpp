@@ -81,7 +81,8 @@ private:
         return fail(text, value > capacity ? FailureKind::TooLarge : FailureKind::BadFormat);
     }
     // A name for a 256-byte field.
-    bool name(Text256& out, const char* what) {
+    template <typename Name>
+    bool name(Name& out, const char* what) {
         const std::int32_t n = in_.i32();
         if (!ended(what)) return false;
         if (n < 0 || n > 255) {

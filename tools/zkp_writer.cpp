@@ -1,7 +1,9 @@
 #include "tools/zkp_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
@@ -11,23 +13,41 @@ namespace qv {
 
 namespace {
 
+// The file's bytes, built in one buffer: every value goes in as one append of its little-endian bytes,
+// and pools of floats as one append of the whole pool.
 class Out {
 public:
     std::string bytes;
     void raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
     void u8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
     void u16(std::uint32_t v) {
-        u8(v & 0xFF);
-        u8((v >> 8) & 0xFF);
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+        bytes.append(b, 2);
     }
     void i32(std::int64_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) u8((u >> (8 * i)) & 0xFF);
+        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+        bytes.append(b, 4);
     }
     void f32(float f) {
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
         i32(u);
+    }
+    // Records of floats only, stored as they lie in memory on a little-endian machine.
+    template <typename T>
+    void floatRecords(const T* records, std::size_t n) {
+        static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+        if constexpr (std::endian::native == std::endian::little) {
+            raw(records, n * sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                float f[sizeof(T) / 4];
+                std::memcpy(f, &records[i], sizeof(T));
+                for (float v : f) f32(v);
+            }
+        }
     }
     void text(std::string_view s) {
         i32(static_cast<std::int64_t>(s.size()));
@@ -59,6 +79,11 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
                               "; this model has " + std::to_string(count));
     }
     Out o;
+    // Room for the pools and faces at once; the rest is small.
+    o.bytes.reserve(64 + static_cast<std::size_t>(std::max(m.positionCount, 0)) * 24 +
+                    static_cast<std::size_t>(std::max(m.normalCount, 0)) * 12 +
+                    static_cast<std::size_t>(std::max(m.colourCount, 0)) * 16 +
+                    static_cast<std::size_t>(std::max(m.uvCount, 0)) * 8 + m.faces.size() * 73);
     o.raw("ZKP", 3);
     o.i32(version);
     const std::int32_t counts[4] = {m.positionCount, m.normalCount, m.colourCount, m.uvCount};
@@ -66,16 +91,10 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
     auto upTo = [](std::int32_t count, std::size_t stored) {
         return static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(stored)));
     };
-    for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
-        o.f32(m.positions[i].x), o.f32(m.positions[i].y), o.f32(m.positions[i].z);
-    }
-    for (std::size_t i = 0; i < upTo(m.normalCount, m.normals.size()); ++i) {
-        o.f32(m.normals[i].x), o.f32(m.normals[i].y), o.f32(m.normals[i].z);
-    }
-    for (std::size_t i = 0; i < upTo(m.colourCount, m.colours.size()); ++i) {
-        o.f32(m.colours[i].x), o.f32(m.colours[i].y), o.f32(m.colours[i].z), o.f32(m.colours[i].w);
-    }
-    for (std::size_t i = 0; i < upTo(m.uvCount, m.uvs.size()); ++i) o.f32(m.uvs[i].x), o.f32(m.uvs[i].y);
+    o.floatRecords(m.positions.data(), upTo(m.positionCount, m.positions.size()));
+    o.floatRecords(m.normals.data(), upTo(m.normalCount, m.normals.size()));
+    o.floatRecords(m.colours.data(), upTo(m.colourCount, m.colours.size()));
+    o.floatRecords(m.uvs.data(), upTo(m.uvCount, m.uvs.size()));
     for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
         const VertexWeight w = i < m.weights.size() ? m.weights[i] : VertexWeight{};
         o.u16(w.primaryBone), o.u16(w.secondaryBone), o.f32(w.primaryWeight), o.i32(w.autoBind);

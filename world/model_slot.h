@@ -56,8 +56,38 @@ struct TextureEntry {
     std::int32_t width = 0, height = 0;
 };
 
+// A group's name. A new record's groups are named "グループ n" when the name is first read, so making a
+// model does not format 128 names that it may never show.
+class GroupName {
+public:
+    void setDefault(int index) { defaultIndex_ = index; }
+    void assign(std::string_view s) {
+        text_.assign(s);
+        defaultIndex_ = -1;
+    }
+    GroupName& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
+    const Text256& text() const {
+        if (defaultIndex_ >= 0) makeDefault();
+        return text_;
+    }
+    const char* c_str() const { return text().c_str(); }
+    std::size_t size() const { return text().size(); }
+    bool empty() const { return text().empty(); }
+    std::string str() const { return text().str(); }
+    std::string_view view() const { return text().view(); }
+    bool operator==(std::string_view s) const { return view() == s; }
+
+private:
+    void makeDefault() const;
+    mutable Text256 text_;
+    mutable int defaultIndex_ = -1;
+};
+
 struct Group {
-    Text256 name;
+    GroupName name;
     std::int32_t textureIndex = 0;
     float colour[4] = {200, 200, 200, 255};
     DisplayMode displayMode = DisplayMode::Smooth;
