@@ -404,7 +404,7 @@ ExpansionKey expansionKeyOf(const EngineContext& engine, const ModelSlot& m, boo
     const std::int32_t counts[5] = {m.faceCount, m.positionCount, m.normalCount, m.colourCount, m.uvCount};
     for (int i = 0; i < 5; ++i) k.counts[i] = counts[i];
     k.geometryRevision = m.geometryRevision;
-    k.stamp = m.expansionStamp;
+    k.stamp = m.cacheStamp;
     k.vertexColours = m.vertexColours;
     k.groupCount = m.groupCount;
     k.maxVertices = const_cast<EngineContext&>(engine).state().maxVertices;
@@ -420,10 +420,7 @@ ModelExpansion* keptExpansion(EngineContext& engine, int o, ModelSlot& m, bool s
     if (m.slotIndex < 0 || m.slotIndex >= kModelSlotCount) return nullptr;
     RendererState& rs = rendererState(engine);
     const bool lifted = o == kLiftedObject;
-    if (m.expansionStamp == 0) {
-        m.expansionStamp = rs.nextExpansionStamp++;
-        if (rs.nextExpansionStamp == 0) rs.nextExpansionStamp = 1;
-    }
+    cacheStampOf(m, engine.state().nextCacheStamp);
     std::unique_ptr<ModelExpansion>& entry = rs.expansions[2 * m.slotIndex + (lifted ? 1 : 0)];
     const ExpansionKey key = expansionKeyOf(engine, m, skinned, lifted);
     const int groups = groupCountOf(m);

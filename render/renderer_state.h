@@ -51,7 +51,6 @@ struct RendererState : SubsystemRecord {
     // Expanded faces of the shading-type-0 models, kept per model slot (and once more for the lifted
     // object 252) while the model and its groups stay as they were.
     std::array<std::unique_ptr<ModelExpansion>, 2 * kModelSlotCount> expansions;
-    std::uint32_t nextExpansionStamp = 1;
 
     RendererState();
     ~RendererState() override;

@@ -98,6 +98,8 @@ struct EngineState {
     TextQueue textQueue;
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
+    // The next ModelSlot::cacheStamp to give (never 0).
+    std::uint32_t nextCacheStamp = 1;
     std::unique_ptr<SubsystemRecord> renderer;
     // The sound-effect device, the movie's sounds and both music players.
     std::unique_ptr<SubsystemRecord> audio;

@@ -225,8 +225,9 @@ struct ModelSlot {
     // Counted up by whatever changes the faces or pools in place (same arrays, new contents), so that
     // what was drawn from them and kept is made again.
     std::uint32_t geometryRevision = 0;
-    // The renderer's mark on a record whose expanded faces it keeps; a new record has none (0).
-    std::uint32_t expansionStamp = 0;
+    // The mark of a record from which something is kept between frames (expanded faces, the faces of
+    // each position), given from the engine's stamp counter; a new record has none (0).
+    std::uint32_t cacheStamp = 0;
     // The draw paths not built yet that this model has already said it lacks (UnbuiltPath bits).
     std::uint32_t reportedUnbuilt = 0;
 
@@ -247,6 +248,15 @@ enum UnbuiltPath : std::uint32_t {
     UnbuiltShadowVolume = 1u << 9,
     UnbuiltSimplePass = 1u << 10,
 };
+
+// The record's cache stamp, given from the engine's counter the first time it is asked for.
+inline std::uint32_t cacheStampOf(ModelSlot& model, std::uint32_t& nextStamp) {
+    if (model.cacheStamp == 0) {
+        model.cacheStamp = nextStamp++;
+        if (nextStamp == 0) nextStamp = 1;
+    }
+    return model.cacheStamp;
+}
 
 // True the first time `model` meets `path`; the caller says so then, and not again for this model.
 inline bool firstMeeting(ModelSlot& model, UnbuiltPath path) {
