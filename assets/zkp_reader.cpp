@@ -13,6 +13,7 @@
 #include "platform/bytes/byte_reader.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
+#include "world/unit_normals.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
@@ -298,32 +299,58 @@ private:
             if (((outside[0] | outside[1]) | (outside[2] | outside[3])) != 0) break;
             face.cornerCount = static_cast<std::uint8_t>(k);
             face.group = group;
-            if (in.positions && k >= 3) addFaceNormal(face, in.positions, in.sums);
             p += bytes;
         }
         in.p = p;
+        if (in.positions) addFaceNormals(out, f, in.positions, in.sums);
         return f;
     }
 
-    // The face normal (unit cross product of the first two edges; zero for a face without area) and its
-    // share of its corners' smooth normals, as computeNormals makes them, for a face whose positions
-    // are known to be in the pool.
-    static void addFaceNormal(Face& face, const Vec3* positions, NormalSumAt* sums) {
-        const Corner* c = face.corners.data();
-        const Vec3& p0 = positions[c[0].position];
-        const Vec3& p1 = positions[c[1].position];
-        const Vec3& p2 = positions[c[2].position];
-        const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-        const Vec3 b{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
-        const Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        face.normal = length > 0 ? Vec3{n.x / length, n.y / length, n.z / length} : Vec3{};
-        for (int k = 0; k < face.cornerCount; ++k) {
-            NormalSumAt& sum = sums[c[k].position];
-            sum.x += face.normal.x;
-            sum.y += face.normal.y;
-            sum.z += face.normal.z;
-            sum.count += 1.0f;
+    // The face normals of a block of decoded faces (unit cross products of the first two edges; zero for
+    // a face without area) and their shares of their corners' smooth normals, as computeNormals makes
+    // them, for faces whose positions are known to be in the pool. The unit lengths are made together.
+    static void addFaceNormals(Face* faces, std::size_t n, const Vec3* positions, NormalSumAt* sums) {
+        constexpr std::size_t kMost = 256;
+        float x[kMost], y[kMost], z[kMost];
+        std::uint32_t which[kMost];
+        for (std::size_t start = 0; start < n; start += kMost) {
+            const std::size_t end = std::min(n, start + kMost);
+            int count = 0;
+            for (std::size_t f = start; f < end; ++f) {
+                const Face& face = faces[f];
+                if (face.cornerCount < 3) continue;
+                const Corner* c = face.corners.data();
+                const Vec3& p0 = positions[c[0].position];
+                const Vec3& p1 = positions[c[1].position];
+                const Vec3& p2 = positions[c[2].position];
+                const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+                const Vec3 b{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+                x[count] = a.y * b.z - a.z * b.y;
+                y[count] = a.z * b.x - a.x * b.z;
+                z[count] = a.x * b.y - a.y * b.x;
+                which[count++] = static_cast<std::uint32_t>(f);
+            }
+            normaliseBatch(x, y, z, count);
+            for (int i = 0; i < count; ++i) {
+                Face& face = faces[which[i]];
+                face.normal = Vec3{x[i], y[i], z[i]};
+                // (x, y, z, 1) onto each corner's sum, one vector add where there is one.
+#if defined(__SSE2__)
+                const __m128 add = _mm_setr_ps(x[i], y[i], z[i], 1.0f);
+                for (int k = 0; k < face.cornerCount; ++k) {
+                    float* sum = &sums[face.corners[k].position].x;
+                    _mm_storeu_ps(sum, _mm_add_ps(_mm_loadu_ps(sum), add));
+                }
+#else
+                for (int k = 0; k < face.cornerCount; ++k) {
+                    NormalSumAt& sum = sums[face.corners[k].position];
+                    sum.x += x[i];
+                    sum.y += y[i];
+                    sum.z += z[i];
+                    sum.count += 1.0f;
+                }
+#endif
+            }
         }
     }
 

@@ -66,7 +66,7 @@ const std::string& smallProgram() {
 void Start(benchmark::State& state, std::vector<std::string> argv) {
     argv[0] = besideMe(argv[0].c_str());
     const std::vector<std::string> baseline = {besideMe("qv_version_baseline")};
-    const double base = medianOf(baseline, 21);
+    const double base = medianOf(baseline, 101);
     double total = 0;
     for (auto _ : state) {
         const double ms = runOnce(argv);
@@ -86,10 +86,10 @@ void Baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Baseline)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(Baseline)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(Start, small_version, std::vector<std::string>{"quorvane-tool", "--version"})
-    ->Unit(benchmark::kMillisecond)->Iterations(50);
+    ->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(Start, small_asm, std::vector<std::string>{"quorvane-tool", "asm", smallProgram(), "-o", "/dev/null"})
-    ->Unit(benchmark::kMillisecond)->Iterations(50);
+    ->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(Start, full_version, std::vector<std::string>{"quorvane-tool-full", "--version"})
-    ->Unit(benchmark::kMillisecond)->Iterations(50);
+    ->Unit(benchmark::kMillisecond)->Iterations(200);

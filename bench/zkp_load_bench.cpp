@@ -89,13 +89,14 @@ const std::string& benchFile() {
 // The plain read's time in ms, as a median of a few reads, for the ratios the benchmarks below print.
 double plainReadMs() {
     std::vector<double> t;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 25; ++i) {
         const auto start = std::chrono::steady_clock::now();
         std::string data;
         qv::readContentFile(benchFile(), data);
         benchmark::DoNotOptimize(data.data());
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    t.erase(t.begin(), t.begin() + 10);  // the first reads settle the allocator and the page cache
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
