@@ -411,6 +411,12 @@ bool skinModel(EngineContext& engine, int slot) {
 
 void skinModels(EngineContext& engine) {
     for (int slot = 0; slot < kModelSlotCount; ++slot) skinModel(engine, slot);
+    // The faces of each position kept for a slot whose model has gone are let go.
+    EngineState& st = engine.state();
+    if (!st.skinningScratch) return;
+    auto& kept = static_cast<SkinningScratch&>(*st.skinningScratch).positionFaces;
+    for (int slot = 0; slot < kModelSlotCount; ++slot)
+        if (kept[slot] && kept[slot]->model != st.modelSlots[slot].get()) kept[slot].reset();
 }
 
 }  // namespace qv
