@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "anim/displacement_build.h"
 #include "anim/model_pools.h"
 #include "world/context.h"
 #include "platform/gfx/device.h"
@@ -406,10 +407,8 @@ bool rebuildDeviceBuffers(EngineContext& engine, int slot) {
         case ShadingType::NormalMapTeapot:
         case ShadingType::NormalMapGround: break;  // the showcases bring their own meshes
         case ShadingType::Displaced:
-            // The displaced copy is not built yet: the model draws as type 0, as when its build fails.
-            if (firstMeeting(m, UnbuiltDisplacement))
-                engine.notice("model %d: shading type 7 (displacement mapping) is not built yet; drawn as type 0", slot);
-            m.shadingType = ShadingType::Expanded;
+            // Without its height map the model is drawn plainly.
+            if (!buildDisplacedModel(engine, slot)) m.shadingType = ShadingType::Expanded;
             break;
     }
     return true;

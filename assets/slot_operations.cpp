@@ -19,6 +19,7 @@ void releaseModel(EngineContext& engine, int slot) {
     auto& st = engine.state();
     st.modelSlots[slot].reset();
     st.modelRuntimes[slot].reset();  // releases its device objects
+    st.displacedModels[slot].reset();  // the displaced copy goes with its model
 }
 
 void releaseAllModels(EngineContext& engine) {
@@ -63,7 +64,13 @@ bool copyModel(EngineContext& engine, int source, int destination) {
         st.modelSlots[destination]->slotIndex = destination;
         if (!st.modelRuntimes[destination]) st.modelRuntimes[destination] = std::make_unique<ModelRuntime>();
     }
-    ModelSlot& d = *st.modelSlots[destination];
+    copyModelRecord(*s, *st.modelSlots[destination]);
+    return true;
+}
+
+void copyModelRecord(const ModelSlot& source, ModelSlot& d) {
+    const ModelSlot* s = &source;
+    if (s == &d) return;
     ++d.geometryRevision;  // its arrays take new contents in place
     d.version = s->version;
     d.fileName = s->fileName;
@@ -100,7 +107,6 @@ bool copyModel(EngineContext& engine, int source, int destination) {
     }
     d.boneKeyCapacity = s->boneKeyCapacity;
     d.motionCount = s->motionCount;
-    return true;
 }
 
 ModelSlot* modelAt(EngineContext& engine, int slot) {

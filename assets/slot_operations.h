@@ -14,6 +14,8 @@ void releaseModel(EngineContext& engine, int slot);
 void releaseAllModels(EngineContext& engine);
 // Copies the model of `source` into `destination`, creating the destination record when empty.
 bool copyModel(EngineContext& engine, int source, int destination);
+// The same copy between two records (the destination keeps its slot index and capacity).
+void copyModelRecord(const ModelSlot& source, ModelSlot& destination);
 
 // Replaces object slot `index` with a new default object drawing model `index`.
 ObjectSlot* ObjectInit(EngineContext& engine, int index);

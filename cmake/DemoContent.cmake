@@ -11,6 +11,7 @@ set(QV_DEMO_SOURCE ${CMAKE_SOURCE_DIR}/Data-src/Program.zks.txt)
 # the 2D character its own, StartData/ (its Start.ZKA). The movie can use the 2D pieces in Data/Demo.
 set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.ZKV ${QV_BIN_DIR}/Data/Demo/figure.zkp
     ${QV_BIN_DIR}/ScriptDemo/Program.ZKS ${QV_BIN_DIR}/ScriptDemo/Demo/figure.zkp
+    ${QV_BIN_DIR}/Data/Demo/ball.zkp ${QV_BIN_DIR}/Data/Demo/ground.zkp ${QV_BIN_DIR}/Data/Demo/height.zki
     ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb ${QV_BIN_DIR}/StartData/Start.ZKA)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/ScriptDemo

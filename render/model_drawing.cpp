@@ -8,6 +8,7 @@
 #include "world/context.h"
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
+#include "render/curved_triangles.h"
 #include "render/model_expansion.h"
 #include "render/renderer_state.h"
 #include "render/unbuilt_passes.h"
@@ -534,6 +535,10 @@ void drawPointsAndLines(EngineContext& engine, const ModelSlot& m, int g, bool s
     }
 }
 
+const ModelSlot* displacedModelOf(const EngineState& st, const ModelSlot& m) {
+    return m.slotIndex >= 0 && m.slotIndex < kModelSlotCount ? st.displacedModels[m.slotIndex].get() : nullptr;
+}
+
 // Where the group loop takes a group's triangles from.
 enum class TriangleSource {
     KeptExpansion, // the faces expanded on the processor and kept between frames (shading type 0)
@@ -543,9 +548,11 @@ enum class TriangleSource {
 };
 
 // The group loop of the fixed-function shading types; type 3 passes its mixed-face mask and no texture
-// animation. `skinned`: the corners read the skinned arrays of an animated model.
+// animation. `skinned`: the corners read the skinned arrays of an animated model. `shape`: the model whose
+// faces are expanded (type 7's displaced copy), when not `m` itself; textures and states stay m's.
 void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m, TriangleSource source,
-                const std::uint8_t* faceMask, bool textureAnimation, bool skinned) {
+                const std::uint8_t* faceMask, bool textureAnimation, bool skinned, const ModelSlot* shape = nullptr) {
+    const ModelSlot& faces = shape ? *shape : m;
     const EngineState& st = engine.state();
     const ModelRuntime* rt = o >= 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount
                                  ? st.modelRuntimes[m.slotIndex].get()
@@ -568,23 +575,25 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
         switch (source) {
             case TriangleSource::KeptExpansion:
             case TriangleSource::Processor: {
-                const ModelVertex* vertices = rendererState(engine).vertexScratch.data();
+                const ModelVertex* expanded = rendererState(engine).vertexScratch.data();
                 int n;
                 if (kept) {
-                    n = keptGroupVertices(engine, *kept, m, g, o, vertices);
+                    n = keptGroupVertices(engine, *kept, m, g, o, expanded);
                     pointsOrLines = kept->groups[g].pointsOrLines;
                 } else {
-                    n = expandGroup(engine, m, g, o, faceMask, skinned, pointsOrLines);
-                    vertices = rendererState(engine).vertexScratch.data();
+                    n = expandGroup(engine, faces, g, o, faceMask, skinned, pointsOrLines);
+                    expanded = rendererState(engine).vertexScratch.data();
                 }
                 if (n > 0) {
-                    applyDisplayModeState(engine, group.displayMode);
-                    if (group.displayMode == DisplayMode::Curved)
-                        sayUnbuilt(engine, m, UnbuiltCurvedTriangles,
-                                   "curved triangles (display mode 5) are not built yet; drawn as smooth triangles");
-                    device.SetFVF(kModelVertexFvf);
-                    device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, static_cast<std::uint32_t>(n / 3),
-                                           vertices, sizeof(ModelVertex));
+                    const DisplayMode mode = faces.groups[g].displayMode;
+                    applyDisplayModeState(engine, mode);
+                    if (mode == DisplayMode::Curved) {
+                        drawCurvedTriangles(engine, expanded, static_cast<std::size_t>(n), faces.subdivisionLevel);
+                    } else {
+                        device.SetFVF(kModelVertexFvf);
+                        device.DrawPrimitiveUP(gfx::PrimitiveType::TriangleList, static_cast<std::uint32_t>(n / 3),
+                                               expanded, sizeof(ModelVertex));
+                    }
                 }
                 break;
             }
@@ -604,7 +613,7 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
                 }
                 break;
         }
-        if (pointsOrLines) drawPointsAndLines(engine, m, g, skinned);
+        if (pointsOrLines) drawPointsAndLines(engine, faces, g, skinned);
     }
 }
 
@@ -777,10 +786,9 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
                        "drawn");
             break;
         case ShadingType::Displaced:
-            // A model the buffer rebuild has not met yet; the rebuild draws it as type 0 from then on.
-            sayUnbuilt(engine, m, UnbuiltDisplacement,
-                       "shading type 7 (displacement mapping) is not built yet; drawn as type 0");
-            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
+            // The displaced copy of the model's own slot; nothing until its build has made one.
+            if (const ModelSlot* copy = displacedModelOf(st, m))
+                drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false, copy);
             break;
     }
     if (!namedShadingType(storedValue(m.shadingType))) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/curved_triangles.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -51,6 +52,8 @@ struct RendererState : SubsystemRecord {
     // Expanded faces of the shading-type-0 models, kept per model slot (and once more for the lifted
     // object 252) while the model and its groups stay as they were.
     std::array<std::unique_ptr<ModelExpansion>, 2 * kModelSlotCount> expansions;
+    // The tessellation tables of display mode 5 and their scratch arrays.
+    CurvedTriangleTables curved;
 
     RendererState();
     ~RendererState() override;

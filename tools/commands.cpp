@@ -4,6 +4,7 @@
 
 #include "world/file_ops.h"
 #include "tools/convert_command.h"
+#include "tools/export_command.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
 #include "tools/inspect_command.h"
@@ -155,6 +156,8 @@ const std::vector<Command>& commands() {
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},
         {"render", "play headless and write frames as PNG pictures; MODEL framed by its bounding box (--view, --sheet)",
          QV_WINDOWED(runRender)},
+        {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
+         QV_WINDOWED(runExport)},
     };
     return table;
 }

@@ -79,6 +79,8 @@ struct EngineState {
     std::array<std::unique_ptr<ObjectTransform>, kObjectSlotCount> objectTransforms;
     // One-shot: the next model record created may grow to the full capacity.
     bool fullCapacityNext = false;
+    // Per model slot, the subdivided and displaced copy that shading type 7 draws (null until built).
+    std::array<std::unique_ptr<ModelSlot>, kModelSlotCount> displacedModels;
 
     // 2D animations and flat bone figures with their active flags (1 = played and drawn).
     std::array<std::unique_ptr<AnimationSlot>, kAnimationSlotCount> animationSlots;

@@ -241,8 +241,6 @@ enum UnbuiltPath : std::uint32_t {
     UnbuiltBoneEffect = 1u << 2,
     UnbuiltNormalMapTeapot = 1u << 3,
     UnbuiltNormalMapGround = 1u << 4,
-    UnbuiltDisplacement = 1u << 5,
-    UnbuiltCurvedTriangles = 1u << 6,
     UnbuiltBlobShadow = 1u << 7,
     UnbuiltFlatShadow = 1u << 8,
     UnbuiltShadowVolume = 1u << 9,

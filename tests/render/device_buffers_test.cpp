@@ -204,7 +204,7 @@ TEST_F(DeviceBuffersTest, FlagAndTypeRules) {
     EXPECT_FALSE(rebuildDeviceBuffers(*engine, 0));
     EXPECT_EQ(empty.rebuild, 1);
 
-    // Type 7 cannot build its displaced copy yet: it falls back to type 0 with no buffers.
+    // Type 7 without a height map in use cannot build its displaced copy: it falls back to type 0 with no buffers.
     ModelSlot& m = makeModel(0, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     addFace(m, {0, 1, 2});
     ASSERT_TRUE(rebuild(m, ShadingType::GroupBuffers));

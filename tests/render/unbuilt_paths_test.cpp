@@ -52,7 +52,6 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
     };
     const Case cases[] = {
         {ShadingType::EffectSkinned, "shading type 4", true},
-        {ShadingType::Displaced, "shading type 7", true},
         {ShadingType::NormalMapTeapot, "shading type 5", false},  // the type draws a teapot in the model's place
         {ShadingType::NormalMapGround, "shading type 6", false},
         {fromStored<ShadingType>(12), "names no drawing", true},
@@ -80,50 +79,15 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
     for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs}) {
+         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
+          ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
+        m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
         m.rebuild = 1;
         rebuildDeviceBuffers(*engine, 0);
         drawTwice();
     }
-    EXPECT_TRUE(notices.lines.empty());
-}
-
-TEST_F(UnbuiltPathsTest, DisplacementFallsBackAtTheRebuildWithOneNotice) {
-    ModelSlot& m = quadModel();
-    for (int round = 0; round < 2; ++round) {
-        m.shadingType = ShadingType::Displaced;
-        m.rebuild = 1;
-        ASSERT_TRUE(rebuildDeviceBuffers(*engine, 0));
-        EXPECT_EQ(m.shadingType, ShadingType::Expanded);
-    }
-    EXPECT_EQ(drawTwice().size(), 1u);
-    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 1);
-    // A model loaded afresh into the slot says it again.
-    ModelSlot& fresh = quadModel();
-    fresh.shadingType = ShadingType::Displaced;
-    fresh.rebuild = 1;
-    rebuildDeviceBuffers(*engine, 0);
-    EXPECT_EQ(noticesContaining("model 0: shading type 7"), 2);
-}
-
-TEST_F(UnbuiltPathsTest, CurvedTrianglesDrawAsSmoothTrianglesAndSaySoOnce) {
-    ModelSlot& m = quadModel();
-    m.groups[0].displayMode = DisplayMode::Curved;
-    const auto draws = drawTwice();
-    ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0]->u(1), 2u);
-    EXPECT_EQ(draws[0]->state->renderState(RenderState::ShadeMode), gfx::ShadeGouraud);
-    EXPECT_EQ(noticesContaining("model 0: curved triangles"), 1);
-    // The buffer types draw mode 5 as smooth triangles by design: nothing to say.
-    notices.lines.clear();
-    ModelSlot& buffered = quadModel();
-    buffered.groups[0].displayMode = DisplayMode::Curved;
-    buffered.shadingType = ShadingType::GroupBuffers;
-    buffered.rebuild = 1;
-    rebuildDeviceBuffers(*engine, 0);
-    drawTwice();
     EXPECT_TRUE(notices.lines.empty());
 }
 

@@ -77,6 +77,19 @@ ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
     return r;
 }
 
+// A still model of the scene: the raised ground (drawn from its displaced copy) and the curved ball.
+ZkvItemRecord modelItem(const char* utf8Name, const char* file, std::vector<MovieKey> keys) {
+    ZkvItemRecord r = item(utf8Name, MovieModel, std::move(keys), file);
+    r.style = r.trailerStyle = 0;
+    return r;
+}
+
+MovieKey standing(int frame, float x, float y, float z) {
+    MovieKey k = at(frame);
+    k.position[0] = x, k.position[1] = y, k.position[2] = z;
+    return k;
+}
+
 // 5 x 7 capitals for the title.
 const char* glyphRows(char c) {
     switch (c) {
@@ -142,7 +155,7 @@ ZkvFile sceneMovie() {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
         // The camera keeps half a circle's width ahead of the figure, looking at it.
         const float fx = 3.5f * std::cos(a), fz = 3.5f * std::sin(a);
-        orbit.push_back(camera(k * 45, 11 * std::cos(a - 1.1f), 4.5f, 11 * std::sin(a - 1.1f), fx, 1.9f, fz));
+        orbit.push_back(camera(k * 45, 11 * std::cos(a + 1.1f), 4.5f, 11 * std::sin(a + 1.1f), fx, 1.9f, fz));
         walk.push_back(figure(k * 45, 1, fx, fz, -k * 45.0f - 180.0f));
     }
     f.items.push_back(item("カメラ", MovieCamera, orbit));
@@ -150,6 +163,11 @@ ZkvFile sceneMovie() {
     f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
     f.items.push_back(characterItem({placed(0, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    // Items 6 and 7: inside the figure's circle, the raised ground and the curved ball bobbing over it.
+    f.items.push_back(modelItem("地面", "Demo\\ground.zkp", {standing(0, 0, 0, 0)}));
+    f.items.push_back(modelItem("球", "Demo\\ball.zkp",
+                                {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
+                                 standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
     f.subtitleCount = 2;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
     f.nextMovie = "Demo\\Scene2.ZKV";

@@ -11,8 +11,8 @@ namespace qv::demo {
 
 // Movie.ZKV: the camera swoops in, the title fades in, the figure waves, then turns and walks off.
 ZkvFile openingMovie();
-// Demo\Scene2.ZKV: the figure walks a circle, the camera going round with it; it names itself as its
-// next movie, so it plays on when the opening has chained to it.
+// Demo\Scene2.ZKV: the figure walks a circle round the raised ground and the curved ball, the camera
+// going round with it; it names itself as its next movie, so it plays on when the opening has chained to it.
 ZkvFile sceneMovie();
 // The title panel: width x height pixels of B, G, R, A, transparent around its rounded corners.
 std::vector<std::uint8_t> titlePicture(int& width, int& height);

@@ -13,6 +13,7 @@
 #include "tools/demo/demo_movie.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
+#include "tools/demo_surfaces.h"
 #include "tools/image_writers.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
@@ -41,10 +42,30 @@ bool writeFigure(const std::filesystem::path& folder) {
     return written.ok();
 }
 
+bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
+    const qv::Result written = qv::writeZkpFile(model, 2006000, path.string());
+    if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
+    return written.ok();
+}
+
+// The curved ball and the raised ground of the scene, with the ground's height map and colours.
+bool writeSurfaces(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto heights = qv::groundHeightMap(w, h);
+    if (!writeFile(data / "Demo" / "height.zki", qv::writeZki(w, h, heights))) return false;
+    const auto colours = qv::groundColours(w, h);
+    if (!writeFile(data / "Demo" / "ground.zki", qv::writeZki(w, h, colours))) return false;
+    auto ball = std::make_unique<qv::ModelSlot>();
+    qv::buildCurvedBall(*ball);
+    auto ground = std::make_unique<qv::ModelSlot>();
+    qv::buildDisplacedGround(*ground, "Demo\\height.zki", "Demo\\ground.zki");
+    return writeModel(*ball, data / "Demo" / "ball.zkp") && writeModel(*ground, data / "Demo" / "ground.zkp");
+}
+
 bool writeMovie(const std::filesystem::path& data) {
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
-    return writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
+    return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
            writeFile(data / "Demo" / "Scene2.ZKV", qv::writeZkv(qv::demo::sceneMovie())) &&
            writeFile(data / "Demo" / "title.zki", qv::writeZki(w, h, title)) &&
            writeFile(data / "Demo" / "chime.wav", qv::demo::chimeWav()) &&
