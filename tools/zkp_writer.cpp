@@ -23,6 +23,7 @@ public:
         if (n > bytes.size()) bytes.resize(n);
     }
     void raw(const void* p, std::size_t n) {
+        if (n == 0) return;  // an empty pool may have no storage at all
         if (n > bytes.size() - at_) bytes.resize(std::max(bytes.size() * 2, at_ + n));
         std::memcpy(bytes.data() + at_, p, n);
         at_ += n;

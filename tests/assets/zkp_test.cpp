@@ -442,10 +442,12 @@ TEST(ZkpNormals, MadeWhileReadingAreThoseOfComputeNormals) {
             const ModelSlot& loaded = slot(f, 0);
             ASSERT_EQ(loaded.faces.size(), plain.faces.size());
             ASSERT_EQ(loaded.smoothNormals.size(), plain.smoothNormals.size());
-            EXPECT_EQ(std::memcmp(loaded.faces.data(), plain.faces.data(), plain.faces.size() * sizeof(Face)), 0);
-            EXPECT_EQ(std::memcmp(loaded.smoothNormals.data(), plain.smoothNormals.data(),
-                                  plain.smoothNormals.size() * sizeof(Vec3)),
-                      0);
+            auto sameBytes = [](const auto& a, const auto& b) {
+                return a.size() == b.size() &&
+                       (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+            };
+            EXPECT_TRUE(sameBytes(loaded.faces, plain.faces));
+            EXPECT_TRUE(sameBytes(loaded.smoothNormals, plain.smoothNormals));
         }
 }
 
