@@ -13,6 +13,12 @@
 namespace qv {
 
 void advanceAnimations(EngineContext& engine) {
+    if (engine.state().isVideo) return;
+    advancePoses(engine);
+    skinModels(engine);
+}
+
+void advancePoses(EngineContext& engine) {
     EngineState& state = engine.state();
     // While a video plays in the media window nothing moves, not even the movie.
     if (state.isVideo) return;
@@ -30,7 +36,6 @@ void advanceAnimations(EngineContext& engine) {
     buildBindMatrices(engine);
     evaluatePose(engine);
     computeObjectWorldMatrices(engine);
-    skinModels(engine);
 }
 
 }  // namespace qv

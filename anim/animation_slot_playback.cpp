@@ -102,8 +102,9 @@ void composeLayerMatrices(AnimationSlot& a) {
 }
 
 void advanceAnimationSlots(EngineContext& engine) {
-    forActiveSlots(engine, [](AnimationSlot& a) {
-        advanceFrames(a.currentFrame, a.accumulator, a.motionLength(a.currentMotion), 1.0f, [&a] { searchLayerKeys(a); },
+    const float rate = engine.state().clock.rate;  // frames per pass: 1 but at another playback rate
+    forActiveSlots(engine, [rate](AnimationSlot& a) {
+        advanceFrames(a.currentFrame, a.accumulator, a.motionLength(a.currentMotion), rate, [&a] { searchLayerKeys(a); },
                       [] {});
     });
 }

@@ -130,10 +130,11 @@ void evaluateFlatModel(FlatModelSlot& f) {
 }
 
 void advanceFlatModels(EngineContext& engine) {
+    const float rate = engine.state().clock.rate;  // frames per pass: 1 but at another playback rate
     for (auto& held : engine.state().zkbSlots) {
         if (!held) continue;
         FlatModelSlot& f = *held;
-        advanceFrames(f.currentFrame, f.accumulator, f.motionLength(f.currentMotion), 1.0f, [&f] { searchBoneKeys2D(f); },
+        advanceFrames(f.currentFrame, f.accumulator, f.motionLength(f.currentMotion), rate, [&f] { searchBoneKeys2D(f); },
                       [] {});
     }
 }

@@ -386,7 +386,11 @@ bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch, std::uint
             return true;
         case ShadingType::Welded: skinType2(m, rt); return true;
         case ShadingType::BonePairs: skinType3(m, rt, scratch); return true;
-        case ShadingType::EffectSkinned: return false;  // skinned by the vertex shader
+        case ShadingType::EffectSkinned:
+            if (rt.skinTypeFourOnProcessor != 1) return false;  // skinned by the vertex shader
+            skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
+            normalsForTypes01(m, rt.pose, scratch, nextStamp);
+            return true;
         case ShadingType::NormalMapTeapot:
         case ShadingType::NormalMapGround:
         case ShadingType::Displaced: return false;  // not animated

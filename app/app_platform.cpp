@@ -23,6 +23,7 @@
 #include "platform/window/sdl_window.h"
 #include "platform/process/launcher.h"
 #include "platform/ui/window_messages.h"
+#include "platform/ui/inspector_ui.h"
 #include "platform/ui/window_ui.h"
 #include "platform/gfx/display_report.h"
 
@@ -108,6 +109,10 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
     }
     ProcessLauncher launcher;
+    // The inspector (Ctrl+F12): over the window, or drawn into the frames when there is none.
+    InspectorUi inspectorUi;
+    if (windowUi) windowUi->setInspector(&inspectorUi);
+    else if (device) gfx::setFrameOverlay(*device, &inspectorUi);
 
     HeadlessWindow headlessWindow;
     StderrMessageSink stderrMessages;
@@ -128,6 +133,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.displays = &displays;
     platform.chooser = windowUi.get();
     platform.launcher = &launcher;
+    platform.inspector = &inspectorUi;
 
     // A recorded session: its messages replayed at their passes, or this session's messages kept.
     Engine* running = nullptr;
@@ -194,6 +200,8 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     const bool shotFailed = !options.screenshot.empty() && device && !writeScreenshot(*device, options.screenshot);
     if (sdlWindow) sdlWindow->attachUi(nullptr);
     if (device) gfx::setWindowOverlay(*device, nullptr);
+    if (device) gfx::setFrameOverlay(*device, nullptr);
+    if (windowUi) windowUi->setInspector(nullptr);
     windowUi.reset();
     if (capture) {
         if (Result r = capture->finish(); !r) {

@@ -36,8 +36,14 @@ std::string usageText() {
            "  --start-frame N     start the movie at frame N\n"
            "  --web-page URL      the page the menu's download command opens (else web-page in\n"
            "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
+           "  --stencil-shadows   draw stencil shadow volumes (else stencil-shadows = on in the settings file);\n"
+           "                      --no-stencil-shadows leaves them off\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
+           "  --inspector         start with the inspector open (Ctrl+F12 opens and closes it)\n"
+           "  --effects           draw through the effect path (System/HLSL_3D.fx, HLSL_2D.fx: shadow map,\n"
+           "                      depth of field, bloom); else effects = on in the settings file\n"
+           "  --no-bloom          the effect path without its bloom pass (else bloom = off in the settings file)\n"
            "  --verbose           diagnostic log on stderr\n"
            "  --help              this text\n"
            "  --version           the version\n";
@@ -73,13 +79,25 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.headless = true;
         } else if (a == "--verbose") {
             parsed.options.verbose = true;
+        } else if (a == "--inspector") {
+            parsed.options.inspector = true;
         } else if (a == "--data") {
             if (!needValue(i, a, value)) return parsed;
             if (value.empty()) {
                 parsed.error = "--data needs a folder name, not ''";
                 return parsed;
             }
-            parsed.options.dataDir = value;
+            // The engine changes into the data folder and names files under it by its path: a relative
+            // name is taken from where the program was started, once.
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(value, ec);
+            parsed.options.dataDir = ec ? value : folder.lexically_normal().string();
+        } else if (a == "--stencil-shadows" || a == "--no-stencil-shadows") {
+            parsed.options.stencilShadows = a == "--stencil-shadows" ? 1 : 0;
+        } else if (a == "--effects") {
+            parsed.options.effects = 1;
+        } else if (a == "--no-bloom") {
+            parsed.options.bloom = 0;
         } else if (a == "--mute") {
             parsed.options.mute = true;
         } else if (a == "--audio-out") {

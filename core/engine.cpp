@@ -1,4 +1,5 @@
 #include "core/engine.h"
+#include "core/inspector_session.h"
 
 namespace qv {
 

@@ -6,9 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/inspector_view.h"
 #include "world/context.h"
 
 namespace qv {
+
+class InspectorSession;
 
 struct RuntimeOptions {
     std::string dataDir;        // empty: Data beside the program
@@ -25,6 +28,14 @@ struct RuntimeOptions {
     std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
     std::string recordInput;    // write every window message with its pass to this file
     std::string replayInput;    // play the messages of this file at their passes instead of the user's
+    bool inspector = false;     // start with the inspector open (Ctrl+F12 opens and closes it)
+    // Stencil shadow volumes (draw style 30): 1 on, 0 off from the command line; -1 takes the settings
+    // file's "stencil-shadows", off when it says nothing.
+    int stencilShadows = -1;
+    // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
+    // and bloom on when absent). Fixed before initialisation.
+    int effects = -1;
+    int bloom = -1;
 };
 
 class Engine : public EngineContext {
@@ -71,6 +82,18 @@ public:
     // Opens the maker's web page from the setting; false (with a message) when no address is set.
     bool openWebPage();
 
+    // The inspector (Ctrl+F12): its panels draw on the platform's inspector surface. The session exists
+    // from the first opening or breakpoint on; while it is closed and no tool armed a breakpoint the
+    // main loop runs exactly as without one.
+    void setInspectorOpen(bool open);
+    bool inspectorOpen() const;
+    InspectorSession& inspectorSession();
+    InspectorSession* inspectorIfAny() { return inspector_.get(); }
+    // Carries out what the panels asked for (also called by the tool's own loops).
+    void applyInspectorRequests(const inspector::InspectorRequests& requests);
+    // Runs the rest of a step the script machine cut short at a breakpoint, and the step's end.
+    void finishCutStep();
+
     long framesRendered() const { return framesRendered_; }
     // The start file or the command line's model could not be loaded: the program goes on as the
     // original did, and its exit status says so at the end.
@@ -88,10 +111,19 @@ private:
     void sizeWindowToFourByThree();
     void closeWindow();
     void beginStartUp();
+    // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
+    bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.
     void waitForDueStep();
+    // The steps a pass earned and the animation pass: as the original, or with the inspector's halts,
+    // playback rate and timings.
+    void advanceWorld(double elapsedMs);
+    void advanceInspectedWorld(double elapsedMs);
+    bool inspectorShapesPasses() const;
+    void showInspector();
+    void endInspectedPass();
 
     RuntimeOptions options_;
     long framesRendered_ = 0;
@@ -102,6 +134,7 @@ private:
     bool startFailed_ = false;
     bool released_ = false;
     std::function<void(Engine&)> afterSteps_;
+    std::unique_ptr<InspectorSession> inspector_;
 };
 
 }  // namespace qv

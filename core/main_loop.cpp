@@ -3,6 +3,8 @@
 #include "audio/music_player.h"
 #include "audio/sound_device.h"
 #include "core/engine.h"
+#include "core/inspector_session.h"
+#include "core/step_clock.h"
 #include "device/device_framework.h"
 #include "device/frame_presenter.h"
 #include "movie/movie_player.h"
@@ -12,8 +14,6 @@
 namespace qv {
 
 namespace {
-constexpr float kStepsPerMs = 0.06f;
-constexpr float kMaxBankedSteps = 5.0f;
 // A paced frame waits at most this long for a step that is about to come due.
 constexpr int kMaxStepWaitMs = 2;
 }  // namespace
@@ -36,10 +36,16 @@ void Engine::waitForDueStep() {
 
 
 // The viewer's movie keys, with Ctrl held: Space pauses and resumes, Right steps one frame while paused,
-// Left goes back one second, Shift+Left back to the start. The keys reach the key table all the same.
+// Left goes back one second, Shift+Left back to the start; F12 opens and closes the inspector. The keys
+// reach the key table all the same.
 void Engine::handleMovieKey(int virtualKey) {
     auto& st = state_;
-    if (!st.keyDown[0x11] || st.movieState != MoviePlaying) return;
+    if (!st.keyDown[0x11]) return;
+    if (virtualKey == 0x7B) {
+        setInspectorOpen(!inspectorOpen());
+        return;
+    }
+    if (st.movieState != MoviePlaying) return;
     switch (virtualKey) {
         case 0x20: setMoviePaused(*this, !st.movie.paused); break;
         case 0x27: stepMovieFrame(*this); break;
@@ -104,6 +110,24 @@ bool Engine::runPass() {
     const double elapsed = now - state_.clock.lastTime;
     state_.clock.lastTime = platform_.clock ? platform_.clock->nowMs() : 0.0;
 
+    const bool inspected = inspectorShapesPasses();
+    if (inspected) advanceInspectedWorld(elapsed);
+    else advanceWorld(elapsed);
+    if (inspected) showInspector();
+    if (renderAndPresent(*this)) {
+        ++framesRendered_;
+        if (pacesFrames() && platform_.window) {
+            platform_.window->paceFrame();
+            waitForDueStep();
+        }
+    }
+    if (inspected) endInspectedPass();
+    pumpAudio(*this);
+    if (platform_.clock) platform_.clock->endPass();
+    return !quit_;
+}
+
+void Engine::advanceWorld(double elapsed) {
     state_.clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
     state_.clock.stepBank += state_.clock.stepLength;
     if (state_.clock.stepBank > kMaxBankedSteps) state_.clock.stepBank = kMaxBankedSteps;
@@ -115,16 +139,6 @@ bool Engine::runPass() {
     if (afterSteps_) afterSteps_(*this);
 
     advanceAnimations(*this);
-    if (renderAndPresent(*this)) {
-        ++framesRendered_;
-        if (pacesFrames() && platform_.window) {
-            platform_.window->paceFrame();
-            waitForDueStep();
-        }
-    }
-    pumpAudio(*this);
-    if (platform_.clock) platform_.clock->endPass();
-    return !quit_;
 }
 
 void Engine::run() {

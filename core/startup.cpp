@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "core/data_folder.h"
 #include "core/engine.h"
+#include "core/user_settings.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "device/device_framework.h"
@@ -45,10 +46,20 @@ int shaderLevelOf(const gfx::Caps& caps, bool& shadowCapable) {
 
 }  // namespace
 
+bool Engine::renderSwitch(int option, const char* key, bool fallback) {
+    if (option >= 0) return option != 0;
+    const std::string value = userSetting(key);
+    if (value.empty()) return fallback;
+    if (const std::optional<bool> on = switchValue(value)) return *on;
+    notice("settings: %s = %s is neither on nor off; %s stays %s", key, value.c_str(), key, fallback ? "on" : "off");
+    return fallback;
+}
+
 bool Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return false;
+    st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
     // The window and the device from the enumerated settings; the framework has said why it failed.
     if (!createWindowAndDevice(*this)) return false;
 
@@ -68,6 +79,9 @@ bool Engine::initialise(const std::string& programPath) {
     log("PixelShader  %d", static_cast<int>((caps.pixelShaderVersion >> 8) & 0xFF));
 
     st.movieState = MovieIdle;
+    st.useEffects = renderSwitch(options_.effects, "effects", false);
+    st.useBloom = st.useEffects && renderSwitch(options_.bloom, "bloom", true);
+    if (st.useEffects) log("effect path on, bloom %s", st.useBloom ? "on" : "off");
     st.ambient = {0.125f, 0.125f, 0.125f};
     st.textSettings.scale = 1.0f;
     st.clearColour = {0, 0, 0};
@@ -124,6 +138,7 @@ bool Engine::startUpWithModel(const std::string& utf8Path) {
     changeFolder(folderOf(utf8Path));
     const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
+    if (options_.inspector) setInspectorOpen(true);
     return read;
 }
 
@@ -202,6 +217,7 @@ void Engine::startUp(const std::string& commandLine) {
     }
     resetClock();
     if (options_.startFrame > 0) startMovieAt(options_.startFrame);
+    if (options_.inspector) setInspectorOpen(true);
 }
 
 }  // namespace qv

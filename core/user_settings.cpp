@@ -48,6 +48,14 @@ std::string userSetting(const std::string& key) {
     return settingValue(text.str(), key);
 }
 
+std::optional<bool> switchValue(const std::string& value) {
+    std::string v;
+    for (char c : value) v += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (v == "on" || v == "1" || v == "true" || v == "yes") return true;
+    if (v == "off" || v == "0" || v == "false" || v == "no") return false;
+    return std::nullopt;
+}
+
 bool isOpenableWebAddress(const std::string& address) {
     const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
     if (!web || address.size() > 2048) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's few settings of its own, in $XDG_CONFIG_HOME/quorvane/settings (else
 // ~/.config/quorvane/settings): lines "key = value", "#" starts a comment line.
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -11,6 +12,10 @@ std::string userSettingsPath();
 std::string settingValue(const std::string& text, const std::string& key);
 // The value of `key` in the settings file; empty when the file or the key is missing.
 std::string userSetting(const std::string& key);
+
+// A switch's value: "on", "1", "true", "yes" are on; "off", "0", "false", "no" are off (any letter
+// case). Anything else (or nothing) is neither: the caller keeps its default.
+std::optional<bool> switchValue(const std::string& value);
 
 // An address the browser may be started with: http:// or https:// and no control characters. Anything
 // else (an option-like "-..." or a local program) is refused.

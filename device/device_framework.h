@@ -31,6 +31,9 @@ struct DeviceFramework : SubsystemRecord {
     bool shadowsEnabled = false;
     bool fatalErrorShown = false;
     bool inSizeChange = false;
+    // The inspector's frame panel asks for the time of the render and of the present.
+    bool timeFrames = false;
+    float lastRenderMs = 0, lastPresentMs = 0;
 };
 
 DeviceFramework& deviceFramework(EngineContext& engine);

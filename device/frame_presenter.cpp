@@ -1,5 +1,7 @@
 #include "device/frame_presenter.h"
 
+#include <chrono>
+
 #include "device/device_framework.h"
 #include "platform/gfx/device.h"
 #include "render/device_objects.h"
@@ -27,8 +29,15 @@ bool renderAndPresent(EngineContext& engine) {
         if (status != gfx::DeviceStatus::Ok) return false;
         fw.deviceLost = false;
     }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = fw.timeFrames ? Clock::now() : Clock::time_point{};
     if (renderFrame(engine) < 0) return false;
+    const Clock::time_point rendered = fw.timeFrames ? Clock::now() : Clock::time_point{};
     const gfx::DeviceStatus presented = device->Present();
+    if (fw.timeFrames) {
+        fw.lastRenderMs = std::chrono::duration<float, std::milli>(rendered - begun).count();
+        fw.lastPresentMs = std::chrono::duration<float, std::milli>(Clock::now() - rendered).count();
+    }
     if (presented == gfx::DeviceStatus::Lost || presented == gfx::DeviceStatus::NotReset) {
         // What the device made is gone with it; the renderer makes it again after the reset.
         fw.deviceLost = true;

@@ -177,6 +177,7 @@ void newMovie(EngineContext& engine) {
     h.movieFolder = st.dataFolder;
     h.movieName = "\x90\x56\x8B\x4B.ZKV";  // 新規.ZKV in Shift-JIS
     h.currentFrame = 0;
+    h.frameBank = 0;
     h.frameCount = 180;
     h.endFrame = 180;
 

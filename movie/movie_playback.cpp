@@ -120,6 +120,27 @@ void advanceMovie(EngineContext& engine) {
     EngineState& st = engine.state();
     MovieHeader& h = st.movie;
     if (st.movieState != MoviePlaying) return;
+    const float rate = st.clock.rate;
+    if (rate == 1.0f || h.paused) {
+        advanceMovieFrame(engine);
+        return;
+    }
+    // Another playback rate: the frames this pass earned, or the frame stands again.
+    h.frameBank = std::min(h.frameBank + std::max(rate, 0.0f), 8.0f);
+    if (h.frameBank < 1.0f) {
+        updateItems(engine, false);
+        return;
+    }
+    while (h.frameBank >= 1.0f && st.movieState == MoviePlaying) {
+        h.frameBank -= 1.0f;
+        advanceMovieFrame(engine);
+    }
+}
+
+void advanceMovieFrame(EngineContext& engine) {
+    EngineState& st = engine.state();
+    MovieHeader& h = st.movie;
+    if (st.movieState != MoviePlaying) return;
     if (h.paused) {
         if (h.framesToStep <= 0) {
             // The frame stands: its values are pushed again so the slots keep showing it.
@@ -164,6 +185,7 @@ void seekMovie(EngineContext& engine, int frame) {
     // Playing, the next pass advances to `frame`; paused, it shows `frame` again.
     h.currentFrame = h.paused ? frame : std::max(frame - 1, 0);
     h.framesToStep = 0;
+    h.frameBank = 0;
     findCurrentKeys(engine);
     rememberKeys(st);
 }

@@ -27,6 +27,8 @@ void resetMovieWorld(EngineContext& engine);
 
 // One movie frame: pushes the items' interpolated keys into the slots they drive.
 void advanceMovie(EngineContext& engine);
+// Exactly one movie frame, whatever the playback rate.
+void advanceMovieFrame(EngineContext& engine);
 // Sets currentKey, nextKey and fraction of every item for the current frame.
 void findCurrentKeys(EngineContext& engine);
 

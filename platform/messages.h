@@ -20,12 +20,16 @@ public:
 
 class RecordingMessageSink final : public MessageSink {
 public:
-    void show(const std::string& utf8Text, const std::string&) override { shown.push_back(utf8Text); }
+    void show(const std::string& utf8Text, const std::string& title) override {
+        shown.push_back(utf8Text);
+        titles.push_back(title);
+    }
     bool ask(const std::string& utf8Text, const std::string&) override {
         asked.push_back(utf8Text);
         return answer;
     }
     std::vector<std::string> shown;
+    std::vector<std::string> titles;  // the caption of each shown box
     std::vector<std::string> asked;
     bool answer = true;
 };

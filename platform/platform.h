@@ -16,6 +16,9 @@ struct DisplayReport;
 }
 class FontService;
 class AudioOutput;
+namespace inspector {
+class InspectorSurface;
+}
 
 // User-visible messages: a message box on the main window (and a line on stderr).
 class MessageSink {
@@ -115,6 +118,7 @@ struct Platform {
     const gfx::DisplayReport* displays = nullptr;
     FileChooser* chooser = nullptr;     // null: no dialog can be shown (every choice is cancelled)
     ProgramLauncher* launcher = nullptr;  // null: programs are started by the platform's own launcher
+    inspector::InspectorSurface* inspector = nullptr;  // where the inspector draws (Ctrl+F12); null: nowhere
 };
 
 }  // namespace qv

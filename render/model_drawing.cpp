@@ -9,7 +9,9 @@
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/device.h"
 #include "render/curved_triangles.h"
+#include "render/effect_skinned_drawing.h"
 #include "render/model_expansion.h"
+#include "render/normal_map_samples.h"
 #include "render/renderer_state.h"
 #include "render/unbuilt_passes.h"
 #include "render/vertex_formats.h"
@@ -655,6 +657,16 @@ void drawBonePairSubmeshes(EngineContext& engine, gfx::Device& device, int o, co
 RendererState::RendererState() = default;
 RendererState::~RendererState() = default;
 
+void setGroupTextureStages(EngineContext& engine, gfx::Device& device, const ModelSlot& m, int g, bool textureAnimation) {
+    const ModelRuntime* rt = m.slotIndex >= 0 && m.slotIndex < kModelSlotCount ? engine.state().modelRuntimes[m.slotIndex].get() : nullptr;
+    bindGroupTexture(device, rt, groupTextureIndex(m, g, textureAnimation));
+    if (!toonAvailable(engine)) return;
+    device.SetTexture(1, toonTexture(engine));
+    device.SetTextureStageState(1, gfx::TextureStageState::ColorArg1, gfx::TaTexture);
+    device.SetTextureStageState(1, gfx::TextureStageState::ColorArg2, gfx::TaCurrent);
+    device.SetTextureStageState(1, gfx::TextureStageState::ColorOp, gfx::TopModulate);
+}
+
 bool toonAvailable(EngineContext& engine) { return engine.state().toon.available != 0; }
 gfx::Texture* toonTexture(EngineContext& engine) { return engine.state().toon.texture; }
 
@@ -770,21 +782,11 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
                            false, animated);
             break;
         case ShadingType::EffectSkinned:
-            // Not skinned on the processor: the model's own positions, in its rest pose.
-            sayUnbuilt(engine, m, UnbuiltBoneEffect,
-                       "shading type 4 (skinning by the Bone.fx effect) is not built yet; drawn unskinned as type 0");
-            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
+            if (!drawEffectSkinned(engine, *device, o, m))  // bones beyond Bone.fx: skinned and drawn as type 0
+                drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, animated);
             break;
-        case ShadingType::NormalMapTeapot:
-            // The type draws an engine-wide teapot in place of the model, and nothing when it cannot.
-            sayUnbuilt(engine, m, UnbuiltNormalMapTeapot,
-                       "shading type 5 (the normal-mapped teapot of the Bump folder) is not built yet; nothing is drawn");
-            break;
-        case ShadingType::NormalMapGround:
-            sayUnbuilt(engine, m, UnbuiltNormalMapGround,
-                       "shading type 6 (the normal-mapped ground of the BumpGround folder) is not built yet; nothing is "
-                       "drawn");
-            break;
+        case ShadingType::NormalMapTeapot: drawNormalMapTeapot(engine); break;
+        case ShadingType::NormalMapGround: drawNormalMapGround(engine); break;
         case ShadingType::Displaced:
             // The displaced copy of the model's own slot; nothing until its build has made one.
             if (const ModelSlot* copy = displacedModelOf(st, m))
@@ -810,6 +812,7 @@ void drawObjects(EngineContext& engine) {
         if (mi < 0 || mi >= kModelSlotCount || !st.modelSlots[mi]) continue;
         const ObjectTransform* t = st.objectTransforms[i].get();
         device->SetTransform(gfx::TransformState::World, t ? t->world : Matrix::identity());
+        if (st.modelSlots[mi]->shadingType == ShadingType::EffectSkinned) setBoneEffectWorld(engine, t ? t->world : Matrix::identity());
         DrawModel(engine, i, *st.modelSlots[mi]);
     }
 }

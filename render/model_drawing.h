@@ -8,6 +8,10 @@ namespace qv {
 
 class EngineContext;
 struct ModelVertex;
+namespace gfx {
+class Device;
+class Texture;
+}  // namespace gfx
 
 // Every shown object draws its model with the object's world matrix.
 void drawObjects(EngineContext& engine);
@@ -27,6 +31,10 @@ struct PrimitivePoint {
 void drawPoint3D(EngineContext& engine, const PrimitivePoint& p);
 void drawLine3D(EngineContext& engine, const PrimitivePoint& p0, const PrimitivePoint& p1);
 void drawTriangle3D(EngineContext& engine, const ModelVertex (&vertices)[3]);
+
+// Stage 0 gets the group's texture (with the texture animation when asked), stage 1 the toon stage
+// when the toon image is available: what the group loop sets for each group.
+void setGroupTextureStages(EngineContext& engine, gfx::Device& device, const ModelSlot& m, int g, bool textureAnimation);
 
 // The toon image as the renderer sees it (available flag and texture).
 bool toonAvailable(EngineContext& engine);

@@ -4,12 +4,15 @@
 #include "world/context.h"
 #include "platform/gfx/device.h"
 #include "render/animation_drawing.h"
+#include "render/effect_pass_2d.h"
 #include "render/flat_model_drawing.h"
 #include "render/model_drawing.h"
 #include "render/overlay_primitives.h"
 #include "render/picture_items.h"
 #include "render/video_frame.h"
 #include "render/renderer_state.h"
+#include "render/shadow_passes.h"
+#include "render/simple_pass.h"
 #include "render/text_font.h"
 #include "render/unbuilt_passes.h"
 
@@ -39,6 +42,21 @@ void setMaterialAndLight(EngineContext& engine, gfx::Device& device) {
     device.LightEnable(1, true);
 }
 
+void drawFadeOverlay(EngineContext& engine, gfx::Device& device) {
+    const int alpha = fadeAlpha(engine.state().renderFade);
+    if (alpha <= 0) return;
+    const float w = static_cast<float>(engine.state().screenWidth);
+    const float h = static_cast<float>(engine.state().screenHeight);
+    device.SetTexture(0, nullptr);
+    const OverlayPoint quad[4] = {{0, 0, 0, 0, 0, alpha, 0.01f, 0.01f},
+                                  {w, 0, 0, 0, 0, alpha, 0.99f, 0.01f},
+                                  {w, h, 0, 0, 0, alpha, 0.99f, 0.99f},
+                                  {0, h, 0, 0, 0, alpha, 0.01f, 0.99f}};
+    drawOverlayQuad(engine, quad);
+}
+
+}  // namespace
+
 void applyDefaultRenderStates(gfx::Device& d) {
     using gfx::RenderState;
     using gfx::SamplerState;
@@ -66,21 +84,6 @@ void applyDefaultRenderStates(gfx::Device& d) {
     d.SetSamplerState(0, SamplerState::AddressV, gfx::AddressWrap);
 }
 
-void drawFadeOverlay(EngineContext& engine, gfx::Device& device) {
-    const int alpha = fadeAlpha(engine.state().renderFade);
-    if (alpha <= 0) return;
-    const float w = static_cast<float>(engine.state().screenWidth);
-    const float h = static_cast<float>(engine.state().screenHeight);
-    device.SetTexture(0, nullptr);
-    const OverlayPoint quad[4] = {{0, 0, 0, 0, 0, alpha, 0.01f, 0.01f},
-                                  {w, 0, 0, 0, 0, alpha, 0.99f, 0.01f},
-                                  {w, h, 0, 0, 0, alpha, 0.99f, 0.99f},
-                                  {0, h, 0, 0, 0, alpha, 0.01f, 0.99f}};
-    drawOverlayQuad(engine, quad);
-}
-
-}  // namespace
-
 int fadeAlpha(float fade) {
     if (!(fade == fade)) return 255;
     if (fade >= 1.0f) return 0;
@@ -95,7 +98,8 @@ int renderFrame(EngineContext& engine) {
     // A video in the media player covers the scene, which is not drawn.
     if (st.isVideo) return drawVideoFrame(engine), 0;
     RendererState& rs = rendererState(engine);
-    // The effect path draws as this fixed-function path until the effect passes exist.
+    // The effect path draws the whole frame, unless HLSL_3D.fx cannot be loaded.
+    if (st.useEffects && renderEffectFrame(engine)) return 0;
 
     const auto& c = st.clearColour;
     const std::uint32_t flags = gfx::ClearTarget | gfx::ClearZBuffer | (st.useStencil ? gfx::ClearStencil : 0u);
@@ -110,8 +114,10 @@ int renderFrame(EngineContext& engine) {
 
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     drawObjects(engine);
-    // Blob, flattened and stencil shadows and the simple pass join here; until then they say so.
-    noticeUnbuiltPasses(engine);
+    drawBlobShadows(engine);
+    drawFlattenedShadows(engine);
+    drawShadowVolumes(engine);
+    drawSimplePass(engine);
 
     device->SetTransform(gfx::TransformState::World, Matrix::identity());
     device->SetTexture(0, nullptr);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "render/bone_effect_state.h"
 #include "render/curved_triangles.h"
+#include "render/effect_slots.h"
 #include "render/vertex_formats.h"
 #include "world/engine_state.h"
 
@@ -61,7 +63,6 @@ struct RendererState : SubsystemRecord {
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;
     bool lightingSwitch = true;  // the engine's lighting switch: on after initialisation
-    bool effectPathNoticed = false;  // the effect path, not built yet, has said so
 
     // Text font: the scale it was made for, whether it exists (a device reset drops it).
     float fontScale = 0.0f;
@@ -69,8 +70,15 @@ struct RendererState : SubsystemRecord {
     long fontCreations = 0;
     GlyphAtlas atlas;
     VideoTexture video;
+    EffectSlots effects;
+    BoneEffectState boneEffect;
     std::array<char32_t, kMaxLineGlyphs> lineCodes{};
     std::array<OverlayVertex, kMaxLineGlyphs * 6> lineVertices{};
+
+    // The shadow passes' texture, quad and volume arrays (render/shadow_passes.h), made on first use.
+    std::unique_ptr<SubsystemRecord> shadowPasses;
+    // The two normal-map showcases of shading types 5 and 6 (render/normal_map_samples.h).
+    std::unique_ptr<SubsystemRecord> normalMapSamples;
 };
 
 // The renderer's state, made on first use.

@@ -16,6 +16,7 @@
 #include "world/context.h"
 #include "world/text_queue.h"
 #include "world/truncate_to_int.h"
+#include "script/script_debugger.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
 
@@ -59,10 +60,47 @@ public:
             if (++executed > kScriptStepBudget) rt_.running = false;
             const ScriptFunction* fn = s_.function(rt_.currentFunction);
             if (!fn || rt_.position >= fn->instructionCount) returnFromFunction();
-            if (!rt_.running) break;
+            if (!rt_.running) {
+                --executed;  // counted, not run
+                break;
+            }
             execute(instructionAt(rt_.currentFunction, rt_.position));
             ++rt_.position;
         }
+        rt_.lastStepExecuted = executed;
+    }
+
+    // The same loop with the debugger's stops: before an instruction that holds a breakpoint, or the
+    // next one after a single-instruction step, the step ends there as if it had yielded, and the next
+    // runStep goes on with that instruction and the budget the step had left.
+    void runStepWithDebugger(ScriptDebugger& d) {
+        rt_.running = true;
+        const bool resuming = d.stopped;
+        int executed = resuming ? d.stoppedExecuted : 0;
+        bool standing = resuming;  // the instruction it stopped before runs now, without stopping again
+        d.stopped = false;
+        while (rt_.running) {
+            if (++executed > kScriptStepBudget) rt_.running = false;
+            const ScriptFunction* fn = s_.function(rt_.currentFunction);
+            if (!fn || rt_.position >= fn->instructionCount) returnFromFunction();
+            if (!rt_.running) {
+                --executed;
+                break;
+            }
+            if (!standing && (d.stopBeforeNext || d.has(rt_.currentFunction, rt_.position))) {
+                if (!d.stopBeforeNext) ++d.hits;
+                d.stopBeforeNext = false;
+                d.stopped = true;
+                d.stoppedExecuted = executed - 1;  // the stopped instruction counts when it runs
+                rt_.running = false;
+                rt_.lastStepExecuted = executed - 1;
+                return;
+            }
+            standing = false;
+            execute(instructionAt(rt_.currentFunction, rt_.position));
+            ++rt_.position;
+        }
+        rt_.lastStepExecuted = executed;
     }
 
 private:
@@ -237,12 +275,15 @@ void resetRuntime(EngineContext& engine) {
     rt.callPositions.fill(0);
     store->variables.fill(0.0f);
     store->variableTexts.fill(Text256{});
+    if (store->debugger) store->debugger->stopped = false;  // a cut-short step does not outlive its program
 }
 
 void runStep(EngineContext& engine) {
     ScriptStore* store = scriptStoreOf(engine.state());
     if (!store || store->runtime.ended) return;
-    Interpreter(engine, *store).runStep();
+    ScriptDebugger* d = store->debugger.get();
+    if (d && (d->stopped || d->asksAnything())) Interpreter(engine, *store).runStepWithDebugger(*d);
+    else Interpreter(engine, *store).runStep();
 }
 
 }  // namespace qv

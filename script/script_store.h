@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/script_debugger.h"
 #include "world/engine_state.h"
 #include "world/fixed_text.h"
 
@@ -54,6 +55,8 @@ struct ScriptRuntime {
     std::int32_t callDepth = 0;
     std::array<std::int32_t, kScriptCallDepthCapacity> callFunctions{};
     std::array<std::int32_t, kScriptCallDepthCapacity> callPositions{};
+    // Instructions the last step counted against its budget (one store per step).
+    std::int32_t lastStepExecuted = 0;
 };
 
 // What opcodes 7, 9 and 20 hand their texts to (Shift-JIS bytes). A store starts with the engine's own;
@@ -81,6 +84,8 @@ struct ScriptStore : SubsystemRecord {
 
     ScriptRuntime runtime;
     ScriptLoaders loaders;
+    // Breakpoints and stepping; null until a debugger attaches.
+    std::unique_ptr<ScriptDebugger> debugger;
 
     // The function with this number, or null.
     ScriptFunction* function(int number) const {

@@ -22,17 +22,13 @@ constexpr std::uint8_t kTileColours[kTiles * kTiles][3] = {
     {240, 200, 60}, {120, 80, 160},  {200, 200, 200}, {90, 90, 90},
 };
 
-struct Box {
-    Vec3 centre, half;
-    int bone;
-    int tile;
-};
-
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 scaled(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // Six quads with their own corners, clockwise seen from outside (the side Direct3D keeps).
-void addBox(ModelSlot& m, const Box& b) {
+}  // namespace
+
+void addDemoBox(ModelSlot& m, const DemoBox& b) {
     struct Side {
         Vec3 n, u, v;  // u x v = -n
     };
@@ -64,6 +60,8 @@ void addBox(ModelSlot& m, const Box& b) {
         m.faces.push_back(f);
     }
 }
+
+namespace {
 
 Quat axisAngle(Vec3 axis, float degrees) {
     const float h = degrees * 3.14159265f / 360.0f;
@@ -99,7 +97,7 @@ void buildDemoFigure(ModelSlot& m, const std::string& textureName) {
         {"左腕", 1, {-0.7f, 1.3f, 0}}, {"右腕", 1, {0.7f, 1.3f, 0}}, {"左脚", 1, {-0.3f, 0, 0}},
         {"右脚", 1, {0.3f, 0, 0}},
     };
-    const Box boxes[] = {
+    const DemoBox boxes[] = {
         {{0, -0.05f, 0}, {2.5f, 0.05f, 2.5f}, 0, 6},       // floor
         {{0, 2.25f, 0}, {0.5f, 0.75f, 0.3f}, 1, 2},         // body
         {{0, 3.45f, 0}, {0.35f, 0.35f, 0.35f}, 2, 1},       // head
@@ -109,7 +107,7 @@ void buildDemoFigure(ModelSlot& m, const std::string& textureName) {
         {{-0.28f, 0.75f, 0}, {0.18f, 0.75f, 0.18f}, 5, 5},  // left leg
         {{0.28f, 0.75f, 0}, {0.18f, 0.75f, 0.18f}, 6, 5},   // right leg
     };
-    for (const Box& b : boxes) addBox(m, b);
+    for (const DemoBox& b : boxes) addDemoBox(m, b);
     m.positionCount = m.normalCount = m.colourCount = m.uvCount = static_cast<int>(m.positions.size());
     m.faceCount = static_cast<int>(m.faces.size());
     m.skinnedPositions = m.positions;

@@ -5,9 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/math_types.h"
+
 namespace qv {
 
 struct ModelSlot;
+
+// A box of six four-cornered faces in group 0, bound to one bone, textured with one 16 x 16 tile of a
+// 64 x 64 texture of 4 x 4 tiles (tile = row x 4 + column).
+struct DemoBox {
+    Vec3 centre, half;
+    int bone = 0;
+    int tile = 0;
+};
+void addDemoBox(ModelSlot& m, const DemoBox& box);
 
 // The figure's record; `textureName` is the content path the model names for its texture.
 void buildDemoFigure(ModelSlot& model, const std::string& textureName);

@@ -86,4 +86,36 @@ std::string writePsd(int width, int height, const std::vector<std::vector<std::u
     return s + table + data;
 }
 
+std::string writeBmp24(int width, int height, const std::vector<std::uint8_t>& bgra) {
+    if (width <= 0 || height <= 0 || bgra.size() < static_cast<std::size_t>(width) * height * 4) return {};
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const std::uint32_t pixels = static_cast<std::uint32_t>(rowBytes) * static_cast<std::uint32_t>(height);
+    std::string s = "BM";
+    le32(s, 54 + pixels), le32(s, 0), le32(s, 54);
+    le32(s, 40), le32(s, static_cast<std::uint32_t>(width)), le32(s, static_cast<std::uint32_t>(height));
+    s.push_back(1), s.push_back(0), s.push_back(24), s.push_back(0);  // one plane, 24 bits
+    le32(s, 0), le32(s, pixels), le32(s, 2835), le32(s, 2835), le32(s, 0), le32(s, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        const std::uint8_t* row = &bgra[static_cast<std::size_t>(y) * width * 4];
+        for (int x = 0; x < width; ++x) s.append(reinterpret_cast<const char*>(row + x * 4), 3);
+        s.append(static_cast<std::size_t>(rowBytes - width * 3), '\0');
+    }
+    return s;
+}
+
+std::string writeTga24(int width, int height, const std::vector<std::uint8_t>& bgra) {
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
+        bgra.size() < static_cast<std::size_t>(width) * height * 4)
+        return {};
+    std::string s(18, '\0');
+    s[2] = 2;  // uncompressed true colour
+    s[12] = static_cast<char>(width & 0xFF), s[13] = static_cast<char>(width >> 8);
+    s[14] = static_cast<char>(height & 0xFF), s[15] = static_cast<char>(height >> 8);
+    s[16] = 24;
+    s[17] = 0x20;  // top row first
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    for (std::size_t i = 0; i < bytes; i += 4) s.append(reinterpret_cast<const char*>(&bgra[i]), 3);
+    return s;
+}
+
 }  // namespace qv

@@ -24,13 +24,17 @@ namespace {
 const char kUsage[] =
     "usage: quorvane-tool render [--data DIR] [MODEL | --movie FILE.zkv [--start-frame N]] --frames N\n"
     "                            [--every K] [--fixed-step MS] [--hold VK,VK,...] [--size WxH] [--view VIEW]\n"
-    "                            [--camera framed|engine] [--sheet] --out DIR\n"
+    "                            [--camera framed|engine] [--sheet] [--effects [--no-bloom]] [--stencil-shadows]\n"
+    "                            [--inspector] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
     "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
     "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
     "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n"
     "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n"
-    "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n";
+    "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n"
+    "--effects draws through the effect path (with its bloom unless --no-bloom), as the runtime's --effects.\n"
+    "--stencil-shadows draws stencil shadow volumes, as the runtime's --stencil-shadows.\n"
+    "--inspector draws the inspector's panels (Ctrl+F12 in the runtime) into every frame.\n";
 
 std::string selfPath() {
     char buffer[PATH_MAX];
@@ -91,6 +95,12 @@ int runRender(const Args& args) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, args[++i], 0, 18000, n, error)) return refuse();
             options.startFrame = long(n);
+        } else if (a == "--effects") {
+            options.effects = true;
+        } else if (a == "--no-bloom") {
+            options.bloom = false;
+        } else if (a == "--stencil-shadows") {
+            options.stencilShadows = true;
         } else if (a == "--every" && more) {
             std::int64_t n = 0;
             if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
@@ -123,6 +133,8 @@ int runRender(const Args& args) {
             if (camera != "engine" && camera != "framed")
                 return std::fprintf(stderr, "render: --camera is framed or engine, not '%s'\n", camera.c_str()), 2;
             options.frameModel = camera == "framed";
+        } else if (a == "--inspector") {
+            options.inspector = true;
         } else if (a == "--sheet") {
             sheet = true;
         } else if (a == "--help" || a == "-h") {

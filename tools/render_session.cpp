@@ -11,6 +11,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/text/freetype_font.h"
+#include "platform/ui/inspector_ui.h"
 #include "platform/window/headless_window.h"
 #include "tools/model_framing.h"
 #include "tools/tool_sinks.h"
@@ -25,6 +26,7 @@ struct RenderSession::Parts {
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
     FreeTypeFont font;
+    std::unique_ptr<InspectorUi> inspector;  // after the device: its GL objects go first
     std::unique_ptr<Engine> engine;
     bool modelRead = true;
     bool framed = false;
@@ -52,7 +54,9 @@ void applyFraming(Engine& engine, const Framing& f) {
 }  // namespace
 
 RenderSession::RenderSession() = default;
-RenderSession::~RenderSession() = default;
+RenderSession::~RenderSession() {
+    if (parts_ && parts_->device) gfx::setFrameOverlay(*parts_->device, nullptr);
+}
 
 bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
     parts_ = std::make_unique<Parts>();
@@ -65,12 +69,21 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     platform.clock = parts_->clock.get();
     parts_->messages.attachTo(platform);
     platform.font = &parts_->font;
+    if (options.inspector) {
+        parts_->inspector = std::make_unique<InspectorUi>();
+        gfx::setFrameOverlay(*parts_->device, parts_->inspector.get());
+        platform.inspector = parts_->inspector.get();
+    }
     RuntimeOptions runtime;
     runtime.dataDir = options.dataDir;
     runtime.headless = true;
     runtime.fixedStepMs = options.stepMs;
     runtime.movie = options.movie;
     runtime.startFrame = options.startFrame;
+    runtime.inspector = options.inspector;
+    runtime.effects = options.effects ? 1 : 0;
+    runtime.bloom = options.bloom ? 1 : 0;
+    runtime.stencilShadows = options.stencilShadows ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (!parts_->engine->initialise(options.programPath)) {
         error = "the engine could not be initialised";

@@ -24,6 +24,12 @@ struct RenderSessionOptions {
     // false keeps the engine's own camera.
     bool frameModel = false;
     std::string view = "front";
+    // The inspector open, drawn into every frame.
+    bool inspector = false;
+    // The effect path and its bloom (a session never reads the user's settings file).
+    bool effects = false;
+    bool bloom = true;
+    bool stencilShadows = false;  // stencil shadow volumes
 };
 
 class RenderSession {

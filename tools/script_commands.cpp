@@ -17,6 +17,7 @@
 #include "platform/text/number_text.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
+#include "tools/inspector_json.h"
 #include "tools/json_stream.h"
 #include "tools/script_json.h"
 #include "tools/zks_assembler.h"
@@ -149,8 +150,10 @@ int inspectScriptCommand(const Args& args) {
 constexpr long kMaxSteps = 10000000;
 
 int runScriptCommand(const Args& args) {
-    const char* usage = "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n";
-    std::string input;
+    const char* usage =
+        "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
+        "       quorvane-tool run-script Program.ZKS --break FUNCTION:INSTRUCTION [--steps N] [--hold ...] --json\n";
+    std::string input, breakAt;
     long steps = -1;
     std::vector<int> held;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -163,6 +166,8 @@ int runScriptCommand(const Args& args) {
         } else if (args[i] == "--hold" && i + 1 < args.size()) {
             if (!parseWholeNumberList("--hold", args[++i], 0, kKeyCount - 1, held, error))
                 return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+        } else if (args[i] == "--break" && i + 1 < args.size()) {
+            breakAt = args[++i];
         } else if (args[i] == "--json") {
             // JSON is the only output form.
         } else if (input.empty()) {
@@ -171,6 +176,7 @@ int runScriptCommand(const Args& args) {
             return std::fprintf(stderr, "%s", usage), 2;
         }
     }
+    if (!breakAt.empty() && steps < 0) steps = kMaxSteps;
     if (input.empty() || steps < 0) return std::fprintf(stderr, "%s", usage), 2;
 
     // The program runs in its own folder, as the engine runs it in the data folder.
@@ -193,6 +199,20 @@ int runScriptCommand(const Args& args) {
     out["accepted"] = accepted;
     out["messages"] = messages.take();
     out["held"] = held;
+    if (!breakAt.empty()) {
+        // Stops at the breakpoint and prints the machine's state as the inspector's script panel shows it.
+        int function = 0, instruction = 0;
+        std::string error;
+        if (!parseBreakpoint(engine, breakAt, function, instruction, error))
+            return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+        for (int key : held) st.keyDown[key] = 1;
+        const bool hit = runToBreakpoint(engine, function, instruction, steps, out);
+        json shown = messages.take();
+        if (!shown.empty()) out["stepMessages"] = shown;
+        std::cout << out.dump(2) << "\n";
+        if (!hit) std::fprintf(stderr, "run-script: the program never reached %s\n", breakAt.c_str());
+        return hit && accepted ? 0 : 1;
+    }
     // Each step is written as it is run: a long run's output never lies in memory whole.
     std::fflush(stdout);
     StreamedJsonObject stepList(stdout, out, "steps");

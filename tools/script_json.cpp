@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/fs/sjis.h"
-#include "tools/zks_syntax.h"
+#include "script/zks_syntax.h"
 
 namespace qv::tool {
 

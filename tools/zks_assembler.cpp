@@ -4,7 +4,7 @@
 
 #include "platform/fs/sjis.h"
 #include "tools/zks_assembler.h"
-#include "tools/zks_syntax.h"
+#include "script/zks_syntax.h"
 #include "tools/zks_writer.h"
 
 namespace qv {

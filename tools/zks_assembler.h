@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "script/zks_disassembler.h"
 #include "script/zks_file.h"
 
 namespace qv {
 
 // Fills `file` from the source; false with "line N: reason" in `error`.
 bool assembleZks(std::string_view source, ZksFile& file, std::string& error);
-std::string disassembleZks(const ZksFile& file);
 
 }  // namespace qv

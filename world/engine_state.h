@@ -41,6 +41,9 @@ struct FrameClock {
     double lastTime = 0;     // ms, from the 32-bit timer
     float stepBank = 0;      // steps earned, not yet run
     float stepLength = 0;    // steps earned by the last pass
+    // The inspector's playback rate (0.25 to 4): elapsed time is scaled by it, and the movie and the 2D
+    // animations advance this many frames per rendered frame. 1 leaves the clock as the timer gives it.
+    float rate = 1.0f;
 };
 
 struct MouseState {
@@ -103,6 +106,8 @@ struct EngineState {
     // The next ModelSlot::cacheStamp to give (never 0).
     std::uint32_t nextCacheStamp = 1;
     std::unique_ptr<SubsystemRecord> renderer;
+    // The effect path's render targets and clocks.
+    std::unique_ptr<SubsystemRecord> effectPath;
     // The sound-effect device, the movie's sounds and both music players.
     std::unique_ptr<SubsystemRecord> audio;
     // The display device framework: settings, pause counter, lost flag.

@@ -237,14 +237,6 @@ struct ModelSlot {
 // Draw paths a model may ask for that are not built yet; each is said once per model.
 enum UnbuiltPath : std::uint32_t {
     UnbuiltShadingType = 1u << 0,  // a value that names no shading type
-    UnbuiltBonePairBlending = 1u << 1,
-    UnbuiltBoneEffect = 1u << 2,
-    UnbuiltNormalMapTeapot = 1u << 3,
-    UnbuiltNormalMapGround = 1u << 4,
-    UnbuiltBlobShadow = 1u << 7,
-    UnbuiltFlatShadow = 1u << 8,
-    UnbuiltShadowVolume = 1u << 9,
-    UnbuiltSimplePass = 1u << 10,
 };
 
 // The record's cache stamp, given from the engine's counter the first time it is asked for.
@@ -276,6 +268,8 @@ struct ModelRuntime {
     std::shared_ptr<BonePairSet> bonePairSet;
     // Per group, 1 when it has faces of 1 or 2 corners (points and lines); noted at each buffer rebuild.
     std::array<std::uint8_t, kMaxGroups> groupHasPointsOrLines{};
+    // Shading type 4 whose bones do not fit the skinning effect: skinned on the processor, drawn as type 0.
+    std::uint8_t skinTypeFourOnProcessor = 0;
 
     // Releases every device handle and sets it to null.
     void releaseDeviceObjects();

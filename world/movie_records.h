@@ -94,6 +94,8 @@ struct MovieHeader {
     bool paused = false;
     // Frames the viewer asked to step while paused.
     std::int32_t framesToStep = 0;
+    // Frames earned and not yet played at a playback rate other than 1.
+    float frameBank = 0;
 };
 
 // Fills the item's current values from its keys around key k at position t (0..1): every component

@@ -538,6 +538,11 @@ private:
             if (const XObject* tex = firstChild(*material, "TextureFilename"); tex && !tex->strings.empty())
                 name.assign(tex->strings.front());
             out_.textureNames.push_back(std::move(name));
+            Vec4 colour{1, 1, 1, 1};
+            if (material->values.size() >= 4)
+                colour = Vec4{finiteOrZero(material->values[0]), finiteOrZero(material->values[1]),
+                              finiteOrZero(material->values[2]), finiteOrZero(material->values[3])};
+            out_.materialColours.push_back(colour);
         }
     }
 
@@ -607,7 +612,23 @@ private:
         } else if (const XObject* fvf = firstChild(mesh, "FVFData")) {
             uvsFromFvfData(*fvf, nv, uvs);
         }
-        if (const XObject* list = firstChild(mesh, "MeshMaterialList")) addMaterials(*list);
+        // The mesh's own materials follow those of the meshes before it; each file face names one of them.
+        const std::uint32_t firstMaterial = static_cast<std::uint32_t>(out_.textureNames.size());
+        std::vector<std::uint32_t> faceMaterials;
+        if (const XObject* list = firstChild(mesh, "MeshMaterialList")) {
+            addMaterials(*list);
+            const std::uint32_t materials = static_cast<std::uint32_t>(out_.textureNames.size()) - firstMaterial;
+            const auto& lv = list->values;
+            std::uint32_t declared = 0, count = 0;
+            if (lv.size() >= 2 && asIndex(lv[0], declared) && asIndex(lv[1], count) && count <= lv.size() - 2) {
+                faceMaterials.resize(count);
+                for (std::uint32_t f = 0; f < count; ++f) {
+                    std::uint32_t m = 0;
+                    faceMaterials[f] = asIndex(lv[2 + f], m) && m < materials ? firstMaterial + m : firstMaterial;
+                }
+            }
+        }
+        std::vector<std::uint32_t> triangleMaterial;  // per triangle of this mesh, before the limits
 
         // A file vertex keeps the first normal it is used with; each further normal gives it a copy.
         std::vector<std::int64_t> firstNormal(nvals ? nv : 0, -1);
@@ -641,6 +662,7 @@ private:
                 tris.push_back(corners[0]);
                 tris.push_back(corners[c - 1]);
                 tris.push_back(corners[c]);
+                triangleMaterial.push_back(f < faceMaterials.size() ? faceMaterials[f] : firstMaterial);
             }
         }
 
@@ -678,6 +700,8 @@ private:
                 ++out_.droppedTriangles;
                 continue;
             }
+            const std::size_t local = (t - firstTri) / 3;
+            out_.triangleMaterials.push_back(local < triangleMaterial.size() ? triangleMaterial[local] : 0);
             tris[write++] = static_cast<std::uint32_t>(base + tris[t]);
             tris[write++] = static_cast<std::uint32_t>(base + tris[t + 1]);
             tris[write++] = static_cast<std::uint32_t>(base + tris[t + 2]);

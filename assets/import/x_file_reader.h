@@ -20,6 +20,10 @@ struct XMesh {
     std::vector<Vec2> uvs;      // zero where the file gives none
     std::vector<std::uint32_t> indices;         // three per triangle, in file order, fans for polygons
     std::vector<std::string> textureNames;      // one per material, in file order; empty: no texture
+    std::vector<Vec4> materialColours;          // one per material: its diffuse red, green, blue, alpha
+    // One per triangle: its material, an index into the lists above (a mesh without a material list
+    // names the index its first material would have had, which may be past the lists).
+    std::vector<std::uint32_t> triangleMaterials;
     std::size_t droppedTriangles = 0;           // past the triangle limit or using a vertex past the vertex limit
     std::size_t droppedVertices = 0;            // past the vertex limit
 };

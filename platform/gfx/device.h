@@ -1,20 +1,33 @@
 #pragma once
 // The Direct3D 9 device subset the renderer calls, with Direct3D 9's meaning and defaults.
 // GlDevice draws it on OpenGL 3.3 core; RecordingDevice keeps the same state and records calls.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math_types.h"
 #include "platform/gfx/device_types.h"
 #include "platform/gfx/display_report.h"
 #include "platform/gfx/resources.h"
+#include "platform/gfx/shader_program.h"
 
 namespace qv::gfx {
+
+// Draws the device issued to its driver: calls and the vertices they read.
+struct DrawCounts {
+    std::uint64_t drawCalls = 0;
+    std::uint64_t vertices = 0;
+};
 
 class Device {
 public:
     virtual ~Device() = default;
+
+    // The draws of the last presented frame (a device that does not count them reports none).
+    const DrawCounts& lastFrameDraws() const { return lastFrameDraws_; }
 
     // Frame
     virtual void Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
@@ -88,6 +101,22 @@ public:
     virtual Surface* GetDepthStencilSurface() = 0;
     virtual void SetDepthStencilSurface(Surface* surface) = 0;
 
+    // Shader programs, which effect passes draw with (platform/gfx/effect.h). Null when the sources do
+    // not build (the compiler's text in *errors) or the device runs none.
+    virtual ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
+        if (errors) *errors = kNoShaderPrograms;
+        return nullptr;
+    }
+    // The program every following draw uses in place of the fixed-function one, reading its uniform
+    // values from `values` at each draw; null returns to the fixed-function program. The binding holds
+    // a reference to both, as other bindings do.
+    virtual void SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) {}
+    virtual ShaderProgram* GetShaderProgram() const { return nullptr; }
+    // An effect call (SetMatrixArray, Begin, BeginPass, ...) with the parameter it names and the floats
+    // it was given, for a device that keeps a record of what it is asked; others ignore it.
+    virtual void NoteEffectCall(std::string_view call, const Resource* effect, std::string_view parameter,
+                                const float* values, std::size_t count) {}
+
     // Information
     virtual Caps GetCaps() const = 0;
     virtual std::string AdapterDescription() const = 0;
@@ -95,6 +124,21 @@ public:
     virtual std::uint32_t BackBufferHeight() const = 0;
     // The last presented frame as RGBA rows top to bottom (for screenshots); false when unavailable.
     virtual bool ReadBackBuffer(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) = 0;
+
+protected:
+    // A draw of `vertices` vertices reached the driver.
+    void countDraw(std::uint32_t vertices) {
+        ++frameDraws_.drawCalls;
+        frameDraws_.vertices += vertices;
+    }
+    // At the present: the frame's counts become the last frame's.
+    void endFrameDraws() {
+        lastFrameDraws_ = frameDraws_;
+        frameDraws_ = {};
+    }
+
+private:
+    DrawCounts frameDraws_, lastFrameDraws_;
 };
 
 }  // namespace qv::gfx

@@ -3,11 +3,13 @@
 // RecordingDevice and GlDevice share it so that both answer Get* calls identically.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/math_types.h"
 #include "platform/gfx/device_types.h"
 #include "platform/gfx/resources.h"
+#include "platform/gfx/shader_program.h"
 
 namespace qv::gfx {
 
@@ -53,6 +55,9 @@ struct DeviceState {
     VertexDeclaration* declaration = nullptr;
     StreamBinding stream;
     IndexBuffer* indices = nullptr;
+    // The effect pass's program in place of the fixed-function one, and the values it reads.
+    ShaderProgram* program = nullptr;
+    std::shared_ptr<const ShaderValues> programValues;
     bool softwareVertexProcessing = false;
     bool inScene = false;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gfx/d3dx_math.h"
 #include "platform/gfx/gl_context.h"
@@ -271,6 +272,35 @@ struct GlShadow {
     bool samplerKnown[2] = {false, false};
 };
 
+// Texture parameters of effect passes use the units from here on (0 and 1 are the stages, 7 uploads).
+constexpr GLuint kFirstEffectTextureUnit = 8;
+
+// An effect pass's program: its uniforms' locations in the order of the effect's value block, and a
+// sampler object for each texture parameter.
+class GlShaderProgram final : public RefCounted<ShaderProgram> {
+public:
+    GlShaderProgram(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, GLuint id)
+        : RefCounted(std::move(t)), gl_(std::move(gl)), id_(id) {}
+    ~GlShaderProgram() override {
+        if (!gl_->current()) return;
+        if (!samplers.empty()) glDeleteSamplers(GLsizei(samplers.size()), samplers.data());
+        if (id_) glDeleteProgram(id_);
+        ++gl_->deletions;
+    }
+    GLuint id() const { return id_; }
+
+    std::vector<GLint> locations;  // per uniform of the layout; -1 when the program does not read it
+    std::vector<GLuint> samplers;  // per texture of the layout
+    GLint viewport = -1, pixelOffset = -1;
+    const ShaderValues* uploadedFrom = nullptr;
+    std::uint64_t uploadedGeneration = 0;
+    std::uint64_t viewportSeen = 0;
+
+private:
+    std::shared_ptr<GlShared> gl_;
+    GLuint id_;
+};
+
 class GlDevice final : public StateDevice {
 public:
     GlDevice(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed, LogSink* log)
@@ -289,6 +319,7 @@ public:
         glDeleteFramebuffers(3, fbos);
         if (frontColor_) glDeleteRenderbuffers(1, &frontColor_);
         glDeleteBuffers(1, &streamVbo_);
+        if (white_) glDeleteTextures(1, &white_);
         glDeleteSamplers(2, samplers_);
         glDeleteVertexArrays(1, &vao_);
         shared_->context = nullptr;
@@ -423,11 +454,33 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFbo_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        endFrameDraws();
+        if (frameOverlay_) drawFrameOverlay(w, h);
         if (windowed_) showFront(w, h);
         shadow_.framebuffer = ~0u;
         targetsDirty_ = true;
         presented_ = true;
         return DeviceStatus::Ok;
+    }
+
+    // An overlay drawn into the presented frame itself (so the read-back holds it): the front
+    // framebuffer bound, its rows top first.
+    void drawFrameOverlay(GLint w, GLint h) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frontFbo_);
+        glViewport(0, 0, w, h);
+        frameOverlay_->drawIntoFrame(w, h);
+        renewGlRecord();
+    }
+
+    // The overlays leave GL as they found it, but our record of GL is renewed anyway.
+    void renewGlRecord() {
+        shadow_ = GlShadow{};
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+        shadow_.arrayBuffer = streamVbo_;
+        for (auto& g : gen_) ++g;
+        shadow_.framebuffer = ~0u;
+        targetsDirty_ = true;
     }
 
     // The presented frame in the window below the overlay's strip, the overlay over it, then the swap.
@@ -463,6 +516,7 @@ public:
     }
 
     void setOverlay(WindowOverlay* overlay) { overlay_ = overlay; }
+    void setFrameOverlay(FrameOverlay* overlay) { frameOverlay_ = overlay; }
 
     std::uint32_t maxSamples() {
         context_->makeCurrent();
@@ -507,6 +561,7 @@ public:
         const std::uint32_t first = streamUpload(vertices, std::uint32_t(bytes), stride);
         setAttribs(streamVbo_, *layout, stride, 0);
         glDrawArrays(glMode(type), GLint(first), GLsizei(n));
+        countDraw(n);
     }
 
     void DrawPrimitive(PrimitiveType type, std::uint32_t start, std::uint32_t count) override {
@@ -522,6 +577,7 @@ public:
         const bool aligned = sb.offset % sb.stride == 0;
         setAttribs(vb->name(), *layout, sb.stride, aligned ? 0 : sb.offset);
         glDrawArrays(glMode(type), GLint(start + (aligned ? sb.offset / sb.stride : 0)), GLsizei(n));
+        countDraw(n);
     }
 
     void DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t, std::uint32_t,
@@ -556,6 +612,7 @@ public:
         const GLint base = GLint(baseVertex + std::int64_t(aligned ? sb.offset / sb.stride : 0));
         glDrawElementsBaseVertex(glMode(type), GLsizei(n), ib->is32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes), base);
+        countDraw(n);
     }
 
     // --- resources ---
@@ -589,6 +646,63 @@ public:
     VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, std::uint32_t count) override {
         if (!elements || count == 0 || count > 64) return nullptr;
         return new MemVertexDeclaration(tracker_, elements, count);
+    }
+
+    ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) override {
+        context_->makeCurrent();
+        std::string log;
+        GLuint vs = compileWithLog(GL_VERTEX_SHADER, desc.vertexSource, "vertex", log);
+        GLuint fs = compileWithLog(GL_FRAGMENT_SHADER, desc.fragmentSource, "fragment", log);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            if (errors) *errors = log;
+            return nullptr;
+        }
+        const GLuint id = glCreateProgram();
+        glAttachShader(id, vs);
+        glAttachShader(id, fs);
+        glLinkProgram(id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char text[4096];
+            glGetProgramInfoLog(id, sizeof text, nullptr, text);
+            glDeleteProgram(id);
+            if (errors) *errors = std::string("link: ") + text;
+            return nullptr;
+        }
+        auto* p = new GlShaderProgram(tracker_, shared_, id);
+        glUseProgram(id);
+        shadow_.program = id;
+        glUniform1i(glGetUniformLocation(id, "qv_Stage0"), 0);
+        glUniform1i(glGetUniformLocation(id, "qv_Stage1"), 1);
+        p->viewport = glGetUniformLocation(id, "qv_Viewport");
+        p->pixelOffset = glGetUniformLocation(id, "qv_PixelOffset");
+        if (desc.layout) {
+            for (const ShaderUniform& u : desc.layout->uniforms) {
+                const GLint loc = glGetUniformLocation(id, u.name.c_str());
+                p->locations.push_back(loc);
+                if (u.type != ShaderValueType::Texture) continue;
+                GLuint smp = 0;
+                glGenSamplers(1, &smp);
+                const ShaderSampler& s = u.sampler;
+                glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, glAddress(s.addressU));
+                glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, glAddress(s.addressV));
+                glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, s.magFilter >= FilterLinear ? GL_LINEAR : GL_NEAREST);
+                const bool minLinear = s.minFilter >= FilterLinear;
+                glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER,
+                                    s.mipFilter == FilterNone ? (minLinear ? GL_LINEAR : GL_NEAREST)
+                                    : s.mipFilter == FilterPoint
+                                        ? (minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                        : (minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR));
+                if (u.offset < kMaxEffectTextureUnits) glUniform1i(loc, GLint(kFirstEffectTextureUnit + u.offset));
+                p->samplers.push_back(smp);
+            }
+        }
+        return p;
     }
 
     Caps GetCaps() const override {
@@ -1130,9 +1244,11 @@ private:
             shadow_.texture[0] = shadow_.texture[1] = ~0u;
             shadow_.arrayBuffer = shadow_.elementBuffer = ~0u;
             shadow_.attribKey[0] = ~0ull;
+            shadow_.program = ~0u;
             targetsDirty_ = true;
         }
         if (!bindTargets()) return false;
+        if (state_.program) return prepareEffectPass();
         const ProgramKey key = makeKey(layout);
         Program* p = programFor(key);
         if (!p->id) return false;
@@ -1155,10 +1271,121 @@ private:
         return true;
     }
 
+    GLuint compileWithLog(GLenum type, const std::string& src, const char* stage, std::string& log) {
+        GLuint s = glCreateShader(type);
+        const char* text = src.c_str();
+        glShaderSource(s, 1, &text, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (ok) return s;
+        char info[4096];
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        log += std::string(stage) + ": " + info;
+        glDeleteShader(s);
+        return 0;
+    }
+
+    // What a stage or texture parameter without a texture reads in an effect pass: opaque white. Made
+    // by the first effect draw, so a device that runs no effect makes nothing for them.
+    GLuint whiteTexture() {
+        if (white_) return white_;
+        glGenTextures(1, &white_);
+        glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, white_);
+        const std::uint32_t whiteTexel = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &whiteTexel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return white_;
+    }
+
+    // A draw inside an effect pass: the pass's program with its values, the stage textures on units 0
+    // and 1, the texture parameters on their own units; the raster state is the device's as always.
+    bool prepareEffectPass() {
+        auto* p = dynamic_cast<GlShaderProgram*>(state_.program);
+        const ShaderValues* values = state_.programValues.get();
+        if (!p || !p->id() || !values) return false;
+        if (shadow_.program != p->id()) {
+            glUseProgram(p->id());
+            shadow_.program = p->id();
+        }
+        applyRaster();
+        for (int s = 0; s < 2; ++s) {
+            GlTexture* t = stageTexture(s);
+            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : whiteTexture();
+            if (shadow_.texture[s] != name) {
+                glActiveTexture(GL_TEXTURE0 + GLenum(s));
+                glBindTexture(GL_TEXTURE_2D, name);
+                shadow_.texture[s] = name;
+            }
+            applySampler(s);
+        }
+        const std::size_t textures = std::min<std::size_t>(values->textures.size(), p->samplers.size());
+        for (std::size_t i = 0; i < textures && i < kMaxEffectTextureUnits; ++i) {
+            auto* t = dynamic_cast<GlTexture*>(values->textures[i]);
+            const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : whiteTexture();
+            glActiveTexture(GL_TEXTURE0 + kFirstEffectTextureUnit + GLenum(i));
+            glBindTexture(GL_TEXTURE_2D, name);
+            glBindSampler(kFirstEffectTextureUnit + GLuint(i), p->samplers[i]);
+        }
+        if (p->uploadedFrom != values || p->uploadedGeneration != values->generation) {
+            p->uploadedFrom = values;
+            p->uploadedGeneration = values->generation;
+            uploadEffectValues(*p, *values);
+        }
+        if (p->viewportSeen != gen_[kViewport]) {
+            p->viewportSeen = gen_[kViewport];
+            const Viewport& v = state_.viewport;
+            glUniform4f(p->viewport, float(v.x), float(v.y), float(v.width ? v.width : 1), float(v.height ? v.height : 1));
+            const float offset = 0.5f - 1.0f / 64.0f;  // as the fixed-function programs place pixel centres
+            glUniform2f(p->pixelOffset, offset, offset);
+        }
+        return true;
+    }
+
+    // Whether the draw goes into this texture (it is then read as white: GL cannot read and write it at once).
+    bool drawsInto(const GlTexture* t) {
+        auto* target = dynamic_cast<GlSurface*>(currentTarget());
+        return target && target->texture() == t;
+    }
+
+    static void uploadEffectValues(const GlShaderProgram& p, const ShaderValues& values) {
+        const std::size_t n = std::min(p.locations.size(), values.uniforms.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const ShaderUniform& u = values.uniforms[i];
+            const GLint loc = p.locations[i];
+            if (loc < 0 || u.type == ShaderValueType::Texture) continue;
+            const GLsizei count = GLsizei(u.elements ? u.elements : 1);
+            const std::size_t floats = std::size_t(count) * shaderValueFloats(u.type);
+            if (u.offset + floats > values.floats.size()) continue;
+            const float* f = values.floats.data() + u.offset;
+            switch (u.type) {
+                case ShaderValueType::Bool:
+                case ShaderValueType::Int: {
+                    GLint ints[kMaxIntUniforms];
+                    const GLsizei k = std::min<GLsizei>(count, GLsizei(kMaxIntUniforms));
+                    for (GLsizei j = 0; j < k; ++j) ints[j] = GLint(f[j]);
+                    glUniform1iv(loc, k, ints);
+                    break;
+                }
+                case ShaderValueType::Float: glUniform1fv(loc, count, f); break;
+                case ShaderValueType::Vector: glUniform4fv(loc, count, f); break;
+                // Row-major Direct3D matrices read as GLSL's column-major transpose: M * v is v x M.
+                case ShaderValueType::Matrix: glUniformMatrix4fv(loc, count, GL_FALSE, f); break;
+                case ShaderValueType::Texture: break;
+            }
+        }
+    }
+
+    static constexpr std::size_t kMaxEffectTextureUnits = 8;
+    static constexpr std::size_t kMaxIntUniforms = 256;
+    GLuint white_ = 0;
+
     std::unique_ptr<GlContext> context_;
     std::shared_ptr<GlShared> shared_ = std::make_shared<GlShared>();
     bool windowed_;
     WindowOverlay* overlay_ = nullptr;
+    FrameOverlay* frameOverlay_ = nullptr;
     LogSink* log_;  // the creator's diagnostic log; null drops the lines
 
     void note(const std::string& line) {
@@ -1220,6 +1447,15 @@ std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* 
     auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
     if (!device->init(error)) return nullptr;
     return device;
+}
+
+std::uint32_t glTextureName(const Texture* texture) {
+    const auto* gl = dynamic_cast<const GlTexture*>(texture);
+    return gl ? gl->name() : 0u;
+}
+
+void setFrameOverlay(Device& device, FrameOverlay* overlay) {
+    if (auto* gl = dynamic_cast<GlDevice*>(&device)) gl->setFrameOverlay(overlay);
 }
 
 void setWindowOverlay(Device& device, WindowOverlay* overlay) {

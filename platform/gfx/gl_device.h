@@ -33,6 +33,17 @@ public:
     virtual int topInset() const = 0;
     virtual void draw(int windowWidth, int windowHeight) = 0;
 };
+// Drawn into every presented frame before it is shown or read back: the frame's framebuffer is bound
+// at its own size, its rows top first (a picture drawn with GL's bottom-up rows must flip them).
+class FrameOverlay {
+public:
+    virtual ~FrameOverlay() = default;
+    virtual void drawIntoFrame(int width, int height) = 0;
+};
+// The GL name of a GlDevice's texture (0 for any other), for a UI that shows it as it is.
+std::uint32_t glTextureName(const Texture* texture);
+// The frame overlay of a GlDevice (null: none); other devices ignore it.
+void setFrameOverlay(Device& device, FrameOverlay* overlay);
 // The overlay of a windowed GlDevice (null: none); other devices ignore it.
 void setWindowOverlay(Device& device, WindowOverlay* overlay);
 // Shows the last presented frame again with the overlay; false for a headless device or before the

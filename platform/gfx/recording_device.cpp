@@ -37,7 +37,9 @@ CallRecord* RecordingDevice::record(const char* name, std::initializer_list<doub
 }
 
 void RecordingDevice::snapshot(CallRecord* r) {
-    if (r) r->state = std::make_shared<const DeviceState>(state_);
+    if (!r) return;
+    r->state = std::make_shared<const DeviceState>(state_);
+    if (state_.program && state_.programValues) r->programValues = state_.programValues->floats;
 }
 
 std::size_t RecordingDevice::count(std::string_view name) const {
@@ -309,6 +311,48 @@ VertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement*
     if (!failCreation_ && elements && count > 0) d = new MemVertexDeclaration(tracker_, elements, count);
     record("CreateVertexDeclaration", {double(count)}, d);
     return d;
+}
+
+namespace {
+
+// A program the RecordingDevice keeps: its sources, for tests that look at them.
+class MemShaderProgram final : public RefCounted<ShaderProgram> {
+public:
+    MemShaderProgram(std::shared_ptr<ResourceTracker> t, const ShaderProgramDesc& desc)
+        : RefCounted(std::move(t)), vertex(desc.vertexSource), fragment(desc.fragmentSource), name(desc.name) {}
+    std::string vertex, fragment, name;
+};
+
+}  // namespace
+
+ShaderProgram* RecordingDevice::CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
+    ShaderProgram* p = nullptr;
+    if (!shaderFailure_.empty()) {
+        if (errors) *errors = shaderFailure_;
+    } else if (failCreation_) {
+        if (errors) *errors = "the device refused the program";
+    } else {
+        p = new MemShaderProgram(tracker_, desc);
+    }
+    CallRecord* r = record("CreateShaderProgram", {}, p);
+    if (r) r->text = desc.name;
+    return p;
+}
+
+void RecordingDevice::SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) {
+    record("SetShaderProgram", {}, program);
+    StateDevice::SetShaderProgram(program, std::move(values));
+}
+
+void RecordingDevice::NoteEffectCall(std::string_view call, const Resource* effect, std::string_view parameter,
+                                     const float* values, std::size_t count) {
+    if (!recording_) return;
+    CallRecord& r = calls_.emplace_back();
+    r.name = "Effect.";
+    r.name += call;
+    r.object = effect;
+    r.text = parameter;
+    if (values) r.args.assign(values, values + count);
 }
 
 Surface* RecordingDevice::GetRenderTarget(std::uint32_t index) {

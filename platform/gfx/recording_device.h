@@ -17,6 +17,8 @@ struct CallRecord {
     const void* object = nullptr;    // the resource or user pointer handed over, or the object returned
     std::vector<std::uint8_t> data;  // DrawPrimitiveUP: the vertex bytes it read
     std::shared_ptr<const DeviceState> state;  // draws and Clear: the state in force
+    std::string text;                // effect calls: the parameter named ("matWorld"), or the technique
+    std::vector<float> programValues;  // draws while an effect pass's program is bound: its values then
 
     std::uint32_t u(std::size_t i) const { return i < args.size() ? std::uint32_t(std::int64_t(args[i])) : 0; }
     float f(std::size_t i) const { return i < args.size() ? float(args[i]) : 0.0f; }
@@ -64,6 +66,8 @@ public:
     // The parameters of the last CreateFor or ResetFor.
     const PresentParameters& lastPresentParameters() const { return lastParameters_; }
     std::uint32_t presentCount() const { return presents_; }
+    // Shader programs fail to build, with this compiler text, while set (empty: they build).
+    void failShaderPrograms(std::string compilerText) { shaderFailure_ = std::move(compilerText); }
     std::uint32_t resetCount() const { return resets_; }
 
     // --- Device ---
@@ -106,6 +110,12 @@ public:
                            bool renderTarget) override;
     Surface* CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format) override;
     VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, std::uint32_t count) override;
+    // Programs are kept, not compiled; effect calls are recorded as "Effect.<call>" with the
+    // parameter's name in `text` and the values given in `args`.
+    ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) override;
+    void SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) override;
+    void NoteEffectCall(std::string_view call, const Resource* effect, std::string_view parameter, const float* values,
+                        std::size_t count) override;
     Surface* GetRenderTarget(std::uint32_t index) override;
     void SetRenderTarget(std::uint32_t index, Surface* surface) override;
     Surface* GetDepthStencilSurface() override;
@@ -136,6 +146,7 @@ private:
     DeviceError resetError_ = DeviceError::ResetFailed;
     bool driverFailure_ = false;
     bool holdAtRelease_ = false;
+    std::string shaderFailure_;
     PresentParameters lastParameters_;
     std::uint32_t presents_ = 0;
     std::uint32_t resets_ = 0;

@@ -19,6 +19,8 @@ void StateDevice::resetToDefaults() {
     rebind(state_.declaration, static_cast<VertexDeclaration*>(nullptr));
     rebind(state_.stream.buffer, static_cast<VertexBuffer*>(nullptr));
     rebind(state_.indices, static_cast<IndexBuffer*>(nullptr));
+    rebind(state_.program, static_cast<ShaderProgram*>(nullptr));
+    state_.programValues.reset();
     resetDeviceState(state_, width_, height_);
     rebind(target_, backBuffer_);
     rebind(depth_, autoDepth_);
@@ -46,6 +48,11 @@ bool StateDevice::EndScene() {
     if (!state_.inScene) return false;
     state_.inScene = false;
     return true;
+}
+
+void StateDevice::SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) {
+    rebind(state_.program, program);
+    state_.programValues = program ? std::move(values) : nullptr;
 }
 
 void StateDevice::SetRenderState(RenderState s, std::uint32_t value) {

@@ -43,6 +43,8 @@ public:
     void SetVertexDeclaration(VertexDeclaration* decl) override;
     void SetStreamSource(std::uint32_t stream, VertexBuffer* vb, std::uint32_t offset, std::uint32_t stride) override;
     void SetIndices(IndexBuffer* ib) override;
+    void SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) override;
+    ShaderProgram* GetShaderProgram() const override { return state_.program; }
 
     Surface* GetRenderTarget(std::uint32_t index) override;
     void SetRenderTarget(std::uint32_t index, Surface* surface) override;

@@ -9,6 +9,7 @@
 
 #include "platform/text/freetype_font.h"
 #include "platform/ui/folder_listing.h"
+#include "platform/ui/inspector_ui.h"
 #include "platform/window/virtual_keys.h"
 
 namespace qv {
@@ -140,6 +141,8 @@ void WindowUi::afterMenuChange(bool wasOpen, const MenuState::Result& r, std::de
 
 bool WindowUi::handleEvent(const SDL_Event& e, std::deque<WindowEvent>& out) {
     const bool wasOpen = menu_.inMenuLoop();
+    const bool overStrip = shown_ && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.y < kStripHeight;
+    if (inspector_ && !wasOpen && !overStrip && inspector_->handleEvent(e)) return true;
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -197,6 +200,11 @@ bool WindowUi::handleEvent(const SDL_Event& e, std::deque<WindowEvent>& out) {
 }
 
 void WindowUi::draw(int windowWidth, int windowHeight) {
+    if (inspector_) inspector_->drawOverWindow(windowWidth, windowHeight, topInset());
+    drawOwn(windowWidth, windowHeight);
+}
+
+void WindowUi::drawOwn(int windowWidth, int windowHeight) {
     if (!shown_ && !chooser_ && !box_) return;
     ensureImGui();
     const bool closed = !menu_.inMenuLoop() && !chooser_ && !box_;

@@ -20,6 +20,8 @@ union SDL_Event;
 
 namespace qv {
 
+class InspectorUi;
+
 class WindowUi final : public gfx::WindowOverlay, public FileChooser {
 public:
     static constexpr int kStripHeight = 20;
@@ -44,6 +46,8 @@ public:
         width = readWidth_, height = readHeight_;
         return readPixels_;
     }
+    // The inspector's panels, drawn under the menu and the dialogs and fed the mouse while open.
+    void setInspector(InspectorUi* inspector) { inspector_ = inspector; }
     // ImGui frames built so far (the benchmark and the tests read it).
     long framesBuilt() const { return framesBuilt_; }
 
@@ -63,6 +67,7 @@ private:
     // Runs the dialog's own event loop until `done`; false when the window was closed meanwhile.
     bool runModal(const std::function<bool()>& done);
     void drawBox(int windowWidth, int windowHeight);
+    void drawOwn(int windowWidth, int windowHeight);
     void ensureImGui();
     void buildFrame(int windowWidth, int windowHeight);
     void drawMenu();
@@ -96,6 +101,7 @@ private:
     bool readNext_ = false;
     std::vector<std::uint8_t> readPixels_;
     int readWidth_ = 0, readHeight_ = 0;  // ImWchar ranges of the font
+    InspectorUi* inspector_ = nullptr;
 };
 
 }  // namespace qv

@@ -294,3 +294,71 @@ TEST(Launcher, ArgumentsReachTheProgramUnchangedAndNoShellRunsThem) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(EffectSetting, TheOptionsSwitchThePathAndItsBloom) {
+    EXPECT_EQ(parseArguments({}).options.effects, -1);
+    EXPECT_EQ(parseArguments({}).options.bloom, -1);
+    const ParsedArguments p = parseArguments({"--effects", "--no-bloom"});
+    EXPECT_TRUE(p.error.empty()) << p.error;
+    EXPECT_EQ(p.options.effects, 1);
+    EXPECT_EQ(p.options.bloom, 0);
+    EXPECT_NE(usageText().find("--effects"), std::string::npos);
+}
+
+// The System folder's files are named under the data folder after start-up has changed into it.
+TEST(EffectSetting, ARelativeDataFolderIsTakenFromWhereTheProgramStarted) {
+    test::WorkingFolderGuard guard;
+    const fs::path dir = test::makeTempFolder("data-relative");
+    fs::create_directories(dir / "content");
+    fs::current_path(dir);
+    EXPECT_EQ(parseArguments({"--data", "content"}).options.dataDir, (dir / "content").string());
+    EXPECT_EQ(parseArguments({"--data", "./content/../content"}).options.dataDir, (dir / "content").string());
+    EXPECT_EQ(parseArguments({"--data", "/srv/x"}).options.dataDir, "/srv/x");
+}
+
+TEST(EffectSetting, SwitchValuesAreOnOffOrNeither) {
+    for (const char* on : {"on", "ON", "1", "true", "Yes"}) EXPECT_EQ(switchValue(on), std::optional<bool>(true)) << on;
+    for (const char* off : {"off", "0", "False", "no"}) EXPECT_EQ(switchValue(off), std::optional<bool>(false)) << off;
+    for (const char* neither : {"", "2", "onn", "of f", "-1"}) EXPECT_FALSE(switchValue(neither).has_value()) << neither;
+}
+
+// Initialisation fixes the render settings: the option when given, else the settings file, else off
+// (bloom on with the path).
+TEST(EffectSetting, InitialisationTakesTheOptionElseTheSettingsFile) {
+    struct Case {
+        int effects, bloom;
+        const char* file;
+        bool useEffects, useBloom, noticed;
+    };
+    const Case cases[] = {
+        {-1, -1, nullptr, false, false, false},
+        {1, -1, nullptr, true, true, false},
+        {1, 0, nullptr, true, false, false},
+        {-1, -1, "effects = on\n", true, true, false},
+        {-1, -1, "effects = on\nbloom = off\n", true, false, false},
+        {0, -1, "effects = on\n", false, false, false},          // the option wins
+        {-1, -1, "effects = maybe\n", false, false, true},       // neither: said, and off
+        {-1, 1, "bloom = on\n", false, false, false},            // bloom alone is nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "(no file)") + " " + std::to_string(c.effects));
+        ConfigHome home;
+        if (c.file) test::writeFile(home.dir / "quorvane" / "settings", c.file);
+        FrameworkFixture f;
+        RuntimeOptions options;
+        options.effects = c.effects;
+        options.bloom = c.bloom;
+        ASSERT_TRUE(f.start(options));
+        EXPECT_EQ(f.engine->state().useEffects, c.useEffects);
+        EXPECT_EQ(f.engine->state().useBloom, c.useBloom);
+        bool noticed = false;
+        for (const std::string& line : f.notices.lines) noticed |= line.find("effects = maybe") != std::string::npos;
+        EXPECT_EQ(noticed, c.noticed);
+    }
+}
+
+}  // namespace
+}  // namespace qv

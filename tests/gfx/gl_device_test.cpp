@@ -527,4 +527,22 @@ TEST(GlDevice, CapsAndAdapter) {
     EXPECT_FALSE(d.AdapterDescription().empty());
 }
 
+TEST_F(GlTest, ThePresentedFrameCountsItsDrawsAndTheirVertices) {
+    drawRect(*dev, 0, 0, 10, 10, argb(255, 255, 0, 0));  // a fan of 2 triangles: 4 vertices
+    drawRect(*dev, 20, 20, 30, 30, argb(255, 0, 255, 0));
+    const TVertex nothing[1] = {};
+    dev->DrawPrimitiveUP(PrimitiveType::TriangleList, 0, nothing, sizeof(TVertex));  // no vertex: no draw
+    finish();
+    EXPECT_EQ(dev->lastFrameDraws().drawCalls, 2u);
+    EXPECT_EQ(dev->lastFrameDraws().vertices, 8u);
+    // The next frame starts from nothing.
+    dev->Clear(ClearTarget, argb(255, 0, 0, 0), 1.0f, 0);
+    dev->BeginScene();
+    drawRect(*dev, 0, 0, 10, 10, argb(255, 255, 0, 0));
+    finish();
+    EXPECT_EQ(dev->lastFrameDraws().drawCalls, 1u);
+    EXPECT_EQ(dev->lastFrameDraws().vertices, 4u);
+}
+
+
 }  // namespace

@@ -17,14 +17,9 @@ namespace qv::test {
 constexpr int kPictureLevelTolerance = 12;
 constexpr double kPictureMaxOffPixels = 0.004;
 
-inline void expectFrameMatchesPicture(const char* name, const RenderSessionOptions& options, long frame) {
-    RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
-    for (long f = 0; f < frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
-    std::uint32_t w = 0, h = 0;
-    std::vector<std::uint8_t> got;
-    ASSERT_TRUE(session.readFrame(w, h, got));
+// A frame read back (RGBA rows, top first) against the picture `name`.
+inline void expectPixelsMatchPicture(const char* name, std::uint32_t w, std::uint32_t h,
+                                     const std::vector<std::uint8_t>& got) {
     const std::string path = std::string(QV_SOURCE_DIR) + "/tests/render/pictures/" + name + ".png";
     if (std::getenv("QV_UPDATE_PICTURES")) {
         ASSERT_TRUE(gfx::writePng(path, w, h, got));
@@ -43,6 +38,17 @@ inline void expectFrameMatchesPicture(const char* name, const RenderSessionOptio
                 break;
             }
     EXPECT_LE(off, static_cast<long>(kPictureMaxOffPixels * w * h)) << name << ": " << off << " pixels differ";
+}
+
+inline void expectFrameMatchesPicture(const char* name, const RenderSessionOptions& options, long frame) {
+    RenderSession session;
+    std::string error;
+    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    for (long f = 0; f < frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> got;
+    ASSERT_TRUE(session.readFrame(w, h, got));
+    expectPixelsMatchPicture(name, w, h, got);
 }
 
 }  // namespace qv::test

@@ -51,9 +51,6 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
         bool drawn;  // on the processor, from the model's own positions
     };
     const Case cases[] = {
-        {ShadingType::EffectSkinned, "shading type 4", true},
-        {ShadingType::NormalMapTeapot, "shading type 5", false},  // the type draws a teapot in the model's place
-        {ShadingType::NormalMapGround, "shading type 6", false},
         {fromStored<ShadingType>(12), "names no drawing", true},
     };
     for (const Case& c : cases) {
@@ -78,9 +75,8 @@ TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestW
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
-    for (ShadingType type :
-         {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded, ShadingType::BonePairs,
-          ShadingType::Displaced}) {
+    for (ShadingType type : {ShadingType::Expanded, ShadingType::GroupBuffers, ShadingType::Welded,
+                             ShadingType::BonePairs, ShadingType::EffectSkinned, ShadingType::Displaced}) {
         ModelSlot& m = quadModel();
         m.groups[0].displayMode = DisplayMode::Curved;
         m.shadingType = type;
@@ -89,55 +85,6 @@ TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {
         drawTwice();
     }
     EXPECT_TRUE(notices.lines.empty());
-}
-
-TEST_F(UnbuiltPathsTest, ShadowStylesAndTheSimplePassSaySoOncePerModel) {
-    struct Case {
-        DrawStyle style;
-        bool stencil;
-        const char* said;  // null: nothing to say
-    };
-    const Case cases[] = {
-        {DrawStyle::BlobShadow, false, "blob shadows"},
-        {DrawStyle::BlobShadowToo, false, "blob shadows"},
-        {DrawStyle::FlatShadow, false, "flattened shadows"},
-        {DrawStyle::FlatShadowToo, false, "flattened shadows"},
-        {DrawStyle::ShadowVolume, true, "shadow volumes"},
-        {DrawStyle::ShadowVolume, false, nullptr},  // volumes are not drawn without stencil shadows
-        {DrawStyle::Plain, true, nullptr},
-        {fromStored<DrawStyle>(12), true, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(storedValue(c.style));
-        notices.lines.clear();
-        ModelSlot& m = quadModel();
-        m.drawStyle = c.style;
-        st().useStencil = c.stencil;
-        st().shaderLevel = 5;
-        makeObject(1).modelIndex = 0;  // two objects of one model: still one notice
-        renderFrame(*engine);
-        renderFrame(*engine);
-        if (!c.said) {
-            EXPECT_TRUE(notices.lines.empty());
-            continue;
-        }
-        EXPECT_EQ(notices.lines.size(), 1u);
-        EXPECT_EQ(noticesContaining(c.said), 1);
-    }
-    notices.lines.clear();
-    quadModel().simplePass = 1;
-    renderFrame(*engine);
-    renderFrame(*engine);
-    EXPECT_EQ(noticesContaining("model 0: the simple pass"), 1);
-}
-
-TEST_F(UnbuiltPathsTest, TheEffectPathSaysSoOncePerRun) {
-    quadModel();
-    st().renderFade = 1.0f;  // no fade overlay
-    st().useEffects = true;
-    for (int f = 0; f < 3; ++f) renderFrame(*engine);
-    EXPECT_EQ(noticesContaining("effect path"), 1);
-    EXPECT_EQ(device.count("DrawPrimitiveUP"), 3u);  // drawn with the fixed-function path meanwhile
 }
 
 TEST_F(UnbuiltPathsTest, BonePairSubmeshesBlendTheirTwoBonesOnTheDevice) {

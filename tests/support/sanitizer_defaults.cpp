@@ -17,6 +17,11 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libX11\n";
 }
 
+// The leak check's walk of dynamic TLS blocks (recorded by intercepting __tls_get_addr) meets a stale
+// entry once enough libraries with TLS are loaded (FluidSynth's and GLib's among them) and crashes its
+// tracer ("DTLS ... at 0x1399", then "Tracer caught signal 11"); the interception is left off.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 #include <cstdlib>
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/fs/sjis.h"
+#include "world/draw_modes.h"
 #include "tools/zkv_writer.h"
 
 namespace qv::demo {
@@ -71,10 +72,39 @@ ZkvItemRecord bannerItem(std::vector<MovieKey> keys) {
     return item("旗", MovieFlatModel, std::move(keys), "Demo\\banner.zkb");
 }
 
-ZkvItemRecord figureItem(std::vector<MovieKey> keys) {
-    ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), "Demo\\figure.zkp");
+// Item 0 of both movies, so object 0: the stage the effect path's light looks at.
+ZkvItemRecord stageItem() {
+    ZkvItemRecord r = item("舞台", MovieModel, {at(0)}, "Demo\\stage.zkp");
     r.style = r.trailerStyle = 0;
     return r;
+}
+
+ZkvItemRecord figureItem(std::vector<MovieKey> keys, const char* file = "Demo\\figure.zkp", std::int32_t style = 0) {
+    ZkvItemRecord r = item("フィギュア", MovieModel, std::move(keys), file);
+    r.style = r.trailerStyle = style;
+    return r;
+}
+
+// A model item of the shadow scene with its draw style (the shadow it is drawn with).
+ZkvItemRecord shapeItem(const char* utf8Name, const char* file, std::int32_t style, std::vector<MovieKey> keys) {
+    ZkvItemRecord r = item(utf8Name, MovieModel, std::move(keys), file);
+    r.style = r.trailerStyle = style;
+    return r;
+}
+
+// A shape's key: its place, height above the floor, turn about the vertical and a tilt about x, and scale.
+MovieKey shape(int frame, float x, float y, float z, float heading, float tilt, float scale) {
+    MovieKey k = figure(frame, 0, x, z, heading);
+    k.position[1] = y;
+    const float h = heading * kPi / 360.0f, t = tilt * kPi / 360.0f;
+    // The turn about y and the tilt about x in one quaternion (the Hamilton product qy qx).
+    const float qy[4] = {0, std::sin(h), 0, std::cos(h)}, qx[4] = {std::sin(t), 0, 0, std::cos(t)};
+    k.quaternion[0] = qy[3] * qx[0] + qy[0] * qx[3] + qy[1] * qx[2] - qy[2] * qx[1];
+    k.quaternion[1] = qy[3] * qx[1] - qy[0] * qx[2] + qy[1] * qx[3] + qy[2] * qx[0];
+    k.quaternion[2] = qy[3] * qx[2] + qy[0] * qx[1] - qy[1] * qx[0] + qy[2] * qx[3];
+    k.quaternion[3] = qy[3] * qx[3] - qy[0] * qx[0] - qy[1] * qx[1] - qy[2] * qx[2];
+    k.scale[0] = k.scale[1] = k.scale[2] = scale;
+    return k;
 }
 
 // A still model of the scene: the raised ground (drawn from its displaced copy) and the curved ball.
@@ -119,7 +149,7 @@ ZkvFile openingMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 480;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     f.items.push_back(item("カメラ", MovieCamera,
                            {camera(0, 0, 9, -40, 0, 1.5f, 0), camera(120, -5, 4, -14, 0, 1.9f, 0),
                             camera(300, 5, 3.5f, -12, 1, 1.9f, 0), camera(480, 2, 3, -11, 2, 1.9f, 0)}));
@@ -133,6 +163,7 @@ ZkvFile openingMovie() {
     // Items 6 and 7: the character walks in from the left and stays; the banner hangs at the top left.
     f.items.push_back(characterItem({placed(0, -60, 330), placed(150, 100, 330), placed(160, 100, 330), placed(480, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
     f.musicFlag = 1;
     f.musicName = utf8ToSjis("テーマ");
     f.musicFile = "Demo\\theme.mid";
@@ -149,7 +180,7 @@ ZkvFile sceneMovie() {
     ZkvFile f;
     f.version = kZkv2006060;
     f.frameCount = 360;
-    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    f.items.push_back(stageItem());
     std::vector<MovieKey> orbit, walk;
     for (int k = 0; k <= 8; ++k) {
         const float a = k * kPi / 4.0f;  // an eighth of the circle per 45 frames
@@ -159,8 +190,9 @@ ZkvFile sceneMovie() {
         walk.push_back(figure(k * 45, 1, fx, fz, -k * 45.0f - 180.0f));
     }
     f.items.push_back(item("カメラ", MovieCamera, orbit));
-    f.items.push_back(figureItem(walk));
-    f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(300, 0)}));
+    // The figure walks outlined (the simple pass) with its flattened shadow under it.
+    f.items.push_back(figureItem(walk, "Demo\\figure_outlined.zkp", storedValue(DrawStyle::FlatShadow)));
+    f.items.push_back(item("字幕", MovieSubtitle, {valued(0, 1), valued(120, 2), valued(300, 0)}));
     f.items.push_back(characterItem({placed(0, 100, 330)}));
     f.items.push_back(bannerItem({placed(0, 130, 150)}));
     // Items 6 and 7: inside the figure's circle, the raised ground and the curved ball bobbing over it.
@@ -168,8 +200,24 @@ ZkvFile sceneMovie() {
     f.items.push_back(modelItem("球", "Demo\\ball.zkp",
                                 {standing(0, 0, 1.9f, 0), standing(90, 0, 2.3f, 0), standing(180, 0, 1.9f, 0),
                                  standing(270, 0, 2.3f, 0), standing(360, 0, 1.9f, 0)}));
-    f.subtitleCount = 2;
-    f.subtitles = {utf8ToSjis("この場面は繰り返します。")};
+    f.items.push_back(item("背景色", MovieColour, {at(0)}));
+    // Items 9 to 12: the floor; outside the figure's circle a box in a blob shadow, a box tilted within
+    // its model turning over its flattened shadow, and a box casting a stencil volume (drawn with stencil
+    // shadows on).
+    auto around = [](float degrees, float radius, int axis) {
+        return radius * (axis == 0 ? std::cos(degrees * kPi / 180) : std::sin(degrees * kPi / 180));
+    };
+    std::vector<MovieKey> turning;
+    for (int k = 0; k <= 8; ++k)
+        turning.push_back(shape(k * 45, around(320, 5.5f, 0), 0, around(320, 5.5f, 1), k * 45.0f, 0, 0.35f));
+    f.items.push_back(shapeItem("床", "Demo\\floor.zkp", 0, {shape(0, 0, 0, 0, 0, 0, 1)}));
+    f.items.push_back(shapeItem("丸影の箱", "Demo\\box.zkp", storedValue(DrawStyle::BlobShadow),
+                                {shape(0, around(200, 5.5f, 0), 0, around(200, 5.5f, 1), 20, 0, 0.35f)}));
+    f.items.push_back(shapeItem("平面影の箱", "Demo\\box_tilted.zkp", storedValue(DrawStyle::FlatShadow), turning));
+    f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume),
+                                {shape(0, around(80, 5.5f, 0), 0, around(80, 5.5f, 1), -30, 0, 0.35f)}));
+    f.subtitleCount = 3;
+    f.subtitles = {utf8ToSjis("この場面は繰り返します。"), utf8ToSjis("丸影、平面の影、輪郭線。")};
     f.nextMovie = "Demo\\Scene2.ZKV";
     return f;
 }

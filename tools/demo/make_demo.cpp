@@ -11,10 +11,19 @@
 #include "world/model_slot.h"
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
+#include "tools/demo/demo_stage.h"
+#include "tools/demo_shapes.h"
+#include "platform/gfx/jpeg_file.h"
+#include "platform/gfx/png_file.h"
+#include "render/showcase_effects.h"
+#include "tools/showcase_pictures.h"
+#include "tools/teapot_mesh.h"
+#include "tools/x_writer.h"
 #include "tools/demo_anim2d.h"
 #include "tools/demo_figure.h"
 #include "tools/demo_surfaces.h"
 #include "tools/image_writers.h"
+#include "tools/system_effects.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
 #include "tools/zkv_writer.h"
@@ -48,6 +57,16 @@ bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
     return written.ok();
 }
 
+// The stage of the demo movie and its texture under data/Demo.
+bool writeStage(const std::filesystem::path& data) {
+    int w = 0, h = 0;
+    const auto texels = qv::demo::stageTexture(w, h);
+    if (!writeFile(data / "Demo" / "stage.zki", qv::writeZki(w, h, texels))) return false;
+    auto stage = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildStage(*stage, "Demo\\stage.zki");
+    return writeModel(*stage, data / "Demo" / "stage.zkp");
+}
+
 // The curved ball and the raised ground of the scene, with the ground's height map and colours.
 bool writeSurfaces(const std::filesystem::path& data) {
     int w = 0, h = 0;
@@ -62,7 +81,58 @@ bool writeSurfaces(const std::filesystem::path& data) {
     return writeModel(*ball, data / "Demo" / "ball.zkp") && writeModel(*ground, data / "Demo" / "ground.zkp");
 }
 
+// The shapes of the shadow scene under folder/Demo, and the blob shadow picture under folder/System.
+bool writeShadowScene(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder / "System", ec);
+    std::filesystem::create_directories(folder / "Demo", ec);
+    const int blobSize = 64;
+    std::string png;
+    if (!qv::gfx::encodePng(blobSize, blobSize, qv::demo::blobShadowPicture(blobSize), png) ||
+        !writeFile(folder / "System" / "shadow2d.png", png))
+        return false;
+    int w = 0, h = 0;
+    const auto texels = qv::demo::floorTexture(w, h);
+    if (!writeFile(folder / "Demo" / "floor.zki", qv::writeZki(w, h, texels))) return false;
+    auto floor = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildFloor(*floor, 14.0f, -0.05f, "Demo\\floor.zki");
+    auto box = std::make_unique<qv::ModelSlot>();
+    const float boxColour[3] = {200, 120, 60};
+    qv::demo::buildBox(*box, 2.0f, boxColour);
+    auto tilted = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildTiltedBox(*tilted, 2.0f, 3.0f, 35.0f, boxColour);
+    auto outlined = std::make_unique<qv::ModelSlot>();
+    qv::demo::buildOutlinedFigure(*outlined, "Demo\\figure.zki");
+    const std::filesystem::path demo = folder / "Demo";
+    return writeModel(*floor, demo / "floor.zkp") && writeModel(*box, demo / "box.zkp") &&
+           writeModel(*tilted, demo / "box_tilted.zkp") && writeModel(*outlined, demo / "figure_outlined.zkp");
+}
+
+// The normal-map showcases' folders: Bump (the teapot, its decal and normal map) and BumpGround (the
+// ground, its stone colour and normal map), with the teapot's Bump.fx; the ground's effect is effect
+// slot 4's file, written with the other effects.
+bool writeShowcases(const std::filesystem::path& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(data / "Bump", ec);
+    std::filesystem::create_directories(data / "BumpGround", ec);
+    const int size = 256;
+    qv::XMaterial porcelain;
+    porcelain.diffuse[0] = 0.95f, porcelain.diffuse[1] = 0.9f, porcelain.diffuse[2] = 0.8f;
+    porcelain.textureFile = "t-pot.bmp";
+    const std::string teapot = qv::writeXText(qv::tessellateTeapot(10, 1.0f), porcelain, "teapot");
+    const std::string ground = qv::writeXText(qv::groundGrid(40.0f, 16, 6.0f), qv::XMaterial{}, "ground");
+    std::string jpeg;
+    return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", std::string(qv::kBumpEffectText)) &&
+           writeFile(data / "Bump" / "t-pot.bmp", qv::writeBmp24(size, size, qv::demo::teapotDecal(size))) &&
+           writeFile(data / "Bump" / "normal.bmp", qv::writeBmp24(size, size, qv::demo::teapotNormalMap(size))) &&
+           writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
+           qv::gfx::encodeJpeg(size, size, qv::demo::bgraToRgba(qv::demo::groundColour(size)), 92, jpeg) &&
+           writeFile(data / "BumpGround" / "BumpGround.jpg", jpeg) &&
+           writeFile(data / "BumpGround" / "BumpGroundNormal.tga", qv::writeTga24(size, size, qv::demo::groundNormalMap(size)));
+}
+
 bool writeMovie(const std::filesystem::path& data) {
+    if (!writeStage(data)) return false;
     int w = 0, h = 0;
     const auto title = qv::demo::titlePicture(w, h);
     return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
@@ -72,16 +142,28 @@ bool writeMovie(const std::filesystem::path& data) {
            writeFile(data / "Demo" / "theme.mid", qv::demo::themeMidi());
 }
 
+// Assembles the program source at `source` into `out`.
+bool assembleProgram(const std::string& source, const std::filesystem::path& out, std::string& error) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return error = "cannot read " + source, false;
+    qv::ZksFile program;
+    if (!qv::assembleZks(text, program, error)) return error = source + ": " + error, false;
+    return writeFile(out, qv::writeZks(program));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, scriptDir, source, startDir;
+    std::string outDir, scriptDir, source, startDir, showcaseDir, showcaseSource;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--out") outDir = argv[i + 1];
         else if (a == "--source") source = argv[i + 1];
         else if (a == "--script-out") scriptDir = argv[i + 1];
         else if (a == "--start-out") startDir = argv[i + 1];
+        else if (a == "--showcase-out") showcaseDir = argv[i + 1];
+        else if (a == "--showcase-source") showcaseSource = argv[i + 1];
     }
     if (outDir.empty()) {
         std::fprintf(stderr,
@@ -91,13 +173,32 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out(outDir);
     const std::filesystem::path script(scriptDir.empty() ? outDir : scriptDir);
-    if (!writeFigure(out) || !writeMovie(out)) {
+    if (!writeFigure(out) || !writeShadowScene(out) || !writeShowcases(out) || !writeMovie(out)) {
         std::fprintf(stderr, "qv_make_demo: cannot write the demo movie into %s\n", out.c_str());
         return 1;
     }
-    if (!source.empty() && !writeFigure(script)) {
+    if (!source.empty() && (!writeFigure(script) || !writeShadowScene(script))) {
         std::fprintf(stderr, "qv_make_demo: cannot write the figure into %s\n", script.c_str());
         return 1;
+    }
+    // The showcase demo's folder: its program, a model to stand for the showcases, and their folders.
+    if (!showcaseDir.empty()) {
+        const std::filesystem::path showcase(showcaseDir);
+        std::string error;
+        if (!writeShadowScene(showcase) || !writeShowcases(showcase) ||
+            !assembleProgram(showcaseSource, showcase / "Program.ZKS", error)) {
+            std::fprintf(stderr, "qv_make_demo: cannot write the showcase demo into %s%s%s\n", showcaseDir.c_str(),
+                         error.empty() ? "" : ": ", error.c_str());
+            return 1;
+        }
+    }
+    // Every data folder ships the runtime's own effect files.
+    for (const std::string& folder : {outDir, scriptDir, startDir, showcaseDir}) {
+        std::string effectError;
+        if (!folder.empty() && !qv::writeSystemEffects(folder, &effectError)) {
+            std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
+            return 1;
+        }
     }
     std::string anim2dError;
     if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {

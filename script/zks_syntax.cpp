@@ -1,4 +1,4 @@
-#include "tools/zks_syntax.h"
+#include "script/zks_syntax.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,12 @@
 // Program.ZKS fields as text, exactly enough that assembling the text gives the same bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
 
-#include "tools/zks_assembler.h"
-#include "tools/zks_syntax.h"
+#include "script/zks_disassembler.h"
+#include "script/zks_syntax.h"
 
 namespace qv {
 
@@ -81,6 +82,14 @@ private:
     }
 
     void writeFunction(const ZksFunction& fn) {
+        out_ += "\n";
+        for (const ZksListingLine& line : functionLines(fn)) out_ += line.text + "\n";
+    }
+
+public:
+    // The lines of one function: its head, a label before each instruction a jump names, the
+    // instructions (indented), "end".
+    std::vector<ZksListingLine> functionLines(const ZksFunction& fn) const {
         const int count = static_cast<int>(fn.instructions.size());
         std::set<int> labels;
         for (const ZksInstruction& in : fn.instructions) {
@@ -92,15 +101,18 @@ private:
                     if (target >= 0) labels.insert(target);
                 }
         }
-        out_ += "\nfunction " + zks::nameForm(fn.name) + "\n";
+        std::vector<ZksListingLine> lines;
+        lines.push_back({-1, "function " + zks::nameForm(fn.name)});
         for (int i = 0; i < count; ++i) {
-            if (labels.count(i)) out_ += "L" + std::to_string(i) + ":\n";
-            out_ += "    " + instruction(fn.instructions[static_cast<std::size_t>(i)], count) + "\n";
+            if (labels.count(i)) lines.push_back({-1, "L" + std::to_string(i) + ":"});
+            lines.push_back({i, "    " + instruction(fn.instructions[static_cast<std::size_t>(i)], count)});
         }
-        if (labels.count(count)) out_ += "L" + std::to_string(count) + ":\n";
-        out_ += "end\n";
+        if (labels.count(count)) lines.push_back({-1, "L" + std::to_string(count) + ":"});
+        lines.push_back({-1, "end"});
+        return lines;
     }
 
+private:
     std::string literal(float v, SlotKind kind, int count) const {
         switch (kind) {
             case SlotKind::VarIndex: {
@@ -203,5 +215,54 @@ private:
 }  // namespace
 
 std::string disassembleZks(const ZksFile& file) { return Disassembler(file).run(); }
+
+std::vector<ZksListingLine> disassembleFunction(const ZksFile& file, std::size_t function) {
+    if (function >= file.functions.size()) return {};
+    return Disassembler(file).functionLines(file.functions[function]);
+}
+
+namespace {
+ZksText storedText(const Text256& text) {
+    ZksText t;
+    t.bytes = text.str();
+    t.length = static_cast<std::int32_t>(t.bytes.size());
+    return t;
+}
+}  // namespace
+
+ZksFile fileOfStore(const ScriptStore& store) {
+    ZksFile file;
+    const int variables = std::clamp(store.variableCount, 0, kScriptVariableCapacity);
+    file.variableCount = variables;
+    for (int i = 0; i < variables; ++i) {
+        ZksVariable v;
+        v.name = storedText(store.variableNames[static_cast<std::size_t>(i)]);
+        v.type = store.variableTypes[static_cast<std::size_t>(i)];
+        v.value = store.variables[static_cast<std::size_t>(i)];
+        v.text = storedText(store.variableTexts[static_cast<std::size_t>(i)]);
+        file.variables.push_back(std::move(v));
+    }
+    // Every slot up to the last function held, so that function numbers stay the file's numbers.
+    for (std::size_t f = 0; f < store.functions.size(); ++f) {
+        ZksFunction zf;
+        if (const ScriptFunction* fn = store.functions[f].get()) {
+            zf.name = storedText(fn->name);
+            const int count = std::clamp(fn->instructionCount, 0, static_cast<int>(fn->instructions.size()));
+            for (int i = 0; i < count; ++i) {
+                const ScriptInstruction& in = fn->instructions[static_cast<std::size_t>(i)];
+                ZksInstruction z;
+                z.opcode = in.opcode;
+                z.values = in.values;
+                z.text = storedText(in.text);
+                z.extra = in.extra;
+                z.varRefs = in.varRefs;
+                zf.instructions.push_back(std::move(z));
+            }
+        }
+        file.functions.push_back(std::move(zf));
+    }
+    file.functionCount = static_cast<std::int32_t>(file.functions.size());
+    return file;
+}
 
 }  // namespace qv
