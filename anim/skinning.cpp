@@ -9,6 +9,7 @@
 
 #include "anim/device_buffers.h"
 #include "world/matrix_ops.h"
+#include "world/unit_normals.h"
 #include "anim/model_pools.h"
 #include "world/context.h"
 #include "platform/gfx/resources.h"
@@ -51,35 +52,6 @@ inline Vec3 skinPointWith(const Vec3& v, VertexWeight& weight, int bones, const 
 void ensureSkinnedArrays(ModelSlot& m, int positions) {
     if (static_cast<int>(m.skinnedPositions.size()) < positions) m.skinnedPositions.resize(positions);
     if (static_cast<int>(m.smoothNormals.size()) < positions) m.smoothNormals.resize(positions);
-}
-
-// Unit normals of a batch of face cross products (x, y, z in separate arrays); a face without area (or
-// with a length that is not a number) has no direction and gets (0, 0, 0). Four at a time where the
-// processor has it: the same square roots and divisions, so the same bits.
-void normaliseBatch(float* x, float* y, float* z, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128 zero = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4) {
-        const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i), vz = _mm_loadu_ps(z + i);
-        const __m128 len =
-            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
-        const __m128 keep = _mm_cmpgt_ps(len, zero);
-        _mm_storeu_ps(x + i, _mm_and_ps(keep, _mm_div_ps(vx, len)));
-        _mm_storeu_ps(y + i, _mm_and_ps(keep, _mm_div_ps(vy, len)));
-        _mm_storeu_ps(z + i, _mm_and_ps(keep, _mm_div_ps(vz, len)));
-    }
-#endif
-    for (; i < n; ++i) {
-        const float len = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        if (len > 0.0f) {
-            x[i] /= len;
-            y[i] /= len;
-            z[i] /= len;
-        } else {
-            x[i] = y[i] = z[i] = 0.0f;
-        }
-    }
 }
 
 // Adds (x, y, z, 1) to a position's running sum and face count, one vector add where there is one.
@@ -167,6 +139,105 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
     }
 }
 
+// The faces of each position of `m`, made again when its faces or pools are not those they were made from.
+const PositionFaces& positionFacesOf(ModelSlot& m, SkinningScratch& scratch, std::uint32_t& nextStamp) {
+    std::unique_ptr<PositionFaces>& kept = scratch.positionFaces[m.slotIndex];
+    const std::uint32_t stamp = cacheStampOf(m, nextStamp);
+    const int positions = positionCountOf(m);
+    const int faceCount = faceCountOf(m);
+    if (kept && kept->model == &m && kept->faces == m.faces.data() && kept->faceSize == m.faces.size() &&
+        kept->faceCount == faceCount && kept->positionCount == positions &&
+        kept->geometryRevision == m.geometryRevision && kept->stamp == stamp)
+        return *kept;
+    if (!kept) kept = std::make_unique<PositionFaces>();
+    PositionFaces& pf = *kept;
+    pf.model = &m;
+    pf.faces = m.faces.data();
+    pf.faceSize = m.faces.size();
+    pf.faceCount = faceCount;
+    pf.positionCount = positions;
+    pf.geometryRevision = m.geometryRevision;
+    pf.stamp = stamp;
+    pf.start.assign(static_cast<std::size_t>(positions) + 1, 0);
+    const Face* faces = m.faces.data();
+    auto eachCorner = [&](auto visit) {
+        for (int f = 0; f < faceCount; ++f) {
+            const Face& face = faces[f];
+            const int corners = cornerCountOf(face);
+            if (corners < 3) continue;
+            for (int k = 0; k < corners; ++k) {
+                const std::uint32_t q = static_cast<std::uint32_t>(face.corners[k].position);
+                if (q < static_cast<std::uint32_t>(positions)) visit(q, f);
+            }
+        }
+    };
+    eachCorner([&](std::uint32_t q, int) { ++pf.start[q + 1]; });
+    for (int p = 0; p < positions; ++p) pf.start[p + 1] += pf.start[p];
+    pf.faceOf.resize(static_cast<std::size_t>(pf.start[positions]));
+    std::vector<std::int32_t> next(pf.start.begin(), pf.start.end() - 1);
+    eachCorner([&](std::uint32_t q, int f) { pf.faceOf[next[q]++] = f; });
+    return pf;
+}
+
+// Face-average normals of a whole model (no masks), as faceAverageNormals makes them: every face normal
+// first, then each position gathers its faces' normals in face order (the same additions in the same
+// order as adding each face to its corners, so the same bits) with no store waiting on the one before.
+void faceAverageNormalsByPosition(ModelSlot& m, SkinningScratch& scratch, std::uint32_t& nextStamp) {
+    const int positions = positionCountOf(m);
+    const int faceCount = faceCountOf(m);
+    const PositionFaces& pf = positionFacesOf(m, scratch, nextStamp);
+    if (static_cast<int>(scratch.faceNormals.size()) < faceCount) scratch.faceNormals.resize(faceCount);
+    const Vec3* skinned = m.skinnedPositions.data();
+    Face* faces = m.faces.data();
+    Vec3* normals = scratch.faceNormals.data();
+    auto at = [&](std::int32_t p) -> const Vec3& {
+        static constexpr Vec3 kZero{};
+        return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions) ? skinned[p] : kZero;
+    };
+    constexpr int kBatch = 128;
+    constexpr int kPrefetchAhead = 24;
+    float bx[kBatch], by[kBatch], bz[kBatch];
+    std::int32_t which[kBatch];
+    for (int f = 0; f < faceCount;) {
+        int n = 0;
+        for (; f < faceCount && n < kBatch; ++f) {
+            const Face& face = faces[f];
+            if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead, 1);
+            if (cornerCountOf(face) < 3) continue;
+            const Vec3& p0 = at(face.corners[0].position);
+            const Vec3& p1 = at(face.corners[1].position);
+            const Vec3& p2 = at(face.corners[2].position);
+            const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+            const float e2x = p2.x - p1.x, e2y = p2.y - p1.y, e2z = p2.z - p1.z;
+            bx[n] = e1y * e2z - e1z * e2y;
+            by[n] = e1z * e2x - e1x * e2z;
+            bz[n] = e1x * e2y - e1y * e2x;
+            which[n++] = f;
+        }
+        normaliseBatch(bx, by, bz, n);
+        for (int i = 0; i < n; ++i) {
+            const Vec3 normal{bx[i], by[i], bz[i]};
+            faces[which[i]].normal = normal;
+            normals[which[i]] = normal;
+        }
+    }
+    Vec3* smooth = m.smoothNormals.data();
+    const std::int32_t* start = pf.start.data();
+    const std::int32_t* faceOf = pf.faceOf.data();
+    for (int p = 0; p < positions; ++p) {
+        float x = 0, y = 0, z = 0;
+        const std::int32_t first = start[p], last = start[p + 1];
+        for (std::int32_t i = first; i < last; ++i) {
+            const Vec3& n = normals[faceOf[i]];
+            x += n.x, y += n.y, z += n.z;
+        }
+        // A sum of two or more faces is divided by its count; one face's normal or none stays as it is.
+        const int count = last - first;
+        const float d = count >= 2 ? static_cast<float>(count) : 1.0f;
+        smooth[p] = Vec3{x / d, y / d, z / d};
+    }
+}
+
 // Each position's pool normal turned (and scaled) by its primary bone, without translation.
 void rotateNormals(ModelSlot& m, const PoseWorkingSet& pose, const std::uint8_t* positionMask) {
     const int positions = positionCountOf(m);
@@ -207,9 +278,11 @@ void skinAllPositions(ModelSlot& m, const PoseWorkingSet& pose, SingleBoneRule r
     else skinPositionsWith<SingleBoneRule::PrimaryOnlyAtOne>(m, pose, mask);
 }
 
-void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch& scratch) {
+void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch& scratch, std::uint32_t& nextStamp) {
     if (m.deformationEnabled != 1) return;
-    if (m.deformationMethod == 0) faceAverageNormals(m, scratch, nullptr, nullptr);
+    if (m.deformationMethod == 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount)
+        faceAverageNormalsByPosition(m, scratch, nextStamp);
+    else if (m.deformationMethod == 0) faceAverageNormals(m, scratch, nullptr, nullptr);
     else if (m.deformationMethod == 1) rotateNormals(m, pose, nullptr);
 }
 
@@ -298,17 +371,17 @@ void skinType3(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
         rotateNormals(m, rt.pose, set->vertexMask.data());
 }
 
-bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
+bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch, std::uint32_t& nextStamp) {
     if (m.animated != 1) return false;
     ensureSkinnedArrays(m, positionCountOf(m));
     switch (m.shadingType) {
         case ShadingType::Expanded:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch);
+            normalsForTypes01(m, rt.pose, scratch, nextStamp);
             return true;
         case ShadingType::GroupBuffers:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch);
+            normalsForTypes01(m, rt.pose, scratch, nextStamp);
             writeType1Buffers(m, rt);
             return true;
         case ShadingType::Welded: skinType2(m, rt); return true;
@@ -316,7 +389,7 @@ bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
         case ShadingType::EffectSkinned:
             if (rt.skinTypeFourOnProcessor != 1) return false;  // skinned by the vertex shader
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch);
+            normalsForTypes01(m, rt.pose, scratch, nextStamp);
             return true;
         case ShadingType::NormalMapTeapot:
         case ShadingType::NormalMapGround:
@@ -336,11 +409,18 @@ bool skinModel(EngineContext& engine, int slot) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
     if (!st.skinningScratch) st.skinningScratch = std::make_unique<SkinningScratch>();
-    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], static_cast<SkinningScratch&>(*st.skinningScratch));
+    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], static_cast<SkinningScratch&>(*st.skinningScratch),
+                   st.nextCacheStamp);
 }
 
 void skinModels(EngineContext& engine) {
     for (int slot = 0; slot < kModelSlotCount; ++slot) skinModel(engine, slot);
+    // The faces of each position kept for a slot whose model has gone are let go.
+    EngineState& st = engine.state();
+    if (!st.skinningScratch) return;
+    auto& kept = static_cast<SkinningScratch&>(*st.skinningScratch).positionFaces;
+    for (int slot = 0; slot < kModelSlotCount; ++slot)
+        if (kept[slot] && kept[slot]->model != st.modelSlots[slot].get()) kept[slot].reset();
 }
 
 }  // namespace qv

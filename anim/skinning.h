@@ -1,6 +1,8 @@
 #pragma once
 // Processor skinning: every animated model's vertices follow its bones (primary and secondary bone,
 // one weight), into the skinned arrays and, for shading types 1 and 2, into their vertex buffers.
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "world/pose_working_set.h"
@@ -22,10 +24,25 @@ struct NormalSum {
     float x = 0, y = 0, z = 0, count = 0;
 };
 
-// Scratch of the face-average normals (per-position sums), owned by the engine, shared by every model
-// and valid during one model's normal computation only.
+// The faces of each position of one model (a face once per corner that names the position, in face
+// order), so the face-average normals are gathered position by position, and what they were made from.
+struct PositionFaces {
+    const ModelSlot* model = nullptr;
+    const void* faces = nullptr;
+    std::size_t faceSize = 0;
+    std::int32_t faceCount = 0, positionCount = 0;
+    std::uint32_t geometryRevision = 0, stamp = 0;
+    std::vector<std::int32_t> start;  // position p's faces are faces[start[p] .. start[p + 1])
+    std::vector<std::int32_t> faceOf;
+};
+
+// Scratch of the face-average normals (per-position sums and per-face normals), owned by the engine,
+// shared by every model and valid during one model's normal computation only; and the faces of each
+// position of every model slot, kept while the model's faces stay as they were.
 struct SkinningScratch : SubsystemRecord {
     std::vector<NormalSum> sums;
+    std::vector<Vec3> faceNormals;
+    std::array<std::unique_ptr<PositionFaces>, kModelSlotCount> positionFaces;
 };
 
 // One skinned point. Out-of-range bone indices of the record are replaced by 0 (the root) for good.

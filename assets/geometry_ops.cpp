@@ -218,6 +218,7 @@ __attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, Ver
 bool computeNormals(ModelSlot* model) {
     if (!model) return false;
     ModelSlot& m = *model;
+    ++m.geometryRevision;  // face normals (and with displacement the normal pool) change in place
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(m.positions.size()));
     const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
     if (m.smoothNormals.size() < static_cast<std::size_t>(m.positionCount)) m.smoothNormals.resize(m.positionCount);
@@ -314,6 +315,7 @@ bool deleteFace(ModelSlot* model, int index) {
     if (!model || index < 0 || index >= model->faceCount || index >= static_cast<int>(model->faces.size())) return false;
     model->faces.erase(model->faces.begin() + index);
     --model->faceCount;
+    ++model->geometryRevision;
     return true;
 }
 

@@ -71,6 +71,7 @@ bool copyModel(EngineContext& engine, int source, int destination) {
 void copyModelRecord(const ModelSlot& source, ModelSlot& d) {
     const ModelSlot* s = &source;
     if (s == &d) return;
+    ++d.geometryRevision;  // its arrays take new contents in place
     d.version = s->version;
     d.fileName = s->fileName;
     d.positionCount = s->positionCount;

@@ -1,13 +1,19 @@
 #include "assets/zkp_reader.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <compare>
+#include <iterator>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "platform/bytes/byte_reader.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
+#include "world/unit_normals.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
@@ -18,14 +24,22 @@ namespace qv {
 
 namespace {
 
+typedef std::uint32_t U4 __attribute__((vector_size(16)));
+
+// A position's running sum of face normals and the number of faces in it.
+struct NormalSumAt {
+    float x = 0, y = 0, z = 0, count = 0;
+};
+
 constexpr std::size_t kBoneKeyBytes = 4 + 12 + 16 + 12;
 constexpr std::size_t kGroupKeyBytes = 4 + 2 + 2 + 16;
 constexpr std::size_t kGroupBytes = 4 + 16 + 4 + 1 + 16 + 4 + 4 + 4 + 4 + 12;  // after the name
 
 class ZkpParser {
 public:
-    ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model)
-        : in_(data, size), version_(version), m_(model) {}
+    // `normals`: the face and smooth normals are made while the faces are read (computeNormals' result).
+    ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, bool normals = false)
+        : in_(data, size), version_(version), m_(model), normals_(normals) {}
 
     Result parse() {
         if (parseAll()) return Result::success();
@@ -68,7 +82,8 @@ private:
         return fail(text, value > capacity ? FailureKind::TooLarge : FailureKind::BadFormat);
     }
     // A name for a 256-byte field.
-    bool name(Text256& out, const char* what) {
+    template <typename Name>
+    bool name(Name& out, const char* what) {
         const std::int32_t n = in_.i32();
         if (!ended(what)) return false;
         if (n < 0 || n > 255) {
@@ -135,23 +150,65 @@ private:
             w.primaryWeight = in_.f32();
             w.autoBind = in_.i32();
         });
-        for (std::size_t i = 0; i < m_.weights.size(); ++i) {
-            const VertexWeight& w = m_.weights[i];
-            if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
-                return failf("vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
-        }
+        // One test over all the records; the record at fault is looked for only when there is one.
+        std::uint32_t bones = 0;
+        for (const VertexWeight& w : m_.weights) bones |= w.primaryBone | w.secondaryBone;
+        if (bones >= static_cast<std::uint32_t>(kMaxBones))
+            for (std::size_t i = 0; i < m_.weights.size(); ++i) {
+                const VertexWeight& w = m_.weights[i];
+                if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
+                    return failf("vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
+            }
         return ended("pools");
+    }
+
+    // Records stored in the file exactly as they lie in memory (little-endian), copied into an array
+    // sized once without zeros written first; the caller has checked that the file holds them.
+    template <typename T>
+    struct StoredRecords {
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = T;
+        const std::uint8_t* p;
+        T operator*() const {
+            T value;
+            std::memcpy(&value, p, sizeof(T));
+            return value;
+        }
+        T operator[](difference_type i) const { return *(*this + i); }
+        StoredRecords& operator++() { return p += sizeof(T), *this; }
+        StoredRecords operator++(int) { StoredRecords old = *this; p += sizeof(T); return old; }
+        StoredRecords& operator--() { return p -= sizeof(T), *this; }
+        StoredRecords operator--(int) { StoredRecords old = *this; p -= sizeof(T); return old; }
+        StoredRecords& operator+=(difference_type n) { return p += n * static_cast<difference_type>(sizeof(T)), *this; }
+        StoredRecords& operator-=(difference_type n) { return p -= n * static_cast<difference_type>(sizeof(T)), *this; }
+        friend StoredRecords operator+(StoredRecords a, difference_type n) { return a += n; }
+        friend StoredRecords operator+(difference_type n, StoredRecords a) { return a += n; }
+        friend StoredRecords operator-(StoredRecords a, difference_type n) { return a -= n; }
+        friend difference_type operator-(StoredRecords a, StoredRecords b) {
+            return (a.p - b.p) / static_cast<difference_type>(sizeof(T));
+        }
+        auto operator<=>(const StoredRecords&) const = default;
+    };
+    template <typename T>
+    void copyStored(std::vector<T>& records, std::int64_t count) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const StoredRecords<T> first{in_.pointer()};
+        records.assign(first, first + static_cast<std::ptrdiff_t>(count));
+        in_.skip(static_cast<std::size_t>(count) * sizeof(T));
     }
 
     // A pool of float tuples, already known to be in the file.
     template <typename T>
     void readPool(std::vector<T>& pool, std::int64_t count) {
         static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
-        pool.resize(static_cast<std::size_t>(count));
         constexpr int n = sizeof(T) / 4;
         if constexpr (std::endian::native == std::endian::little) {
-            in_.bytes(pool.data(), pool.size() * sizeof(T));  // the file's floats are the record's floats
+            copyStored(pool, count);  // the file's floats are the record's floats
         } else {
+            pool.resize(static_cast<std::size_t>(count));
             for (T& value : pool) {
                 float* f = reinterpret_cast<float*>(&value);
                 for (int i = 0; i < n; ++i) f[i] = in_.f32();
@@ -164,12 +221,168 @@ private:
     template <typename T, typename Fields>
     void readRecords(std::vector<T>& records, std::int64_t count, Fields fields) {
         static_assert(std::is_trivially_copyable_v<T>);
-        records.resize(static_cast<std::size_t>(count));
         if constexpr (std::endian::native == std::endian::little) {
-            in_.bytes(records.data(), records.size() * sizeof(T));
+            copyStored(records, count);
         } else {
+            records.resize(static_cast<std::size_t>(count));
             for (T& r : records) fields(r);
         }
+    }
+
+    // The face the decoding stopped at: the message the checks of one field at a time give for it.
+    bool faceFailure(std::int64_t f) {
+        const bool wide = version_ == kZkp2006;
+        const std::size_t cornerBytes = wide ? 16 : 8;
+        const std::int32_t pools[4] = {m_.positionCount, m_.normalCount, m_.colourCount, m_.uvCount};
+        static const char* const poolNames[4] = {"position", "normal", "colour", "UV"};
+        if (!wide) in_.skip(4);
+        const int k = in_.u8();
+        if (!ended("faces")) return false;
+        if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
+        if (!in_.holds(1, k * cornerBytes + 4)) return fail("the file ends inside the faces", FailureKind::Truncated);
+        const std::uint8_t* p = in_.pointer();
+        for (int c = 0; c < k; ++c, p += cornerBytes)
+            for (int i = 0; i < 4; ++i) {
+                const std::int32_t v = wide ? ByteReader::le32(p + 4 * i) : ByteReader::le16(p + 2 * i);
+                // Inside the pool, or 0 for an empty pool (files without colours or UVs carry 0).
+                const bool inside = static_cast<std::uint32_t>(v) < static_cast<std::uint32_t>(pools[i]) ||
+                                    (pools[i] == 0 && v == 0);
+                if (!inside) return index(v, pools[i], poolNames[i], f);
+            }
+        const std::int32_t group = ByteReader::le32(p);
+        return failf("face %lld names group %lld, past the table of 128", f, group);
+    }
+
+    // Decodes the faces one after another straight into the array, reserved once from the count. The
+    // records are made a block at a time, so the zeros they start with and the values written over them
+    // meet in the cache, and each record is written in place (a record put together elsewhere and then
+    // copied reads back stores the processor cannot hand on whole). Every check of a face is folded into
+    // one test; the first face that fails stops the decoding (its message is worked out by faceFailure).
+    struct FaceInput {
+        const std::uint8_t* p;
+        const std::uint8_t* end;
+        U4 limits;               // an index below its limit names an entry (empty pools take 0)
+        const Vec3* positions;   // positions for the face normals, null when they are not made
+        NormalSumAt* sums;
+    };
+
+    // Decodes up to n faces into out; returns how many were whole and inside their pools.
+    template <bool wide>
+    static std::size_t decodeBlock(FaceInput& in, Face* out, std::size_t n) {
+        constexpr std::size_t cornerBytes = wide ? 16 : 8;
+        constexpr std::size_t head = wide ? 1 : 5;
+        const std::uint8_t* p = in.p;
+        const std::uint8_t* const end = in.end;
+        const U4 limits = in.limits;
+        std::size_t f = 0;
+        for (; f < n; ++f) {
+            if (static_cast<std::size_t>(end - p) < head + 4) break;
+            const unsigned k = p[head - 1];
+            const std::size_t bytes = head + std::min(k, 4u) * cornerBytes + 4;
+            if (k > 4 || bytes > static_cast<std::size_t>(end - p)) break;
+            const std::uint8_t* c = p + head;
+            Face& face = out[f];
+            U4 outside{};
+            for (unsigned j = 0; j < k; ++j, c += cornerBytes) {
+                U4 v;
+                if constexpr (wide && std::endian::native == std::endian::little) {
+                    std::memcpy(&v, c, 16);
+                } else {
+                    for (int i = 0; i < 4; ++i) v[i] = wide ? ByteReader::u32at(c + 4 * i) : ByteReader::u16at(c + 2 * i);
+                }
+                outside |= v >= limits;
+                face.corners[j] = Corner{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                                         static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
+            }
+            const std::int32_t group = ByteReader::le32(c);
+            outside[0] |= static_cast<std::uint32_t>(group) >= static_cast<std::uint32_t>(kMaxGroups);
+            if (((outside[0] | outside[1]) | (outside[2] | outside[3])) != 0) break;
+            face.cornerCount = static_cast<std::uint8_t>(k);
+            face.group = group;
+            p += bytes;
+        }
+        in.p = p;
+        if (in.positions) addFaceNormals(out, f, in.positions, in.sums);
+        return f;
+    }
+
+    // The face normals of a block of decoded faces (unit cross products of the first two edges; zero for
+    // a face without area) and their shares of their corners' smooth normals, as computeNormals makes
+    // them, for faces whose positions are known to be in the pool. The unit lengths are made together.
+    static void addFaceNormals(Face* faces, std::size_t n, const Vec3* positions, NormalSumAt* sums) {
+        constexpr std::size_t kMost = 256;
+        float x[kMost], y[kMost], z[kMost];
+        std::uint32_t which[kMost];
+        for (std::size_t start = 0; start < n; start += kMost) {
+            const std::size_t end = std::min(n, start + kMost);
+            int count = 0;
+            for (std::size_t f = start; f < end; ++f) {
+                const Face& face = faces[f];
+                if (face.cornerCount < 3) continue;
+                const Corner* c = face.corners.data();
+                const Vec3& p0 = positions[c[0].position];
+                const Vec3& p1 = positions[c[1].position];
+                const Vec3& p2 = positions[c[2].position];
+                const Vec3 a{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+                const Vec3 b{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
+                x[count] = a.y * b.z - a.z * b.y;
+                y[count] = a.z * b.x - a.x * b.z;
+                z[count] = a.x * b.y - a.y * b.x;
+                which[count++] = static_cast<std::uint32_t>(f);
+            }
+            normaliseBatch(x, y, z, count);
+            for (int i = 0; i < count; ++i) {
+                Face& face = faces[which[i]];
+                face.normal = Vec3{x[i], y[i], z[i]};
+                // (x, y, z, 1) onto each corner's sum, one vector add where there is one.
+#if defined(__SSE2__)
+                const __m128 add = _mm_setr_ps(x[i], y[i], z[i], 1.0f);
+                for (int k = 0; k < face.cornerCount; ++k) {
+                    float* sum = &sums[face.corners[k].position].x;
+                    _mm_storeu_ps(sum, _mm_add_ps(_mm_loadu_ps(sum), add));
+                }
+#else
+                for (int k = 0; k < face.cornerCount; ++k) {
+                    NormalSumAt& sum = sums[face.corners[k].position];
+                    sum.x += x[i];
+                    sum.y += y[i];
+                    sum.z += z[i];
+                    sum.count += 1.0f;
+                }
+#endif
+            }
+        }
+    }
+
+    template <bool wide>
+    bool decodeFaces(std::int64_t nf, std::vector<NormalSumAt>* sums) {
+        FaceInput input{in_.pointer(), in_.pointer() + in_.remaining(), {}, nullptr, nullptr};
+        const std::int32_t pools[4] = {m_.positionCount, m_.normalCount, m_.colourCount, m_.uvCount};
+        for (int i = 0; i < 4; ++i) input.limits[i] = pools[i] == 0 ? 1u : static_cast<std::uint32_t>(pools[i]);
+        if (sums && m_.positionCount > 0) {
+            sums->assign(static_cast<std::size_t>(m_.positionCount), NormalSumAt{});
+            input.positions = m_.positions.data();
+            input.sums = sums->data();
+        }
+        constexpr std::size_t kBlock = 256;  // 21 KB of records
+        const std::size_t total = static_cast<std::size_t>(nf);
+        m_.faces.clear();
+        m_.faces.reserve(total);
+        const std::uint8_t* const start = input.p;
+        std::size_t done = 0;
+        while (done < total) {
+            const std::size_t n = std::min(kBlock, total - done);
+            m_.faces.resize(done + n);
+            const std::size_t got = decodeBlock<wide>(input, m_.faces.data() + done, n);
+            done += got;
+            if (got < n) {
+                m_.faces.resize(done);
+                in_.skip(static_cast<std::size_t>(input.p - start));
+                return faceFailure(static_cast<std::int64_t>(done));
+            }
+        }
+        in_.skip(static_cast<std::size_t>(input.p - start));
+        return true;
     }
 
     bool faces() {
@@ -177,41 +390,30 @@ private:
         if (!ended("face count")) return false;
         const bool wide = version_ == kZkp2006;
         if (!has(static_cast<std::uint64_t>(nf), wide ? 5 : 9, "face")) return false;
-        m_.faces.reserve(static_cast<std::size_t>(nf));
-        const std::size_t cornerBytes = wide ? 16 : 8;
-        const std::int32_t pools[4] = {m_.positionCount, m_.normalCount, m_.colourCount, m_.uvCount};
-        static const char* const poolNames[4] = {"position", "normal", "colour", "UV"};
-        for (std::int64_t f = 0; f < nf; ++f) {
-            Face face;
-            if (!wide) in_.skip(4);
-            const int k = in_.u8();
-            if (!ended("faces")) return false;
-            if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
-            face.cornerCount = static_cast<std::uint8_t>(k);
-            // The corners and the group index come from one checked block.
-            if (!in_.holds(1, k * cornerBytes + 4))
-                return fail("the file ends inside the faces", FailureKind::Truncated);
-            const std::uint8_t* p = in_.pointer();
-            for (int c = 0; c < k; ++c, p += cornerBytes) {
-                std::int32_t v[4];
-                for (int i = 0; i < 4; ++i) {
-                    v[i] = wide ? ByteReader::le32(p + 4 * i) : ByteReader::le16(p + 2 * i);
-                    // Inside the pool, or 0 for an empty pool (files without colours or UVs carry 0).
-                    const bool inside = static_cast<std::uint32_t>(v[i]) < static_cast<std::uint32_t>(pools[i]) ||
-                                        (pools[i] == 0 && v[i] == 0);
-                    if (!inside) return index(v[i], pools[i], poolNames[i], f);
-                }
-                face.corners[c] = Corner{v[0], v[1], v[2], v[3]};
-            }
-            face.group = ByteReader::le32(p);
-            in_.skip(k * cornerBytes + 4);
-            if (face.group < 0 || face.group >= kMaxGroups)
-                return failf("face %lld names group %lld, past the table of 128", f, face.group);
-            m_.faces.push_back(face);
-        }
+        std::vector<NormalSumAt>* sums = normals_ ? &sums_ : nullptr;
+        bool decoded;
+        // Indices are checked face by face in one test (no count a file can state proves them inside).
+        if (wide) decoded = decodeFaces<true>(nf, sums);
+        else decoded = decodeFaces<false>(nf, sums);
+        if (!decoded) return false;
         m_.faceCount = static_cast<std::int32_t>(nf);
         m_.skinnedPositions.assign(m_.positions.size(), Vec3{});
-        m_.smoothNormals.assign(m_.positions.size(), Vec3{});
+        if (normals_) {
+            // A position of two or more faces takes their mean normal, of one face that face's normal,
+            // of none (0, 0, 0).
+            const NormalSumAt* sum = sums_.data();
+            const std::size_t np = sums_.size() <= m_.positions.size() ? sums_.size() : 0;
+            m_.smoothNormals.clear();
+            m_.smoothNormals.reserve(m_.positions.size());
+            for (std::size_t k = 0; k < np; ++k) {
+                const float c = sum[k].count > 1.0f ? sum[k].count : 1.0f;
+                m_.smoothNormals.push_back(sum[k].count > 1.0f ? Vec3{sum[k].x / c, sum[k].y / c, sum[k].z / c}
+                                                               : Vec3{sum[k].x, sum[k].y, sum[k].z});
+            }
+            m_.smoothNormals.resize(m_.positions.size());
+        } else {
+            m_.smoothNormals.assign(m_.positions.size(), Vec3{});
+        }
         return true;
     }
 
@@ -364,6 +566,8 @@ private:
     ByteReader in_;
     std::int32_t version_;
     ModelSlot& m_;
+    bool normals_;
+    std::vector<NormalSumAt> sums_;
     std::string why_;
     FailureKind kind_ = FailureKind::None;
 };
@@ -396,6 +600,13 @@ Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSl
     return ZkpParser(data, size, version, model).parse();
 }
 
+namespace {
+// readZkp that also makes the face and smooth normals while it reads the faces.
+Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t version, ModelSlot& model) {
+    return ZkpParser(data, size, version, model, true).parse();
+}
+}  // namespace
+
 Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
     if (!Model3_Init(engine, slot)) return Result::failure(FailureKind::TooLarge, "model slot outside the table");
     if (Result r = checkZkpVersion(version); !r) {
@@ -403,17 +614,19 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
         return r;
     }
     auto& st = engine.state();
+    bool normalsMade = false;  // by the reader, as computeNormals makes them
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
         // Read, not mapped: a mapped file that shrinks underneath the reader would end the process.
-        std::string bytes;
+        FileBytes bytes;
         if (readContentFile(sjisPath, bytes)) {
             auto model = std::make_unique<ModelSlot>();
-            if (Result r = readZkp(bytes.data(), bytes.size(), version, *model); !r) {
+            if (Result r = readZkpWithNormals(bytes.data.get(), bytes.size, version, *model); !r) {
                 engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
                 return r;
             }
             model->slotIndex = slot;
             st.modelSlots[slot] = std::move(model);
+            normalsMade = true;
         } else {
             // As the original: a file gone between the two opens leaves the default model, and loads.
             engine.log("%s: the file cannot be read again; the default model stays", sjisPath.c_str());
@@ -428,7 +641,8 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
         m.shadingType = st.shaderLevel != 0 ? ShadingType::Displaced : ShadingType::Expanded;
     }
     m.rebuild = 1;
-    computeNormals(&m);
+    // The displacement shading also rebuilds the normal pool, which only computeNormals does.
+    if (!normalsMade || m.shadingType == ShadingType::Displaced) computeNormals(&m);
     for (int t = 0; t < m.textureCount && t < kMaxTextures; ++t) {
         if (m.textures[t].inUse == 1) loadModelTexture(engine, slot, t, m.textures[t].fileName);
     }

@@ -3,7 +3,9 @@
 // frame with the models static. Counters: milliseconds per frame and vertices skinned per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cmath>
 #include <memory>
 
@@ -112,24 +114,27 @@ struct Scene {
     }
 };
 
+// One pass of the memory baseline below, in ms (a median of a few), for the ratio the frames print.
+double memoryBaselineMs();
+
 void BM_Frame(benchmark::State& state) {
     // The first argument is the shading type as content stores it.
+    const double baseline = memoryBaselineMs();
     Scene scene(fromStored<ShadingType>(static_cast<std::int32_t>(state.range(0))), state.range(1) != 0);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double frames = static_cast<double>(state.iterations());
     state.counters["frame_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    state.counters["x_memory_baseline"] = ms / frames / baseline;
     state.counters["skinned_vertices_per_s"] =
         benchmark::Counter(frames * static_cast<double>(scene.skinnedVerticesPerFrame()), benchmark::Counter::kIsRate);
 }
 
 // The least memory traffic of a type-0 frame: every face read once and every expanded vertex written once,
 // with no work between. The frames above are best read as multiples of this on the same machine.
-void BM_MemoryBaseline(benchmark::State& state) {
-    Scene scene(ShadingType::Expanded, false);
-    std::vector<ModelVertex> out(static_cast<std::size_t>(2 * kGridW * kGridH) * 3);
-    for (auto _ : state) {
+void memoryBaselinePass(Scene& scene, std::vector<ModelVertex>& out) {
+    {
         for (int i = 0; i < kModels; ++i) {
             const ModelSlot& m = *scene.engine->state().modelSlots[i];
             std::size_t n = 0;
@@ -143,6 +148,25 @@ void BM_MemoryBaseline(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
+}
+
+void BM_MemoryBaseline(benchmark::State& state) {
+    Scene scene(ShadingType::Expanded, false);
+    std::vector<ModelVertex> out(static_cast<std::size_t>(2 * kGridW * kGridH) * 3);
+    for (auto _ : state) memoryBaselinePass(scene, out);
+}
+
+double memoryBaselineMs() {
+    Scene scene(ShadingType::Expanded, false);
+    std::vector<ModelVertex> out(static_cast<std::size_t>(2 * kGridW * kGridH) * 3);
+    std::vector<double> t;
+    for (int i = 0; i < 31; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        memoryBaselinePass(scene, out);
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 // The least memory traffic of the face-normal walk an animated type-0 or type-1 frame adds: every face

@@ -1,10 +1,14 @@
 // Loading a large ZKP (60,000 faces, 128 bones, 20 motions) against reading the same file into
 // memory in the same run, both as the engine reads content files (PlainRead) and with one read into
-// a buffer of the file's size (PlainReadOnce). All report bytes per second of the file; the goal is
-// the loader within three times the plain read.
+// a buffer of the file's size (PlainReadOnce). All report bytes per second of the file and their time
+// as a multiple of the plain read ("x_plain_read"); the goals: the reader (ParseOnly) within 2 times,
+// load by extension (LoadModel) within 4 times. WriteZkp is convert's writer against a buffer copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +86,35 @@ const std::string& benchFile() {
     return path;
 }
 
+// The plain read's time in ms, as a median of a few reads, for the ratios the benchmarks below print.
+double plainReadMs() {
+    std::vector<double> t;
+    for (int i = 0; i < 25; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string data;
+        qv::readContentFile(benchFile(), data);
+        benchmark::DoNotOptimize(data.data());
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    t.erase(t.begin(), t.begin() + 10);  // the first reads settle the allocator and the page cache
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Times the loop of `state` and prints its ratio to the plain read ("x_plain_read").
+template <typename Body>
+void againstPlainRead(benchmark::State& state, Body body) {
+    const double plain = plainReadMs();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["plain_read_ms"] = plain;
+    state.counters["x_plain_read"] = total / static_cast<double>(state.iterations()) / plain;
+}
+
 void PlainRead(benchmark::State& state) {
     const std::string& path = benchFile();
     std::size_t bytes = 0;
@@ -117,9 +150,9 @@ void LoadModel(benchmark::State& state) {
     qv::FixedClock clock(16);
     qv::RecordingMessageSink messages;
     qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
-    for (auto _ : state) {
+    againstPlainRead(state, [&] {
         if (!qv::loadModelByExtension(engine, 0, path)) state.SkipWithError("the model did not load");
-    }
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
     state.counters["faces"] = engine.state().modelSlots[0]->faceCount;
 }
@@ -132,9 +165,9 @@ void LoadZkp(benchmark::State& state) {
     qv::FixedClock clock(16);
     qv::RecordingMessageSink messages;
     qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
-    for (auto _ : state) {
+    againstPlainRead(state, [&] {
         if (!qv::loadZkp(engine, 0, qv::kZkp2006, path)) state.SkipWithError("the model did not load");
-    }
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path)) * state.iterations());
 }
 
@@ -142,16 +175,43 @@ void LoadZkp(benchmark::State& state) {
 void ParseOnly(benchmark::State& state) {
     std::string data;
     qv::readContentFile(benchFile(), data);
-    for (auto _ : state) {
+    againstPlainRead(state, [&] {
         auto model = std::make_unique<qv::ModelSlot>();
         if (const qv::Result r = qv::readZkp(data.data(), data.size(), qv::kZkp2006, *model); !r)
             state.SkipWithError(r.message.c_str());
         benchmark::DoNotOptimize(model.get());
-    }
+    });
     state.SetBytesProcessed(static_cast<std::int64_t>(data.size()) * state.iterations());
 }
 
+// The writer of convert: the whole file into one buffer, against copying a buffer of the same size.
+void WriteZkp(benchmark::State& state) {
+    const auto model = bigModel();
+    const std::size_t size = qv::writeZkp(*model, qv::kZkp2006).size();
+    std::string source(size, 'x');
+    double copyMs;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            std::string copy(source);
+            benchmark::DoNotOptimize(copy.data());
+        }
+        copyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 20;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string bytes = qv::writeZkp(*model, qv::kZkp2006);
+        benchmark::DoNotOptimize(bytes.data());
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["copy_ms"] = copyMs;
+    state.counters["x_copy"] = total / static_cast<double>(state.iterations()) / copyMs;
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+}
+
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteZkp)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadZkp)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "platform/gfx/device.h"
 #include "render/curved_triangles.h"
 #include "render/effect_skinned_drawing.h"
+#include "render/model_expansion.h"
 #include "render/normal_map_samples.h"
 #include "render/renderer_state.h"
 #include "render/unbuilt_passes.h"
@@ -161,9 +162,31 @@ inline void frontVertex(const CornerSource& src, const Face& f, const Corner& c,
     v = out;
 }
 
+// Where a vertex made from corner c of face f takes its position and normal from when the pose changes.
+template <NormalFrom from>
+VertexRecipe frontRecipe(const CornerSource& src, int f, const Corner& c) {
+    const std::int32_t p = src.positions.has(c.position) ? c.position : -1;
+    const std::int32_t uv = src.uvs.has(c.uv) ? c.uv : -1;
+    switch (from) {
+        case NormalFrom::Face: return {p, f, uv, VertexSource::FrontFace};
+        case NormalFrom::Smooth: return {p, src.smooth.has(c.position) ? c.position : -1, uv, VertexSource::FrontSmooth};
+        case NormalFrom::Pool: break;
+    }
+    return {p, src.normals.has(c.normal) ? c.normal : -1, uv, VertexSource::FrontPool};
+}
+// The back-face rule: the smooth normal where there are smooth normals, else the front normal, negated.
+VertexRecipe backRecipe(const CornerSource& src, int f, const Corner& c) {
+    const std::int32_t p = src.positions.has(c.position) ? c.position : -1;
+    const std::int32_t uv = src.uvs.has(c.uv) ? c.uv : -1;
+    if (src.smooth.data) return {p, src.smooth.has(c.position) ? c.position : -1, uv, VertexSource::BackSmooth};
+    if (src.faceNormal) return {p, f, uv, VertexSource::BackFace};
+    return {p, src.normals.has(c.normal) ? c.normal : -1, uv, VertexSource::BackPool};
+}
+
+// `recipes`, when given, takes one entry per vertex written (for rewriting the vertices after a new pose).
 template <NormalFrom from, bool vertexColours, bool lifted>
 std::size_t expandFaces(const ModelSlot& m, int g, const CornerSource& src, const std::uint8_t* faceMask,
-                        ModelVertex* out, std::size_t room, bool& pointsOrLines) {
+                        ModelVertex* out, std::size_t room, bool& pointsOrLines, VertexRecipe* recipes) {
     const Group& group = src.group;
     const int faceCount = faceCountOf(m);
     const Face* faces = m.faces.data();
@@ -190,6 +213,11 @@ std::size_t expandFaces(const ModelSlot& m, int g, const CornerSource& src, cons
             frontVertex<from, vertexColours, lifted>(src, face, face.corners[0], out[count]);
             frontVertex<from, vertexColours, lifted>(src, face, face.corners[t + 1], out[count + 1]);
             frontVertex<from, vertexColours, lifted>(src, face, face.corners[t + 2], out[count + 2]);
+            if (recipes) {
+                recipes[count] = frontRecipe<from>(src, f, face.corners[0]);
+                recipes[count + 1] = frontRecipe<from>(src, f, face.corners[t + 1]);
+                recipes[count + 2] = frontRecipe<from>(src, f, face.corners[t + 2]);
+            }
             count += 3;
         }
         if (mirror) {
@@ -199,15 +227,18 @@ std::size_t expandFaces(const ModelSlot& m, int g, const CornerSource& src, cons
                     ModelVertex v = out[t + k];
                     v.x = -v.x;
                     v.nx = -v.nx;
+                    if (recipes) recipes[count] = {-1, static_cast<std::int32_t>(t + k), -1, VertexSource::Mirror};
                     out[count++] = v;
                 }
             }
         }
         if (doubleSided) {
             for (int t = 0; t + 2 < n; ++t) {
-                out[count++] = src.back(face, face.corners[n - 1]);
-                out[count++] = src.back(face, face.corners[n - 2 - t]);
-                out[count++] = src.back(face, face.corners[n - 3 - t]);
+                const int corners[3] = {n - 1, n - 2 - t, n - 3 - t};
+                for (int k : corners) {
+                    if (recipes) recipes[count] = backRecipe(src, f, face.corners[k]);
+                    out[count++] = src.back(face, face.corners[k]);
+                }
             }
         }
     }
@@ -216,22 +247,27 @@ std::size_t expandFaces(const ModelSlot& m, int g, const CornerSource& src, cons
 
 template <NormalFrom from, bool vertexColours>
 std::size_t expandFacesLifted(bool lifted, const ModelSlot& m, int g, const CornerSource& src,
-                              const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines) {
-    return lifted ? expandFaces<from, vertexColours, true>(m, g, src, faceMask, out, room, pointsOrLines)
-                  : expandFaces<from, vertexColours, false>(m, g, src, faceMask, out, room, pointsOrLines);
+                              const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines,
+                              VertexRecipe* recipes) {
+    return lifted ? expandFaces<from, vertexColours, true>(m, g, src, faceMask, out, room, pointsOrLines, recipes)
+                  : expandFaces<from, vertexColours, false>(m, g, src, faceMask, out, room, pointsOrLines, recipes);
 }
 
 template <NormalFrom from>
 std::size_t expandFacesFrom(const CornerSource& src, bool lifted, const ModelSlot& m, int g,
-                            const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines) {
-    return src.vertexColours ? expandFacesLifted<from, true>(lifted, m, g, src, faceMask, out, room, pointsOrLines)
-                             : expandFacesLifted<from, false>(lifted, m, g, src, faceMask, out, room, pointsOrLines);
+                            const std::uint8_t* faceMask, ModelVertex* out, std::size_t room, bool& pointsOrLines,
+                            VertexRecipe* recipes) {
+    return src.vertexColours
+               ? expandFacesLifted<from, true>(lifted, m, g, src, faceMask, out, room, pointsOrLines, recipes)
+               : expandFacesLifted<from, false>(lifted, m, g, src, faceMask, out, room, pointsOrLines, recipes);
 }
 
 // Expands the faces of group g (those of the mask, when given) into the scratch array; returns the
-// vertex count and notes whether the group has points or lines to draw after its triangles.
+// vertex count and notes whether the group has points or lines to draw after its triangles. With
+// `recipes`, also says for each vertex where it takes its position and normal from (the vector grows
+// to the scratch array's size).
 int expandGroup(EngineContext& engine, const ModelSlot& m, int g, int objectIndex, const std::uint8_t* faceMask,
-                bool skinned, bool& pointsOrLines) {
+                bool skinned, bool& pointsOrLines, std::vector<VertexRecipe>* recipes = nullptr) {
     RendererState& rs = rendererState(engine);
     const Group& group = m.groups[g];
     const int faceCount = faceCountOf(m);
@@ -243,14 +279,218 @@ int expandGroup(EngineContext& engine, const ModelSlot& m, int g, int objectInde
     if (rs.vertexScratch.size() < std::min(needed, cap)) rs.vertexScratch.resize(std::min(needed, cap));
     ModelVertex* out = rs.vertexScratch.data();
     const std::size_t room = rs.vertexScratch.size();
+    VertexRecipe* recipeOut = nullptr;
+    if (recipes) {
+        if (recipes->size() < room) recipes->resize(room);
+        recipeOut = recipes->data();
+    }
     const CornerSource src(m, group, skinned);
     const bool lifted = objectIndex == kLiftedObject;
     std::size_t count;
-    if (src.faceNormal) count = expandFacesFrom<NormalFrom::Face>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
+    if (src.faceNormal)
+        count = expandFacesFrom<NormalFrom::Face>(src, lifted, m, g, faceMask, out, room, pointsOrLines, recipeOut);
     else if (src.smooth.data)
-        count = expandFacesFrom<NormalFrom::Smooth>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
-    else count = expandFacesFrom<NormalFrom::Pool>(src, lifted, m, g, faceMask, out, room, pointsOrLines);
+        count = expandFacesFrom<NormalFrom::Smooth>(src, lifted, m, g, faceMask, out, room, pointsOrLines, recipeOut);
+    else count = expandFacesFrom<NormalFrom::Pool>(src, lifted, m, g, faceMask, out, room, pointsOrLines, recipeOut);
     return static_cast<int>(count);
+}
+
+// A vertex of a kept skinned group made for the current pose, as frontVertex and CornerSource::back
+// make it (the same reads and the same arithmetic, so the same bits).
+template <bool lifted>
+inline void makeFront(ModelVertex& v, const PoseVertex& pv, const Vec3& n, const CornerSource& src,
+                      std::uint32_t specular) {
+    static constexpr Vec3 kZero{};
+    static constexpr Vec2 kNoUv{};
+    const Vec3& p = pv.position >= 0 ? src.positions.data[pv.position] : kZero;
+    const Vec2& uv = pv.uv >= 0 ? src.uvs.data[pv.uv] : kNoUv;
+    ModelVertex out;
+    out.x = p.x, out.y = p.y, out.z = p.z;
+    out.nx = n.x, out.ny = n.y, out.nz = n.z;
+    out.diffuse = pv.diffuse;
+    out.specular = specular;
+    out.u = uv.x, out.v = uv.y;
+    if constexpr (lifted) {
+        out.x += n.x * kLiftDistance;
+        out.y += n.y * kLiftDistance;
+        out.z += n.z * kLiftDistance;
+    }
+    v = out;
+}
+
+inline const Vec3& normalOf(VertexSource kind, const PoseVertex& pv, const CornerSource& src, const Face* faces) {
+    static constexpr Vec3 kZero{};
+    switch (kind) {
+        case VertexSource::FrontFace:
+        case VertexSource::BackFace: return faces[pv.source].normal;
+        case VertexSource::FrontSmooth:
+        case VertexSource::BackSmooth: return pv.source >= 0 ? src.smooth.data[pv.source] : kZero;
+        default: return pv.source >= 0 ? src.normals.data[pv.source] : kZero;
+    }
+}
+
+// A group of front triangles only, all taking their normals one way: one loop without choices.
+template <VertexSource kind, bool lifted>
+void poseFronts(ModelVertex* out, const ExpandedGroup& kept, const CornerSource& src, const Face* faces) {
+    const PoseVertex* pv = kept.poseVertices.data();
+    const std::size_t n = kept.poseVertices.size();
+    for (std::size_t i = 0; i < n; ++i) makeFront<lifted>(out[i], pv[i], normalOf(kind, pv[i], src, faces), src, kept.specular);
+}
+
+// Makes a kept group of a skinned model into `out` for the current pose; returns the vertex count.
+template <bool lifted>
+std::size_t poseGroup(ModelVertex* out, const ExpandedGroup& kept, const CornerSource& src, const Face* faces) {
+    switch (kept.uniformFronts) {
+        case KeptGroupKind::FrontSmooth: poseFronts<VertexSource::FrontSmooth, lifted>(out, kept, src, faces); break;
+        case KeptGroupKind::FrontFace: poseFronts<VertexSource::FrontFace, lifted>(out, kept, src, faces); break;
+        case KeptGroupKind::FrontPool: poseFronts<VertexSource::FrontPool, lifted>(out, kept, src, faces); break;
+        case KeptGroupKind::Mixed: {
+            static constexpr Vec3 kZero{};
+            static constexpr Vec2 kNoUv{};
+            const std::size_t n = std::min(kept.poseVertices.size(), kept.kinds.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                const PoseVertex& pv = kept.poseVertices[i];
+                const VertexSource kind = kept.kinds[i];
+                ModelVertex& v = out[i];
+                if (kind == VertexSource::Mirror) {
+                    v = out[pv.source];
+                    v.x = -v.x;
+                    v.nx = -v.nx;
+                } else if (kind == VertexSource::BackSmooth || kind == VertexSource::BackFace ||
+                           kind == VertexSource::BackPool) {
+                    const Vec3& p = pv.position >= 0 ? src.positions.data[pv.position] : kZero;
+                    const Vec3& normal = normalOf(kind, pv, src, faces);
+                    const Vec2& uv = pv.uv >= 0 ? src.uvs.data[pv.uv] : kNoUv;
+                    v.x = p.x, v.y = p.y, v.z = p.z;
+                    v.nx = -normal.x, v.ny = -normal.y, v.nz = -normal.z;
+                    v.diffuse = pv.diffuse;
+                    v.specular = 0;
+                    v.u = uv.x, v.v = uv.y;
+                } else {
+                    makeFront<lifted>(v, pv, normalOf(kind, pv, src, faces), src, kept.specular);
+                }
+            }
+            return n;
+        }
+    }
+    return kept.poseVertices.size();
+}
+
+// Whether every vertex of a kept group is a front vertex taking its normal the same way.
+KeptGroupKind uniformFrontsOf(const VertexRecipe* recipes, std::size_t n) {
+    if (n == 0) return KeptGroupKind::Mixed;
+    const VertexSource first = recipes[0].kind;
+    if (first != VertexSource::FrontSmooth && first != VertexSource::FrontFace && first != VertexSource::FrontPool)
+        return KeptGroupKind::Mixed;
+    for (std::size_t i = 0; i < n; ++i)
+        if (recipes[i].kind != first) return KeptGroupKind::Mixed;
+    return first == VertexSource::FrontSmooth ? KeptGroupKind::FrontSmooth
+           : first == VertexSource::FrontFace ? KeptGroupKind::FrontFace
+                                              : KeptGroupKind::FrontPool;
+}
+
+// The drawing state of a group that its expansion depends on.
+GroupDrawState drawStateOf(const Group& g) {
+    GroupDrawState s{storedValue(g.displayMode), g.mirror, g.doubleSided, {}, {}};
+    for (int c = 0; c < 4; ++c) s.colour[c] = g.colour[c];
+    for (int c = 0; c < 3; ++c) s.specularColour[c] = g.specularColour[c];
+    return s;
+}
+
+ExpansionKey expansionKeyOf(const EngineContext& engine, const ModelSlot& m, bool skinned, bool lifted) {
+    ExpansionKey k{};
+    const void* arrays[7] = {m.faces.data(), m.positions.data(),        m.normals.data(),      m.colours.data(),
+                             m.uvs.data(),   m.skinnedPositions.data(), m.smoothNormals.data()};
+    const std::size_t sizes[7] = {m.faces.size(), m.positions.size(),        m.normals.size(),      m.colours.size(),
+                                  m.uvs.size(),   m.skinnedPositions.size(), m.smoothNormals.size()};
+    for (int i = 0; i < 7; ++i) k.arrays[i] = arrays[i], k.sizes[i] = sizes[i];
+    const std::int32_t counts[5] = {m.faceCount, m.positionCount, m.normalCount, m.colourCount, m.uvCount};
+    for (int i = 0; i < 5; ++i) k.counts[i] = counts[i];
+    k.geometryRevision = m.geometryRevision;
+    k.stamp = m.cacheStamp;
+    k.vertexColours = m.vertexColours;
+    k.groupCount = m.groupCount;
+    k.maxVertices = const_cast<EngineContext&>(engine).state().maxVertices;
+    for (int c = 0; c < 4; ++c) k.modelColour[c] = m.modelColour[c];
+    k.skinned = skinned;
+    k.lifted = lifted;
+    return k;
+}
+
+// The kept expansion of a type-0 model drawn by object o, made again when anything it was made from
+// changed, and brought to the current pose when the model is skinned. Null when the model has no slot.
+ModelExpansion* keptExpansion(EngineContext& engine, int o, ModelSlot& m, bool skinned) {
+    if (m.slotIndex < 0 || m.slotIndex >= kModelSlotCount) return nullptr;
+    RendererState& rs = rendererState(engine);
+    const bool lifted = o == kLiftedObject;
+    cacheStampOf(m, engine.state().nextCacheStamp);
+    std::unique_ptr<ModelExpansion>& entry = rs.expansions[2 * m.slotIndex + (lifted ? 1 : 0)];
+    const ExpansionKey key = expansionKeyOf(engine, m, skinned, lifted);
+    const int groups = groupCountOf(m);
+    bool same = entry && entry->model == &m && entry->key == key && static_cast<int>(entry->groupStates.size()) == groups;
+    for (int g = 0; same && g < groups; ++g) same = entry->groupStates[g] == drawStateOf(m.groups[g]);
+    if (same) return entry.get();
+    if (!entry) entry = std::make_unique<ModelExpansion>();
+    ModelExpansion& e = *entry;
+    e.model = &m;
+    e.key = key;
+    e.groupStates.resize(static_cast<std::size_t>(groups));
+    e.groups.resize(static_cast<std::size_t>(groups));
+    std::vector<VertexRecipe> recipes;
+    for (int g = 0; g < groups; ++g) {
+        e.groupStates[g] = drawStateOf(m.groups[g]);
+        ExpandedGroup& kept = e.groups[g];
+        kept = ExpandedGroup{};
+        if (m.groups[g].displayMode == DisplayMode::Hidden) continue;
+        const int n = expandGroup(engine, m, g, o, nullptr, skinned, kept.pointsOrLines, skinned ? &recipes : nullptr);
+        const ModelVertex* made = rs.vertexScratch.data();
+        if (!skinned) {
+            kept.vertices.assign(made, made + n);
+            continue;
+        }
+        kept.uniformFronts = uniformFrontsOf(recipes.data(), static_cast<std::size_t>(n));
+        kept.specular = n > 0 ? made[0].specular : 0;
+        kept.poseVertices.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const VertexRecipe& r = recipes[i];
+            kept.poseVertices[i] = PoseVertex{r.position, r.source, r.uv, made[i].diffuse};
+        }
+        if (kept.uniformFronts == KeptGroupKind::Mixed) {
+            kept.kinds.resize(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) kept.kinds[i] = recipes[i].kind;
+        }
+    }
+    return entry.get();
+}
+
+// A kept group's vertices to draw: as kept, or, for a skinned model, made for the current pose into the
+// scratch array. Returns the vertex count.
+int keptGroupVertices(EngineContext& engine, const ModelExpansion& kept, const ModelSlot& m, int g, int o,
+                      const ModelVertex*& vertices) {
+    const ExpandedGroup& group = kept.groups[g];
+    if (!kept.key.skinned) {
+        vertices = group.vertices.data();
+        return static_cast<int>(group.vertices.size());
+    }
+    RendererState& rs = rendererState(engine);
+    if (rs.vertexScratch.size() < group.poseVertices.size()) rs.vertexScratch.resize(group.poseVertices.size());
+    const CornerSource src(m, m.groups[g], true);
+    const std::size_t n = o == kLiftedObject ? poseGroup<true>(rs.vertexScratch.data(), group, src, m.faces.data())
+                                             : poseGroup<false>(rs.vertexScratch.data(), group, src, m.faces.data());
+    vertices = rs.vertexScratch.data();
+    return static_cast<int>(n);
+}
+
+// Kept expansions of slots whose model has gone (or is drawn another way now) are let go.
+void dropStaleExpansions(EngineContext& engine) {
+    EngineState& st = engine.state();
+    RendererState& rs = rendererState(engine);
+    for (int i = 0; i < 2 * kModelSlotCount; ++i) {
+        std::unique_ptr<ModelExpansion>& entry = rs.expansions[i];
+        if (!entry) continue;
+        const ModelSlot* m = st.modelSlots[i / 2].get();
+        if (m != entry->model || m->shadingType != ShadingType::Expanded) entry.reset();
+    }
 }
 
 int groupTextureIndex(const ModelSlot& m, int g, bool withAnimation) {
@@ -303,6 +543,7 @@ const ModelSlot* displacedModelOf(const EngineState& st, const ModelSlot& m) {
 
 // Where the group loop takes a group's triangles from.
 enum class TriangleSource {
+    KeptExpansion, // the faces expanded on the processor and kept between frames (shading type 0)
     Processor,     // the faces expanded into the scratch array
     GroupBuffers,  // the group's own vertex buffer
     Welded,        // the group's index buffer into the shared welded buffer
@@ -319,6 +560,7 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
                                  ? st.modelRuntimes[m.slotIndex].get()
                                  : nullptr;
     const bool toon = toonAvailable(engine);
+    ModelExpansion* kept = source == TriangleSource::KeptExpansion ? keptExpansion(engine, o, m, skinned) : nullptr;
     for (int g = 0; g < groupCountOf(m); ++g) {
         const Group& group = m.groups[g];
         if (group.displayMode == DisplayMode::Hidden) continue;
@@ -333,12 +575,20 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
         // Types 1 and 2 noted their points and lines when their buffers were built.
         bool pointsOrLines = !rt || rt->groupHasPointsOrLines[g];
         switch (source) {
+            case TriangleSource::KeptExpansion:
             case TriangleSource::Processor: {
-                const int n = expandGroup(engine, faces, g, o, faceMask, skinned, pointsOrLines);
+                const ModelVertex* expanded = rendererState(engine).vertexScratch.data();
+                int n;
+                if (kept) {
+                    n = keptGroupVertices(engine, *kept, m, g, o, expanded);
+                    pointsOrLines = kept->groups[g].pointsOrLines;
+                } else {
+                    n = expandGroup(engine, faces, g, o, faceMask, skinned, pointsOrLines);
+                    expanded = rendererState(engine).vertexScratch.data();
+                }
                 if (n > 0) {
                     const DisplayMode mode = faces.groups[g].displayMode;
                     applyDisplayModeState(engine, mode);
-                    const ModelVertex* expanded = rendererState(engine).vertexScratch.data();
                     if (mode == DisplayMode::Curved) {
                         drawCurvedTriangles(engine, expanded, static_cast<std::size_t>(n), faces.subdivisionLevel);
                     } else {
@@ -403,6 +653,9 @@ void drawBonePairSubmeshes(EngineContext& engine, gfx::Device& device, int o, co
 }
 
 }  // namespace
+
+RendererState::RendererState() = default;
+RendererState::~RendererState() = default;
 
 void setGroupTextureStages(EngineContext& engine, gfx::Device& device, const ModelSlot& m, int g, bool textureAnimation) {
     const ModelRuntime* rt = m.slotIndex >= 0 && m.slotIndex < kModelSlotCount ? engine.state().modelRuntimes[m.slotIndex].get() : nullptr;
@@ -507,7 +760,7 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
     const bool animated = m.animated != 0;
     switch (m.shadingType) {
         case ShadingType::Expanded:
-            drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, animated);
+            drawGroups(engine, *device, o, m, TriangleSource::KeptExpansion, nullptr, true, animated);
             break;
         case ShadingType::GroupBuffers:
             // Set once when any group has a buffer (a model whose group 0 is empty still draws its others).
@@ -551,6 +804,7 @@ void drawObjects(EngineContext& engine) {
     gfx::Device* device = engine.device();
     if (!device) return;
     EngineState& st = engine.state();
+    dropStaleExpansions(engine);
     for (int i = 0; i < kObjectSlotCount; ++i) {
         const ObjectSlot* object = st.objectSlots[i].get();
         if (!object || object->shown == 0) continue;

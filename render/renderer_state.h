@@ -46,11 +46,19 @@ struct VideoTexture {
     ~VideoTexture();
 };
 
+struct ModelExpansion;
+
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
+    // Expanded faces of the shading-type-0 models, kept per model slot (and once more for the lifted
+    // object 252) while the model and its groups stay as they were.
+    std::array<std::unique_ptr<ModelExpansion>, 2 * kModelSlotCount> expansions;
     // The tessellation tables of display mode 5 and their scratch arrays.
     CurvedTriangleTables curved;
+
+    RendererState();
+    ~RendererState() override;
 
     float overlayScaleX = 1.0f, overlayScaleY = 1.0f;
     bool scaleToScreen = true;

@@ -12,13 +12,16 @@ struct ByteWriter {
     std::string bytes;
     void raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
     void u8(std::uint32_t v) { bytes.push_back(static_cast<char>(v & 0xFF)); }
+    // Each value goes in as one append of its little-endian bytes.
     void u16(std::uint32_t v) {
-        u8(v);
-        u8(v >> 8);
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+        bytes.append(b, 2);
     }
     void i32(std::int64_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) u8(u >> (8 * i));
+        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+        bytes.append(b, 4);
     }
     void f32(float f) {
         std::uint32_t u;

@@ -13,6 +13,14 @@
 #include "tools/render_command.h"
 #include "tools/script_commands.h"
 
+// The small tool (built with QV_SMALL_TOOL) leaves out the commands that need the window, audio and GL
+// libraries; it hands them to the full tool beside it, so the others start like a small program.
+#ifdef QV_SMALL_TOOL
+#define QV_WINDOWED(run) nullptr
+#else
+#define QV_WINDOWED(run) run
+#endif
+
 namespace qv::tool {
 
 namespace {
@@ -147,8 +155,9 @@ const std::vector<Command>& commands() {
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},
         {"render", "play headless and write frames as PNG pictures; MODEL framed by its bounding box (--view, --sheet)",
-         runRender},
-        {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV", runExport},
+         QV_WINDOWED(runRender)},
+        {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
+         QV_WINDOWED(runExport)},
     };
     return table;
 }

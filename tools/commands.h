@@ -10,7 +10,7 @@ using Args = std::vector<std::string>;
 struct Command {
     const char* name;
     const char* summary;
-    int (*run)(const Args& args);
+    int (*run)(const Args& args);  // null in the small tool: the full tool runs it
     const char* usage = nullptr;  // printed for `COMMAND --help` (null: the command prints its own)
 };
 

@@ -1,4 +1,8 @@
 // quorvane-tool: inspection and authoring of the engine's content.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +11,20 @@
 #include "tools/commands.h"
 
 namespace {
+
+// The small tool hands a command it leaves out to the full tool in its own folder (found by the
+// executable's own path, not a search path), with the same arguments; it returns only on failure.
+int runInFullTool(char** argv) {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::fprintf(stderr, "quorvane-tool: cannot find the full tool: %s\n", std::strerror(errno)), 1;
+    std::string full(self, static_cast<std::size_t>(n));
+    full = full.substr(0, full.rfind('/') + 1) + "quorvane-tool-full";
+    std::fflush(stdout);
+    ::execv(full.c_str(), argv);
+    std::fprintf(stderr, "quorvane-tool: cannot run %s: %s\n", full.c_str(), std::strerror(errno));
+    return 1;
+}
 
 void printHelp() {
     std::printf("usage: quorvane-tool COMMAND [ARGS...]\n"
@@ -33,6 +51,7 @@ int runCommand(int argc, char** argv) {
                 return 0;
             }
         }
+        if (!c.run) return runInFullTool(argv);
         return c.run(args);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());

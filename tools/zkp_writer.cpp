@@ -1,7 +1,10 @@
 #include "tools/zkp_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
@@ -11,28 +14,61 @@ namespace qv {
 
 namespace {
 
+// The file's bytes, built in one buffer: every value goes in as one copy of its little-endian bytes at
+// the write position, and pools of floats as one copy of the whole pool.
 class Out {
 public:
-    std::string bytes;
-    void raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
-    void u8(std::uint8_t v) { bytes.push_back(static_cast<char>(v)); }
+    std::string bytes;  // the file, once finish() has cut it to what was written
+    void reserve(std::size_t n) {
+        if (n > bytes.size()) bytes.resize(n);
+    }
+    void raw(const void* p, std::size_t n) {
+        if (n == 0) return;  // an empty pool may have no storage at all
+        if (n > bytes.size() - at_) bytes.resize(std::max(bytes.size() * 2, at_ + n));
+        std::memcpy(bytes.data() + at_, p, n);
+        at_ += n;
+    }
+    void u8(std::uint8_t v) { raw(&v, 1); }
     void u16(std::uint32_t v) {
-        u8(v & 0xFF);
-        u8((v >> 8) & 0xFF);
+        const unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>((v >> 8) & 0xFF)};
+        raw(b, 2);
     }
     void i32(std::int64_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) u8((u >> (8 * i)) & 0xFF);
+        const unsigned char b[4] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>((u >> 8) & 0xFF),
+                                    static_cast<unsigned char>((u >> 16) & 0xFF), static_cast<unsigned char>((u >> 24) & 0xFF)};
+        raw(b, 4);
     }
     void f32(float f) {
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
         i32(u);
     }
+    // Records of floats only, stored as they lie in memory on a little-endian machine.
+    template <typename T>
+    void floatRecords(const T* records, std::size_t n) {
+        static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+        if constexpr (std::endian::native == std::endian::little) {
+            raw(records, n * sizeof(T));
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                float f[sizeof(T) / 4];
+                std::memcpy(f, &records[i], sizeof(T));
+                for (float v : f) f32(v);
+            }
+        }
+    }
     void text(std::string_view s) {
         i32(static_cast<std::int64_t>(s.size()));
         raw(s.data(), s.size());
     }
+    std::string finish() {
+        bytes.resize(at_);
+        return std::move(bytes);
+    }
+
+private:
+    std::size_t at_ = 0;
 };
 
 int within(std::int64_t count, int capacity) { return static_cast<int>(std::clamp<std::int64_t>(count, 0, capacity)); }
@@ -59,6 +95,11 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
                               "; this model has " + std::to_string(count));
     }
     Out o;
+    // Room for the pools and faces at once; the rest is small.
+    o.reserve(64 + static_cast<std::size_t>(std::max(m.positionCount, 0)) * 24 +
+                    static_cast<std::size_t>(std::max(m.normalCount, 0)) * 12 +
+                    static_cast<std::size_t>(std::max(m.colourCount, 0)) * 16 +
+                    static_cast<std::size_t>(std::max(m.uvCount, 0)) * 8 + m.faces.size() * 73);
     o.raw("ZKP", 3);
     o.i32(version);
     const std::int32_t counts[4] = {m.positionCount, m.normalCount, m.colourCount, m.uvCount};
@@ -66,19 +107,19 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
     auto upTo = [](std::int32_t count, std::size_t stored) {
         return static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(stored)));
     };
-    for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
-        o.f32(m.positions[i].x), o.f32(m.positions[i].y), o.f32(m.positions[i].z);
-    }
-    for (std::size_t i = 0; i < upTo(m.normalCount, m.normals.size()); ++i) {
-        o.f32(m.normals[i].x), o.f32(m.normals[i].y), o.f32(m.normals[i].z);
-    }
-    for (std::size_t i = 0; i < upTo(m.colourCount, m.colours.size()); ++i) {
-        o.f32(m.colours[i].x), o.f32(m.colours[i].y), o.f32(m.colours[i].z), o.f32(m.colours[i].w);
-    }
-    for (std::size_t i = 0; i < upTo(m.uvCount, m.uvs.size()); ++i) o.f32(m.uvs[i].x), o.f32(m.uvs[i].y);
-    for (std::size_t i = 0; i < upTo(m.positionCount, m.positions.size()); ++i) {
-        const VertexWeight w = i < m.weights.size() ? m.weights[i] : VertexWeight{};
-        o.u16(w.primaryBone), o.u16(w.secondaryBone), o.f32(w.primaryWeight), o.i32(w.autoBind);
+    o.floatRecords(m.positions.data(), upTo(m.positionCount, m.positions.size()));
+    o.floatRecords(m.normals.data(), upTo(m.normalCount, m.normals.size()));
+    o.floatRecords(m.colours.data(), upTo(m.colourCount, m.colours.size()));
+    o.floatRecords(m.uvs.data(), upTo(m.uvCount, m.uvs.size()));
+    // Weight records and bone keys lie in memory as the file stores them (the reader checks the layout).
+    const std::size_t weights = upTo(m.positionCount, m.positions.size());
+    if (std::endian::native == std::endian::little && m.weights.size() >= weights) {
+        o.raw(m.weights.data(), weights * sizeof(VertexWeight));
+    } else {
+        for (std::size_t i = 0; i < weights; ++i) {
+            const VertexWeight w = i < m.weights.size() ? m.weights[i] : VertexWeight{};
+            o.u16(w.primaryBone), o.u16(w.secondaryBone), o.f32(w.primaryWeight), o.i32(w.autoBind);
+        }
     }
 
     o.u16(static_cast<std::uint32_t>(m.faceCount));
@@ -87,20 +128,24 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
     // without a normal pool do.
     const auto normalsWritten = static_cast<std::int64_t>(upTo(m.normalCount, m.normals.size()));
     for (std::size_t f = 0; f < upTo(m.faceCount, m.faces.size()); ++f) {
+        // One face as one block of bytes.
         const Face& face = m.faces[f];
-        if (!v2006) o.i32(0);
-        o.u8(face.cornerCount);
+        unsigned char record[4 + 1 + 4 * 16 + 4];
+        std::size_t n = 0;
+        auto put = [&](std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) record[n++] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+        };
+        if (!v2006) put(0, 4);
+        put(face.cornerCount, 1);
         for (int c = 0; c < std::min<int>(face.cornerCount, 4); ++c) {
             Corner k = face.corners[c];
             if (k.normal < 0 || k.normal >= normalsWritten) k.normal = 0;
-            if (v2006) {
-                o.i32(k.position), o.i32(k.normal), o.i32(k.colour), o.i32(k.uv);
-            } else {
-                o.u16(static_cast<std::uint32_t>(k.position)), o.u16(static_cast<std::uint32_t>(k.normal));
-                o.u16(static_cast<std::uint32_t>(k.colour)), o.u16(static_cast<std::uint32_t>(k.uv));
-            }
+            const int width = v2006 ? 4 : 2;
+            put(static_cast<std::uint32_t>(k.position), width), put(static_cast<std::uint32_t>(k.normal), width);
+            put(static_cast<std::uint32_t>(k.colour), width), put(static_cast<std::uint32_t>(k.uv), width);
         }
-        o.i32(face.group);
+        put(static_cast<std::uint32_t>(face.group), 4);
+        o.raw(record, n);
     }
 
     o.u16(static_cast<std::uint16_t>(m.textureCount));
@@ -173,7 +218,12 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
             const BoneKeyTable* table = keysOf(i);
             const std::int32_t k = table ? table->keyCount : 0;
             o.i32(k);
-            for (int j = 0; j < std::min<std::int64_t>(k, table ? table->keys.size() : 0); ++j) {
+            const std::size_t keys = static_cast<std::size_t>(std::clamp<std::int64_t>(k, 0, table ? table->keys.size() : 0));
+            if (std::endian::native == std::endian::little) {
+                if (keys) o.raw(table->keys.data(), keys * sizeof(BoneKey));
+                continue;
+            }
+            for (std::size_t j = 0; j < keys; ++j) {
                 const BoneKey& key = table->keys[j];
                 o.i32(key.frame);
                 o.f32(key.position.x), o.f32(key.position.y), o.f32(key.position.z);
@@ -182,7 +232,7 @@ std::string writeZkp(const ModelSlot& m, std::int32_t version, std::string* refu
             }
         }
     }
-    return o.bytes;
+    return o.finish();
 }
 
 Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path) {
@@ -193,3 +243,9 @@ Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::str
 }
 
 }  // namespace qv
+
+// The records written whole have exactly the file's layout.
+static_assert(sizeof(qv::VertexWeight) == 12 && offsetof(qv::VertexWeight, primaryWeight) == 4 &&
+              offsetof(qv::VertexWeight, autoBind) == 8);
+static_assert(sizeof(qv::BoneKey) == 44 && offsetof(qv::BoneKey, position) == 4 && offsetof(qv::BoneKey, rotation) == 16 &&
+              offsetof(qv::BoneKey, scale) == 32);

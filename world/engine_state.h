@@ -103,6 +103,8 @@ struct EngineState {
     TextQueue textQueue;
     TextSettings textSettings;
     std::unique_ptr<SubsystemRecord> skinningScratch;
+    // The next ModelSlot::cacheStamp to give (never 0).
+    std::uint32_t nextCacheStamp = 1;
     std::unique_ptr<SubsystemRecord> renderer;
     // The effect path's render targets and clocks.
     std::unique_ptr<SubsystemRecord> effectPath;

@@ -8,15 +8,18 @@
 namespace qv {
 
 ModelSlot::ModelSlot() : fileName(sjis::kNewModelFile) {
-    for (int g = 0; g < kMaxGroups; ++g) {
-        char name[64];
-        std::snprintf(name, sizeof name, sjis::kGroupNameFormat, g);
-        groups[g].name = name;
-    }
+    for (int g = 0; g < kMaxGroups; ++g) groups[g].name.setDefault(g);
     motions[0].defined = 1;
     motions[0].name = sjis::kMotionName;
     bones[0].name = sjis::kRootBoneName;
     for (int b = 1; b < kMaxBones; ++b) bones[b].name = sjis::kBoneName;
+}
+
+void GroupName::makeDefault() const {
+    char name[64];
+    std::snprintf(name, sizeof name, sjis::kGroupNameFormat, defaultIndex_);
+    text_.assign(name);
+    defaultIndex_ = -1;
 }
 
 GroupTrack* Motion::ensureTrack(int group) {

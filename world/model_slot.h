@@ -56,8 +56,38 @@ struct TextureEntry {
     std::int32_t width = 0, height = 0;
 };
 
+// A group's name. A new record's groups are named "グループ n" when the name is first read, so making a
+// model does not format 128 names that it may never show.
+class GroupName {
+public:
+    void setDefault(int index) { defaultIndex_ = index; }
+    void assign(std::string_view s) {
+        text_.assign(s);
+        defaultIndex_ = -1;
+    }
+    GroupName& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
+    const Text256& text() const {
+        if (defaultIndex_ >= 0) makeDefault();
+        return text_;
+    }
+    const char* c_str() const { return text().c_str(); }
+    std::size_t size() const { return text().size(); }
+    bool empty() const { return text().empty(); }
+    std::string str() const { return text().str(); }
+    std::string_view view() const { return text().view(); }
+    bool operator==(std::string_view s) const { return view() == s; }
+
+private:
+    void makeDefault() const;
+    mutable Text256 text_;
+    mutable int defaultIndex_ = -1;
+};
+
 struct Group {
-    Text256 name;
+    GroupName name;
     std::int32_t textureIndex = 0;
     float colour[4] = {200, 200, 200, 255};
     DisplayMode displayMode = DisplayMode::Smooth;
@@ -192,6 +222,12 @@ struct ModelSlot {
 
     // Room the pools may grow to: the full capacity for full-capacity records, else what the loader sized.
     bool fullCapacity = false;
+    // Counted up by whatever changes the faces or pools in place (same arrays, new contents), so that
+    // what was drawn from them and kept is made again.
+    std::uint32_t geometryRevision = 0;
+    // The mark of a record from which something is kept between frames (expanded faces, the faces of
+    // each position), given from the engine's stamp counter; a new record has none (0).
+    std::uint32_t cacheStamp = 0;
     // The draw paths not built yet that this model has already said it lacks (UnbuiltPath bits).
     std::uint32_t reportedUnbuilt = 0;
 
@@ -202,6 +238,15 @@ struct ModelSlot {
 enum UnbuiltPath : std::uint32_t {
     UnbuiltShadingType = 1u << 0,  // a value that names no shading type
 };
+
+// The record's cache stamp, given from the engine's counter the first time it is asked for.
+inline std::uint32_t cacheStampOf(ModelSlot& model, std::uint32_t& nextStamp) {
+    if (model.cacheStamp == 0) {
+        model.cacheStamp = nextStamp++;
+        if (nextStamp == 0) nextStamp = 1;
+    }
+    return model.cacheStamp;
+}
 
 // True the first time `model` meets `path`; the caller says so then, and not again for this model.
 inline bool firstMeeting(ModelSlot& model, UnbuiltPath path) {

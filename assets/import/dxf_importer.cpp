@@ -1,6 +1,7 @@
 // AutoCAD DXF drawings: every 3DFACE becomes one four-cornered face with four positions of its own,
 // in one flat-shaded, double-sided group. Everything else in the file is ignored.
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -16,21 +17,53 @@ namespace {
 
 constexpr std::size_t kLineChars = 19;  // the rest of a longer line is read as the next line
 
+// The text of a drawing a piece at a time: all of it at once, or a file read in pieces of 64 KiB, so a
+// file past the limits is refused as soon as they are passed and memory stays bounded whatever its size.
+class DxfText {
+public:
+    explicit DxfText(std::string_view whole) : whole_(whole) {}
+    explicit DxfText(std::FILE* file) : file_(file), piece_(64 * 1024) {}
+    // The next piece; empty at the end.
+    std::string_view next() {
+        if (!file_) return std::exchange(whole_, std::string_view());
+        const std::size_t n = std::fread(piece_.data(), 1, piece_.size(), file_);
+        return std::string_view(piece_.data(), n);
+    }
+
+private:
+    std::string_view whole_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> piece_;
+};
+
 // Lines as fgets with room for 19 characters gives them from a file opened in text mode, with every space and tab removed; lines
 // left empty are skipped.
 class DxfLines {
 public:
-    explicit DxfLines(std::string_view text) : text_(text) {}
+    explicit DxfLines(DxfText& text) : text_(text) {}
     bool next(std::string_view& out) {
         // locals, so the character stores cannot make the compiler reload the position
-        const char* p = text_.data() + pos_;
-        const char* const end = text_.data() + text_.size();
+        const char* p = p_;
+        const char* end = end_;
+        auto refill = [&] {
+            const std::string_view piece = text_.next();
+            p = piece.data(), end = piece.data() + piece.size();
+            return !piece.empty();
+        };
         char* const buffer = buffer_.data();
-        while (p < end) {
+        for (;;) {
             std::size_t n = 0, taken = 0;
-            while (p < end && taken < kLineChars) {
+            bool ended = false;
+            while (taken < kLineChars) {
+                if (p == end && !refill()) {
+                    ended = true;
+                    break;
+                }
                 const char c = *p++;
-                if (c == '\r' && p < end && *p == '\n') continue;  // text mode: CR LF reads as LF
+                if (c == '\r') {
+                    if (p == end) refill();  // a CR LF split between two pieces
+                    if (p < end && *p == '\n') continue;  // text mode: CR LF reads as LF
+                }
                 ++taken;
                 if (c == '\n') {
                     buffer[n++] = c;
@@ -39,18 +72,20 @@ public:
                 buffer[n] = c;
                 n += (c != ' ' && c != '\t');
             }
-            if (n == 0 || (n == 1 && buffer[0] == '\n')) continue;
-            pos_ = static_cast<std::size_t>(p - text_.data());
+            p_ = p, end_ = end;
+            if (n == 0 || (n == 1 && buffer[0] == '\n')) {
+                if (ended) return false;
+                continue;
+            }
             out = std::string_view(buffer, n);
             return true;
         }
-        pos_ = text_.size();
-        return false;
     }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    DxfText& text_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
     std::array<char, kLineChars> buffer_{};
 };
 
@@ -59,26 +94,31 @@ using Quad = std::array<Vec3, 4>;
 // One pass does what counting the "3DFACE" lines and then reading that many faces does: a face is
 // read from every "3DFACE" line that is not consumed by an earlier face, and once as many faces as
 // there are such lines are read no further face can follow.
-Result readFaces(std::string_view text, std::vector<Quad>& faces) {
+Result readFaces(DxfText& text, std::vector<Quad>& faces) {
     static constexpr std::string_view kCodes[12] = {"10\n", "20\n", "30\n", "11\n", "21\n", "31\n",
                                                     "12\n", "22\n", "32\n", "13\n", "23\n", "33\n"};
     std::size_t counted = 0;
     DxfLines lines(text);
     std::string_view line;
+    bool tooMany = false;  // more "3DFACE" lines than a model holds faces: refused, however the file goes on
     auto next = [&]() {
         if (!lines.next(line)) return false;
-        if (line == "3DFACE\n") ++counted;
-        return true;
+        if (line == "3DFACE\n" && ++counted > static_cast<std::size_t>(kFullFaceCapacity)) tooMany = true;
+        return !tooMany;
     };
     while (next()) {
         if (line != "3DFACE\n") continue;
         do {
-            if (!next()) return import::cutShort("the file ends inside a 3DFACE");
+            if (!next()) return tooMany ? import::beyondLimit("more than 65000 3DFACE entities")
+                                        : import::cutShort("the file ends inside a 3DFACE");
         } while (line != kCodes[0]);
         float values[12];
         for (int c = 0; c < 12; ++c) {
-            if (c > 0 && (!next() || line != kCodes[c])) return import::damaged("3DFACE group codes out of order");
-            if (!next()) return import::cutShort("the file ends inside a 3DFACE");
+            const bool coded = c == 0 || (next() && line == kCodes[c]);
+            if (tooMany) return import::beyondLimit("more than 65000 3DFACE entities");
+            if (!coded) return import::damaged("3DFACE group codes out of order");
+            if (!next()) return tooMany ? import::beyondLimit("more than 65000 3DFACE entities")
+                                        : import::cutShort("the file ends inside a 3DFACE");
             values[c] = static_cast<float>(import::parseDecimal(line));
         }
         if (faces.size() >= static_cast<std::size_t>(kFullFaceCapacity))
@@ -92,7 +132,7 @@ Result readFaces(std::string_view text, std::vector<Quad>& faces) {
     return Result::success();
 }
 
-Result fillDxf(EngineContext& engine, int, ModelSlot& model, const std::string&, std::string_view text) {
+Result fillDxfFrom(EngineContext& engine, ModelSlot& model, DxfText& text) {
     std::vector<Quad> faces;
     if (Result r = readFaces(text, faces); !r) return r;
 
@@ -118,9 +158,19 @@ Result fillDxf(EngineContext& engine, int, ModelSlot& model, const std::string&,
     return Result::success();
 }
 
+Result fillDxf(EngineContext& engine, int, ModelSlot& model, const std::string&, std::string_view bytes) {
+    DxfText text(bytes);
+    return fillDxfFrom(engine, model, text);
+}
+
+Result fillDxfFile(EngineContext& engine, int, ModelSlot& model, const std::string&, std::FILE* file) {
+    DxfText text(file);
+    return fillDxfFrom(engine, model, text);
+}
+
 }  // namespace
 
-const import::ImportFormat import::kDxfImport{fillDxf, true};
+const import::ImportFormat import::kDxfImport{fillDxf, true, true, fillDxfFile};
 
 bool importDxf(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kDxfImport).ok();

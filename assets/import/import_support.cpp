@@ -36,13 +36,14 @@ Result refuseImport(EngineContext& engine, int slot, const std::string& path, bo
 }
 }  // namespace
 
-Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
-                 const ImportFormat& format) {
+namespace {
+// The import road around a fill: a new full-capacity model, the fill, then normals or settled pools.
+template <typename Fill>
+Result importWith(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format, Fill fill) {
     ModelSlot* model = startImport(engine, slot);
     if (!model) return Result::failure(FailureKind::TooLarge, "model slot outside the table");  // Model3_Init said so
     model->fileName = path;
-    if (Result r = format.fill(engine, slot, *model, path, bytes); !r)
-        return refuseImport(engine, slot, path, format.nameRefusedModel, std::move(r));
+    if (Result r = fill(*model); !r) return refuseImport(engine, slot, path, format.nameRefusedModel, std::move(r));
     if (format.computeNormals)
         computeModelNormals(*model);
     else
@@ -50,8 +51,24 @@ Result runImport(EngineContext& engine, int slot, const std::string& path, std::
     model->rebuild = 1;
     return Result::success();
 }
+}  // namespace
+
+Result runImport(EngineContext& engine, int slot, const std::string& path, std::string_view bytes,
+                 const ImportFormat& format) {
+    return importWith(engine, slot, path, format,
+                      [&](ModelSlot& model) { return format.fill(engine, slot, model, path, bytes); });
+}
 
 Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format) {
+    if (format.fillFromFile) {
+        std::FILE* file = openContentFile(path);
+        if (!file)
+            return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));
+        Result r = importWith(engine, slot, path, format,
+                              [&](ModelSlot& model) { return format.fillFromFile(engine, slot, model, path, file); });
+        std::fclose(file);
+        return r;
+    }
     std::string bytes;
     if (!readContentFile(path, bytes))
         return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 // What every importer of a foreign model format shares: the one road of an import (a new full-capacity
 // model, the format's fill, the shared steps after it, or the new empty model left for a refused file),
 // appending to the pools within the full capacity, and number reading with the forgiving rules of C's
@@ -22,9 +23,13 @@ ModelSlot* startImport(EngineContext& engine, int slot);
 struct ImportFormat {
     using Fill = Result (*)(EngineContext& engine, int slot, ModelSlot& model, const std::string& path,
                             std::string_view bytes);
+    // The same fill reading the open file as it goes (formats that can refuse a file before its end).
+    using FillFromFile = Result (*)(EngineContext& engine, int slot, ModelSlot& model, const std::string& path,
+                                    std::FILE* file);
     Fill fill;
     bool computeNormals;            // face and smooth normals from the pools; else the pools are only settled
     bool nameRefusedModel = true;   // a refused file that was opened leaves the new empty model named after it
+    FillFromFile fillFromFile = nullptr;
 };
 
 // The six foreign formats.

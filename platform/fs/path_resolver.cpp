@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -148,6 +149,35 @@ bool readContentFile(std::string_view contentPath, std::string& bytes) {
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return true;
+}
+
+bool readContentFile(std::string_view contentPath, FileBytes& bytes) {
+    std::FILE* f = openContentFile(contentPath);
+    if (!f) return false;
+    bytes = FileBytes{};
+    std::size_t capacity = 0;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        capacity = static_cast<std::size_t>(st.st_size);
+        bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        bytes.size = std::fread(bytes.data.get(), 1, capacity, f);
+    }
+    // A file that grows while it is read, or cannot tell its size, is read on in doubling steps.
+    std::uint8_t more[65536];
+    std::size_t n;
+    while ((n = std::fread(more, 1, sizeof more, f)) > 0) {
+        if (bytes.size + n > capacity) {
+            const std::size_t grown = std::max(bytes.size + n, capacity * 2);
+            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            if (bytes.size) std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(larger);
+            capacity = grown;
+        }
+        std::memcpy(bytes.data.get() + bytes.size, more, n);
+        bytes.size += n;
+    }
     std::fclose(f);
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Content names are Windows paths: backslashes, any letter case, Shift-JIS bytes. They are resolved
 // on Linux as Windows would have found them, relative to the working folder.
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ std::FILE* openContentFile(std::string_view contentPath);
 
 // Reads a whole content file; false when it cannot be opened.
 bool readContentFile(std::string_view contentPath, std::string& bytes);
+
+// A whole file in a buffer that was never filled with anything but the file (no zeros written first).
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+bool readContentFile(std::string_view contentPath, FileBytes& bytes);
 
 // Whether a content file can be read, and why not: NotFound when nothing has the name, Unreadable with
 // the system's reason (or what it is instead: a folder, a FIFO, a device) otherwise.

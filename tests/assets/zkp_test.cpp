@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assets/geometry_ops.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
@@ -389,6 +390,65 @@ TEST(ZkpRefusals, EveryCutOfAFileIsRefusedAndNothingElseIsTouched) {
     EXPECT_NE(f.messages.shown.at(0).find("cut.zkp"), std::string::npos);
     EXPECT_EQ(slot(f, 0).positionCount, 4);
     expectDefaultModel(f, 1);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The loader makes the face and smooth normals while it reads the faces; they must be, to the bit,
+// those of computeNormals over the record the reader gives: triangles and quads sharing positions,
+// faces without area, lines and points, positions no face uses, and a file with no positions at all.
+TEST(ZkpNormals, MadeWhileReadingAreThoseOfComputeNormals) {
+    auto source = test::sampleModel();
+    const int np = 300;
+    source->positionCount = np;
+    source->positions.resize(np);
+    source->weights.assign(np, VertexWeight{1, 0, 1.0f, 0});
+    for (int k = 0; k < np; ++k)
+        source->positions[k] = {static_cast<float>((k * 37) % 11) * 0.3f, static_cast<float>((k * 53) % 7) * 0.7f,
+                                static_cast<float>((k * 29) % 13) * 0.11f};
+    source->faces.clear();
+    for (int f = 0; f < 700; ++f) {
+        Face face;
+        const int a = (f * 7) % (np - 20), b = (f * 13 + 1) % (np - 20), c = (f * 31 + 2) % (np - 20);
+        const int corners[4] = {a, f % 41 == 0 ? a : b, c, (f * 3 + 5) % (np - 20)};
+        face.cornerCount = static_cast<std::uint8_t>(f % 17 == 0 ? 2 : f % 29 == 0 ? 1 : f % 5 == 0 ? 4 : 3);
+        for (int k = 0; k < face.cornerCount; ++k) face.corners[k] = Corner{corners[k], 0, 0, corners[k] % 4};
+        face.group = f % 2;
+        source->faces.push_back(face);
+    }
+    source->faceCount = static_cast<std::int32_t>(source->faces.size());
+    auto noPositions = test::sampleModel();
+    noPositions->positionCount = 0;
+    noPositions->positions.clear();
+    noPositions->weights.clear();
+    for (Face& face : noPositions->faces)
+        for (Corner& c : face.corners) c.position = 0;
+
+    for (const ModelSlot* model : {source.get(), noPositions.get()})
+        for (std::int32_t version : {kZkp2004, kZkp2005, kZkp2006}) {
+            SCOPED_TRACE(::testing::Message() << "version " << version << ", positions " << model->positionCount);
+            test::AssetsFixture f("zkp-normals");
+            const std::string bytes = writeZkp(*model, version);
+            f.write("m.zkp", bytes);
+            ASSERT_TRUE(loadModelByExtension(f.engine, 0, "m.zkp"));
+            auto reference = std::make_unique<ModelSlot>();
+            ModelSlot& plain = *reference;
+            ASSERT_TRUE(readZkp(bytes.data(), bytes.size(), version, plain));
+            ASSERT_TRUE(computeNormals(&plain));
+            const ModelSlot& loaded = slot(f, 0);
+            ASSERT_EQ(loaded.faces.size(), plain.faces.size());
+            ASSERT_EQ(loaded.smoothNormals.size(), plain.smoothNormals.size());
+            auto sameBytes = [](const auto& a, const auto& b) {
+                return a.size() == b.size() &&
+                       (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+            };
+            EXPECT_TRUE(sameBytes(loaded.faces, plain.faces));
+            EXPECT_TRUE(sameBytes(loaded.smoothNormals, plain.smoothNormals));
+        }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // DXF drawings: 3DFACE corner order, the group-code sequence and the 19-character line rule.
+#include <filesystem>
 #include <string>
 
 #include "assets/import/importers.h"
@@ -124,6 +125,53 @@ TEST_F(DxfImport, FaceLimitCountsEvery3DFaceLine) {
     EXPECT_EQ(model().positionCount, 260000);
     ASSERT_FALSE(import(many + "0\n3DFACE\n"));
     EXPECT_TRUE(isNewEmptyModel());
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A file is read in pieces: lines, CR LF pairs and 19-character cuts that fall across the pieces read
+// the same as from the whole text at once.
+TEST_F(DxfImport, AFileReadInPiecesReadsAsTheWholeText) {
+    for (const char* newline : {"\n", "\r\n"}) {
+        SCOPED_TRACE(newline[0] == '\r' ? "CR LF" : "LF");
+        std::string entities;
+        for (int f = 0; f < 3000; ++f) entities += face(f, f % 3 == 0 ? "      " : "");
+        std::string text = drawing(entities);
+        if (newline[0] == '\r') {
+            std::string crlf;
+            for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            text = crlf;
+        }
+        for (int shift = 0; shift < 3; ++shift) {  // move every piece boundary by a byte or two
+            const std::string bytes = std::string(shift, ' ') + "\n" + text;
+            ASSERT_TRUE(importDxfBytes(engine, 1, "whole.dxf", bytes));
+            ASSERT_TRUE(import(bytes));
+            const ModelSlot& whole = *engine.state().modelSlots[1];
+            ASSERT_EQ(model().faceCount, 3000);
+            ASSERT_EQ(model().positionCount, whole.positionCount);
+            for (int k = 0; k < whole.positionCount; ++k) {
+                EXPECT_EQ(model().positions[k].x, whole.positions[k].x) << k;
+                EXPECT_EQ(model().positions[k].z, whole.positions[k].z) << k;
+            }
+        }
+    }
+}
+
+// A drawing with more faces than a model holds is refused once the limit is passed; what follows (here
+// 4 GiB of a sparse file) is never read.
+TEST_F(DxfImport, ADrawingPastTheFaceLimitIsRefusedBeforeItsEnd) {
+    std::string entities;
+    const std::string one = face();
+    entities.reserve(one.size() * 65001);
+    for (int f = 0; f < 65001; ++f) entities += one;
+    const std::string path = write("big.dxf", drawing(entities));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + (std::uintmax_t{4} << 30));
+    EXPECT_FALSE(importDxf(engine, 0, path));
+    EXPECT_EQ(model().faceCount, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/device_buffers.h"
+#include "assets/geometry_ops.h"
 #include "anim/skinning.h"
 #include "tests/render/render_fixture.h"
 
@@ -282,6 +283,61 @@ TEST_F(SkinningTest, Type2WithoutFacesInGroup0KeepsItsBufferButSkinsTheSet) {
     rebuildDeviceBuffers(*engine, 0);
     skinModels(*engine);
     expectNear(bufferPosition(rt.vertexBuffers[0], 1), Vec3{1, 0, 5}, "buffer skinned");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+using testing::RenderFixture;
+
+struct KeptFacesOfPositions : RenderFixture {
+    void TestBody() override {}
+};
+
+// A strip of quads and triangles skinned with the identity pose.
+ModelSlot& strip(RenderFixture& f, int slot) {
+    ModelSlot& m = f.makeModel(slot, {{0, 0, 0}, {1, 0, 0.5f}, {2, 0, 0}, {0, 1, 0.2f}, {1, 1, 0}, {2, 1, 0.7f}});
+    RenderFixture::addFace(m, {0, 1, 4, 3});
+    RenderFixture::addFace(m, {1, 2, 5});
+    RenderFixture::addFace(m, {1, 5, 4});
+    m.animated = 1;
+    m.shadingType = ShadingType::Expanded;
+    return m;
+}
+
+// The faces of each position are kept between passes; a face deleted in place, or a new model in the
+// slot, must give the normals a model built fresh that way gets.
+TEST(SkinningKeptFaces, NormalsFollowFacesChangedInPlaceAndNewModels) {
+    KeptFacesOfPositions kept;
+    ModelSlot& m = strip(kept, 0);
+    ASSERT_TRUE(skinModel(*kept.engine, 0));
+    auto sameAsFresh = [&](void (*edit)(ModelSlot&)) {
+        KeptFacesOfPositions fresh;
+        ModelSlot& f = strip(fresh, 0);
+        if (edit) edit(f);
+        ASSERT_TRUE(skinModel(*fresh.engine, 0));
+        ASSERT_TRUE(skinModel(*kept.engine, 0));
+        const ModelSlot& k = *kept.st().modelSlots[0];
+        ASSERT_EQ(k.smoothNormals.size(), f.smoothNormals.size());
+        EXPECT_EQ(std::memcmp(k.smoothNormals.data(), f.smoothNormals.data(), f.smoothNormals.size() * sizeof(Vec3)), 0);
+    };
+    auto dropFirst = [](ModelSlot& model) { deleteFace(&model, 0); };
+    deleteFace(&m, 0);
+    sameAsFresh(dropFirst);
+    // Corners renamed in place by a geometry operation (the arrays keep their place and size).
+    auto rename = [](ModelSlot& model) {
+        deleteFace(&model, 0);
+        model.faces[1].corners[2].position = 3;
+        computeNormals(&model);
+    };
+    m.faces[1].corners[2].position = 3;
+    computeNormals(&m);
+    sameAsFresh(rename);
+    strip(kept, 0);  // a new record in the slot, perhaps where the old one was
+    sameAsFresh(nullptr);
 }
 
 }  // namespace

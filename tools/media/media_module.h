@@ -1,0 +1,30 @@
+#pragma once
+// The media module: video files (FFmpeg), the MIDI synthesiser (FluidSynth) and the sample converter
+// (SDL's audio streams), built as a shared object beside the tools. The small quorvane-tool opens it
+// the first time one of them is asked for, so its other commands never load those libraries.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/midi_synth.h"
+#include "platform/audio/sample_converter.h"
+#include "platform/media/video_file.h"
+
+namespace qv::media {
+
+constexpr const char* kModuleFileName = "quorvane-media.so";
+constexpr const char* kEntryName = "quorvaneMediaModule";
+constexpr int kModuleVersion = 1;  // changes whenever the table below does
+
+struct ModuleTable {
+    int version;
+    std::unique_ptr<VideoFile> (*openVideo)(const std::string& path, int outputRate, std::string* why);
+    bool (*writeTestVideo)(const std::string& path, int width, int height, int frames, std::string* why);
+    std::string (*findGeneralMidiSoundFont)();
+    std::unique_ptr<MidiSynth> (*createFluidSynth)(int sampleRate, const std::string& soundFont, std::string* why);
+    Result (*convertToStereoFloat)(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
+                                   std::vector<float>& out);
+};
+
+}  // namespace qv::media

@@ -1,0 +1,14 @@
+// The entry of the media module: the table of what it offers.
+#include "tools/media/media_module.h"
+
+namespace {
+std::unique_ptr<qv::VideoFile> openVideo(const std::string& path, int outputRate, std::string* why) {
+    return qv::VideoFile::open(path, outputRate, why);
+}
+const qv::media::ModuleTable kTable = {
+    qv::media::kModuleVersion, openVideo, qv::writeTestVideo, qv::findGeneralMidiSoundFont, qv::createFluidSynth,
+    qv::convertToStereoFloat,
+};
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const qv::media::ModuleTable* quorvaneMediaModule() { return &kTable; }
