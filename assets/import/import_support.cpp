@@ -206,14 +206,31 @@ int NumberScanner::integer() {
     return static_cast<int>(value);
 }
 
+// Keeps the unread rest of the piece and appends the next 64 KiB of the file; false at its end.
+bool LineReader::readMore(std::size_t maxChars) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::size_t rest = text_.size() - pos_;
+    if (piece_.size() < rest + std::max(kPiece, maxChars)) piece_.resize(rest + std::max(kPiece, maxChars));
+    if (rest > 0) std::memmove(piece_.data(), text_.data() + pos_, rest);
+    const std::size_t n = std::fread(piece_.data() + rest, 1, piece_.size() - rest, file_);
+    text_ = std::string_view(piece_.data(), rest + n);
+    pos_ = 0;
+    return n > 0;
+}
+
 bool LineReader::next(std::string_view& line, std::size_t maxChars) {
-    if (pos_ >= text_.size() || maxChars == 0) return false;
-    const std::size_t limit = std::min(text_.size() - pos_, maxChars);
-    const void* nl = std::memchr(text_.data() + pos_, '\n', limit);
-    const std::size_t n = nl ? static_cast<const char*>(nl) - (text_.data() + pos_) + 1 : limit;
-    line = text_.substr(pos_, n);
-    pos_ += n;
-    return true;
+    if (maxChars == 0) return false;
+    for (;;) {
+        const std::size_t limit = std::min(text_.size() - pos_, maxChars);
+        const void* nl = limit > 0 ? std::memchr(text_.data() + pos_, '\n', limit) : nullptr;
+        if (nl || limit == maxChars || !file_ || !readMore(maxChars)) {
+            if (pos_ >= text_.size()) return false;
+            const std::size_t n = nl ? static_cast<const char*>(nl) - (text_.data() + pos_) + 1 : limit;
+            line = text_.substr(pos_, n);
+            pos_ += n;
+            return true;
+        }
+    }
 }
 
 }  // namespace qv::import

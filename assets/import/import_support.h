@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 #include "world/model_slot.h"
@@ -79,17 +80,22 @@ private:
     bool failed_ = false;
 };
 
-// fgets over a text already in memory: each line holds at most maxChars characters including its
-// line feed; the rest of a longer line comes as the next line.
+// fgets over a text already in memory, or over an open file read in pieces of 64 KiB (so a reader
+// can refuse a file once a limit is passed, with memory bounded whatever the file's size): each line
+// holds at most maxChars characters including its line feed; the rest of a longer line comes as the
+// next line. A line stays valid until the next call.
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
+    explicit LineReader(std::FILE* file) : file_(file) {}
     bool next(std::string_view& line, std::size_t maxChars);
-    bool atEnd() const { return pos_ >= text_.size(); }
 
 private:
+    bool readMore(std::size_t maxChars);
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::FILE* file_ = nullptr;
+    std::vector<char> piece_;
 };
 
 }  // namespace import

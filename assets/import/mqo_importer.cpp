@@ -1,6 +1,7 @@
 // Metasequoia text documents: materials become groups, the objects' vertices and faces go into the
 // model's pools one after another, material textures become texture entries.
 #include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -29,6 +30,8 @@ std::string_view tail(std::string_view s, std::size_t from) { return from < s.si
 class MqoReader {
 public:
     MqoReader(ModelSlot& model, std::string_view text) : model_(model), lines_(text) {}
+    // Read as it goes: a document past a limit is refused once the limit is passed.
+    MqoReader(ModelSlot& model, std::FILE* file) : model_(model), lines_(file) {}
 
     Result read() {
         std::string_view line;
@@ -198,8 +201,7 @@ private:
     long droppedFaces_ = 0;
 };
 
-Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::string_view text) {
-    MqoReader reader(model, text);
+Result finishMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, MqoReader& reader) {
     if (Result r = reader.read(); !r) return r;
     reader.finish();
     for (const std::string& what : reader.dropped()) engine.log("%s: %s", path.c_str(), what.c_str());
@@ -209,9 +211,19 @@ Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::str
     return Result::success();
 }
 
+Result fillMqo(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::string_view text) {
+    MqoReader reader(model, text);
+    return finishMqo(engine, slot, model, path, reader);
+}
+
+Result fillMqoFile(EngineContext& engine, int slot, ModelSlot& model, const std::string& path, std::FILE* file) {
+    MqoReader reader(model, file);
+    return finishMqo(engine, slot, model, path, reader);
+}
+
 }  // namespace
 
-const import::ImportFormat import::kMqoImport{fillMqo, true};
+const import::ImportFormat import::kMqoImport{fillMqo, true, true, fillMqoFile};
 
 bool importMqo(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kMqoImport).ok();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "assets/import/import_support.h"
 
@@ -48,6 +49,33 @@ TEST(ImportLines, LinesAreCutAfterTheirLineFeedOrAtTheLimit) {
     std::vector<std::string> got;
     while (r.next(line, 4)) got.emplace_back(line);
     EXPECT_EQ(got, (std::vector<std::string>{"abc\n", "defg", "hij\n", "\n", "k"}));
+}
+
+// Over a file the lines are those of the same text in memory, also where a line runs across the
+// 64 KiB pieces the file is read in.
+TEST(ImportLines, AFileReadInPiecesGivesTheLinesOfTheWholeText) {
+    std::string text;
+    for (int i = 0; text.size() < 300 * 1024; ++i) text += std::string(static_cast<std::size_t>(i * 37 % 1500), 'a' + i % 26) + "\r\n";
+    text += "no line feed at the end";
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    for (std::size_t maxChars : {std::size_t{1}, std::size_t{1023}, std::size_t{70000}}) {
+        std::rewind(file);
+        import::LineReader whole(text), pieces(file);
+        std::string_view a, b;
+        std::size_t lines = 0;
+        for (;;) {
+            const bool more = whole.next(a, maxChars);
+            ASSERT_EQ(pieces.next(b, maxChars), more) << "line " << lines << " of at most " << maxChars;
+            if (!more) break;
+            ASSERT_EQ(a, b) << "line " << lines << " of at most " << maxChars;
+            ++lines;
+        }
+        EXPECT_GT(lines, 300u);
+    }
+    std::fclose(file);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Metasequoia documents: header bytes, materials, objects, faces and the limits of the tables.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,55 @@ TEST_F(MqoImport, DocumentsPastTheTablesAreRefused) {
     EXPECT_TRUE(import(document(fullMaterials)));
     EXPECT_EQ(model().textureCount, 128);
     EXPECT_EQ(model().groupCount, 128);
+}
+
+// A document with more faces than a model holds is refused once the limit is passed; what follows
+// (here 4 GiB of a sparse file) is never read.
+TEST_F(MqoImport, ADocumentPastTheFaceLimitIsRefusedBeforeItsEnd) {
+    std::string faces = "Object \"a\" {\n vertex 3 {\n  0 0 0\n  1 0 0\n  0 1 0\n }\n face 65001 {\n";
+    for (int f = 0; f < 65001; ++f) faces += "  3 V(0 1 2)\n";
+    const std::string path = write("big.mqo", document(faces + " }\n}\n"));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + (std::uintmax_t{4} << 30));
+    EXPECT_FALSE(importMqo(engine, 0, path));
+    EXPECT_TRUE(isNewEmptyModel());
+}
+
+// A document read from its file, in pieces, gives the model its bytes give in memory.
+TEST_F(MqoImport, AFileGivesWhatItsBytesGive) {
+    std::string body = "Material 2 {\n \"a\" col(0.500 0.250 1.000 1.000)\n \"b\" tex(\"x\\\\t.bmp\")\n}\n";
+    body += "Object \"o\" {\n vertex 3000 {\n";
+    for (int v = 0; v < 3000; ++v)
+        body += "  " + std::to_string(v * 0.25) + " " + std::to_string(-v) + " " + std::to_string(v % 17) + "\n";
+    body += " }\n face 2999 {\n";
+    for (int f = 0; f < 2999; ++f)
+        body += f % 3 ? "  3 V(" + std::to_string(f) + " " + std::to_string(f + 1) + " 0) M(0)\n"
+                      : "  4 V(" + std::to_string(f) + " 0 1 " + std::to_string(f + 1) + ") M(1) UV(0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8)\n";
+    body += " }\n}\n" + std::string(kCube);
+    const std::string text = document(body);
+    ASSERT_GT(text.size(), 2u * 64 * 1024);
+    ASSERT_TRUE(importMqo(engine, 1, write("m.mqo", text)));
+    ASSERT_TRUE(importMqoBytes(engine, 0, "m.mqo", text));
+    ASSERT_NE(modelAt(engine, 1), nullptr);
+    const ModelSlot& fromFile = *modelAt(engine, 1);
+    const ModelSlot& fromBytes = model();
+    ASSERT_EQ(fromFile.positionCount, fromBytes.positionCount);
+    ASSERT_EQ(fromFile.faceCount, 3000);
+    ASSERT_EQ(fromFile.faceCount, fromBytes.faceCount);
+    EXPECT_EQ(fromFile.uvCount, fromBytes.uvCount);
+    EXPECT_EQ(fromFile.groupCount, fromBytes.groupCount);
+    EXPECT_EQ(fromFile.textures[1].fileName, fromBytes.textures[1].fileName);
+    for (int p = 0; p < fromFile.positionCount; ++p) {
+        EXPECT_EQ(fromFile.positions[p].x, fromBytes.positions[p].x) << p;
+        EXPECT_EQ(fromFile.positions[p].z, fromBytes.positions[p].z) << p;
+    }
+    for (int f = 0; f < fromFile.faceCount; ++f) {
+        EXPECT_EQ(fromFile.faces[f].cornerCount, fromBytes.faces[f].cornerCount) << f;
+        EXPECT_EQ(fromFile.faces[f].group, fromBytes.faces[f].group) << f;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(fromFile.faces[f].corners[k].position, fromBytes.faces[f].corners[k].position) << f;
+            EXPECT_EQ(fromFile.faces[f].corners[k].uv, fromBytes.faces[f].corners[k].uv) << f;
+        }
+    }
 }
 
 TEST_F(MqoImport, TruncatedDocumentKeepsWhatWasRead) {
