@@ -1,5 +1,8 @@
 #include "tools/json_stream.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace qv::tool {
 
 namespace {
@@ -57,6 +60,20 @@ std::string dumpForOutput(const nlohmann::json& value) {
 
 }  // namespace
 
+void appendJsonFloat(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char text[64];
+    out.append(text, nlohmann::detail::to_chars(text, text + sizeof text, value));
+}
+
+void appendJsonInteger(std::string& out, long long value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 nlohmann::json streamedArrayMarker(std::size_t index) {
     return std::string(kMarkerPrefix) + std::to_string(index) + "\x01";
 }
@@ -83,6 +100,18 @@ void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const s
         }
         const std::string itemIndent(indent + 2, ' ');
         put(out, "[");
+        if (array.text) {
+            std::string items;
+            for (std::size_t i = 0; i < array.count; ++i) {
+                items += i ? ",\n" : "\n";
+                items += itemIndent;
+                array.text(items, i, itemIndent);
+                if (items.size() >= 64 * 1024) put(out, items), items.clear();
+            }
+            put(out, items);
+            put(out, "\n" + std::string(indent, ' ') + "]");
+            continue;
+        }
         for (std::size_t i = 0; i < array.count; ++i) {
             std::string item = dumpForOutput(array.item(i));
             std::string shifted = (i ? ",\n" : "\n") + itemIndent;

@@ -1,6 +1,8 @@
 #include "tools/model_json.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "world/model_slot.h"
 #include "platform/fs/sjis.h"
@@ -24,10 +26,72 @@ std::size_t upTo(std::size_t stored, std::int32_t count) {
 }
 
 // The pools grow with the model: each is a streamed array, made an item at a time.
+// A vector's components in an array, and how many there are.
+int components(const Vec2& v, float* out) { return out[0] = v.x, out[1] = v.y, 2; }
+int components(const Vec3& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, 3; }
+int components(const Vec4& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w, 4; }
+
 template <typename T>
 json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
-    arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); }});
+    arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); },
+                      [&values](std::string& out, std::size_t i, std::string_view indent) {
+                          float c[4];
+                          const int n = components(values[i], c);
+                          tool::appendJsonNumbers(out, c, n, indent);
+                      }});
     return tool::streamedArrayMarker(arrays.size() - 1);
+}
+
+// A member's name at the item's indent, as dump(2) writes it inside an object.
+void member(std::string& out, std::string_view indent, std::string_view name, bool first = false) {
+    out += first ? "{\n" : ",\n";
+    out += indent;
+    out += "  \"";
+    out += name;
+    out += "\": ";
+}
+
+void weightText(std::string& out, const VertexWeight& w, std::string_view indent) {
+    member(out, indent, "autoBind", true);
+    tool::appendJsonInteger(out, w.autoBind);
+    member(out, indent, "primary");
+    tool::appendJsonInteger(out, w.primaryBone);
+    member(out, indent, "secondary");
+    tool::appendJsonInteger(out, w.secondaryBone);
+    member(out, indent, "weight");
+    tool::appendJsonFloat(out, w.primaryWeight);
+    out += '\n';
+    out += indent;
+    out += '}';
+}
+
+void faceText(std::string& out, const Face& face, std::string_view indent) {
+    member(out, indent, "corners", true);
+    const int corners = std::min<int>(face.cornerCount, 4);
+    if (corners == 0) {
+        out += "[]";
+    } else {
+        const std::string cornerIndent = std::string(indent) + "    ";
+        out += '[';
+        for (int k = 0; k < corners; ++k) {
+            const Corner& c = face.corners[k];
+            const std::int32_t values[4] = {c.position, c.normal, c.colour, c.uv};
+            out += k ? ",\n" : "\n";
+            out += cornerIndent;
+            tool::appendJsonNumbers(out, values, 4, cornerIndent);
+        }
+        out += '\n';
+        out += indent;
+        out += "  ]";
+    }
+    member(out, indent, "group");
+    tool::appendJsonInteger(out, face.group);
+    member(out, indent, "normal");
+    float normal[4];
+    tool::appendJsonNumbers(out, normal, components(face.normal, normal), std::string(indent) + "  ");
+    out += '\n';
+    out += indent;
+    out += '}';
 }
 
 json boneKeyJson(const BoneKey& k) {
@@ -58,7 +122,8 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                           const VertexWeight& w = m.weights[i];
                           return json{{"primary", w.primaryBone}, {"secondary", w.secondaryBone},
                                       {"weight", w.primaryWeight}, {"autoBind", w.autoBind}};
-                      }});
+                      },
+                      [&m](std::string& out, std::size_t i, std::string_view indent) { weightText(out, m.weights[i], indent); }});
     out["weights"] = tool::streamedArrayMarker(arrays.size() - 1);
 
     arrays.push_back({upTo(m.faces.size(), m.faceCount), [&m](std::size_t f) {
@@ -69,7 +134,8 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                               corners.push_back(json::array({c.position, c.normal, c.colour, c.uv}));
                           }
                           return json{{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}};
-                      }});
+                      },
+                      [&m](std::string& out, std::size_t f, std::string_view indent) { faceText(out, m.faces[f], indent); }});
     out["faces"] = tool::streamedArrayMarker(arrays.size() - 1);
 
     json textures = json::array();
