@@ -1,24 +1,24 @@
 // `quorvane-tool inspect` of a large ZKP (65,000 faces, 128 bones, 20 motions) against loading the
 // same model in the same run: Load is the load alone (as inspect loads it), Inspect the whole command
 // in this process with its JSON written to /dev/null ("x_load": its time as a multiple of the load;
-// the goal is 3). PeakMemory runs the tool as a child process and gives its peak resident set
-// ("peak_rss_mb") beside the size of the JSON it writes ("output_mb"): the JSON is written as it is
-// made, so the peak follows the model, not the output.
+// the goal is 3). Both count the heap: "peak_heap_mb" is the most the heap held above what it held
+// before, beside the size of the JSON written ("output_mb"): the JSON is written as it is made, so
+// inspect's peak follows the model, not the output.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <limits.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,29 @@
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
 
-extern char** environ;
+namespace {
+
+// The bytes the heap holds through operator new, and the most it held since the last reset.
+std::atomic<long long> heapNow{0}, heapPeak{0};
+
+void resetHeapPeak() { heapPeak = heapNow.load(); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    const long long now = heapNow += static_cast<long long>(malloc_usable_size(p));
+    long long peak = heapPeak.load();
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {}
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    heapNow -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -102,17 +124,24 @@ double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One load as inspect does it: a fresh engine over an in-memory device, the bones bound.
-double loadOnceMs() {
-    qv::gfx::RecordingDevice device(1, 1);
-    device.setRecording(false);
-    qv::FixedClock clock(16);
-    qv::RecordingMessageSink messages;
-    qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
-    const auto start = std::chrono::steady_clock::now();
-    const bool read = qv::loadModelAs(engine, 0, benchFile(), "zkp", true);
-    const double ms = msSince(start);
-    return read ? ms : -1;
+// One load as inspect does it: a fresh engine over an in-memory device, the bones bound. `peakMb`
+// gets the most the heap held above what it held before.
+double loadOnceMs(double* peakMb = nullptr) {
+    const long long before = heapNow.load();
+    resetHeapPeak();
+    double ms = -1;
+    {
+        qv::gfx::RecordingDevice device(1, 1);
+        device.setRecording(false);
+        qv::FixedClock clock(16);
+        qv::RecordingMessageSink messages;
+        qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+        const auto start = std::chrono::steady_clock::now();
+        const bool read = qv::loadModelAs(engine, 0, benchFile(), "zkp", true);
+        if (read) ms = msSince(start);
+    }
+    if (peakMb) *peakMb = static_cast<double>(heapPeak.load() - before) / (1 << 20);
+    return ms;
 }
 
 // The load's time in ms, as a median of a few loads, for the ratio Inspect prints.
@@ -124,81 +153,62 @@ double loadMs() {
 }
 
 void Load(benchmark::State& state) {
-    double total = 0;
+    double total = 0, peakMb = 0;
     for (auto _ : state) {
-        const double ms = loadOnceMs();
+        const double ms = loadOnceMs(&peakMb);
         if (ms < 0) state.SkipWithError("the model was not read");
         total += ms;
     }
     state.counters["load_ms"] = total / static_cast<double>(state.iterations());
+    state.counters["peak_heap_mb"] = peakMb;
+}
+
+// Runs the command with its stdout on `fd`; its exit status.
+int inspectTo(int fd) {
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    ::dup2(fd, 1);
+    const int status = qv::tool::inspectModelCommand({benchFile()});
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    return status;
+}
+
+// The size of the JSON the command writes, in MiB.
+double outputMb() {
+    const auto path = std::filesystem::temp_directory_path() / "qv_inspect_bench.json";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return -1;
+    inspectTo(fd);
+    ::close(fd);
+    const double mb = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    std::filesystem::remove(path);
+    return mb;
 }
 
 // The command in this process, its stdout on /dev/null for the time it runs.
 void Inspect(benchmark::State& state) {
     const double load = loadMs();
     const int devNull = ::open("/dev/null", O_WRONLY);
-    double total = 0;
+    double total = 0, peakMb = 0;
     for (auto _ : state) {
-        std::fflush(stdout);
-        const int saved = ::dup(1);
-        ::dup2(devNull, 1);
+        const long long before = heapNow.load();
+        resetHeapPeak();
         const auto start = std::chrono::steady_clock::now();
-        const int status = qv::tool::inspectModelCommand({benchFile()});
-        std::fflush(stdout);
+        const int status = inspectTo(devNull);
         total += msSince(start);
-        ::dup2(saved, 1);
-        ::close(saved);
+        peakMb = static_cast<double>(heapPeak.load() - before) / (1 << 20);
         if (status != 0) state.SkipWithError("inspect failed");
     }
     ::close(devNull);
     state.counters["load_ms"] = load;
     state.counters["x_load"] = total / static_cast<double>(state.iterations()) / load;
-}
-
-std::string besideMe(const char* name) {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + name;
-}
-
-// Runs the tool with stdout on `output`; the child's peak resident set in KiB, or -1.
-long childPeakKb(const std::vector<std::string>& argv, const char* output) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const bool spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return -1;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
-}
-
-void PeakMemory(benchmark::State& state) {
-    const std::string tool = besideMe("quorvane-tool");
-    const std::string output = (std::filesystem::temp_directory_path() / "qv_inspect_bench.json").string();
-    long inspectKb = 0, versionKb = 0;
-    for (auto _ : state) {
-        inspectKb = childPeakKb({tool, "inspect", benchFile()}, output.c_str());
-        versionKb = childPeakKb({tool, "--version"}, "/dev/null");
-        if (inspectKb < 0 || versionKb < 0) state.SkipWithError("the tool did not run");
-    }
-    state.counters["peak_rss_mb"] = static_cast<double>(inspectKb) / 1024;
-    state.counters["tool_alone_rss_mb"] = static_cast<double>(versionKb) / 1024;
-    state.counters["output_mb"] = static_cast<double>(std::filesystem::file_size(output)) / (1 << 20);
-    state.counters["model_file_mb"] = static_cast<double>(std::filesystem::file_size(benchFile())) / (1 << 20);
-    std::filesystem::remove(output);
+    state.counters["peak_heap_mb"] = peakMb;
+    state.counters["output_mb"] = outputMb();
 }
 
 }  // namespace
 
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Inspect)->Unit(benchmark::kMillisecond);
-BENCHMARK(PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,7 +7,7 @@ namespace qv::tool {
 
 namespace {
 
-void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 // dump(2) of a value placed two levels deep: every line after the first moves right by four spaces.
 std::string nested(const nlohmann::json& value) {
@@ -65,6 +65,14 @@ void appendJsonFloat(std::string& out, double value) {
         out += "null";
         return;
     }
+    // Whole numbers (most of a model's normals and colours) as dump writes them, "-2.0", without its
+    // shortest-digits search; dump writes whole numbers of up to 15 digits this way.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        if (std::signbit(value)) out += '-';
+        appendJsonInteger(out, static_cast<long long>(std::fabs(value)));
+        out += ".0";
+        return;
+    }
     char text[64];
     out.append(text, nlohmann::detail::to_chars(text, text + sizeof text, value));
 }
@@ -87,7 +95,7 @@ void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const s
         const std::size_t numberAt = marker + sizeof kMarkerText - 1;
         const std::size_t end = text.find('"', numberAt);
         const std::size_t index = std::stoul(text.substr(numberAt, end - numberAt));
-        put(out, text.substr(at, marker - at));
+        put(out, std::string_view(text).substr(at, marker - at));
         at = end + 1;
         // The array's items sit two spaces right of the line that names it.
         const std::size_t lineStart = text.rfind('\n', marker) + 1;
@@ -123,7 +131,8 @@ void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const s
         }
         put(out, "\n" + std::string(indent, ' ') + "]");
     }
-    put(out, text.substr(at) + "\n");
+    put(out, std::string_view(text).substr(at));
+    put(out, "\n");
 }
 
 nlohmann::json fillStreamedArrays(nlohmann::json document, const std::vector<StreamedArray>& arrays) {

@@ -30,6 +30,7 @@ std::size_t upTo(std::size_t stored, std::int32_t count) {
 int components(const Vec2& v, float* out) { return out[0] = v.x, out[1] = v.y, 2; }
 int components(const Vec3& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, 3; }
 int components(const Vec4& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w, 4; }
+int components(const Quat& q, float* out) { return out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w, 4; }
 
 template <typename T>
 json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
@@ -63,6 +64,43 @@ void weightText(std::string& out, const VertexWeight& w, std::string_view indent
     out += '\n';
     out += indent;
     out += '}';
+}
+
+template <typename V>
+void vectorText(std::string& out, const V& v, const std::string& indent) {
+    float c[4];
+    const int n = components(v, c);
+    tool::appendJsonNumbers(out, c, n, indent);
+}
+
+// One motion's key table of a bone: its keys in an array.
+void boneKeysText(std::string& out, const BoneKeyTable& table, std::string_view indent) {
+    const int count = std::min<int>(table.keyCount, table.capacity());
+    if (count <= 0) {
+        out += "[]";
+        return;
+    }
+    const std::string keyIndent = std::string(indent) + "  ", vectorIndent = keyIndent + "  ";
+    out += '[';
+    for (int k = 0; k < count; ++k) {
+        const BoneKey& key = table.keys[k];
+        out += k ? ",\n" : "\n";
+        out += keyIndent;
+        member(out, keyIndent, "frame", true);
+        tool::appendJsonInteger(out, key.frame);
+        member(out, keyIndent, "position");
+        vectorText(out, key.position, vectorIndent);
+        member(out, keyIndent, "rotation");
+        vectorText(out, key.rotation, vectorIndent);
+        member(out, keyIndent, "scale");
+        vectorText(out, key.scale, vectorIndent);
+        out += '\n';
+        out += keyIndent;
+        out += '}';
+    }
+    out += '\n';
+    out += indent;
+    out += ']';
 }
 
 void faceText(std::string& out, const Face& face, std::string_view indent) {
@@ -195,16 +233,22 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
     for (int b = 0; b < std::clamp<int>(m.boneCount, 0, kMaxBones); ++b) {
         const Bone& bone = m.bones[b];
         const BoneRest& rest = m.boneRests[b];
-        json keys = json::array();
-        for (const BoneKeyTable& table : bone.keyTables) {
-            json list = json::array();
-            for (int k = 0; k < std::min<int>(table.keyCount, table.capacity()); ++k) list.push_back(boneKeyJson(table.keys[k]));
-            keys.push_back(std::move(list));
-        }
+        // The keys grow with the motions: one streamed array of the bone's key tables.
+        arrays.push_back({bone.keyTables.size(),
+                          [&bone](std::size_t t) {
+                              const BoneKeyTable& table = bone.keyTables[t];
+                              json list = json::array();
+                              for (int k = 0; k < std::min<int>(table.keyCount, table.capacity()); ++k)
+                                  list.push_back(boneKeyJson(table.keys[k]));
+                              return list;
+                          },
+                          [&bone](std::string& out, std::size_t t, std::string_view indent) {
+                              boneKeysText(out, bone.keyTables[t], indent);
+                          }});
         bones.push_back({{"name", utf8(bone.name.view())},
                          {"parent", bone.parent},
                          {"rest", {{"position", vec(rest.position)}, {"rotation", vec(rest.rotation)}, {"scale", vec(rest.scale)}}},
-                         {"keys", std::move(keys)}});
+                         {"keys", tool::streamedArrayMarker(arrays.size() - 1)}});
     }
     out["bones"] = std::move(bones);
 

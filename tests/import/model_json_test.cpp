@@ -30,6 +30,7 @@ std::string streamedText(const nlohmann::json& document, const std::vector<tool:
 std::unique_ptr<ModelSlot> variedModel() {
     auto m = std::make_unique<ModelSlot>();
     const float values[] = {0.0f, -0.0f, 0.1f, -1.0f, 1e-7f, 3.4e38f, 123456.78f, 1.0f / 3.0f, 65536.0f, -2.5e-5f,
+                            255.0f, -4096.0f, 1e14f, 1e15f, 1e16f, 16777216.0f, -0.5f,
                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
     constexpr int n = static_cast<int>(std::size(values));
     for (int i = 0; i < n; ++i) {
@@ -51,6 +52,17 @@ std::unique_ptr<ModelSlot> variedModel() {
         m->faces.push_back(face);
     }
     m->faceCount = static_cast<std::int32_t>(m->faces.size());
+    m->boneCount = 3;
+    for (int b = 0; b < 3; ++b) {
+        m->bones[b].keyTables.resize(static_cast<std::size_t>(b));  // none, one, two tables
+        for (std::size_t t = 0; t < m->bones[b].keyTables.size(); ++t) {
+            BoneKeyTable& table = m->bones[b].keyTables[t];
+            table.keys.resize(3);
+            table.keyCount = static_cast<std::int32_t>(t) * 2;  // none, and more than the capacity
+            for (int k = 0; k < 3; ++k)
+                table.keys[k] = BoneKey{k * 10, {values[k], values[k + 1], values[k + 2]}, {values[k + 3], 0.5f, values[k + 5], 1}, {1, values[k + 6], 2}};
+        }
+    }
     return m;
 }
 
