@@ -12,6 +12,7 @@
 #include <new>
 
 #include "assets/slot_operations.h"
+#include "bench/support/recording_engine.h"
 #include "core/engine.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/d3dx_math.h"
@@ -70,19 +71,8 @@ void buildRing(ModelSlot& m) {
     m.drawStyle = DrawStyle::ShadowVolume;
 }
 
-struct Scene {
-    gfx::RecordingDevice device{640, 480};
-    FixedClock clock{16.667};
-    RecordingMessageSink messages;
-    std::unique_ptr<Engine> engine;
-
+struct Scene : bench::RecordingEngine {
     explicit Scene(int models) {
-        device.setRecording(false);
-        Platform p;
-        p.device = &device;
-        p.clock = &clock;
-        p.messages = &messages;
-        engine = std::make_unique<Engine>(p);
         EngineState& st = engine->state();
         st.useStencil = true;
         st.shaderLevel = 5;
