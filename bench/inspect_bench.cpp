@@ -24,10 +24,7 @@
 
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
-#include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "bench/support/recording_engine.h"
 #include "tools/inspect_command.h"
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
@@ -131,13 +128,9 @@ double loadOnceMs(double* peakMb = nullptr) {
     resetHeapPeak();
     double ms = -1;
     {
-        qv::gfx::RecordingDevice device(1, 1);
-        device.setRecording(false);
-        qv::FixedClock clock(16);
-        qv::RecordingMessageSink messages;
-        qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+        qv::bench::RecordingEngine engine;
         const auto start = std::chrono::steady_clock::now();
-        const bool read = qv::loadModelAs(engine, 0, benchFile(), "zkp", true);
+        const bool read = qv::loadModelAs(*engine.engine, 0, benchFile(), "zkp", true);
         if (read) ms = msSince(start);
     }
     if (peakMb) *peakMb = static_cast<double>(heapPeak.load() - before) / (1 << 20);
