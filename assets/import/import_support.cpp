@@ -209,9 +209,16 @@ int NumberScanner::integer() {
 // Keeps the unread rest of the piece and appends the next 64 KiB of the file; false at its end.
 bool LineReader::readMore(std::size_t maxChars) {
     constexpr std::size_t kPiece = 64 * 1024;
-    const std::size_t rest = text_.size() - pos_;
-    if (piece_.size() < rest + std::max(kPiece, maxChars)) piece_.resize(rest + std::max(kPiece, maxChars));
-    if (rest > 0) std::memmove(piece_.data(), text_.data() + pos_, rest);
+    const std::size_t rest = text_.size() - pos_;  // less than maxChars: no line feed was in it
+    const std::size_t want = rest + std::max(kPiece, maxChars);
+    if (piece_.size() < want) {
+        // a new buffer, as the rest still lies in the old one; room for every later rest too
+        std::vector<char> bigger(std::max(kPiece, maxChars) + maxChars);
+        if (rest > 0) std::memcpy(bigger.data(), text_.data() + pos_, rest);
+        piece_.swap(bigger);
+    } else if (rest > 0) {
+        std::memmove(piece_.data(), text_.data() + pos_, rest);
+    }
     const std::size_t n = std::fread(piece_.data() + rest, 1, piece_.size() - rest, file_);
     text_ = std::string_view(piece_.data(), rest + n);
     pos_ = 0;
