@@ -66,24 +66,16 @@ inline void addToSum(NormalSum& sum, const float (&n)[4]) {
 #endif
 }
 
-// Face-average normals; faceMask and positionMask (when given) restrict which faces contribute and
-// which positions are divided.
-void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8_t* faceMask,
-                        const std::uint8_t* positionMask) {
-    const int positions = positionCountOf(m);
-    const int faceCount = faceCountOf(m);
-    if (static_cast<int>(scratch.sums.size()) < positions) scratch.sums.resize(positions);
-    std::fill(scratch.sums.begin(), scratch.sums.begin() + positions, NormalSum{});
-    const Vec3* skinned = m.skinnedPositions.data();
-    NormalSum* sums = scratch.sums.data();
-    Face* faces = m.faces.data();
+// The unit normals of the faces of `faces` that have three corners or more and pass `takes`, from the
+// positions `positions` of the `positionCount` given (a corner outside reads as the origin). Faces go in
+// batches: their cross products first, then the batch is normalised together, then `use(face, normal)`
+// for each, in face order.
+template <class Takes, class Use>
+void forEachFaceNormal(Face* faces, int faceCount, const Vec3* positions, int positionCount, Takes takes, Use use) {
     auto at = [&](std::int32_t p) -> const Vec3& {
         static constexpr Vec3 kZero{};
-        return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions) ? skinned[p] : kZero;
+        return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positionCount) ? positions[p] : kZero;
     };
-    // Faces go in batches: their cross products first, then the batch is normalised together, then each
-    // normal is stored in its face and added to its corners in face order (so the sums are those of a
-    // walk that first stores every normal and then adds them face by face).
     constexpr int kBatch = 128;
     constexpr int kPrefetchAhead = 24;  // faces: a few cache lines ahead of the walk
     float bx[kBatch], by[kBatch], bz[kBatch];
@@ -93,7 +85,7 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
         for (; f < faceCount && n < kBatch; ++f) {
             const Face& face = faces[f];
             if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead, 1);
-            if (cornerCountOf(face) < 3 || (faceMask && !faceMask[f])) continue;
+            if (cornerCountOf(face) < 3 || !takes(f)) continue;
             const Vec3& p0 = at(face.corners[0].position);
             const Vec3& p1 = at(face.corners[1].position);
             const Vec3& p2 = at(face.corners[2].position);
@@ -105,10 +97,27 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
             which[n++] = f;
         }
         normaliseBatch(bx, by, bz, n);
-        for (int i = 0; i < n; ++i) {
-            Face& face = faces[which[i]];
-            const float nrm[4] = {bx[i], by[i], bz[i], 1.0f};
-            face.normal = Vec3{nrm[0], nrm[1], nrm[2]};
+        for (int i = 0; i < n; ++i) use(faces[which[i]], which[i], Vec3{bx[i], by[i], bz[i]});
+    }
+}
+
+// Face-average normals; faceMask and positionMask (when given) restrict which faces contribute and
+// which positions are divided.
+void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8_t* faceMask,
+                        const std::uint8_t* positionMask) {
+    const int positions = positionCountOf(m);
+    const int faceCount = faceCountOf(m);
+    if (static_cast<int>(scratch.sums.size()) < positions) scratch.sums.resize(positions);
+    std::fill(scratch.sums.begin(), scratch.sums.begin() + positions, NormalSum{});
+    NormalSum* sums = scratch.sums.data();
+    // Each normal is stored in its face and added to its corners in face order (so the sums are those of
+    // a walk that first stores every normal and then adds them face by face).
+    forEachFaceNormal(
+        m.faces.data(), faceCount, m.skinnedPositions.data(), positions,
+        [&](int f) { return !faceMask || faceMask[f]; },
+        [&](Face& face, int, const Vec3& normal) {
+            const float nrm[4] = {normal.x, normal.y, normal.z, 1.0f};
+            face.normal = normal;
             // Corner by corner, written out: the three (or four) adds stay independent of each other.
             const std::uint32_t limit = static_cast<std::uint32_t>(positions);
             const std::uint32_t q0 = static_cast<std::uint32_t>(face.corners[0].position);
@@ -121,8 +130,7 @@ void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8
                 const std::uint32_t q3 = static_cast<std::uint32_t>(face.corners[3].position);
                 if (q3 < limit) addToSum(sums[q3], nrm);
             }
-        }
-    }
+        });
     // A sum of two or more faces is divided by its count; one face's normal or none stays as it is.
     Vec3* smooth = m.smoothNormals.data();
     for (int p = 0; p < positions; ++p) {
@@ -187,40 +195,13 @@ void faceAverageNormalsByPosition(ModelSlot& m, SkinningScratch& scratch, std::u
     const int faceCount = faceCountOf(m);
     const PositionFaces& pf = positionFacesOf(m, scratch, nextStamp);
     if (static_cast<int>(scratch.faceNormals.size()) < faceCount) scratch.faceNormals.resize(faceCount);
-    const Vec3* skinned = m.skinnedPositions.data();
-    Face* faces = m.faces.data();
     Vec3* normals = scratch.faceNormals.data();
-    auto at = [&](std::int32_t p) -> const Vec3& {
-        static constexpr Vec3 kZero{};
-        return static_cast<std::uint32_t>(p) < static_cast<std::uint32_t>(positions) ? skinned[p] : kZero;
-    };
-    constexpr int kBatch = 128;
-    constexpr int kPrefetchAhead = 24;
-    float bx[kBatch], by[kBatch], bz[kBatch];
-    std::int32_t which[kBatch];
-    for (int f = 0; f < faceCount;) {
-        int n = 0;
-        for (; f < faceCount && n < kBatch; ++f) {
-            const Face& face = faces[f];
-            if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead, 1);
-            if (cornerCountOf(face) < 3) continue;
-            const Vec3& p0 = at(face.corners[0].position);
-            const Vec3& p1 = at(face.corners[1].position);
-            const Vec3& p2 = at(face.corners[2].position);
-            const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
-            const float e2x = p2.x - p1.x, e2y = p2.y - p1.y, e2z = p2.z - p1.z;
-            bx[n] = e1y * e2z - e1z * e2y;
-            by[n] = e1z * e2x - e1x * e2z;
-            bz[n] = e1x * e2y - e1y * e2x;
-            which[n++] = f;
-        }
-        normaliseBatch(bx, by, bz, n);
-        for (int i = 0; i < n; ++i) {
-            const Vec3 normal{bx[i], by[i], bz[i]};
-            faces[which[i]].normal = normal;
-            normals[which[i]] = normal;
-        }
-    }
+    forEachFaceNormal(
+        m.faces.data(), faceCount, m.skinnedPositions.data(), positions, [](int) { return true; },
+        [&](Face& face, int f, const Vec3& normal) {
+            face.normal = normal;
+            normals[f] = normal;
+        });
     Vec3* smooth = m.smoothNormals.data();
     const std::int32_t* start = pf.start.data();
     const std::int32_t* faceOf = pf.faceOf.data();

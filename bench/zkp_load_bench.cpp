@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/support/big_model.h"
 #include "assets/model_loader.h"
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
@@ -26,61 +27,11 @@ namespace {
 
 constexpr int kFaces = 60000;
 constexpr int kGrid = 174;  // 174 x 174 positions give 2 x 173 x 173 = 59858 triangles; the rest repeat
-constexpr int kBones = 128;
-constexpr int kMotions = 20;
-constexpr int kKeys = 8;
-
-std::unique_ptr<qv::ModelSlot> bigModel() {
-    auto m = std::make_unique<qv::ModelSlot>();
-    for (int y = 0; y < kGrid; ++y)
-        for (int x = 0; x < kGrid; ++x) {
-            m->positions.push_back({x * 0.1f, y * 0.1f, 0.01f * ((x * y) % 13)});
-            m->uvs.push_back({x / float(kGrid), y / float(kGrid)});
-        }
-    m->positionCount = m->uvCount = static_cast<std::int32_t>(m->positions.size());
-    m->normals = {{0, 0, -1}};
-    m->normalCount = 1;
-    m->colours = {{255, 255, 255, 255}};
-    m->colourCount = 1;
-    m->weights.assign(m->positions.size(), qv::VertexWeight{1, 0, 1.0f, 1});
-    for (int f = 0; f < kFaces; ++f) {
-        const int cell = (f / 2) % ((kGrid - 1) * (kGrid - 1));
-        const int x = cell % (kGrid - 1), y = cell / (kGrid - 1);
-        const int a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
-        qv::Face face;
-        face.cornerCount = 3;
-        const int corners[2][3] = {{a, b, d}, {a, d, c}};
-        for (int k = 0; k < 3; ++k) face.corners[k] = qv::Corner{corners[f % 2][k], 0, 0, corners[f % 2][k]};
-        face.group = f % 4;
-        m->faces.push_back(face);
-    }
-    m->faceCount = kFaces;
-    m->groupCount = 4;
-    m->motionCount = kMotions;
-    m->boneCount = kBones;
-    m->boneKeyCapacity = kMotions;
-    for (int i = 0; i < kMotions; ++i) {
-        m->motions[i].defined = 1;
-        m->motions[i].length = 80;
-        for (int g = 0; g < 4; ++g) m->motions[i].ensureTrack(g)->keyCount = 2;
-    }
-    for (int b = 0; b < kBones; ++b) {
-        m->bones[b].parent = b == 0 ? 0 : (b - 1) / 2;
-        m->boneRests[b].position = {0.05f * (b % 5), 0.1f, 0};
-        m->bones[b].keyTables.resize(kMotions);
-        for (auto& table : m->bones[b].keyTables) {
-            table.keys.resize(kKeys);
-            table.keyCount = kKeys;
-            for (int k = 0; k < kKeys; ++k) table.keys[k].frame = k * 10;
-        }
-    }
-    return m;
-}
 
 const std::string& benchFile() {
     static const std::string path = [] {
         const auto p = std::filesystem::temp_directory_path() / "qv_zkp_load_bench.zkp";
-        std::ofstream(p, std::ios::binary) << qv::writeZkp(*bigModel(), qv::kZkp2006);
+        std::ofstream(p, std::ios::binary) << qv::writeZkp(*qv::bench::bigModel(kFaces, kGrid), qv::kZkp2006);
         return p.string();
     }();
     return path;
@@ -186,7 +137,7 @@ void ParseOnly(benchmark::State& state) {
 
 // The writer of convert: the whole file into one buffer, against copying a buffer of the same size.
 void WriteZkp(benchmark::State& state) {
-    const auto model = bigModel();
+    const auto model = qv::bench::bigModel(kFaces, kGrid);
     const std::size_t size = qv::writeZkp(*model, qv::kZkp2006).size();
     std::string source(size, 'x');
     double copyMs;
