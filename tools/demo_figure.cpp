@@ -91,6 +91,23 @@ void addSwing(ModelSlot& m, int bone, int motion, Vec3 axis, const float (&degre
 
 }  // namespace
 
+void finishDemoPools(ModelSlot& m) {
+    m.positionCount = m.normalCount = m.colourCount = m.uvCount = static_cast<int>(m.positions.size());
+    m.faceCount = static_cast<int>(m.faces.size());
+    m.skinnedPositions = m.positions;
+    m.smoothNormals = m.normals;
+}
+
+void setOneTexturedGroup(ModelSlot& m, const std::string& textureName, const char* groupName) {
+    m.textureCount = 2;
+    m.textures[1].inUse = 1;
+    m.textures[1].fileName = textureName;
+    m.groupCount = 1;
+    m.groups[0].name = utf8ToSjis(groupName);
+    m.groups[0].textureIndex = 1;
+    for (float& c : m.groups[0].colour) c = 255;
+}
+
 void buildDemoFigure(ModelSlot& m, const std::string& textureName) {
     const BonePlan bones[] = {
         {"親ボーン", 0, {0, 0, 0}},     {"体", 0, {0, 1.5f, 0}},     {"頭", 1, {0, 1.6f, 0}},
@@ -108,18 +125,8 @@ void buildDemoFigure(ModelSlot& m, const std::string& textureName) {
         {{0.28f, 0.75f, 0}, {0.18f, 0.75f, 0.18f}, 6, 5},   // right leg
     };
     for (const DemoBox& b : boxes) addDemoBox(m, b);
-    m.positionCount = m.normalCount = m.colourCount = m.uvCount = static_cast<int>(m.positions.size());
-    m.faceCount = static_cast<int>(m.faces.size());
-    m.skinnedPositions = m.positions;
-    m.smoothNormals = m.normals;
-
-    m.textureCount = 2;
-    m.textures[1].inUse = 1;
-    m.textures[1].fileName = textureName;
-    m.groupCount = 1;
-    m.groups[0].name = utf8ToSjis("フィギュア");
-    m.groups[0].textureIndex = 1;
-    for (float& c : m.groups[0].colour) c = 255;
+    finishDemoPools(m);
+    setOneTexturedGroup(m, textureName, "フィギュア");
 
     m.boneCount = static_cast<int>(std::size(bones));
     m.motionCount = 2;

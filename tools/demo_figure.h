@@ -20,6 +20,11 @@ struct DemoBox {
 };
 void addDemoBox(ModelSlot& m, const DemoBox& box);
 
+// The pool counts and face count from what was added, and the drawn copies of positions and normals.
+void finishDemoPools(ModelSlot& m);
+// One group named `groupName` (UTF-8) in white, textured with `textureName` as texture 1.
+void setOneTexturedGroup(ModelSlot& m, const std::string& textureName, const char* groupName);
+
 // The figure's record; `textureName` is the content path the model names for its texture.
 void buildDemoFigure(ModelSlot& model, const std::string& textureName);
 // The figure's texture: width x height pixels of B, G, R, A.

@@ -29,10 +29,7 @@ void addQuad(ModelSlot& m, const Vec3 (&p)[4], Vec3 normal, const Vec2 (&uv)[4])
 }
 
 void finish(ModelSlot& m) {
-    m.positionCount = m.normalCount = m.colourCount = m.uvCount = static_cast<int>(m.positions.size());
-    m.faceCount = static_cast<int>(m.faces.size());
-    m.skinnedPositions = m.positions;
-    m.smoothNormals = m.normals;
+    finishDemoPools(m);
     m.boneCount = 1;
     m.motionCount = 1;
     m.motions[0].defined = 1;
@@ -89,13 +86,7 @@ void buildFloor(ModelSlot& m, float h, float top, const std::string& textureName
     const Vec2 uv[4] = {{0, tiles}, {0, 0}, {tiles, 0}, {tiles, tiles}};
     addQuad(m, p, Vec3{0, 1, 0}, uv);
     finish(m);
-    m.textureCount = 2;
-    m.textures[1].inUse = 1;
-    m.textures[1].fileName = textureName;
-    m.groupCount = 1;
-    m.groups[0].name = utf8ToSjis("床");
-    m.groups[0].textureIndex = 1;
-    for (float& c : m.groups[0].colour) c = 255;
+    setOneTexturedGroup(m, textureName, "床");
 }
 
 std::vector<std::uint8_t> floorTexture(int& width, int& height) {

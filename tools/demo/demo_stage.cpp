@@ -1,6 +1,5 @@
 #include "tools/demo/demo_stage.h"
 
-#include "platform/fs/sjis.h"
 #include "tools/demo_figure.h"
 #include "world/model_slot.h"
 
@@ -22,17 +21,8 @@ void buildStage(ModelSlot& m, const std::string& textureName) {
     addDemoBox(m, {{3.5f, 2.85f, 4.5f}, {0.28f, 0.28f, 0.28f}, 0, kLampTile});
     for (int k = 0; k < 6; ++k)
         addDemoBox(m, {{-7.5f + 3.0f * static_cast<float>(k), 2.5f, 11.0f}, {0.4f, 2.5f, 0.4f}, 0, kPillarTile});
-    m.positionCount = m.normalCount = m.colourCount = m.uvCount = static_cast<int>(m.positions.size());
-    m.faceCount = static_cast<int>(m.faces.size());
-    m.skinnedPositions = m.positions;
-    m.smoothNormals = m.normals;
-    m.textureCount = 2;
-    m.textures[1].inUse = 1;
-    m.textures[1].fileName = textureName;
-    m.groupCount = 1;
-    m.groups[0].name = utf8ToSjis("舞台");
-    m.groups[0].textureIndex = 1;
-    for (float& c : m.groups[0].colour) c = 255;
+    finishDemoPools(m);
+    setOneTexturedGroup(m, textureName, "舞台");
 }
 
 std::vector<std::uint8_t> stageTexture(int& width, int& height) {
