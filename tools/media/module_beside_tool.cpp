@@ -20,7 +20,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     }
     std::string path(self, static_cast<std::size_t>(n));
     path = path.substr(0, path.rfind('/') + 1) + fileName;
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept open for the run
     if (!handle) {
         const char* error = ::dlerror();
         m.why = "cannot load " + (error ? std::string(error) : path);
@@ -30,7 +30,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName));
     const int* table = entry ? entry() : nullptr;
     if (!table || *table != version) {
-        m.why = path + " is not this tool's " + fileName;
+        m.why = path + " is not the module this tool was built with";
         return m;
     }
     m.table = table;
