@@ -424,7 +424,7 @@ bool subdivideQuads(ModelSlot* model) {
     const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
     // Visiting each face once, appending its four quads and deleting it leaves the faces that stay
     // in their order, followed by the new quads in the order they were made.
-    std::vector<Face> kept, added;
+    FaceArray kept, added;
     kept.reserve(static_cast<std::size_t>(nf));
     auto growTo = [](auto& pool, std::int32_t& count, std::int32_t needed) {
         if (pool.size() < static_cast<std::size_t>(needed)) pool.resize(static_cast<std::size_t>(needed));
