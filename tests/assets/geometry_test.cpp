@@ -174,6 +174,36 @@ TEST(BindVertices, ATieWithABoneOfAnotherGroupGoesToTheLowerBone) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
 }
 
+// Models with no positions, no bones, one bone or just bone 1 beside the root, bound on one thread
+// and on several: every marked position takes bone 1, as the bone-by-bone search gives.
+TEST(BindVertices, EmptyAndTinyModelsOnAnyNumberOfThreads) {
+    test::AssetsFixture f("binding-tiny");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    const struct {
+        int positions, bones;
+    } cases[] = {{0, 128}, {0, 0}, {5, 0}, {5, 1}, {40000, 2}, {3, 128}};
+    for (const auto& c : cases)
+        for (int threads : {0, 1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.positions << " positions, " << c.bones << " bones, " << threads
+                                              << " threads");
+            m.boneCount = c.bones;
+            for (int b = 0; b < c.bones; ++b) {
+                m.bones[b].parent = 0;
+                rt.pose.bindMatrices[b].at(3, 0) = 100.0f * b;
+            }
+            m.positions.assign(static_cast<std::size_t>(c.positions), Vec3{1, 2, 3});
+            m.positionCount = c.positions;
+            m.weights.assign(m.positions.size(), VertexWeight{7, 5, 0.5f, 1});
+            ASSERT_TRUE(bindVerticesToBones(&m, &rt, threads));
+            for (const VertexWeight& w : m.weights) {
+                ASSERT_EQ(w.primaryBone, 1);
+                ASSERT_EQ(w.secondaryBone, 0);
+                ASSERT_EQ(w.primaryWeight, 1.0f);
+            }
+        }
+}
+
 // The full table of bones against a bone-by-bone search that only takes a strictly nearer bone:
 // centres and positions on a coarse lattice so that many distances tie, a few far or NaN positions.
 TEST(BindVertices, FullTableMatchesBoneByBoneSearch) {

@@ -337,6 +337,14 @@ TEST(ZkpLayout, FacesAreWrittenWholeOverStorageThatHeldOtherBytes) {
         for (std::size_t f = 0; f < m->faces.size(); ++f)
             ASSERT_EQ(std::memcmp(&m->faces[f], &source->faces[f], sizeof(Face)), 0) << "face " << f;
     }
+    // No faces at all: none are made.
+    source->faces.clear();
+    source->faceCount = 0;
+    const std::string none = writeZkp(*source, kZkp2006);
+    ModelSlot empty;
+    ASSERT_TRUE(readZkp(none.data(), none.size(), kZkp2006, empty));
+    EXPECT_TRUE(empty.faces.empty());
+    EXPECT_EQ(empty.faceCount, 0);
 }
 
 // Files that break a limit are refused with a message naming the file and the fault, and the slot
