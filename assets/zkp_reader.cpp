@@ -264,11 +264,11 @@ private:
         return failf("face %lld names group %lld, past the table of 128", f, group);
     }
 
-    // Decodes the faces one after another straight into the array, reserved once from the count. The
-    // records are made a block at a time without zeros (the decoding writes each whole), and each record
-    // is written in place (a record put together elsewhere and then copied reads back stores the
-    // processor cannot hand on whole). Every check of a face is folded into
-    // one test; the first face that fails stops the decoding (its message is worked out by faceFailure).
+    // Decodes the faces one after another straight into the array, made once at the count's size
+    // without zeros (the decoding writes every byte of each record), a block at a time, each record in
+    // place (a record put together elsewhere and then copied reads back stores the processor cannot hand
+    // on whole). Every check of a face is folded into one test; the first face that fails stops the
+    // decoding (its message is worked out by faceFailure).
     struct FaceInput {
         const std::uint8_t* p;
         const std::uint8_t* end;
@@ -308,11 +308,13 @@ private:
                 outside |= v >= limits;
                 std::memcpy(record + offsetof(Face, corners) + j * sizeof(Corner), &v, sizeof(Corner));
             }
-            for (unsigned j = k; j < 4; ++j) std::memset(record + offsetof(Face, corners) + j * sizeof(Corner), 0, sizeof(Corner));
+            for (unsigned j = k; j < 4; ++j)
+                std::memset(record + offsetof(Face, corners) + j * sizeof(Corner), 0, sizeof(Corner));
             const std::int32_t group = ByteReader::le32(c);
             // All ones, as the lane tests give, so that the byte mask below sees it.
             outside[0] |= static_cast<std::uint32_t>(group) >= static_cast<std::uint32_t>(kMaxGroups) ? ~0u : 0u;
-            const std::uint32_t countWord = k;
+            // The count in the word's first byte, on either byte order.
+            const std::uint32_t countWord = std::endian::native == std::endian::little ? k : k << 24;
             std::memcpy(record, &countWord, 4);
             std::memcpy(record + offsetof(Face, group), &group, 4);
             std::memset(record + offsetof(Face, normal), 0, sizeof(Vec3));
