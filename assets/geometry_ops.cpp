@@ -411,6 +411,12 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime, int thre
     return true;
 }
 
+bool bindsOnThreads(const ModelSlot& m) {
+    const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
+                                                                        std::min(m.positions.size(), m.weights.size())));
+    return bindingThreads(np, std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones)) > 1;
+}
+
 bool deleteFace(ModelSlot* model, int index) {
     if (!model || index < 0 || index >= model->faceCount || index >= static_cast<int>(model->faces.size())) return false;
     model->faces.erase(model->faces.begin() + index);

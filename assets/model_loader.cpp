@@ -42,16 +42,18 @@ Result loadModelFileAs(EngineContext& engine, int slot, const std::string& sjisF
     const std::int32_t version = in.i32();
 
     Result read;
+    bool bound = false;  // by the ZKP loader, which binds a model it read while it decodes its faces
     if (const import::ImportFormat* format = importFormatFor(extension)) {
         read = import::importFile(engine, slot, sjisFileName, *format);
     } else if (equalsIgnoringCase(extension, "zkp")) {
-        read = loadZkp(engine, slot, version, sjisFileName);
+        read = loadZkp(engine, slot, version, sjisFileName, bindBones);
+        bound = bindBones && read.ok();
     } else {
         // Nothing is loaded and the slot keeps what it held.
         read = Result::failure(FailureKind::Unsupported, "no reader for the extension \"" + extension + "\"");
     }
 
-    if (bindBones) {
+    if (bindBones && !bound) {
         buildBindMatrices(engine);
         bindVerticesToBones(modelAt(engine, slot), runtimeAt(engine, slot));
     }

@@ -9,9 +9,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "platform/bytes/byte_reader.h"
+#include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
 #include "world/unit_normals.h"
@@ -39,8 +44,11 @@ constexpr std::size_t kGroupBytes = 4 + 16 + 4 + 1 + 16 + 4 + 4 + 4 + 4 + 12;  /
 class ZkpParser {
 public:
     // `normals`: the face and smooth normals are made while the faces are read (computeNormals' result).
-    ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, bool normals = false)
-        : in_(data, size), version_(version), m_(model), normals_(normals) {}
+    // `bonesRead`: called once the positions, weights and bones are read and before the faces are
+    // decoded, which the file holds before the bones (see facesAndTheRest).
+    ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, bool normals = false,
+              std::function<void()> bonesRead = {})
+        : in_(data, size), version_(version), m_(model), normals_(normals), bonesRead_(std::move(bonesRead)) {}
 
     Result parse() {
         if (parseAll()) return Result::success();
@@ -119,7 +127,61 @@ private:
         in_.skip(3);
         m_.version = in_.i32();
         if (!ended("header")) return false;
-        return pools() && faces() && textures() && groups() && settings() && motions() && bones();
+        return pools() && facesAndTheRest();
+    }
+
+    bool theRest() { return textures() && groups() && settings() && motions() && bones(); }
+
+    // The faces and all that follows them. With a bonesRead hook the face section is stepped over by its
+    // corner counts, the rest read, the hook called (which must not touch the faces) and then the faces
+    // decoded; the fault reported is the file's first either way, a face's before any later one.
+    bool facesAndTheRest() {
+        if (!bonesRead_) return faces() && theRest();
+        const ByteReader atFaces = in_;
+        // A count past 4 or a section cut short: the decoding stops at the same fault and says what it is.
+        if (!skipFaces()) return faces() && theRest() && (bonesRead_(), true);
+        const bool restRead = theRest();
+        std::string restWhy = std::move(why_);
+        const FailureKind restKind = kind_;
+        why_.clear();
+        if (restRead) bonesRead_();
+        const ByteReader atEnd = in_;
+        in_ = atFaces;
+        if (!faces()) return false;
+        if (!restRead) {
+            why_ = std::move(restWhy);
+            kind_ = restKind;
+            return false;
+        }
+        in_ = atEnd;
+        return true;
+    }
+
+    // Steps over the face section, reading only the corner counts; false, with the reader where it
+    // was, when a count is past 4 or the section runs past the end of the file.
+    bool skipFaces() {
+        const ByteReader start = in_;
+        const std::int64_t nf = in_.u16();
+        const bool wide = version_ == kZkp2006;
+        const std::size_t cornerBytes = wide ? 16 : 8, head = wide ? 1 : 5;
+        if (in_.failed()) return in_ = start, false;
+        const std::uint8_t* const from = in_.pointer();
+        const std::uint8_t* const end = from + in_.remaining();
+        const std::uint8_t* p = from;
+        for (std::int64_t f = 0; f < nf;) {
+            if (static_cast<std::size_t>(end - p) < head + 4) return in_ = start, false;
+            const unsigned k = p[head - 1];
+            if (k > 4) return in_ = start, false;
+            const std::size_t bytes = head + k * cornerBytes + 4;
+            // A run of faces with the same corner count is stepped over without waiting on each count.
+            do {
+                if (static_cast<std::size_t>(end - p) < bytes) return in_ = start, false;
+                p += bytes;
+                ++f;
+            } while (f < nf && static_cast<std::size_t>(end - p) >= head && p[head - 1] == k);
+        }
+        in_.skip(static_cast<std::size_t>(p - from));
+        return true;
     }
 
     bool pools() {
@@ -590,6 +652,7 @@ private:
     std::int32_t version_;
     ModelSlot& m_;
     bool normals_;
+    std::function<void()> bonesRead_;
     std::vector<NormalSumAt> sums_;
     std::string why_;
     FailureKind kind_ = FailureKind::None;
@@ -624,13 +687,36 @@ Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSl
 }
 
 namespace {
-// readZkp that also makes the face and smooth normals while it reads the faces.
-Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t version, ModelSlot& model) {
-    return ZkpParser(data, size, version, model, true).parse();
+// readZkp that also makes the face and smooth normals while it reads the faces, and with `bindBones`
+// binds a model large enough to bind on threads to its bones on them while the faces are decoded (the
+// binding reads only the positions, the weights and the bones; the faces and normals are not among
+// them). The binding is over when this returns; `bound` says whether it was done.
+Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, bool bindBones,
+                          bool& bound) {
+    bound = false;
+    std::unique_ptr<ModelRuntime> restPose;  // the bind matrices of this model alone
+    std::jthread binder;
+    auto bindBeside = [&] {
+        if (!bindsOnThreads(model)) return;
+        restPose = std::make_unique<ModelRuntime>();
+        buildBindMatrices(model, restPose->pose);
+        try {
+            binder = std::jthread([&model, runtime = restPose.get()] { bindVerticesToBones(&model, runtime); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the caller binds after the load.
+        }
+    };
+    Result r = ZkpParser(data, size, version, model, true, bindBones ? std::function<void()>(bindBeside) : nullptr)
+                   .parse();
+    if (binder.joinable()) {
+        binder.join();
+        bound = true;
+    }
+    return r;
 }
 }  // namespace
 
-Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath) {
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath, bool bindBones) {
     if (!Model3_Init(engine, slot)) return Result::failure(FailureKind::TooLarge, "model slot outside the table");
     if (Result r = checkZkpVersion(version); !r) {
         engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
@@ -638,12 +724,13 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
     }
     auto& st = engine.state();
     bool normalsMade = false;  // by the reader, as computeNormals makes them
+    bool bound = false;        // the vertices to their bones, by the reader
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
         // Read, not mapped: a mapped file that shrinks underneath the reader would end the process.
         FileBytes bytes;
         if (readContentFile(sjisPath, bytes)) {
             auto model = std::make_unique<ModelSlot>();
-            if (Result r = readZkpWithNormals(bytes.data.get(), bytes.size, version, *model); !r) {
+            if (Result r = readZkpWithNormals(bytes.data.get(), bytes.size, version, *model, bindBones, bound); !r) {
                 engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));
                 return r;
             }
@@ -673,6 +760,10 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
     if (m.boneCount >= 2 && (m.boneCount > 2 || m.motionCount > 1) && !m.bones[1].keyTables.empty() &&
         m.bones[1].keyTables[0].keyCount > 1)
         m.animated = 1;
+    if (bindBones) {
+        buildBindMatrices(engine);
+        if (!bound) bindVerticesToBones(&m, runtimeAt(engine, slot));
+    }
     return Result::success();
 }
 

@@ -22,6 +22,9 @@ Result readZkp(const void* data, std::size_t size, std::int32_t version, ModelSl
 // Loads a ZKP file into model slot `slot`; `version` is the one load-by-extension read from the file.
 // Too old, too new and broken files are refused with a message and leave the slot holding a new
 // default model (the user sees the message; the result says the same for the caller).
-Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath);
+// With `bindBones` a load that succeeds ends as load by extension does after its reader: the rest-pose
+// bone matrices of every slot built and the model's vertices bound to its bones.
+Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std::string& sjisPath,
+               bool bindBones = false);
 
 }  // namespace qv

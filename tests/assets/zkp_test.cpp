@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <thread>
 
+#include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
@@ -489,6 +493,140 @@ TEST(ZkpNormals, MadeWhileReadingAreThoseOfComputeNormals) {
             EXPECT_TRUE(sameBytes(loaded.faces, plain.faces));
             EXPECT_TRUE(sameBytes(loaded.smoothNormals, plain.smoothNormals));
         }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A model large enough for the loader to bind it on threads while it decodes its faces: a sheet of
+// 130 x 130 positions in triangles and quads, 10 bones along it, most positions marked for binding.
+std::unique_ptr<ModelSlot> largeBoundModel() {
+    auto m = test::sampleModel();
+    constexpr int kSide = 130;
+    m->positionCount = kSide * kSide;
+    m->positions.clear();
+    m->weights.clear();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            m->positions.push_back({x * 0.5f, y * 0.25f, static_cast<float>((x * 7 + y * 3) % 5) * 0.1f});
+            m->weights.push_back(VertexWeight{1, 0, 1.0f, (x + y) % 7 == 0 ? 0 : 1});
+        }
+    m->faces.clear();
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int a = y * kSide + x, b = a + 1, c = a + kSide + 1, d = a + kSide;
+            Face face;
+            face.group = (x / 16) % 2;
+            if (x % 9 == 0) {
+                face.cornerCount = 4;
+                const int corners[4] = {a, b, c, d};
+                for (int k = 0; k < 4; ++k) face.corners[k] = Corner{corners[k], 0, 0, k};
+                m->faces.push_back(face);
+                continue;
+            }
+            face.cornerCount = 3;
+            const int first[3] = {a, b, c}, second[3] = {a, c, d};
+            for (int k = 0; k < 3; ++k) face.corners[k] = Corner{first[k], 0, 0, k};
+            m->faces.push_back(face);
+            for (int k = 0; k < 3; ++k) face.corners[k] = Corner{second[k], 1, 0, k};
+            m->faces.push_back(face);
+        }
+    m->faceCount = static_cast<std::int32_t>(m->faces.size());
+    m->boneCount = 10;
+    for (int b = 3; b < m->boneCount; ++b) {
+        m->bones[b].parent = b - 1;
+        m->bones[b].name = "bone" + std::to_string(b);
+        m->bones[b].keyTables.resize(3);
+        m->boneRests[b].position = {6.0f, (b % 2) * 4.0f, 0.5f};
+    }
+    return m;
+}
+
+template <typename A, typename B>
+bool sameBytes(const A& a, const B& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+
+// The loader binds a large model on threads while it decodes the faces; the model, its normals, its
+// bones and the rest pose are those of reading it, making its normals, then binding it on one thread.
+TEST(ZkpLoad, ALargeModelBoundWhileItsFacesAreDecodedIsBoundAsAfterTheLoad) {
+    const auto source = largeBoundModel();
+    ASSERT_TRUE(bindsOnThreads(*source) || std::thread::hardware_concurrency() <= 1);
+    for (std::int32_t version : {kZkp2005, kZkp2006}) {
+        SCOPED_TRACE(::testing::Message() << "version " << version);
+        test::AssetsFixture f("zkp-bound-beside");
+        const std::string bytes = writeZkp(*source, version);
+        f.write("big.zkp", bytes);
+        ASSERT_TRUE(loadModelByExtension(f.engine, 0, "big.zkp"));
+        auto reference = std::make_unique<ModelSlot>();
+        ModelSlot& plain = *reference;
+        ASSERT_TRUE(readZkp(bytes.data(), bytes.size(), version, plain));
+        ASSERT_TRUE(computeNormals(&plain));
+        auto restPose = std::make_unique<ModelRuntime>();
+        buildBindMatrices(plain, restPose->pose);
+        ASSERT_TRUE(bindVerticesToBones(&plain, restPose.get(), 1));
+        const ModelSlot& loaded = slot(f, 0);
+        EXPECT_TRUE(sameBytes(loaded.weights, plain.weights));
+        EXPECT_TRUE(sameBytes(loaded.boneCentres, plain.boneCentres));
+        EXPECT_TRUE(sameBytes(loaded.boneCentreCounts, plain.boneCentreCounts));
+        EXPECT_TRUE(sameBytes(loaded.faces, plain.faces));
+        EXPECT_TRUE(sameBytes(loaded.smoothNormals, plain.smoothNormals));
+        EXPECT_TRUE(sameBytes(f.engine.state().modelRuntimes[0]->pose.bindMatrices, restPose->pose.bindMatrices));
+        // Not every position was marked, and the marked ones went to more than one bone.
+        std::set<int> bones;
+        for (const VertexWeight& w : loaded.weights)
+            if (w.autoBind == 1) bones.insert(w.primaryBone);
+        EXPECT_GT(bones.size(), 2u);
+        EXPECT_EQ(loaded.weights[0].primaryBone, 1);  // position 0 is not marked: the file's bone
+        EXPECT_TRUE(f.messages.shown.empty());
+    }
+}
+
+// The loader reads the faces after the rest of the file (to bind while it decodes them), yet a broken
+// file gets the message the reader gives front to back: the first fault, a face's before a later one.
+TEST(ZkpLoad, ThePartsAfterTheFacesReadFirstStillReportTheFirstFault) {
+    using Edit = void (*)(ModelSlot&);
+    const struct {
+        const char* faults;
+        Edit edit;
+    } cases[] = {
+        {"a face index and a parent", [](ModelSlot& m) { m.faces[1].corners[2].position = 4; m.bones[2].parent = 3; }},
+        {"a face group and a group texture", [](ModelSlot& m) { m.faces[0].group = 128; m.groups[0].textureIndex = 128; }},
+        {"a parent alone", [](ModelSlot& m) { m.bones[2].parent = 3; }},
+        {"corners and a bone count", [](ModelSlot& m) { m.faces[1].cornerCount = 5; m.boneCount = 129; }},
+        {"nothing", [](ModelSlot&) {}},
+    };
+    for (const auto& c : cases)
+        for (std::int32_t version : {kZkp2005, kZkp2006}) {
+            SCOPED_TRACE(::testing::Message() << c.faults << ", version " << version);
+            auto m = test::sampleModel();
+            c.edit(*m);
+            const std::string bytes = writeZkp(*m, version);
+            ModelSlot plain;
+            const Result expect = readZkp(bytes.data(), bytes.size(), version, plain);
+            test::AssetsFixture f("zkp-first-fault");
+            f.write("m.zkp", bytes);
+            const Result got = loadModelFile(f.engine, 0, "m.zkp");
+            EXPECT_EQ(got.ok(), expect.ok());
+            EXPECT_EQ(got.kind, expect.kind);
+            if (!expect.ok()) {
+                EXPECT_EQ(got.message, "m.zkp: " + expect.message);
+            }
+        }
+    // Every cut of a file, through the loader: the reader's own message each time.
+    const std::string whole = writeZkp(*test::sampleModel(), kZkp2006);
+    test::AssetsFixture f("zkp-first-fault-cuts");
+    for (std::size_t cut = 7; cut < whole.size(); ++cut) {
+        ModelSlot plain;
+        const Result expect = readZkp(whole.data(), cut, kZkp2006, plain);
+        f.write("cut.zkp", whole.substr(0, cut));
+        const Result got = loadModelFile(f.engine, 1, "cut.zkp");
+        ASSERT_FALSE(got.ok()) << "cut at " << cut;
+        EXPECT_EQ(got.message, "cut.zkp: " + expect.message) << "cut at " << cut;
+    }
 }
 
 }  // namespace
