@@ -546,12 +546,12 @@ WorkerGroup* workersFor(SkinningScratch& scratch, int models, long faces) {
     if (hardware <= 1) return nullptr;
     int helpers = std::min<int>(kMostHelpers, static_cast<int>(hardware) - 1);
     if (scratch.threadLimit > 1) helpers = scratch.threadLimit - 1;
-    if (!scratch.workers || scratch.workers->participants() != helpers + 1) {
+    if (!scratch.workers || scratch.workers->requestedHelpers() != helpers) {
         scratch.workers.reset();
         scratch.workers = std::make_unique<WorkerGroup>(helpers);
-        scratch.workerNormals.resize(static_cast<std::size_t>(helpers) + 1);
+        scratch.workerNormals.resize(static_cast<std::size_t>(scratch.workers->participants()));
     }
-    return scratch.workers.get();
+    return scratch.workers->participants() > 1 ? scratch.workers.get() : nullptr;
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 namespace qv {
 
-WorkerGroup::WorkerGroup(int helpers) {
-    threads_.reserve(static_cast<std::size_t>(helpers > 0 ? helpers : 0));
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { loop(i + 1); });
+WorkerGroup::WorkerGroup(int helpers) : requested_(helpers) {
+    try {
+        threads_.reserve(static_cast<std::size_t>(helpers > 0 ? helpers : 0));
+        for (int i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { loop(i + 1); });
+    } catch (const std::exception&) {
+        // The system gives no more threads: the group works with those it has (perhaps none).
+    }
 }
 
 WorkerGroup::~WorkerGroup() {

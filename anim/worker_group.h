@@ -20,8 +20,10 @@ public:
     WorkerGroup(const WorkerGroup&) = delete;
     WorkerGroup& operator=(const WorkerGroup&) = delete;
 
-    // The threads that take part in a job, the caller included; participant 0 is the caller.
+    // The threads that take part in a job, the caller included; participant 0 is the caller. Fewer
+    // than asked for when the system would not start them all.
     int participants() const { return static_cast<int>(threads_.size()) + 1; }
+    int requestedHelpers() const { return requested_; }
     // Calls work(item, participant) once for every item of [0, count), items taken in turn by whichever
     // participant is free; returns when all are done. An exception of an item is thrown here once the
     // others have finished.
@@ -31,6 +33,7 @@ private:
     void loop(int participant);
     void takeItems(int participant);
 
+    const int requested_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     const std::function<void(int, int)>* work_ = nullptr;
