@@ -1,6 +1,7 @@
 #include "tools/json_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -111,20 +112,36 @@ void writeDigitsBackward(char* end, T v, int count) {
     if (count) end[-1] = static_cast<char>('0' + v % 10);
 }
 
-// Exactly `count` digits of `v`, leading zeros included. Below 2^32 the arithmetic is 32-bit, and
-// the halves of a number of more than four digits are written side by side.
-char* writeFixedDigits(char* p, std::uint64_t v, int count) {
-    char* const end = p + count;
-    if (v >> 32) {
-        writeDigitsBackward(end, v, count);
-    } else if (count > 4) {
-        const auto w = static_cast<std::uint32_t>(v);
-        writeDigitsBackward(end, w % 10000, 4);
-        writeDigitsBackward(end - 4, w / 10000, count - 4);
-    } else {
-        writeDigitsBackward(end, static_cast<std::uint32_t>(v), count);
+// The four digits of every number below 10000, and four more characters to read past the last.
+constexpr auto kQuads = [] {
+    std::array<char, 40004> quads{};
+    for (int i = 0; i < 10000; ++i) {
+        quads[4 * i] = static_cast<char>('0' + i / 1000);
+        quads[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
+        quads[4 * i + 2] = static_cast<char>('0' + i / 10 % 10);
+        quads[4 * i + 3] = static_cast<char>('0' + i % 10);
     }
-    return end;
+    return quads;
+}();
+
+// The last `count` (1 to 4) digits of `quad` (below 10000), and up to 4 - count characters more.
+char* writeQuad(char* p, std::uint32_t quad, int count) {
+    std::memcpy(p, kQuads.data() + 4 * quad + 4 - count, 4);
+    return p + count;
+}
+
+// Exactly `count` digits of `v`, leading zeros included, and up to three characters more (room for
+// them is part of kMaxNumberChars). Below 2^32 four digits at a time from a table.
+char* writeFixedDigits(char* p, std::uint64_t v, int count) {
+    if (v >> 32) {
+        writeDigitsBackward(p + count, v, count);
+        return p + count;
+    }
+    const auto w = static_cast<std::uint32_t>(v);
+    if (count <= 4) return writeQuad(p, w, count);
+    if (count <= 8) return writeQuad(writeQuad(p, w / 10000, count - 4), w % 10000, 4);
+    p = writeQuad(p, w / 100000000, count - 8);
+    return writeQuad(writeQuad(p, w / 10000 % 10000, 4), w % 10000, 4);
 }
 
 // `m` (n digits, no trailing zero) times 10 to the power of (point - n), laid out as shapeDigits does.
@@ -141,10 +158,9 @@ char* shapeNumber(char* p, std::uint64_t m, int n, int point) {
         *p++ = '.';
         return writeFixedDigits(p, m % scale, n - point);
     }
-    if (kMinPoint < point && point <= 0) {
-        p = writeLiteral(p, "0.");
-        std::memset(p, '0', static_cast<std::size_t>(-point));
-        return writeFixedDigits(p - point, m, n);
+    if (kMinPoint < point && point <= 0) {  // "0." and at most three zeros: written as four, the digits over the rest
+        std::memcpy(p, "0.0000", 6);
+        return writeFixedDigits(p + 2 - point, m, n);
     }
     writeFixedDigits(p + 1, m, n);  // then its first digit moves left of the point
     p[0] = p[1];
@@ -179,19 +195,23 @@ bool shortestFloatDigits(float value, std::uint64_t& m, int& k) {
     const int biased = static_cast<int>(bits >> 23);
     const std::uint32_t mantissa = bits & 0x7fffff;
     const double v = value;
-    // The gap to the next float up, 2^(biased - 150) (denormals: 2^-149), made from its bits.
-    const std::uint64_t gapBits = static_cast<std::uint64_t>(std::max(biased, 1) - 150 + 1023) << 52;
+    // The gap to the next float up, 2^e2 (denormals: 2^-149), made from its bits.
+    const int e2 = std::max(biased, 1) - 150;
+    const std::uint64_t gapBits = static_cast<std::uint64_t>(e2 + 1023) << 52;
     double gap;
     std::memcpy(&gap, &gapBits, 8);
-    const double gapBelow = mantissa == 0 && biased > 1 ? gap / 2 : gap;
-    const double low = v - gapBelow / 2, high = v + gap / 2, width = high - low;
+    double low = v - gap / 2;
     // 10^k <= width < 10^(k + 1): the interval holds a multiple of 10^k, and at most one of 10^(k + 1),
-    // which when it is there has the fewest digits.
-    std::uint64_t widthBits;
-    std::memcpy(&widthBits, &width, 8);
-    const int e2 = static_cast<int>((widthBits >> 52) & 0x7ff) - 1023;  // 2^e2 <= width < 2^(e2 + 1)
-    k = (e2 * 78913) >> 18;                                              // floor(e2 log10 2)
-    if (powerOfTen(k + 1) <= width) ++k;
+    // which when it is there has the fewest digits. The width is mostly the gap, 2^e2, whose
+    // floor(log10) is floor(e2 log10 2), no power of two but 1 being a power of ten.
+    k = (e2 * 78913) >> 18;
+    if (mantissa == 0 && biased > 1) {  // a power of two: the gap below is half the one above
+        low = v - gap / 4;
+        const double width = 0.75 * gap;
+        k = ((e2 - 1) * 78913) >> 18;   // 2^(e2 - 1) <= width < 2^e2
+        if (powerOfTen(k + 1) <= width) ++k;
+    }
+    const double high = v + gap / 2;
 
     // In units of 10^k the values stay below 2^31: plain signed conversions.
     const double s = powerOfTen(-k);
@@ -207,7 +227,8 @@ bool shortestFloatDigits(float value, std::uint64_t& m, int& k) {
         m = static_cast<std::uint64_t>(tens);
         return true;
     }
-    m = static_cast<std::uint64_t>(std::clamp<std::int64_t>(whole(c) + (fc > 0.5), first, last));
+    const std::int64_t nearest = whole(c) + (fc > 0.5);
+    m = static_cast<std::uint64_t>(nearest < first ? first : nearest > last ? last : nearest);
     return true;
 }
 
@@ -215,8 +236,10 @@ char* writeShortestFloat(char* p, float value) {
     std::uint64_t m;
     int k;
     if (!shortestFloatDigits(value, m, k)) return writeShortest(p, value);
-    while (m % 10 == 0) m /= 10, ++k;
-    const int n = digitCount(m);
+    auto digits = static_cast<std::uint32_t>(m);  // at most 9 digits
+    while (digits % 10 == 0) digits /= 10, ++k;
+    const int n = digitCount(digits);
+    m = digits;
     return shapeNumber(p, m, n, n + k);
 }
 
