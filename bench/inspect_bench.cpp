@@ -172,4 +172,4 @@ void WriteJson(benchmark::State& state) {
 
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Inspect)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteJson)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteJson)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
