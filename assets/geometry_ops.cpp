@@ -10,6 +10,7 @@
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "platform/cpu_features.h"
 
 namespace qv {
 
@@ -304,7 +305,7 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                          std::min(m.positions.size(), m.weights.size())));
     // The centres side by side, eight bones at a time where the processor has the wide registers.
-    if (__builtin_cpu_supports("avx2"))
+    if (cpuHasAvx2())
         nearestBonesWide(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);
     else
         nearestBones<F4, I4>(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 
@@ -142,7 +140,7 @@ int inspectScriptCommand(const Args& args) {
     j["complete"] = file.cut == ZksCut::None;
     j["trailingBytes"] = file.cut == ZksCut::None ? file.tail.size() : 0;
     j["store"] = storeJson(store);
-    std::cout << j.dump(2) << "\n";
+    std::printf("%s\n", j.dump(2).c_str());
     return 0;
 }
 
@@ -209,7 +207,7 @@ int runScriptCommand(const Args& args) {
         const bool hit = runToBreakpoint(engine, function, instruction, steps, out);
         json shown = messages.take();
         if (!shown.empty()) out["stepMessages"] = shown;
-        std::cout << out.dump(2) << "\n";
+        std::printf("%s\n", out.dump(2).c_str());
         if (!hit) std::fprintf(stderr, "run-script: the program never reached %s\n", breakAt.c_str());
         return hit && accepted ? 0 : 1;
     }

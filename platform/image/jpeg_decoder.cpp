@@ -98,10 +98,6 @@ Outcome decodeInto(jpeg_decompress_struct& cinfo, JpegErrors& errors, const std:
 
 }  // namespace
 
-bool isJpeg(const std::uint8_t* data, std::size_t size) {
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
-
 Result decodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning) {
     out = Image{};
     if (warning) warning->clear();

@@ -68,8 +68,6 @@ bool decodeRows(png_structp png, png_infop info, Image& out, std::vector<png_byt
 
 }  // namespace
 
-bool isPng(const std::uint8_t* data, std::size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
-
 Result decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
     out = Image{};
     // IHDR comes first: its size is checked here so the refusal can say why (libpng only says the

@@ -1,13 +1,8 @@
 // The small tool's video, MIDI and sample-conversion entry points: each opens the media module beside
 // the executable the first time it is needed and goes on through its table. The module is found by the
 // executable's own path, never by a search path or the environment.
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
-
 #include "tools/media/media_module.h"
+#include "tools/media/module_beside_tool.h"
 
 namespace qv {
 
@@ -20,30 +15,9 @@ struct Loaded {
 
 const Loaded& module() {
     static const Loaded loaded = [] {
-        Loaded l;
-        char self[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) {
-            l.why = "the media module cannot be found: the tool's own path is unknown";
-            return l;
-        }
-        std::string path(self, static_cast<std::size_t>(n));
-        path = path.substr(0, path.rfind('/') + 1) + media::kModuleFileName;
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept open for the run
-        if (!handle) {
-            const char* error = ::dlerror();
-            l.why = "the media module cannot be loaded: " + std::string(error ? error : path);
-            return l;
-        }
-        using Entry = const media::ModuleTable* (*)();
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, media::kEntryName));
-        const media::ModuleTable* table = entry ? entry() : nullptr;
-        if (!table || table->version != media::kModuleVersion) {
-            l.why = path + " is not this tool's media module";
-            return l;
-        }
-        l.table = table;
-        return l;
+        const media::OpenedModule m =
+            media::openModuleBesideTool(media::kModuleFileName, media::kEntryName, media::kModuleVersion);
+        return Loaded{static_cast<const media::ModuleTable*>(m.table), m.why};
     }();
     return loaded;
 }

@@ -1,0 +1,51 @@
+// The small tool's PNG and JPEG decoders and MSZIP inflater: each opens the codec module beside the
+// executable the first time it is needed and goes on through its table, so a command that reads no
+// picture and no compressed file never loads libpng, libjpeg or zlib.
+#include "platform/image/jpeg_decoder.h"
+#include "platform/image/png_decoder.h"
+#include "tools/media/codec_module.h"
+#include "tools/media/module_beside_tool.h"
+
+namespace qv {
+
+namespace {
+
+struct Loaded {
+    const media::CodecTable* table = nullptr;
+    std::string why;
+};
+
+const Loaded& codecs() {
+    static const Loaded loaded = [] {
+        const media::OpenedModule m = media::openModuleBesideTool(
+            media::kCodecModuleFileName, media::kCodecEntryName, media::kCodecModuleVersion);
+        return Loaded{static_cast<const media::CodecTable*>(m.table), m.why};
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+namespace gfx {
+
+Result decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
+    out = Image{};
+    if (const auto* t = codecs().table) return t->decodePng(data, size, out);
+    return Result::failure(FailureKind::Unsupported, "PNG: " + codecs().why);
+}
+
+Result decodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning) {
+    out = Image{};
+    if (warning) warning->clear();
+    if (const auto* t = codecs().table) return t->decodeJpeg(data, size, out, warning);
+    return Result::failure(FailureKind::Unsupported, "JPEG: " + codecs().why);
+}
+
+}  // namespace gfx
+
+Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
+    if (const auto* t = codecs().table) return t->inflateMsZip(in, out);
+    return Result::failure(FailureKind::Unsupported, "compressed file: " + codecs().why);
+}
+
+}  // namespace qv
