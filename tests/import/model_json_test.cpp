@@ -140,13 +140,17 @@ TEST(ModelJson, FloatsReadAsTheirShortestDigits) {
     }
 }
 
-// Over floats of every exponent: the digits are std::to_chars' shortest, laid out by nlohmann's own
-// number layout; they read back to the float, directly and through a double; the in-memory double
-// writes the same text.
+// Over floats of every exponent, denormals closer: the digits are std::to_chars' shortest, laid out
+// by nlohmann's own number layout; they read back to the float, directly and through a double; the
+// in-memory double writes the same text.
 TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
+    std::vector<std::uint32_t> samples;
+    for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 65519) samples.push_back(static_cast<std::uint32_t>(bits));
+    for (std::uint32_t bits = 1; bits < 0x00800000; bits += 509) samples.push_back(bits);
     int failures = 0;
-    for (std::uint64_t bits = 0; bits < 0x100000000ull && failures < 5; bits += 65519) {
-        const float value = floatOfBits(static_cast<std::uint32_t>(bits));
+    for (const std::uint32_t bits : samples) {
+        if (failures >= 5) break;
+        const float value = floatOfBits(bits);
         if (!std::isfinite(value)) continue;
         char expected[64];
         char* p = expected;
