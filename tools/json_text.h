@@ -52,7 +52,8 @@ private:
     char* capacity_ = nullptr;
 };
 
-// The most characters one number takes ("-1.17549435e-38", "-2147483648", "-123456789012345.0").
+// The room a number asks for: the most characters one takes ("-1.17549435e-38", "-2147483648",
+// "-123456789012345.0") and the few (at most 3) its digit writers may write past its end.
 constexpr std::size_t kMaxNumberChars = 24;
 // Spaces are written 16 at a time: room for an indent is its width and this much more.
 constexpr std::size_t kIndentSlack = 16;
