@@ -167,7 +167,8 @@ TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
             int digits = 0;
             for (const char* c = scientific; c < e; ++c)
                 if (*c != '.') p[digits++] = *c;
-            const int exponent = std::atoi(e + 1);
+            int exponent = 0;  // to_chars' text ends at `last`: no terminating zero to stop a parse
+            std::from_chars(e + 1 + (e[1] == '+'), last, exponent);
             end = nlohmann::detail::dtoa_impl::format_buffer(p, digits, exponent + 1 - digits, -4, 15);
         }
         const std::string want(expected, end), got = floatText(value);
