@@ -1,13 +1,16 @@
 #include "anim/skinning.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
 #include "anim/device_buffers.h"
+#include "anim/worker_group.h"
 #include "world/matrix_ops.h"
 #include "world/unit_normals.h"
 #include "anim/model_pools.h"
@@ -47,6 +50,46 @@ inline Vec3 skinPointWith(const Vec3& v, VertexWeight& weight, int bones, const 
     if (rule == SingleBoneRule::PrimaryOnlyAtOne && w != 1.0f) b = weight.secondaryBone < bones ? weight.secondaryBone : 0;
     return boneTransform(v, b, pose);
 }
+
+#if defined(__SSE2__)
+// boneTransform with x, y and z in the lanes of one vector: each lane the same operations in the same
+// order (there is no fused multiply-add in these instructions), so the same bits. Lane 3 is dropped.
+inline __m128 boneTransformLanes(__m128 v, int bone, const PoseWorkingSet& pose) {
+    const float* j = pose.bindMatrices[bone].m;
+    const float* m = pose.skinMatrices[bone].m;
+    const __m128 d = _mm_sub_ps(v, _mm_loadu_ps(j + 12));
+    const __m128 x = _mm_shuffle_ps(d, d, 0x00), y = _mm_shuffle_ps(d, d, 0x55), z = _mm_shuffle_ps(d, d, 0xAA);
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(m)), _mm_mul_ps(y, _mm_loadu_ps(m + 4)));
+    return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_loadu_ps(m + 8))), _mm_loadu_ps(m + 12));
+}
+
+// skinPointWith on the lanes, stored into `out` (12 bytes, nothing past it).
+template <SingleBoneRule rule>
+inline void skinPointInto(Vec3& out, const Vec3& rest, VertexWeight& weight, int bones, const PoseWorkingSet& pose) {
+    const __m128 v = _mm_setr_ps(rest.x, rest.y, rest.z, 0.0f);
+    const float w = weight.primaryWeight;
+    __m128 p;
+    if (w > 0.0f && w < 1.0f) {
+        if (weight.primaryBone >= bones) weight.primaryBone = 0;
+        if (weight.secondaryBone >= bones) weight.secondaryBone = 0;
+        const __m128 p0 = boneTransformLanes(v, weight.primaryBone, pose);
+        const __m128 p1 = boneTransformLanes(v, weight.secondaryBone, pose);
+        p = _mm_add_ps(p0, _mm_mul_ps(_mm_set1_ps(1.0f - w), _mm_sub_ps(p1, p0)));
+    } else {
+        if (weight.primaryBone >= bones) weight.primaryBone = 0;
+        int b = weight.primaryBone;
+        if (rule == SingleBoneRule::PrimaryOnlyAtOne && w != 1.0f) b = weight.secondaryBone < bones ? weight.secondaryBone : 0;
+        p = boneTransformLanes(v, b, pose);
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), p);
+    _mm_store_ss(&out.z, _mm_movehl_ps(p, p));
+}
+#else
+template <SingleBoneRule rule>
+inline void skinPointInto(Vec3& out, const Vec3& rest, VertexWeight& weight, int bones, const PoseWorkingSet& pose) {
+    out = skinPointWith<rule>(rest, weight, bones, pose);
+}
+#endif
 
 // The skinned arrays follow the position count; they grow once when a loader left them short.
 void ensureSkinnedArrays(ModelSlot& m, int positions) {
@@ -103,7 +146,7 @@ void forEachFaceNormal(Face* faces, int faceCount, const Vec3* positions, int po
 
 // Face-average normals; faceMask and positionMask (when given) restrict which faces contribute and
 // which positions are divided.
-void faceAverageNormals(ModelSlot& m, SkinningScratch& scratch, const std::uint8_t* faceMask,
+void faceAverageNormals(ModelSlot& m, NormalScratch& scratch, const std::uint8_t* faceMask,
                         const std::uint8_t* positionMask) {
     const int positions = positionCountOf(m);
     const int faceCount = faceCountOf(m);
@@ -187,35 +230,113 @@ const PositionFaces& positionFacesOf(ModelSlot& m, SkinningScratch& scratch, std
     return pf;
 }
 
+#if defined(__SSE2__)
+// Four faces' cross products (x, y, z in lanes, lane 3 unused) as three vectors of x, y and z.
+inline void transposeInto(__m128 a, __m128 b, __m128 c, __m128 d, __m128& x, __m128& y, __m128& z) {
+    const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);  // ax bx ay by, cx dx cy dy
+    const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);  // az bz .., cz dz ..
+    x = _mm_movelh_ps(ab0, cd0);
+    y = _mm_movehl_ps(cd0, ab0);
+    z = _mm_movelh_ps(ab1, cd1);
+}
+
+// Edge vectors p1 - p0 and p2 - p1 of a face from the padded positions (the last entry is the origin
+// that a corner outside the pool reads).
+inline void edgesOf(const Face& face, const Vec4* lanes, std::uint32_t limit, __m128& e1, __m128& e2) {
+    auto at = [&](std::int32_t p) {
+        const std::uint32_t q = static_cast<std::uint32_t>(p);
+        return _mm_loadu_ps(&lanes[q < limit ? q : limit].x);
+    };
+    const __m128 p0 = at(face.corners[0].position), p1 = at(face.corners[1].position), p2 = at(face.corners[2].position);
+    e1 = _mm_sub_ps(p1, p0);
+    e2 = _mm_sub_ps(p2, p1);
+}
+
+// The unit normals of faces f .. f + 3 (as forEachFaceNormal makes them: the same products, sums,
+// square roots and divisions, lane by lane), into the padded face normals and into the faces that
+// have three corners or more.
+inline void fourFaceNormals(Face* faces, int f, const Vec4* lanes, std::uint32_t limit, Vec4* normals) {
+    __m128 e1[4], e2[4];
+    for (int i = 0; i < 4; ++i) edgesOf(faces[f + i], lanes, limit, e1[i], e2[i]);
+    __m128 ax, ay, az, bx, by, bz;
+    transposeInto(e1[0], e1[1], e1[2], e1[3], ax, ay, az);
+    transposeInto(e2[0], e2[1], e2[2], e2[3], bx, by, bz);
+    const __m128 nx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+    const __m128 ny = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+    const __m128 nz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+    const __m128 keep = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    const __m128 ux = _mm_and_ps(keep, _mm_div_ps(nx, len));
+    const __m128 uy = _mm_and_ps(keep, _mm_div_ps(ny, len));
+    const __m128 uz = _mm_and_ps(keep, _mm_div_ps(nz, len));
+    // Back to one vector a face (x, y, z, 0).
+    const __m128 xy0 = _mm_unpacklo_ps(ux, uy), xy1 = _mm_unpackhi_ps(ux, uy);  // x0 y0 x1 y1, x2 y2 x3 y3
+    const __m128 z0 = _mm_unpacklo_ps(uz, _mm_setzero_ps()), z1 = _mm_unpackhi_ps(uz, _mm_setzero_ps());
+    const __m128 n[4] = {_mm_movelh_ps(xy0, z0), _mm_movehl_ps(z0, xy0), _mm_movelh_ps(xy1, z1), _mm_movehl_ps(z1, xy1)};
+    for (int i = 0; i < 4; ++i) {
+        _mm_storeu_ps(&normals[f + i].x, n[i]);
+        Face& face = faces[f + i];
+        if (cornerCountOf(face) < 3) continue;
+        _mm_storel_pi(reinterpret_cast<__m64*>(&face.normal.x), n[i]);
+        _mm_store_ss(&face.normal.z, _mm_movehl_ps(n[i], n[i]));
+    }
+}
+#endif
+
 // Face-average normals of a whole model (no masks), as faceAverageNormals makes them: every face normal
 // first, then each position gathers its faces' normals in face order (the same additions in the same
 // order as adding each face to its corners, so the same bits) with no store waiting on the one before.
-void faceAverageNormalsByPosition(ModelSlot& m, SkinningScratch& scratch, std::uint32_t& nextStamp) {
+void faceAverageNormalsByPosition(ModelSlot& m, SkinningScratch& kept, NormalScratch& scratch,
+                                  std::uint32_t& nextStamp) {
     const int positions = positionCountOf(m);
     const int faceCount = faceCountOf(m);
-    const PositionFaces& pf = positionFacesOf(m, scratch, nextStamp);
+    const PositionFaces& pf = positionFacesOf(m, kept, nextStamp);
     if (static_cast<int>(scratch.faceNormals.size()) < faceCount) scratch.faceNormals.resize(faceCount);
-    Vec3* normals = scratch.faceNormals.data();
+    Vec4* normals = scratch.faceNormals.data();
+    Face* faces = m.faces.data();
+    int f = 0;
+#if defined(__SSE2__)
+    // The positions padded to four floats, with the origin after them.
+    if (static_cast<int>(scratch.positionLanes.size()) < positions + 1) scratch.positionLanes.resize(positions + 1);
+    Vec4* lanes = scratch.positionLanes.data();
+    const Vec3* skinned = m.skinnedPositions.data();
+    for (int p = 0; p < positions; ++p) lanes[p] = Vec4{skinned[p].x, skinned[p].y, skinned[p].z, 0.0f};
+    lanes[positions] = Vec4{};
+    constexpr int kPrefetchAhead = 24;  // faces: a few cache lines ahead of the walk
+    for (; f + 4 <= faceCount; f += 4) {
+        if (f + kPrefetchAhead < faceCount) __builtin_prefetch(faces + f + kPrefetchAhead, 1);
+        fourFaceNormals(faces, f, lanes, static_cast<std::uint32_t>(positions), normals);
+    }
+#endif
+    // The last faces (and every face without the vector instructions) one batch at a time.
     forEachFaceNormal(
-        m.faces.data(), faceCount, m.skinnedPositions.data(), positions, [](int) { return true; },
-        [&](Face& face, int f, const Vec3& normal) {
+        faces + f, faceCount - f, m.skinnedPositions.data(), positions, [](int) { return true; },
+        [&](Face& face, int i, const Vec3& normal) {
             face.normal = normal;
-            normals[f] = normal;
+            normals[f + i] = Vec4{normal.x, normal.y, normal.z, 0.0f};
         });
     Vec3* smooth = m.smoothNormals.data();
     const std::int32_t* start = pf.start.data();
     const std::int32_t* faceOf = pf.faceOf.data();
     for (int p = 0; p < positions; ++p) {
-        float x = 0, y = 0, z = 0;
         const std::int32_t first = start[p], last = start[p + 1];
-        for (std::int32_t i = first; i < last; ++i) {
-            const Vec3& n = normals[faceOf[i]];
-            x += n.x, y += n.y, z += n.z;
-        }
         // A sum of two or more faces is divided by its count; one face's normal or none stays as it is.
         const int count = last - first;
         const float d = count >= 2 ? static_cast<float>(count) : 1.0f;
+#if defined(__SSE2__)
+        __m128 sum = _mm_setzero_ps();
+        for (std::int32_t i = first; i < last; ++i) sum = _mm_add_ps(sum, _mm_loadu_ps(&normals[faceOf[i]].x));
+        const __m128 q = _mm_div_ps(sum, _mm_set1_ps(d));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&smooth[p].x), q);
+        _mm_store_ss(&smooth[p].z, _mm_movehl_ps(q, q));
+#else
+        float x = 0, y = 0, z = 0;
+        for (std::int32_t i = first; i < last; ++i) {
+            const Vec4& n = normals[faceOf[i]];
+            x += n.x, y += n.y, z += n.z;
+        }
         smooth[p] = Vec3{x / d, y / d, z / d};
+#endif
     }
 }
 
@@ -243,7 +364,7 @@ void skinPositionsWith(ModelSlot& m, const PoseWorkingSet& pose, const std::uint
         VertexWeight* weights = m.weights.data();
         for (int k = 0; k < positions; ++k) {
             if (mask && !mask[k]) continue;
-            out[k] = skinPointWith<rule>(rest[k], weights[k], bones, pose);
+            skinPointInto<rule>(out[k], rest[k], weights[k], bones, pose);
         }
         return;
     }
@@ -259,10 +380,11 @@ void skinAllPositions(ModelSlot& m, const PoseWorkingSet& pose, SingleBoneRule r
     else skinPositionsWith<SingleBoneRule::PrimaryOnlyAtOne>(m, pose, mask);
 }
 
-void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch& scratch, std::uint32_t& nextStamp) {
+void normalsForTypes01(ModelSlot& m, const PoseWorkingSet& pose, SkinningScratch& kept, NormalScratch& scratch,
+                       std::uint32_t& nextStamp) {
     if (m.deformationEnabled != 1) return;
     if (m.deformationMethod == 0 && m.slotIndex >= 0 && m.slotIndex < kModelSlotCount)
-        faceAverageNormalsByPosition(m, scratch, nextStamp);
+        faceAverageNormalsByPosition(m, kept, scratch, nextStamp);
     else if (m.deformationMethod == 0) faceAverageNormals(m, scratch, nullptr, nullptr);
     else if (m.deformationMethod == 1) rotateNormals(m, pose, nullptr);
 }
@@ -329,14 +451,14 @@ void skinType2(ModelSlot& m, ModelRuntime& rt) {
     Vec3* out = set->skinnedPositions.data();
     int i = 0;
     for (; i < capacity; ++i) {
-        out[i] = skinPointWith<SingleBoneRule::Primary>(rest[i], weights[i], bones, rt.pose);
+        skinPointInto<SingleBoneRule::Primary>(out[i], rest[i], weights[i], bones, rt.pose);
         std::memcpy(bytes + static_cast<std::size_t>(i) * kStrideType12, &out[i], 12);
     }
-    for (; i < n; ++i) out[i] = skinPointWith<SingleBoneRule::Primary>(rest[i], weights[i], bones, rt.pose);
+    for (; i < n; ++i) skinPointInto<SingleBoneRule::Primary>(out[i], rest[i], weights[i], bones, rt.pose);
     if (bytes) vb->Unlock();
 }
 
-void skinType3(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
+void skinType3(ModelSlot& m, ModelRuntime& rt, NormalScratch& scratch) {
     const BonePairSet* set = rt.bonePairSet.get();
     if (!set) return;
     const int positions = positionCountOf(m);
@@ -352,17 +474,17 @@ void skinType3(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch) {
         rotateNormals(m, rt.pose, set->vertexMask.data());
 }
 
-bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch, std::uint32_t& nextStamp) {
+bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& kept, NormalScratch& scratch, std::uint32_t& nextStamp) {
     if (m.animated != 1) return false;
     ensureSkinnedArrays(m, positionCountOf(m));
     switch (m.shadingType) {
         case ShadingType::Expanded:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch, nextStamp);
+            normalsForTypes01(m, rt.pose, kept, scratch, nextStamp);
             return true;
         case ShadingType::GroupBuffers:
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch, nextStamp);
+            normalsForTypes01(m, rt.pose, kept, scratch, nextStamp);
             writeType1Buffers(m, rt);
             return true;
         case ShadingType::Welded: skinType2(m, rt); return true;
@@ -370,7 +492,7 @@ bool skinOne(ModelSlot& m, ModelRuntime& rt, SkinningScratch& scratch, std::uint
         case ShadingType::EffectSkinned:
             if (rt.skinTypeFourOnProcessor != 1) return false;  // skinned by the vertex shader
             skinAllPositions(m, rt.pose, SingleBoneRule::PrimaryOnlyAtOne, nullptr);
-            normalsForTypes01(m, rt.pose, scratch, nextStamp);
+            normalsForTypes01(m, rt.pose, kept, scratch, nextStamp);
             return true;
         case ShadingType::NormalMapTeapot:
         case ShadingType::NormalMapGround:
@@ -386,20 +508,100 @@ Vec3 skinPoint(const Vec3& v, VertexWeight& weight, int boneCount, const PoseWor
                                            : skinPointWith<SingleBoneRule::PrimaryOnlyAtOne>(v, weight, boneLimit(boneCount), pose);
 }
 
+SkinningScratch::SkinningScratch() = default;
+SkinningScratch::~SkinningScratch() = default;
+
+namespace {
+
+SkinningScratch& skinningScratchOf(EngineState& st) {
+    if (!st.skinningScratch) st.skinningScratch = std::make_unique<SkinningScratch>();
+    return static_cast<SkinningScratch&>(*st.skinningScratch);
+}
+
+// A model whose skinning reads and writes nothing but its own records and scratch (no device buffer),
+// so it may be skinned on another thread.
+bool skinnedOnItsOwn(const ModelSlot& m, const ModelRuntime& rt, int slot) {
+    if (m.animated != 1 || m.slotIndex != slot) return false;
+    return m.shadingType == ShadingType::Expanded ||
+           (m.shadingType == ShadingType::EffectSkinned && rt.skinTypeFourOnProcessor == 1);
+}
+
+// Whether skinOne keeps the faces of each position for this model (and so gives it a cache stamp).
+bool keepsPositionFaces(const ModelSlot& m, const ModelRuntime& rt) {
+    if (m.animated != 1 || m.deformationEnabled != 1 || m.deformationMethod != 0) return false;
+    if (m.slotIndex < 0 || m.slotIndex >= kModelSlotCount) return false;
+    return m.shadingType == ShadingType::Expanded || m.shadingType == ShadingType::GroupBuffers ||
+           (m.shadingType == ShadingType::EffectSkinned && rt.skinTypeFourOnProcessor == 1);
+}
+
+// Below this many faces in all, a frame's models are skinned on this thread: waking the others would
+// cost more than it saves.
+constexpr long kFacesWorthSharing = 16384;
+constexpr int kMostHelpers = 3;
+
+// Helper threads for this frame (0: none), made or remade to that number.
+WorkerGroup* workersFor(SkinningScratch& scratch, int models, long faces) {
+    if (models < 2 || faces < kFacesWorthSharing || scratch.threadLimit == 0 || scratch.threadLimit == 1) return nullptr;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    if (hardware <= 1) return nullptr;
+    int helpers = std::min<int>(kMostHelpers, static_cast<int>(hardware) - 1);
+    if (scratch.threadLimit > 1) helpers = scratch.threadLimit - 1;
+    if (!scratch.workers || scratch.workers->requestedHelpers() != helpers) {
+        scratch.workers.reset();
+        scratch.workers = std::make_unique<WorkerGroup>(helpers);
+        scratch.workerNormals.resize(static_cast<std::size_t>(scratch.workers->participants()));
+    }
+    return scratch.workers->participants() > 1 ? scratch.workers.get() : nullptr;
+}
+
+}  // namespace
+
+void setSkinningThreads(EngineContext& engine, int threads) {
+    skinningScratchOf(engine.state()).threadLimit = threads < 0 ? -1 : threads;
+}
+
 bool skinModel(EngineContext& engine, int slot) {
     EngineState& st = engine.state();
     if (slot < 0 || slot >= kModelSlotCount || !st.modelSlots[slot] || !st.modelRuntimes[slot]) return false;
-    if (!st.skinningScratch) st.skinningScratch = std::make_unique<SkinningScratch>();
-    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], static_cast<SkinningScratch&>(*st.skinningScratch),
-                   st.nextCacheStamp);
+    SkinningScratch& scratch = skinningScratchOf(st);
+    return skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], scratch, scratch.normals, st.nextCacheStamp);
 }
 
 void skinModels(EngineContext& engine) {
-    for (int slot = 0; slot < kModelSlotCount; ++slot) skinModel(engine, slot);
-    // The faces of each position kept for a slot whose model has gone are let go.
     EngineState& st = engine.state();
-    if (!st.skinningScratch) return;
-    auto& kept = static_cast<SkinningScratch&>(*st.skinningScratch).positionFaces;
+    SkinningScratch& scratch = skinningScratchOf(st);
+    // The models that may go to other threads, and the stamps every kept model would get in slot order.
+    int shared[kModelSlotCount];
+    int sharedCount = 0;
+    long sharedFaces = 0;
+    for (int slot = 0; slot < kModelSlotCount; ++slot) {
+        ModelSlot* m = st.modelSlots[slot].get();
+        const ModelRuntime* rt = st.modelRuntimes[slot].get();
+        if (!m || !rt) continue;
+        if (keepsPositionFaces(*m, *rt)) cacheStampOf(*m, st.nextCacheStamp);
+        if (skinnedOnItsOwn(*m, *rt, slot)) {
+            shared[sharedCount++] = slot;
+            sharedFaces += faceCountOf(*m);
+        }
+    }
+    WorkerGroup* workers = workersFor(scratch, sharedCount, sharedFaces);
+    if (workers) {
+        // Each participant its own scratch; the stamps are given, so nextCacheStamp is only read.
+        workers->run(sharedCount, [&](int item, int participant) {
+            const int slot = shared[item];
+            NormalScratch& normals = participant == 0 ? scratch.normals : scratch.workerNormals[participant];
+            skinOne(*st.modelSlots[slot], *st.modelRuntimes[slot], scratch, normals, st.nextCacheStamp);
+        });
+    }
+    for (int slot = 0, next = 0; slot < kModelSlotCount; ++slot) {
+        if (workers && next < sharedCount && shared[next] == slot) {
+            ++next;
+            continue;
+        }
+        skinModel(engine, slot);
+    }
+    // The faces of each position kept for a slot whose model has gone are let go.
+    auto& kept = scratch.positionFaces;
     for (int slot = 0; slot < kModelSlotCount; ++slot)
         if (kept[slot] && kept[slot]->model != st.modelSlots[slot].get()) kept[slot].reset();
 }

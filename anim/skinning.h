@@ -36,21 +36,41 @@ struct PositionFaces {
     std::vector<std::int32_t> faceOf;
 };
 
-// Scratch of the face-average normals (per-position sums and per-face normals), owned by the engine,
-// shared by every model and valid during one model's normal computation only; and the faces of each
-// position of every model slot, kept while the model's faces stay as they were.
-struct SkinningScratch : SubsystemRecord {
+// Scratch of one model's face-average normals (per-position sums and per-face normals), valid during
+// that model's normal computation only.
+struct NormalScratch {
     std::vector<NormalSum> sums;
-    std::vector<Vec3> faceNormals;
+    std::vector<Vec4> faceNormals;    // padded to four floats (one vector load a normal)
+    std::vector<Vec4> positionLanes;  // the skinned positions padded, and the origin after them
+};
+
+class WorkerGroup;
+
+// The skinning's record, owned by the engine: the normal scratch of this thread; the faces of each
+// position of every model slot, kept while the model's faces stay as they were; and the few threads
+// that share out the models of a frame that has many to skin, with a scratch for each.
+struct SkinningScratch : SubsystemRecord {
+    NormalScratch normals;
     std::array<std::unique_ptr<PositionFaces>, kModelSlotCount> positionFaces;
+    // Threads that may share a frame's models: -1 as the processor allows, 0 this thread only.
+    int threadLimit = -1;
+    std::unique_ptr<WorkerGroup> workers;
+    std::vector<NormalScratch> workerNormals;  // by participant, 0 unused (this thread's is `normals`)
+    SkinningScratch();
+    ~SkinningScratch() override;
 };
 
 // One skinned point. Out-of-range bone indices of the record are replaced by 0 (the root) for good.
 Vec3 skinPoint(const Vec3& rest, VertexWeight& weight, int boneCount, const PoseWorkingSet& pose,
                SingleBoneRule rule);
 
-// Skins every model slot that holds an animated model with a runtime record.
+// Skins every model slot that holds an animated model with a runtime record. Models whose skinning
+// touches only their own records (shading type 0, and type 4 skinned here) are shared among a few
+// threads when there are enough of them; everything else, and every device call, stays on this thread
+// in slot order, so what is made is the same either way.
 void skinModels(EngineContext& engine);
+// How many threads skinModels may use (0 or 1: this thread only; -1: as many as it chooses).
+void setSkinningThreads(EngineContext& engine, int threads);
 // One slot (for tests and tools); false when the slot holds nothing to skin.
 bool skinModel(EngineContext& engine, int slot);
 

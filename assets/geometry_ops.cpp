@@ -1,11 +1,15 @@
 #include "assets/geometry_ops.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <immintrin.h>
 
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
@@ -92,64 +96,120 @@ __attribute__((always_inline)) inline F distancesTo(F px, F py, F pz, F cx, F cy
     return absoluteOf<F, I>(px - cx) + absoluteOf<F, I>(py - cy) + absoluteOf<F, I>(pz - cz);
 }
 
+// The larger of a and b lane by lane (a NaN in either gives b).
 template <typename F, typename I>
-__attribute__((always_inline)) inline F positivePart(F v) {
-    return pick<F, I>(v > F{}, v, F{});
+__attribute__((always_inline)) inline F maxOf(F a, F b) {
+    return a > b ? a : b;
+}
+
+// The L1 distance of two points is the largest of |u_j(a) - u_j(b)| over the four sums
+// u = (x + y + z, x + y - z, x - y + z, x - y - z): the L1 ball is an octahedron, and boxes in these
+// four coordinates bound it tightly from every direction, which boxes in x, y, z do not (a position far
+// off along a diagonal is nearly as close to the corner of every box as to its nearest bone).
+struct Diagonals {
+    float u[4];
+};
+Diagonals diagonalsOf(const Vec3& p) {
+    return {{(p.x + p.y) + p.z, (p.x + p.y) - p.z, (p.x - p.y) + p.z, (p.x - p.y) - p.z}};
+}
+
+// One bit per lane of a mask (lane j's bit is 1 << j); the smallest of lanes none of which is NaN; the
+// lowest of integer lanes. The wide forms are inlined where the caller is built for the wide registers.
+__attribute__((target("avx2"))) inline unsigned laneBits(I8 mask) {
+    return static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
+}
+__attribute__((always_inline)) inline unsigned laneBits(I4 mask) {
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+}
+__attribute__((target("avx2"))) inline float smallestLane(F8 v) {
+    __m256 m = reinterpret_cast<__m256>(v);
+    m = _mm256_min_ps(m, _mm256_permute2f128_ps(m, m, 1));
+    m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0x4E));
+    m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0xB1));
+    return _mm256_cvtss_f32(m);
+}
+__attribute__((always_inline)) inline float smallestLane(F4 v) {
+    __m128 m = reinterpret_cast<__m128>(v);
+    m = _mm_min_ps(m, _mm_shuffle_ps(m, m, 0x4E));
+    m = _mm_min_ps(m, _mm_shuffle_ps(m, m, 0xB1));
+    return _mm_cvtss_f32(m);
+}
+__attribute__((target("avx2"))) inline int lowestLane(I8 v) {
+    __m256i m = reinterpret_cast<__m256i>(v);
+    m = _mm256_min_epi32(m, _mm256_permute2x128_si256(m, m, 1));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, 0x4E));
+    m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, 0xB1));
+    return _mm256_cvtsi256_si32(m);
+}
+__attribute__((always_inline)) inline int lowestLane(I4 v) {
+    return std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
 }
 
 // Puts the bones of ids[0..n) in an order where every run of W lies close together: the set is split
-// at a multiple of W along its widest axis, again and again (equal coordinates in bone order).
-void orderSpatially(int* ids, int n, const Vec3* centres, int W) {
+// at a multiple of W along its widest diagonal coordinate, again and again (equal values in bone order).
+void orderSpatially(int* ids, int n, const Diagonals* at, int W) {
     if (n <= W) return;
-    Vec3 lo = centres[ids[0]], hi = lo;
-    for (int i = 1; i < n; ++i) {
-        const Vec3& c = centres[ids[i]];
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
-    }
-    const float ex = hi.x - lo.x, ey = hi.y - lo.y, ez = hi.z - lo.z;
-    const int axis = ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
-    auto along = [&](int id) { return axis == 0 ? centres[id].x : axis == 1 ? centres[id].y : centres[id].z; };
+    float lo[4], hi[4];
+    for (int j = 0; j < 4; ++j) lo[j] = hi[j] = at[ids[0]].u[j];
+    for (int i = 1; i < n; ++i)
+        for (int j = 0; j < 4; ++j) {
+            lo[j] = std::min(lo[j], at[ids[i]].u[j]);
+            hi[j] = std::max(hi[j], at[ids[i]].u[j]);
+        }
+    int axis = 0;
+    for (int j = 1; j < 4; ++j)
+        if (hi[j] - lo[j] > hi[axis] - lo[axis]) axis = j;
     const int half = (n / 2 + W - 1) / W * W;
     std::nth_element(ids, ids + half, ids + n, [&](int a, int b) {
-        return along(a) < along(b) || (along(a) == along(b) && a < b);
+        return at[a].u[axis] < at[b].u[axis] || (at[a].u[axis] == at[b].u[axis] && a < b);
     });
-    orderSpatially(ids, half, centres, W);
-    orderSpatially(ids + half, n - half, centres, W);
+    orderSpatially(ids, half, at, W);
+    orderSpatially(ids + half, n - half, at, W);
 }
 
 // Binds every position marked for automatic binding to the nearest of the bone centres (bone 0 is
 // never chosen; among equal distances the lower bone; nothing nearer than 99999.9 keeps bone 1), W
 // bones at a time (F holds W floats, I W integers).
 //
-// The bones are gathered in groups of W that lie close together, each with its bounding box. The
-// distance to a box is never more than the distance to any bone in it (the same rounded operations on
-// smaller or equal operands), so a group whose box is farther than a bone already known (the previous
-// position's bone) or than 99999.9 holds no bone that could be chosen and is not searched.
+// The bones are gathered in groups of W that lie close together, each with its box in the diagonal
+// coordinates. The distance from a position to a box there is no more than its distance to any bone in
+// the box, up to the rounding of the sums, which a margin of many times that rounding covers. A group
+// whose box lies farther, margin included, than a bone already known (the previous position's bone)
+// or than 99999.9 holds no bone that could be chosen, nor tie with one, and is not searched; every
+// group that is searched compares the same distances in the same arithmetic as a search of all bones.
 template <typename F, typename I>
 __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, VertexWeight* weights, std::int32_t np,
                                                         const Vec3* centres, int bones) {
     constexpr int W = sizeof(F) / sizeof(float);
     constexpr int kMaxGroups = kMaxBones / W;
+    constexpr int kBoxBlocks = kMaxGroups / W + 1;
     static_assert(kMaxBones % (W * W) == 0, "whole blocks of boxes");
     constexpr int kNone = 0x7FFFFFFF;
     constexpr float kNothingNearer = 99999.9f;
+    // Far more than the few roundings of the diagonal sums, of the box distance and of the L1 distance.
+    constexpr float kMargin = 1.0f / (1 << 20), kRelative = 1.0f + 1.0f / (1 << 17);
     const float far = std::numeric_limits<float>::infinity();
     // A bone with a centre that is not finite is at an infinite or NaN distance from everything.
     int ids[kMaxBones];
+    Diagonals at[kMaxBones];
     int n = 0;
-    for (int b = 1; b < bones; ++b)
-        if (std::isfinite(centres[b].x) && std::isfinite(centres[b].y) && std::isfinite(centres[b].z)) ids[n++] = b;
-    orderSpatially(ids, n, centres, W);
+    float largest = 0;  // the largest |x| + |y| + |z| of a bone searched
+    for (int b = 1; b < bones; ++b) {
+        const Vec3& c = centres[b];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) continue;
+        at[b] = diagonalsOf(c);
+        largest = std::max(largest, std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+        ids[n++] = b;
+    }
+    orderSpatially(ids, n, at, W);
     const int groups = (n + W - 1) / W;
     const int boxBlocks = (groups + W - 1) / W;
     F cx[kMaxGroups], cy[kMaxGroups], cz[kMaxGroups];
     I id[kMaxGroups];
     // Boxes side by side, W groups at a time; the padding boxes are empty (infinitely far).
-    F lox[kMaxGroups / W + 1], loy[kMaxGroups / W + 1], loz[kMaxGroups / W + 1];
-    F hix[kMaxGroups / W + 1], hiy[kMaxGroups / W + 1], hiz[kMaxGroups / W + 1];
+    F lo[4][kBoxBlocks], hi[4][kBoxBlocks];
     for (int g = 0; g < boxBlocks * W; ++g) {
-        float lo[3] = {far, far, far}, hi[3] = {-far, -far, -far};
+        float boxLo[4] = {far, far, far, far}, boxHi[4] = {-far, -far, -far, -far};
         for (int j = 0; j < W; ++j) {
             const int k = g * W + j;
             const bool real = k < n;
@@ -159,35 +219,47 @@ __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, V
             cz[g][j] = c.z;
             id[g][j] = real ? ids[k] : kNone;
             if (!real) continue;  // the padding lies infinitely far away
-            lo[0] = std::min(lo[0], c.x), lo[1] = std::min(lo[1], c.y), lo[2] = std::min(lo[2], c.z);
-            hi[0] = std::max(hi[0], c.x), hi[1] = std::max(hi[1], c.y), hi[2] = std::max(hi[2], c.z);
+            for (int a = 0; a < 4; ++a) {
+                boxLo[a] = std::min(boxLo[a], at[ids[k]].u[a]);
+                boxHi[a] = std::max(boxHi[a], at[ids[k]].u[a]);
+            }
         }
-        lox[g / W][g % W] = lo[0], loy[g / W][g % W] = lo[1], loz[g / W][g % W] = lo[2];
-        hix[g / W][g % W] = hi[0], hiy[g / W][g % W] = hi[1], hiz[g / W][g % W] = hi[2];
+        for (int a = 0; a < 4; ++a) {
+            lo[a][g / W][g % W] = boxLo[a];
+            hi[a][g / W][g % W] = boxHi[a];
+        }
     }
     int previous = 0;  // the bone of the last position bound, 0 for none
     for (std::int32_t k = 0; k < np; ++k) {
         VertexWeight& w = weights[k];
         if (w.autoBind != 1) continue;
         const Vec3 p = positions[k];
+        const Diagonals u = diagonalsOf(p);
+        const F px = p.x - F{}, py = p.y - F{}, pz = p.z - F{};
+        const F u0 = u.u[0] - F{}, u1 = u.u[1] - F{}, u2 = u.u[2] - F{}, u3 = u.u[3] - F{};
+        // The previous position's bone bounds the search.
         float bound = kNothingNearer;
         if (previous > 0) {
             const Vec3& c = centres[previous];
             const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
             if (d < bound) bound = d;
         }
-        const F px = p.x - F{}, py = p.y - F{}, pz = p.z - F{}, limit = bound - F{};
+        // A box farther than this holds nothing at `bound` or nearer (NaN and infinities prune nothing).
+        const float margin = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + largest) * kMargin;
+        const F limit = ((bound + margin) * kRelative) - F{};
         // Each lane keeps the smallest distance it has seen (a NaN distance is never smaller) and the
         // lowest bone at it.
         F lanes = kNothingNearer - F{};
         I laneIds = I{} + kNone;
         for (int b = 0; b < boxBlocks; ++b) {
-            const F gap = positivePart<F, I>(lox[b] - px) + positivePart<F, I>(px - hix[b]) +
-                          (positivePart<F, I>(loy[b] - py) + positivePart<F, I>(py - hiy[b])) +
-                          (positivePart<F, I>(loz[b] - pz) + positivePart<F, I>(pz - hiz[b]));
-            const I searched = gap <= limit;
+            const F gap = maxOf<F, I>(maxOf<F, I>(maxOf<F, I>(lo[0][b] - u0, u0 - hi[0][b]),
+                                                  maxOf<F, I>(lo[1][b] - u1, u1 - hi[1][b])),
+                                      maxOf<F, I>(maxOf<F, I>(lo[2][b] - u2, u2 - hi[2][b]),
+                                                  maxOf<F, I>(lo[3][b] - u3, u3 - hi[3][b])));
+            const unsigned pruned = laneBits(gap > limit);
+            if (pruned == (1u << W) - 1) continue;
             for (int j = 0; j < W; ++j) {
-                if (!searched[j]) continue;
+                if (pruned & (1u << j)) continue;
                 const int g = b * W + j;
                 const F d = distancesTo<F, I>(px, py, pz, cx[g], cy[g], cz[g]);
                 const I take = (d < lanes) | ((d == lanes) & (id[g] < laneIds));
@@ -195,13 +267,10 @@ __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, V
                 laneIds = (id[g] & take) | (laneIds & ~take);
             }
         }
-        float nearest = kNothingNearer;
-        for (int j = 0; j < W; ++j) nearest = lanes[j] < nearest ? lanes[j] : nearest;
         int best = 1;
+        const float nearest = smallestLane(lanes);
         if (nearest < kNothingNearer) {
-            best = kNone;
-            for (int j = 0; j < W; ++j)
-                if (lanes[j] == nearest) best = std::min(best, laneIds[j]);
+            best = lowestLane(pick<I, I>(lanes == nearest, laneIds, I{} + kNone));
             previous = best;
         }
         w.primaryBone = static_cast<std::uint16_t>(best);
@@ -213,6 +282,39 @@ __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, V
 __attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, VertexWeight* weights, std::int32_t np,
                                                       const Vec3* centres, int bones) {
     nearestBones<F8, I8>(positions, weights, np, centres, bones);
+}
+
+void nearestBonesOfRange(const Vec3* positions, VertexWeight* weights, std::int32_t np, const Vec3* centres,
+                         int bones) {
+    // The centres side by side, eight bones at a time where the processor has the wide registers.
+    if (cpuHasAvx2()) nearestBonesWide(positions, weights, np, centres, bones);
+    else nearestBones<F4, I4>(positions, weights, np, centres, bones);
+}
+
+// The positions in `threads` consecutive runs, all but the first on threads of this call. A position's
+// bone depends on nothing but the position (the previous one only narrows the search), so any split
+// gives the same bones.
+void nearestBonesOf(const Vec3* positions, VertexWeight* weights, std::int32_t np, const Vec3* centres, int bones,
+                    int threads) {
+    threads = std::clamp(threads, 1, std::max(1, np));
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    const std::int32_t run = np / threads;
+    for (int t = 1; t < threads; ++t) {
+        const std::int32_t begin = run * t, end = t + 1 == threads ? np : run * (t + 1);
+        helpers.emplace_back(nearestBonesOfRange, positions + begin, weights + begin, end - begin, centres, bones);
+    }
+    nearestBonesOfRange(positions, weights, run, centres, bones);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Threads for binding `np` positions: one below the size where starting threads costs more than it saves.
+int bindingThreads(std::int32_t np, int bones) {
+    constexpr std::int32_t kPositionsPerThread = 8192;
+    constexpr int kMostThreads = 3;
+    if (bones < 3 || np < 2 * kPositionsPerThread) return 1;
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min<int>(kMostThreads, np / kPositionsPerThread), 1, std::max(1, hardware));
 }
 }  // namespace
 
@@ -279,7 +381,7 @@ bool computeNormals(ModelSlot* model) {
     return true;
 }
 
-bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
+bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime, int threads) {
     if (!model) return false;
     ModelSlot& m = *model;
     const int bones = std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones);
@@ -304,11 +406,8 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime) {
 
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                          std::min(m.positions.size(), m.weights.size())));
-    // The centres side by side, eight bones at a time where the processor has the wide registers.
-    if (cpuHasAvx2())
-        nearestBonesWide(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);
-    else
-        nearestBones<F4, I4>(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones);
+    nearestBonesOf(m.positions.data(), m.weights.data(), np, m.boneCentres.data(), bones,
+                   threads > 0 ? threads : bindingThreads(np, bones));
     return true;
 }
 
@@ -326,7 +425,7 @@ bool subdivideQuads(ModelSlot* model) {
     const std::int32_t nf = std::min<std::int32_t>(m.faceCount, static_cast<std::int32_t>(m.faces.size()));
     // Visiting each face once, appending its four quads and deleting it leaves the faces that stay
     // in their order, followed by the new quads in the order they were made.
-    std::vector<Face> kept, added;
+    FaceArray kept, added;
     kept.reserve(static_cast<std::size_t>(nf));
     auto growTo = [](auto& pool, std::int32_t& count, std::int32_t needed) {
         if (pool.size() < static_cast<std::size_t>(needed)) pool.resize(static_cast<std::size_t>(needed));

@@ -10,8 +10,9 @@ struct ModelRuntime;
 bool computeNormals(ModelSlot* model);
 
 // Binds every position marked for automatic binding to the nearest bone centre (bone 0 is never
-// chosen; ties keep the lower bone). Reads the rest-pose bone matrices of `runtime`.
-bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime);
+// chosen; ties keep the lower bone). Reads the rest-pose bone matrices of `runtime`. A large model is
+// bound on a few threads of the call (`threads` 0) or on exactly `threads`; the bones are the same.
+bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime, int threads = 0);
 
 // Removes face `index`, moving later faces down; false when the index is not below the face count.
 bool deleteFace(ModelSlot* model, int index);

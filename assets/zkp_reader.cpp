@@ -5,6 +5,7 @@
 #include <cmath>
 #include <compare>
 #include <iterator>
+#include <new>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -163,41 +164,28 @@ private:
     }
 
     // Records stored in the file exactly as they lie in memory (little-endian), copied into an array
-    // sized once without zeros written first; the caller has checked that the file holds them.
-    template <typename T>
-    struct StoredRecords {
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = T;
-        const std::uint8_t* p;
-        T operator*() const {
-            T value;
-            std::memcpy(&value, p, sizeof(T));
-            return value;
-        }
-        T operator[](difference_type i) const { return *(*this + i); }
-        StoredRecords& operator++() { return p += sizeof(T), *this; }
-        StoredRecords operator++(int) { StoredRecords old = *this; p += sizeof(T); return old; }
-        StoredRecords& operator--() { return p -= sizeof(T), *this; }
-        StoredRecords operator--(int) { StoredRecords old = *this; p -= sizeof(T); return old; }
-        StoredRecords& operator+=(difference_type n) { return p += n * static_cast<difference_type>(sizeof(T)), *this; }
-        StoredRecords& operator-=(difference_type n) { return p -= n * static_cast<difference_type>(sizeof(T)), *this; }
-        friend StoredRecords operator+(StoredRecords a, difference_type n) { return a += n; }
-        friend StoredRecords operator+(difference_type n, StoredRecords a) { return a += n; }
-        friend StoredRecords operator-(StoredRecords a, difference_type n) { return a -= n; }
-        friend difference_type operator-(StoredRecords a, StoredRecords b) {
-            return (a.p - b.p) / static_cast<difference_type>(sizeof(T));
-        }
-        auto operator<=>(const StoredRecords&) const = default;
-    };
+    // sized once without zeros written first; the caller has checked that the file holds them. The
+    // file's bytes need not be aligned for T, so they pass through an aligned buffer that stays in the
+    // cache, from which whole runs of records are appended (a record read into a local first would be
+    // read back with wider loads than its stores, which the processor cannot hand on).
     template <typename T>
     void copyStored(std::vector<T>& records, std::int64_t count) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const StoredRecords<T> first{in_.pointer()};
-        records.assign(first, first + static_cast<std::ptrdiff_t>(count));
-        in_.skip(static_cast<std::size_t>(count) * sizeof(T));
+        constexpr std::size_t kRun = 4096 / sizeof(T);
+        const std::size_t total = static_cast<std::size_t>(count);
+        records.clear();
+        records.reserve(total);
+        alignas(T) unsigned char bytes[kRun * sizeof(T)];  // the copy makes the records in it
+        const std::uint8_t* from = in_.pointer();
+        for (std::size_t done = 0; done < total;) {
+            const std::size_t n = std::min(kRun, total - done);
+            std::memcpy(bytes, from, n * sizeof(T));
+            const T* run = std::launder(reinterpret_cast<const T*>(bytes));
+            records.insert(records.end(), run, run + n);
+            from += n * sizeof(T);
+            done += n;
+        }
+        in_.skip(total * sizeof(T));
     }
 
     // A pool of float tuples, already known to be in the file.
@@ -229,6 +217,29 @@ private:
         }
     }
 
+    // A run of records to be made from UnwrittenRecord.
+    struct Unwritten {
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = UnwrittenRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const UnwrittenRecord*;
+        using reference = UnwrittenRecord;
+        difference_type at;
+        UnwrittenRecord operator*() const { return {}; }
+        UnwrittenRecord operator[](difference_type) const { return {}; }
+        Unwritten& operator++() { return ++at, *this; }
+        Unwritten operator++(int) { return Unwritten{at++}; }
+        Unwritten& operator--() { return --at, *this; }
+        Unwritten operator--(int) { return Unwritten{at--}; }
+        Unwritten& operator+=(difference_type n) { return at += n, *this; }
+        Unwritten& operator-=(difference_type n) { return at -= n, *this; }
+        friend Unwritten operator+(Unwritten a, difference_type n) { return a += n; }
+        friend Unwritten operator+(difference_type n, Unwritten a) { return a += n; }
+        friend Unwritten operator-(Unwritten a, difference_type n) { return a -= n; }
+        friend difference_type operator-(Unwritten a, Unwritten b) { return a.at - b.at; }
+        auto operator<=>(const Unwritten&) const = default;
+    };
+
     // The face the decoding stopped at: the message the checks of one field at a time give for it.
     bool faceFailure(std::int64_t f) {
         const bool wide = version_ == kZkp2006;
@@ -253,11 +264,11 @@ private:
         return failf("face %lld names group %lld, past the table of 128", f, group);
     }
 
-    // Decodes the faces one after another straight into the array, reserved once from the count. The
-    // records are made a block at a time, so the zeros they start with and the values written over them
-    // meet in the cache, and each record is written in place (a record put together elsewhere and then
-    // copied reads back stores the processor cannot hand on whole). Every check of a face is folded into
-    // one test; the first face that fails stops the decoding (its message is worked out by faceFailure).
+    // Decodes the faces one after another straight into the array, made once at the count's size
+    // without zeros (the decoding writes every byte of each record), a block at a time, each record in
+    // place (a record put together elsewhere and then copied reads back stores the processor cannot hand
+    // on whole). Every check of a face is folded into one test; the first face that fails stops the
+    // decoding (its message is worked out by faceFailure).
     struct FaceInput {
         const std::uint8_t* p;
         const std::uint8_t* end;
@@ -281,7 +292,11 @@ private:
             const std::size_t bytes = head + std::min(k, 4u) * cornerBytes + 4;
             if (k > 4 || bytes > static_cast<std::size_t>(end - p)) break;
             const std::uint8_t* c = p + head;
+            // Every byte of the record is written here (the array holds whatever was there before): the
+            // corner count with the padding after it as one zero-extended word, the corners the file
+            // gives and zeros for the rest, the group and a zero normal.
             Face& face = out[f];
+            std::uint8_t* const record = reinterpret_cast<std::uint8_t*>(&face);
             U4 outside{};
             for (unsigned j = 0; j < k; ++j, c += cornerBytes) {
                 U4 v;
@@ -291,14 +306,23 @@ private:
                     for (int i = 0; i < 4; ++i) v[i] = wide ? ByteReader::u32at(c + 4 * i) : ByteReader::u16at(c + 2 * i);
                 }
                 outside |= v >= limits;
-                face.corners[j] = Corner{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
-                                         static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
+                std::memcpy(record + offsetof(Face, corners) + j * sizeof(Corner), &v, sizeof(Corner));
             }
+            for (unsigned j = k; j < 4; ++j)
+                std::memset(record + offsetof(Face, corners) + j * sizeof(Corner), 0, sizeof(Corner));
             const std::int32_t group = ByteReader::le32(c);
-            outside[0] |= static_cast<std::uint32_t>(group) >= static_cast<std::uint32_t>(kMaxGroups);
+            // All ones, as the lane tests give, so that the byte mask below sees it.
+            outside[0] |= static_cast<std::uint32_t>(group) >= static_cast<std::uint32_t>(kMaxGroups) ? ~0u : 0u;
+            // The count in the word's first byte, on either byte order.
+            const std::uint32_t countWord = std::endian::native == std::endian::little ? k : k << 24;
+            std::memcpy(record, &countWord, 4);
+            std::memcpy(record + offsetof(Face, group), &group, 4);
+            std::memset(record + offsetof(Face, normal), 0, sizeof(Vec3));
+#if defined(__SSE2__)
+            if (_mm_movemask_epi8(reinterpret_cast<__m128i>(outside)) != 0) break;
+#else
             if (((outside[0] | outside[1]) | (outside[2] | outside[3])) != 0) break;
-            face.cornerCount = static_cast<std::uint8_t>(k);
-            face.group = group;
+#endif
             p += bytes;
         }
         in.p = p;
@@ -366,13 +390,12 @@ private:
         }
         constexpr std::size_t kBlock = 256;  // 21 KB of records
         const std::size_t total = static_cast<std::size_t>(nf);
-        m_.faces.clear();
-        m_.faces.reserve(total);
+        // Made by the range constructor, which only makes records (no path that assigns to one).
+        m_.faces = FaceArray(Unwritten{0}, Unwritten{static_cast<std::ptrdiff_t>(total)});
         const std::uint8_t* const start = input.p;
         std::size_t done = 0;
         while (done < total) {
             const std::size_t n = std::min(kBlock, total - done);
-            m_.faces.resize(done + n);
             const std::size_t got = decodeBlock<wide>(input, m_.faces.data() + done, n);
             done += got;
             if (got < n) {
@@ -660,3 +683,7 @@ static_assert(sizeof(qv::VertexWeight) == 12 && offsetof(qv::VertexWeight, prima
               offsetof(qv::VertexWeight, autoBind) == 8);
 static_assert(sizeof(qv::BoneKey) == 44 && offsetof(qv::BoneKey, position) == 4 && offsetof(qv::BoneKey, rotation) == 16 &&
               offsetof(qv::BoneKey, scale) == 32);
+// A face decoded without zeros first has each of its bytes written: the count's word, four corners,
+// the group and the normal, with no padding between them.
+static_assert(sizeof(qv::Face) == 84 && offsetof(qv::Face, corners) == 4 && sizeof(qv::Corner) == 16 &&
+              offsetof(qv::Face, group) == 68 && offsetof(qv::Face, normal) == 72);

@@ -13,6 +13,7 @@
 #include "bench/support/bent_sheet.h"
 #include "bench/support/recording_engine.h"
 #include "anim/device_buffers.h"
+#include "anim/skinning.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "platform/clock/clock.h"
@@ -72,6 +73,20 @@ void BM_Frame(benchmark::State& state) {
     state.counters["x_memory_baseline"] = ms / frames / baseline;
     state.counters["skinned_vertices_per_s"] =
         benchmark::Counter(frames * static_cast<double>(scene.skinnedVerticesPerFrame()), benchmark::Counter::kIsRate);
+}
+
+// The animated type-0 frame with every model skinned on the calling thread (skinModels shares a frame's
+// models among a few threads when it has many).
+void BM_FrameOneThread(benchmark::State& state) {
+    const double baseline = memoryBaselineMs();
+    Scene scene(ShadingType::Expanded, true);
+    setSkinningThreads(*scene.engine, 0);
+    scene.frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) scene.frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["frame_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    state.counters["x_memory_baseline"] = ms / static_cast<double>(state.iterations()) / baseline;
 }
 
 // The least memory traffic of a type-0 frame: every face read once and every expanded vertex written once,
@@ -139,3 +154,4 @@ BENCHMARK(BM_Frame)
     ->Args({2, 0})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOneThread)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "bench/support/big_model.h"
+#include "assets/geometry_ops.h"
 #include "assets/model_loader.h"
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
@@ -108,6 +109,19 @@ void LoadModel(benchmark::State& state) {
     state.counters["faces"] = engine.state().modelSlots[0]->faceCount;
 }
 
+// The automatic binding of the loaded model's 30,276 positions to its 127 bone centres, alone.
+void BindBones(benchmark::State& state) {
+    qv::gfx::RecordingDevice device(1, 1);
+    device.setRecording(false);
+    qv::FixedClock clock(16);
+    qv::RecordingMessageSink messages;
+    qv::Engine engine(qv::Platform{&device, nullptr, &clock, &messages, nullptr});
+    if (!qv::loadModelByExtension(engine, 0, benchFile())) state.SkipWithError("the model did not load");
+    qv::ModelSlot* model = engine.state().modelSlots[0].get();
+    const qv::ModelRuntime* runtime = engine.state().modelRuntimes[0].get();
+    againstPlainRead(state, [&] { qv::bindVerticesToBones(model, runtime); });
+}
+
 // The ZKP loader alone: read, parse, normals, flags (no bind matrices or automatic binding).
 void LoadZkp(benchmark::State& state) {
     const std::string& path = benchFile();
@@ -166,6 +180,7 @@ BENCHMARK(WriteZkp)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadZkp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BindBones)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

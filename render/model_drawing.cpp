@@ -1,6 +1,7 @@
 #include "render/model_drawing.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "anim/device_buffers.h"
 #include "anim/model_pools.h"
@@ -376,6 +377,43 @@ std::size_t poseGroup(ModelVertex* out, const ExpandedGroup& kept, const CornerS
     return kept.poseVertices.size();
 }
 
+// The pose table of a skinned model: each position of the pool the corners read, with its smooth normal,
+// and a zero record after them. Returns the number of positions (0 when the model has no smooth normals).
+std::uint32_t makePoseCorners(std::vector<PoseCorner>& table, const ModelSlot& m) {
+    const CornerSource src(m, m.groups[0], true);
+    if (!src.smooth.data) return 0;
+    const std::uint32_t n = std::min(src.positions.size, src.smooth.size);
+    if (table.size() < n + 1) table.resize(n + 1);
+    PoseCorner* out = table.data();
+    const Vec3* p = src.positions.data;
+    const Vec3* normal = src.smooth.data;
+    for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = PoseCorner{p[i].x, p[i].y, p[i].z, normal[i].x, normal[i].y, normal[i].z, 0.0f, 0.0f};
+    out[n] = PoseCorner{};
+    return n;
+}
+
+// A FrontSmooth group whose vertices take their normals at their own positions, from the pose table:
+// makeFront's copies in three stores a vertex (the same bytes).
+void poseFrontsAtPositions(ModelVertex* out, const ExpandedGroup& kept, const PoseCorner* table, std::uint32_t tableSize,
+                           const CornerSource& src) {
+    static constexpr Vec2 kNoUv{};
+    const PoseVertex* pv = kept.poseVertices.data();
+    const std::size_t n = kept.poseVertices.size();
+    const std::uint32_t specular = kept.specular;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t q = static_cast<std::uint32_t>(pv[i].position);
+        const PoseCorner& c = table[q < tableSize ? q : tableSize];
+        const Vec2& uv = pv[i].uv >= 0 ? src.uvs.data[pv[i].uv] : kNoUv;
+        auto* v = reinterpret_cast<unsigned char*>(out + i);
+        std::memcpy(v, &c.x, 16);  // x, y, z, nx
+        std::memcpy(v + 16, &c.ny, 8);
+        std::memcpy(v + 24, &pv[i].diffuse, 4);
+        std::memcpy(v + 28, &specular, 4);
+        std::memcpy(v + 32, &uv, 8);
+    }
+}
+
 // Whether every vertex of a kept group is a front vertex taking its normal the same way.
 KeptGroupKind uniformFrontsOf(const VertexRecipe* recipes, std::size_t n) {
     if (n == 0) return KeptGroupKind::Mixed;
@@ -449,6 +487,9 @@ ModelExpansion* keptExpansion(EngineContext& engine, int o, ModelSlot& m, bool s
             continue;
         }
         kept.uniformFronts = uniformFrontsOf(recipes.data(), static_cast<std::size_t>(n));
+        kept.normalAtPosition = kept.uniformFronts == KeptGroupKind::FrontSmooth &&
+                                std::all_of(recipes.begin(), recipes.begin() + n,
+                                            [](const VertexRecipe& r) { return r.source == r.position; });
         kept.specular = n > 0 ? made[0].specular : 0;
         kept.poseVertices.resize(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -466,7 +507,7 @@ ModelExpansion* keptExpansion(EngineContext& engine, int o, ModelSlot& m, bool s
 // A kept group's vertices to draw: as kept, or, for a skinned model, made for the current pose into the
 // scratch array. Returns the vertex count.
 int keptGroupVertices(EngineContext& engine, const ModelExpansion& kept, const ModelSlot& m, int g, int o,
-                      const ModelVertex*& vertices) {
+                      const ModelVertex*& vertices, std::uint32_t poseCorners) {
     const ExpandedGroup& group = kept.groups[g];
     if (!kept.key.skinned) {
         vertices = group.vertices.data();
@@ -475,8 +516,14 @@ int keptGroupVertices(EngineContext& engine, const ModelExpansion& kept, const M
     RendererState& rs = rendererState(engine);
     if (rs.vertexScratch.size() < group.poseVertices.size()) rs.vertexScratch.resize(group.poseVertices.size());
     const CornerSource src(m, m.groups[g], true);
-    const std::size_t n = o == kLiftedObject ? poseGroup<true>(rs.vertexScratch.data(), group, src, m.faces.data())
-                                             : poseGroup<false>(rs.vertexScratch.data(), group, src, m.faces.data());
+    std::size_t n;
+    if (group.normalAtPosition && o != kLiftedObject && poseCorners > 0) {
+        poseFrontsAtPositions(rs.vertexScratch.data(), group, rs.poseCorners.data(), poseCorners, src);
+        n = group.poseVertices.size();
+    } else {
+        n = o == kLiftedObject ? poseGroup<true>(rs.vertexScratch.data(), group, src, m.faces.data())
+                               : poseGroup<false>(rs.vertexScratch.data(), group, src, m.faces.data());
+    }
     vertices = rs.vertexScratch.data();
     return static_cast<int>(n);
 }
@@ -561,6 +608,11 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
                                  : nullptr;
     const bool toon = toonAvailable(engine);
     ModelExpansion* kept = source == TriangleSource::KeptExpansion ? keptExpansion(engine, o, m, skinned) : nullptr;
+    // A skinned model's pose table, made once for all its groups that read it.
+    std::uint32_t poseCorners = 0;
+    if (kept && kept->key.skinned && o != kLiftedObject &&
+        std::any_of(kept->groups.begin(), kept->groups.end(), [](const ExpandedGroup& k) { return k.normalAtPosition; }))
+        poseCorners = makePoseCorners(rendererState(engine).poseCorners, m);
     for (int g = 0; g < groupCountOf(m); ++g) {
         const Group& group = m.groups[g];
         if (group.displayMode == DisplayMode::Hidden) continue;
@@ -580,7 +632,7 @@ void drawGroups(EngineContext& engine, gfx::Device& device, int o, ModelSlot& m,
                 const ModelVertex* expanded = rendererState(engine).vertexScratch.data();
                 int n;
                 if (kept) {
-                    n = keptGroupVertices(engine, *kept, m, g, o, expanded);
+                    n = keptGroupVertices(engine, *kept, m, g, o, expanded, poseCorners);
                     pointsOrLines = kept->groups[g].pointsOrLines;
                 } else {
                     n = expandGroup(engine, faces, g, o, faceMask, skinned, pointsOrLines);

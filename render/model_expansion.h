@@ -68,6 +68,9 @@ struct ExpandedGroup {
     std::vector<PoseVertex> poseVertices;    // skinned
     std::vector<VertexSource> kinds;         // skinned, when the kinds are mixed
     KeptGroupKind uniformFronts = KeptGroupKind::Mixed;
+    // FrontSmooth where every vertex takes its smooth normal from its own position: the pose table
+    // (one record of position and normal a position) serves both.
+    bool normalAtPosition = false;
     std::uint32_t specular = 0;              // of the front vertices
     bool pointsOrLines = false;
 };

@@ -48,12 +48,21 @@ struct VideoTexture {
 
 struct ModelExpansion;
 
+// A position of a skinned model and its smooth normal side by side, as the vertices take them (the
+// first 16 bytes are a vertex's first 16), made again for every pose.
+struct PoseCorner {
+    float x = 0, y = 0, z = 0, nx = 0, ny = 0, nz = 0, unused0 = 0, unused1 = 0;
+};
+
 struct RendererState : SubsystemRecord {
     // CPU expansion of the model faces; grows to what the largest group needs (up to maxVertices x 6).
     std::vector<ModelVertex> vertexScratch;
     // Expanded faces of the shading-type-0 models, kept per model slot (and once more for the lifted
     // object 252) while the model and its groups stay as they were.
     std::array<std::unique_ptr<ModelExpansion>, 2 * kModelSlotCount> expansions;
+    // The pose table of the skinned model being drawn (its positions and smooth normals, and a zero
+    // record after them for a vertex that names no position).
+    std::vector<PoseCorner> poseCorners;
     // The tessellation tables of display mode 5 and their scratch arrays.
     CurvedTriangleTables curved;
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "world/draw_modes.h"
@@ -43,12 +45,39 @@ struct Face {
     Vec3 normal{};
 };
 
+// What a record is made from when its reader writes every byte of it at once: nothing is written first.
+struct UnwrittenRecord {};
+
+// std::allocator, except that a record made from UnwrittenRecord is left as the storage holds it, so a
+// reader that fills a large array does not write zeros over it first.
+template <typename T>
+struct RecordAllocator {
+    using value_type = T;
+    RecordAllocator() = default;
+    template <typename U>
+    RecordAllocator(const RecordAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>{}.deallocate(p, n); }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    void construct(U*, UnwrittenRecord) noexcept {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    friend bool operator==(const RecordAllocator&, const RecordAllocator&) { return true; }
+};
+
 struct VertexWeight {
     std::uint16_t primaryBone = 0;
     std::uint16_t secondaryBone = 0;
     float primaryWeight = 0;
     std::int32_t autoBind = 0;
 };
+
+// The faces of a model; its reader makes them without zeros (see RecordAllocator).
+using FaceArray = std::vector<Face, RecordAllocator<Face>>;
 
 struct TextureEntry {
     std::int32_t inUse = 0;
@@ -179,7 +208,7 @@ struct ModelSlot {
     std::vector<Vec2> uvs;
     std::vector<VertexWeight> weights;
     std::int32_t faceCount = 0;
-    std::vector<Face> faces;
+    FaceArray faces;
     std::int16_t textureCount = 1;
     std::array<TextureEntry, kMaxTextures> textures{};
     std::int16_t displacementTexture = 0;

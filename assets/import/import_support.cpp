@@ -76,8 +76,8 @@ Result importFile(EngineContext& engine, int slot, const std::string& path, cons
 }
 
 namespace {
-template <typename T>
-bool appendTo(std::vector<T>& pool, std::int32_t& count, const T& value, std::size_t capacity) {
+template <typename T, typename Allocator>
+bool appendTo(std::vector<T, Allocator>& pool, std::int32_t& count, const T& value, std::size_t capacity) {
     if (count < 0 || static_cast<std::size_t>(count) >= capacity) return false;
     if (pool.size() > static_cast<std::size_t>(count)) pool.resize(count);
     pool.push_back(value);

@@ -155,6 +155,55 @@ TEST(BindVertices, ManyBonesFarPositionsAndNaN) {
     for (int k = 0; k < 7; ++k) EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
 }
 
+// Bones 1..16 on a line, 10 apart: 1..8 and 9..16 fall in different groups of the search. The first
+// position is bound to bone 9; the next lies halfway between bones 8 and 9, so the group of bone 8 lies
+// exactly as far as the bone already known, and must still be searched for the lower bone of the tie.
+TEST(BindVertices, ATieWithABoneOfAnotherGroupGoesToTheLowerBone) {
+    test::AssetsFixture f("binding-tie");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    m.boneCount = 17;
+    for (int b = 0; b < 17; ++b) {
+        m.bones[b].parent = 0;
+        rt.pose.bindMatrices[b].at(3, 0) = 10.0f * b;
+    }
+    addPositions(m, {{91, 0, 0}, {85, 0, 0}, {75, 0, 0}, {95, 0, 0}});
+    for (auto& w : m.weights) w = VertexWeight{0, 0, 0, 1};
+    ASSERT_TRUE(bindVerticesToBones(&m, &rt));
+    const int expect[] = {9, 8, 7, 9};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(m.weights[k].primaryBone, expect[k]) << k;
+}
+
+// Models with no positions, no bones, one bone or just bone 1 beside the root, bound on one thread
+// and on several: every marked position takes bone 1, as the bone-by-bone search gives.
+TEST(BindVertices, EmptyAndTinyModelsOnAnyNumberOfThreads) {
+    test::AssetsFixture f("binding-tiny");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    const struct {
+        int positions, bones;
+    } cases[] = {{0, 128}, {0, 0}, {5, 0}, {5, 1}, {40000, 2}, {3, 128}};
+    for (const auto& c : cases)
+        for (int threads : {0, 1, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.positions << " positions, " << c.bones << " bones, " << threads
+                                              << " threads");
+            m.boneCount = c.bones;
+            for (int b = 0; b < c.bones; ++b) {
+                m.bones[b].parent = 0;
+                rt.pose.bindMatrices[b].at(3, 0) = 100.0f * b;
+            }
+            m.positions.assign(static_cast<std::size_t>(c.positions), Vec3{1, 2, 3});
+            m.positionCount = c.positions;
+            m.weights.assign(m.positions.size(), VertexWeight{7, 5, 0.5f, 1});
+            ASSERT_TRUE(bindVerticesToBones(&m, &rt, threads));
+            for (const VertexWeight& w : m.weights) {
+                ASSERT_EQ(w.primaryBone, 1);
+                ASSERT_EQ(w.secondaryBone, 0);
+                ASSERT_EQ(w.primaryWeight, 1.0f);
+            }
+        }
+}
+
 // The full table of bones against a bone-by-bone search that only takes a strictly nearer bone:
 // centres and positions on a coarse lattice so that many distances tie, a few far or NaN positions.
 TEST(BindVertices, FullTableMatchesBoneByBoneSearch) {
@@ -204,6 +253,82 @@ TEST(BindVertices, FullTableMatchesBoneByBoneSearch) {
             EXPECT_GT(chosen.size(), 5u);  // the positions spread over many bones
         }
     }
+}
+
+// Layouts where the search prunes, or cannot, against the bone-by-bone search, with the positions
+// bound on one thread and split over several: every bone in one corner of a wide sheet, all bones at one
+// point (each position ties between them all), bones one float step apart, coordinates so large that a
+// sum overflows, and positions that are NaN or infinite.
+TEST(BindVertices, EveryLayoutAndEverySplitMatchesBoneByBoneSearch) {
+    test::AssetsFixture f("binding-layouts");
+    ModelSlot& m = freshModel(f, 0);
+    ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
+    std::uint32_t seed = 777;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    using Place = Vec3 (*)(int index, int random);
+    const struct {
+        const char* layout;
+        Place bone, position;
+    } layouts[] = {
+        {"bones in one corner of a sheet", [](int b, int) { return Vec3{0.05f * (b % 5), 0.1f * (b % 7), 0}; },
+         [](int k, int r) { return Vec3{0.1f * (k % 181), 0.1f * (k / 181), 0.01f * (r % 13)}; }},
+        {"bones at one point", [](int, int) { return Vec3{3, -2, 1}; },
+         [](int k, int r) { return Vec3{0.5f * (k % 97) - 20, 0.25f * (r % 80) - 10, 0.5f * (k % 7)}; }},
+        {"bones one step apart",
+         [](int b, int) { return Vec3{std::nextafter(1.0f, 2.0f + b) * (1 + (b % 3) * 1e-7f), 1, b % 2 ? 1.0f : std::nextafter(1.0f, 0.0f)}; },
+         [](int k, int r) { return Vec3{1.0f + (k % 5) * 1e-7f, 1.0f - (r % 3) * 1e-7f, 1.0f + (k % 2) * 6e-8f}; }},
+        {"huge coordinates", [](int b, int r) { return Vec3{3e38f - b * 1e32f, (r % 5) * 1e37f, -3e38f}; },
+         [](int k, int r) { return Vec3{(k % 9) * 4e37f, -(r % 7) * 5e37f, (k % 3) * 1e38f}; }},
+        {"a sparse cloud", [](int b, int r) { return Vec3{float(r % 200) - 100, float(b * 7 % 50), float(r % 9)}; },
+         [](int k, int r) { return Vec3{float(k % 300) - 150, float(r % 120) - 30, float(k % 11) - 5}; }},
+    };
+    const int positions = 30000;
+    for (const auto& layout : layouts)
+        for (int bones : {128, 37}) {
+            SCOPED_TRACE(::testing::Message() << layout.layout << ", " << bones << " bones");
+            m.boneCount = bones;
+            for (int b = 0; b < bones; ++b) {
+                m.bones[b].parent = 0;  // each centre is its own joint
+                const Vec3 c = layout.bone(b, next(1000));
+                rt.pose.bindMatrices[b].at(3, 0) = c.x;
+                rt.pose.bindMatrices[b].at(3, 1) = c.y;
+                rt.pose.bindMatrices[b].at(3, 2) = c.z;
+            }
+            m.positions.clear();
+            for (int k = 0; k < positions; ++k) m.positions.push_back(layout.position(k, next(1000)));
+            m.positions[11] = {std::nanf(""), 0, 0};
+            m.positions[12] = {0, -std::numeric_limits<float>::infinity(), 0};
+            m.positionCount = positions;
+            std::vector<int> expect(positions);
+            ASSERT_TRUE(bindVerticesToBones(&m, &rt, 1));  // the centres, for the search below
+            for (int k = 0; k < positions; ++k) {
+                const Vec3& p = m.positions[k];
+                float nearest = 99999.9f;
+                expect[k] = 1;
+                for (int b = 1; b < bones; ++b) {
+                    const Vec3& c = m.boneCentres[b];
+                    const float d = std::fabs(p.x - c.x) + std::fabs(p.y - c.y) + std::fabs(p.z - c.z);
+                    if (d < nearest) {
+                        nearest = d;
+                        expect[k] = b;
+                    }
+                }
+            }
+            for (int threads : {1, 3, 0}) {
+                m.weights.assign(m.positions.size(), VertexWeight{0, 5, 0.5f, 1});
+                m.weights[100].autoBind = 0;
+                ASSERT_TRUE(bindVerticesToBones(&m, &rt, threads));
+                for (int k = 0; k < positions; ++k)
+                    if (k != 100) {
+                        ASSERT_EQ(m.weights[k].primaryBone, expect[k]) << threads << " threads, position " << k;
+                    }
+                EXPECT_EQ(m.weights[100].primaryBone, 0);
+                EXPECT_EQ(m.weights[100].secondaryBone, 5);
+            }
+        }
 }
 
 TEST(DeleteFace, MovesLaterFacesDown) {

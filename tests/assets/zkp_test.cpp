@@ -307,6 +307,46 @@ TEST(ZkpTextures, InUseEntriesAreLoadedWithTheirSizes) {
     EXPECT_EQ(slot(f, 4).textures[1].height, 2);
 }
 
+// The reader makes the face records without zeros first, so it must write every byte of each: faces
+// of one to four corners, read into storage that held other bytes just before, equal byte for byte the
+// records the writer was given (zero corners past the count, zero padding, a zero normal).
+TEST(ZkpLayout, FacesAreWrittenWholeOverStorageThatHeldOtherBytes) {
+    auto source = test::sampleModel();
+    source->faces.clear();
+    for (int f = 0; f < 3000; ++f) {
+        Face face;
+        std::memset(static_cast<void*>(&face), 0, sizeof face);  // the padding too, for the comparison
+        face.cornerCount = static_cast<std::uint8_t>(1 + f % 4);
+        for (int k = 0; k < face.cornerCount; ++k) face.corners[k] = Corner{(f + k) % 4, 0, 0, (f * 3 + k) % 4};
+        face.group = f % 2;
+        source->faces.push_back(face);
+    }
+    source->faceCount = static_cast<std::int32_t>(source->faces.size());
+    for (std::int32_t version : {kZkp2006, kZkp2005, kZkp2004}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = writeZkp(*source, version);
+        {
+            // Storage of the same size, filled and freed: the next array of that size likely reuses it.
+            std::vector<unsigned char> dirty(source->faces.size() * sizeof(Face), 0xA5);
+            volatile unsigned char kept = dirty[dirty.size() / 2];
+            (void)kept;
+        }
+        auto m = std::make_unique<ModelSlot>();
+        ASSERT_TRUE(readZkp(bytes.data(), bytes.size(), version, *m));
+        ASSERT_EQ(m->faces.size(), source->faces.size());
+        for (std::size_t f = 0; f < m->faces.size(); ++f)
+            ASSERT_EQ(std::memcmp(&m->faces[f], &source->faces[f], sizeof(Face)), 0) << "face " << f;
+    }
+    // No faces at all: none are made.
+    source->faces.clear();
+    source->faceCount = 0;
+    const std::string none = writeZkp(*source, kZkp2006);
+    ModelSlot empty;
+    ASSERT_TRUE(readZkp(none.data(), none.size(), kZkp2006, empty));
+    EXPECT_TRUE(empty.faces.empty());
+    EXPECT_EQ(empty.faceCount, 0);
+}
+
 // Files that break a limit are refused with a message naming the file and the fault, and the slot
 // keeps the new default model.
 TEST(ZkpRefusals, BrokenFilesAreRefusedWithAMessage) {

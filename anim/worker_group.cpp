@@ -1,0 +1,77 @@
+#include "anim/worker_group.h"
+
+namespace qv {
+
+WorkerGroup::WorkerGroup(int helpers) : requested_(helpers) {
+    try {
+        threads_.reserve(static_cast<std::size_t>(helpers > 0 ? helpers : 0));
+        for (int i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { loop(i + 1); });
+    } catch (const std::exception&) {
+        // The system gives no more threads: the group works with those it has (perhaps none).
+    }
+}
+
+WorkerGroup::~WorkerGroup() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void WorkerGroup::takeItems(int participant) {
+    for (int item = next_.fetch_add(1, std::memory_order_relaxed); item < count_;
+         item = next_.fetch_add(1, std::memory_order_relaxed)) {
+        try {
+            (*work_)(item, participant);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!failure_) failure_ = std::current_exception();
+        }
+    }
+}
+
+void WorkerGroup::run(int count, const std::function<void(int, int)>& work) {
+    if (count <= 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        working_ = static_cast<int>(threads_.size());
+        failure_ = nullptr;
+        ++job_;
+    }
+    wake_.notify_all();
+    takeItems(0);
+    std::exception_ptr failure;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return working_ == 0; });
+        work_ = nullptr;
+        count_ = 0;
+        failure = failure_;
+        failure_ = nullptr;
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WorkerGroup::loop(int participant) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
+            if (stopping_) return;
+            seen = job_;
+        }
+        takeItems(participant);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--working_ == 0) finished_.notify_one();
+        }
+    }
+}
+
+}  // namespace qv
