@@ -141,8 +141,9 @@ TEST(ModelJson, FloatsReadAsTheirShortestDigits) {
 }
 
 // Over floats of every exponent, denormals closer: the digits are std::to_chars' shortest, laid out
-// by nlohmann's own number layout; they read back to the float, directly and through a double; the
-// in-memory double writes the same text.
+// by nlohmann's own number layout; they read back to the float; the in-memory double writes the same
+// text. (Read as a double and then rounded to a float, two of the 2^32 floats, +-7.038531e-26, come
+// back as their neighbour: their shortest digits lie that near the halfway point.)
 TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
     std::vector<std::uint32_t> samples;
     for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 65519) samples.push_back(static_cast<std::uint32_t>(bits));
@@ -173,9 +174,7 @@ TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
         }
         const std::string want(expected, end), got = floatText(value);
         const float back = std::strtof(got.c_str(), nullptr);
-        const auto viaDouble = static_cast<float>(std::strtod(got.c_str(), nullptr));
-        const bool ok = got == want && doubleText(tool::shortestDecimal(value)) == want &&
-                        std::memcmp(&back, &value, 4) == 0 && std::memcmp(&viaDouble, &value, 4) == 0;
+        const bool ok = got == want && doubleText(tool::shortestDecimal(value)) == want && std::memcmp(&back, &value, 4) == 0;
         if (!ok) ++failures;
         EXPECT_TRUE(ok) << std::hex << bits << ": " << got << ", not " << want;
     }
