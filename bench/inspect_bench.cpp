@@ -27,6 +27,8 @@
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
 #include "tools/inspect_command.h"
+#include "tools/json_stream.h"
+#include "tools/model_json.h"
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
 
@@ -152,7 +154,22 @@ void Inspect(benchmark::State& state) {
     state.counters["output_mb"] = outputMb();
 }
 
+// The model's JSON alone, written to /dev/null by the given number of threads (the load left out).
+void WriteJson(benchmark::State& state) {
+    qv::bench::RecordingEngine engine;
+    if (!qv::loadModelAs(*engine.engine, 0, benchFile(), "zkp", true)) return state.SkipWithError("the model was not read");
+    const qv::ModelSlot& model = *engine.engine->state().modelSlots[0];
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        std::vector<qv::tool::StreamedArray> arrays;
+        const nlohmann::json document = {{"model", qv::modelToJsonStreamed(model, nullptr, arrays)}};
+        qv::tool::writeJsonWithArrays(devNull, document, arrays, static_cast<unsigned>(state.range(0)));
+    }
+    std::fclose(devNull);
+}
+
 }  // namespace
 
 BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Inspect)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteJson)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

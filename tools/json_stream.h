@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/json_text.h"
+
 namespace qv::tool {
 
 class StreamedJsonObject {
@@ -28,45 +30,63 @@ private:
 };
 
 // An array written item by item: its length and the item at an index, made when it is written.
-// `text` (may be empty) appends the item at an index as dump(2) writes item(index), every line after
-// the first starting with `indent`: the long arrays are written without a JSON value per item.
+// `text` (may be empty) appends items [begin, end) as dump(2) writes them at `indent`, each after its
+// separator (",\n", or "\n" for the array's first item) and its indent (appendItems does both): the
+// long arrays are written without a JSON value per item, and pieces of one array can be written on
+// different threads. Without `text` each item is made with `item` and written from its JSON.
 struct StreamedArray {
     std::size_t count = 0;
     std::function<nlohmann::json(std::size_t)> item;
-    std::function<void(std::string& out, std::size_t index, std::string_view indent)> text;
+    std::function<void(JsonText& out, std::size_t begin, std::size_t end, int indent)> text;
 };
 
-// Pieces of dump()'s text for the `text` writers: a number stored as a JSON float or integer, and an
-// array of numbers whose first line is already written, with its other lines at `indent`.
-void appendJsonFloat(std::string& out, double value);
-void appendJsonInteger(std::string& out, long long value);
+// The longest line an item writer writes, its indent left out (items go at most 8 spaces deeper than
+// their own indent): a member's name, a number, ",".
+constexpr std::size_t kMaxItemLineChars = 48;
+
+// Appends items [begin, end), each after its separator and indent; `write(p, index, indent)` writes
+// one item at `p` (at most `lines` lines) and returns its end.
+template <typename Write>
+void appendItems(JsonText& out, std::size_t begin, std::size_t end, int indent, std::size_t lines, Write&& write) {
+    const std::size_t room = lines * (static_cast<std::size_t>(indent) + 8 + kIndentSlack + kMaxItemLineChars);
+    for (std::size_t i = begin; i < end; ++i) {
+        char* p = out.room(room);
+        if (i) *p++ = ',';
+        out.commit(write(writeNewLine(p, indent), i, indent));
+    }
+}
+
+// An array of `count` numbers (floats or integers) at `indent`, its "[" where `p` is.
 template <typename T>
-void appendJsonNumbers(std::string& out, const T* values, int count, std::string_view indent) {
-    if (count <= 0) {
-        out += "[]";
-        return;
-    }
-    out += '[';
+char* writeJsonNumbers(char* p, const T* values, int count, int indent) {
+    if (count <= 0) return writeLiteral(p, "[]");
+    *p++ = '[';
     for (int i = 0; i < count; ++i) {
-        out += i ? ",\n" : "\n";
-        out += indent;
-        out += "  ";
-        if constexpr (std::is_floating_point_v<T>) appendJsonFloat(out, values[i]);
-        else appendJsonInteger(out, values[i]);
+        if (i) *p++ = ',';
+        p = writeNewLine(p, indent + 2);
+        if constexpr (std::is_floating_point_v<T>) p = writeJsonFloat(p, values[i]);
+        else p = writeJsonInteger(p, values[i]);
     }
-    out += '\n';
-    out += indent;
-    out += ']';
+    p = writeNewLine(p, indent);
+    *p++ = ']';
+    return p;
 }
 
 // The stand-in for arrays[index] in a document given to writeJsonWithArrays or fillStreamedArrays.
 nlohmann::json streamedArrayMarker(std::size_t index);
 
-// Writes `document` exactly as dump(2) (invalid UTF-8 replaced) would write it with every marker
-// replaced by its array; only one item of an array is in memory at a time.
-void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const std::vector<StreamedArray>& arrays);
+// Writes `document` in dump(2)'s form (invalid UTF-8 replaced, numbers with their shortest digits: see
+// json_text.h) with every marker replaced by its array. The arrays are written in pieces of about
+// 64 KiB; a large document's pieces are made by up to `threads` threads (0: as many as the machine
+// has, at most 8), a few pieces in flight at a time, and written in order: the text is the same for
+// any number of threads and memory does not grow with the output.
+void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const std::vector<StreamedArray>& arrays,
+                         unsigned threads = 0);
 
 // The whole document in memory, markers replaced by their arrays.
 nlohmann::json fillStreamedArrays(nlohmann::json document, const std::vector<StreamedArray>& arrays);
+
+// The document's text as writeJsonWithArrays writes it (with its final line break), all in memory.
+std::string jsonDocumentText(const nlohmann::json& document);
 
 }  // namespace qv::tool

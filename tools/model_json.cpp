@@ -13,123 +13,110 @@ namespace qv {
 namespace {
 
 using nlohmann::json;
+using tool::JsonText;
 
-json vec(const Vec2& v) { return json::array({v.x, v.y}); }
-json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
-json vec(const Vec4& v) { return json::array({v.x, v.y, v.z, v.w}); }
-json vec(const Quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
-json floats(const float* v, int n) { return json(std::vector<float>(v, v + n)); }
+// A model's floats are written with their own shortest digits (json_text.h): the JSON holds the double
+// nearest them, so the document in memory and the streamed text write the same.
+json real(float v) { return tool::shortestDecimal(v); }
+json vec(const Vec2& v) { return json::array({real(v.x), real(v.y)}); }
+json vec(const Vec3& v) { return json::array({real(v.x), real(v.y), real(v.z)}); }
+json vec(const Vec4& v) { return json::array({real(v.x), real(v.y), real(v.z), real(v.w)}); }
+json vec(const Quat& q) { return json::array({real(q.x), real(q.y), real(q.z), real(q.w)}); }
+json floats(const float* v, int n) {
+    json list = json::array();
+    for (int i = 0; i < n; ++i) list.push_back(real(v[i]));
+    return list;
+}
 std::string utf8(std::string_view sjis) { return sjisToUtf8(sjis); }
 
 std::size_t upTo(std::size_t stored, std::int32_t count) {
     return std::min<std::size_t>(stored, static_cast<std::size_t>(std::max(count, 0)));
 }
 
-// The pools grow with the model: each is a streamed array, made an item at a time.
+// The pools grow with the model: each is a streamed array, its text made straight from the records.
 // A vector's components in an array, and how many there are.
 int components(const Vec2& v, float* out) { return out[0] = v.x, out[1] = v.y, 2; }
 int components(const Vec3& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, 3; }
 int components(const Vec4& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w, 4; }
 int components(const Quat& q, float* out) { return out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w, 4; }
 
+template <typename V>
+char* writeVector(char* p, const V& v, int indent) {
+    float c[4];
+    return tool::writeJsonNumbers(p, c, components(v, c), indent);
+}
+
 template <typename T>
 json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
     arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); },
-                      [&values](std::string& out, std::size_t i, std::string_view indent) {
-                          float c[4];
-                          const int n = components(values[i], c);
-                          tool::appendJsonNumbers(out, c, n, indent);
+                      [&values](JsonText& out, std::size_t begin, std::size_t end, int indent) {
+                          tool::appendItems(out, begin, end, indent, 6, [&values](char* p, std::size_t i, int at) {
+                              return writeVector(p, values[i], at);
+                          });
                       }});
     return tool::streamedArrayMarker(arrays.size() - 1);
 }
 
-// A member's name at the item's indent, as dump(2) writes it inside an object.
-void member(std::string& out, std::string_view indent, std::string_view name, bool first = false) {
-    out += first ? "{\n" : ",\n";
-    out += indent;
-    out += "  \"";
-    out += name;
-    out += "\": ";
+// A member's name at `indent`, as dump(2) writes it inside an object whose brace is at indent - 2.
+char* writeMember(char* p, int indent, std::string_view name, bool first = false) {
+    *p++ = first ? '{' : ',';
+    p = tool::writeNewLine(p, indent);
+    *p++ = '"';
+    p = tool::writeLiteral(p, name);
+    return tool::writeLiteral(p, "\": ");
 }
 
-void weightText(std::string& out, const VertexWeight& w, std::string_view indent) {
-    member(out, indent, "autoBind", true);
-    tool::appendJsonInteger(out, w.autoBind);
-    member(out, indent, "primary");
-    tool::appendJsonInteger(out, w.primaryBone);
-    member(out, indent, "secondary");
-    tool::appendJsonInteger(out, w.secondaryBone);
-    member(out, indent, "weight");
-    tool::appendJsonFloat(out, w.primaryWeight);
-    out += '\n';
-    out += indent;
-    out += '}';
+char* writeClose(char* p, int indent, char bracket) {
+    p = tool::writeNewLine(p, indent);
+    *p++ = bracket;
+    return p;
 }
 
-template <typename V>
-void vectorText(std::string& out, const V& v, const std::string& indent) {
-    float c[4];
-    const int n = components(v, c);
-    tool::appendJsonNumbers(out, c, n, indent);
+char* writeWeight(char* p, const VertexWeight& w, int indent) {
+    p = tool::writeJsonInteger(writeMember(p, indent + 2, "autoBind", true), w.autoBind);
+    p = tool::writeJsonInteger(writeMember(p, indent + 2, "primary"), w.primaryBone);
+    p = tool::writeJsonInteger(writeMember(p, indent + 2, "secondary"), w.secondaryBone);
+    p = tool::writeJsonFloat(writeMember(p, indent + 2, "weight"), w.primaryWeight);
+    return writeClose(p, indent, '}');
 }
 
-// One motion's key table of a bone: its keys in an array.
-void boneKeysText(std::string& out, const BoneKeyTable& table, std::string_view indent) {
-    const int count = std::min<int>(table.keyCount, table.capacity());
-    if (count <= 0) {
-        out += "[]";
-        return;
-    }
-    const std::string keyIndent = std::string(indent) + "  ", vectorIndent = keyIndent + "  ";
-    out += '[';
-    for (int k = 0; k < count; ++k) {
-        const BoneKey& key = table.keys[k];
-        out += k ? ",\n" : "\n";
-        out += keyIndent;
-        member(out, keyIndent, "frame", true);
-        tool::appendJsonInteger(out, key.frame);
-        member(out, keyIndent, "position");
-        vectorText(out, key.position, vectorIndent);
-        member(out, keyIndent, "rotation");
-        vectorText(out, key.rotation, vectorIndent);
-        member(out, keyIndent, "scale");
-        vectorText(out, key.scale, vectorIndent);
-        out += '\n';
-        out += keyIndent;
-        out += '}';
-    }
-    out += '\n';
-    out += indent;
-    out += ']';
-}
-
-void faceText(std::string& out, const Face& face, std::string_view indent) {
-    member(out, indent, "corners", true);
+char* writeFace(char* p, const Face& face, int indent) {
+    p = writeMember(p, indent + 2, "corners", true);
     const int corners = std::min<int>(face.cornerCount, 4);
     if (corners == 0) {
-        out += "[]";
+        p = tool::writeLiteral(p, "[]");
     } else {
-        const std::string cornerIndent = std::string(indent) + "    ";
-        out += '[';
+        *p++ = '[';
         for (int k = 0; k < corners; ++k) {
             const Corner& c = face.corners[k];
             const std::int32_t values[4] = {c.position, c.normal, c.colour, c.uv};
-            out += k ? ",\n" : "\n";
-            out += cornerIndent;
-            tool::appendJsonNumbers(out, values, 4, cornerIndent);
+            if (k) *p++ = ',';
+            p = tool::writeJsonNumbers(tool::writeNewLine(p, indent + 4), values, 4, indent + 4);
         }
-        out += '\n';
-        out += indent;
-        out += "  ]";
+        p = writeClose(p, indent + 2, ']');
     }
-    member(out, indent, "group");
-    tool::appendJsonInteger(out, face.group);
-    member(out, indent, "normal");
-    float normal[4];
-    tool::appendJsonNumbers(out, normal, components(face.normal, normal), std::string(indent) + "  ");
-    out += '\n';
-    out += indent;
-    out += '}';
+    p = tool::writeJsonInteger(writeMember(p, indent + 2, "group"), face.group);
+    p = writeVector(writeMember(p, indent + 2, "normal"), face.normal, indent + 2);
+    return writeClose(p, indent, '}');
+}
+
+// One motion's key table of a bone (an item at `indent`): its keys in an array.
+void appendBoneKeys(JsonText& out, const BoneKeyTable& table, int indent) {
+    const int count = std::min<int>(table.keyCount, table.capacity());
+    if (count <= 0) {
+        out.append("[]");
+        return;
+    }
+    out.append("[");
+    tool::appendItems(out, 0, static_cast<std::size_t>(count), indent + 2, 20, [&table](char* p, std::size_t k, int at) {
+        const BoneKey& key = table.keys[k];
+        p = tool::writeJsonInteger(writeMember(p, at + 2, "frame", true), key.frame);
+        p = writeVector(writeMember(p, at + 2, "position"), key.position, at + 2);
+        p = writeVector(writeMember(p, at + 2, "rotation"), key.rotation, at + 2);
+        p = writeVector(writeMember(p, at + 2, "scale"), key.scale, at + 2);
+        return writeClose(p, at, '}');
+    });
+    out.commit(writeClose(out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2), indent, ']'));
 }
 
 json boneKeyJson(const BoneKey& k) {
@@ -159,9 +146,13 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
     arrays.push_back({upTo(m.weights.size(), m.positionCount), [&m](std::size_t i) {
                           const VertexWeight& w = m.weights[i];
                           return json{{"primary", w.primaryBone}, {"secondary", w.secondaryBone},
-                                      {"weight", w.primaryWeight}, {"autoBind", w.autoBind}};
+                                      {"weight", real(w.primaryWeight)}, {"autoBind", w.autoBind}};
                       },
-                      [&m](std::string& out, std::size_t i, std::string_view indent) { weightText(out, m.weights[i], indent); }});
+                      [&m](JsonText& out, std::size_t begin, std::size_t end, int indent) {
+                          tool::appendItems(out, begin, end, indent, 6, [&m](char* p, std::size_t i, int at) {
+                              return writeWeight(p, m.weights[i], at);
+                          });
+                      }});
     out["weights"] = tool::streamedArrayMarker(arrays.size() - 1);
 
     arrays.push_back({upTo(m.faces.size(), m.faceCount), [&m](std::size_t f) {
@@ -173,7 +164,11 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                           }
                           return json{{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}};
                       },
-                      [&m](std::string& out, std::size_t f, std::string_view indent) { faceText(out, m.faces[f], indent); }});
+                      [&m](JsonText& out, std::size_t begin, std::size_t end, int indent) {
+                          tool::appendItems(out, begin, end, indent, 36, [&m](char* p, std::size_t f, int at) {
+                              return writeFace(p, m.faces[f], at);
+                          });
+                      }});
     out["faces"] = tool::streamedArrayMarker(arrays.size() - 1);
 
     json textures = json::array();
@@ -186,7 +181,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                             {"created", runtime && runtime->textures[t] != nullptr}});
     }
     out["textures"] = std::move(textures);
-    out["displacement"] = {{"texture", m.displacementTexture}, {"scale", m.displacementScale}};
+    out["displacement"] = {{"texture", m.displacementTexture}, {"scale", real(m.displacementScale)}};
     out["subdivisionLevel"] = m.subdivisionLevel;
 
     json groups = json::array();
@@ -197,7 +192,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                           {"colour", floats(gr.colour, 4)},
                           {"displayMode", storedValue(gr.displayMode)},
                           {"reservedByte", gr.reservedByte},
-                          {"reserved", json::array({gr.reserved0, gr.reserved1, gr.reserved2, gr.reserved3, gr.reserved4})},
+                          {"reserved", json::array({gr.reserved0, gr.reserved1, real(gr.reserved2), real(gr.reserved3), gr.reserved4})},
                           {"doubleSided", gr.doubleSided},
                           {"mirror", gr.mirror},
                           {"specular", gr.specular},
@@ -242,8 +237,13 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                                   list.push_back(boneKeyJson(table.keys[k]));
                               return list;
                           },
-                          [&bone](std::string& out, std::size_t t, std::string_view indent) {
-                              boneKeysText(out, bone.keyTables[t], indent);
+                          [&bone](JsonText& out, std::size_t begin, std::size_t end, int indent) {
+                              for (std::size_t t = begin; t < end; ++t) {
+                                  char* p = out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2);
+                                  if (t) *p++ = ',';
+                                  out.commit(tool::writeNewLine(p, indent));
+                                  appendBoneKeys(out, bone.keyTables[t], indent);
+                              }
                           }});
         bones.push_back({{"name", utf8(bone.name.view())},
                          {"parent", bone.parent},
@@ -255,7 +255,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
     out["flags"] = {{"lighting", m.lighting},
                     {"vertexColours", m.vertexColours},
                     {"simplePass", m.simplePass},
-                    {"simplePassInflation", m.simplePassInflation},
+                    {"simplePassInflation", real(m.simplePassInflation)},
                     {"animated", m.animated},
                     {"shadingType", storedValue(m.shadingType)},
                     {"rebuild", m.rebuild},
@@ -270,7 +270,7 @@ json poseToJson(const ModelSlot& m, const ModelRuntime& runtime) {
         const BonePoseState& pose = m.bones[b].pose;
         bones.push_back({{"bone", b},
                          {"key", pose.currentKey},
-                         {"fraction", pose.fraction},
+                         {"fraction", real(pose.fraction)},
                          {"joint", vec(pose.position)},
                          {"rotation", vec(pose.rotation)},
                          {"scale", vec(pose.scale)},

@@ -1,9 +1,14 @@
-// inspect writes a model's long arrays as text made directly from the pools: the text must be the one
-// the whole document in memory dumps to, for every kind of number the pools hold.
+// inspect writes a model's long arrays as text made directly from the pools, on several threads for a
+// large model: the text must be the one the whole document in memory writes, for every kind of number
+// the pools hold and any number of threads. Floats read as their own shortest digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,10 +21,11 @@
 namespace qv {
 namespace {
 
-std::string streamedText(const nlohmann::json& document, const std::vector<tool::StreamedArray>& arrays) {
+std::string streamedText(const nlohmann::json& document, const std::vector<tool::StreamedArray>& arrays,
+                         unsigned threads = 0) {
     std::FILE* file = std::tmpfile();
     if (!file) return {};
-    tool::writeJsonWithArrays(file, document, arrays);
+    tool::writeJsonWithArrays(file, document, arrays, threads);
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     text.resize(std::fread(text.data(), 1, text.size(), file));
@@ -30,7 +36,9 @@ std::string streamedText(const nlohmann::json& document, const std::vector<tool:
 std::unique_ptr<ModelSlot> variedModel() {
     auto m = std::make_unique<ModelSlot>();
     const float values[] = {0.0f, -0.0f, 0.1f, -1.0f, 1e-7f, 3.4e38f, 123456.78f, 1.0f / 3.0f, 65536.0f, -2.5e-5f,
-                            255.0f, -4096.0f, 1e14f, 1e15f, 1e16f, 16777216.0f, -0.5f,
+                            255.0f, -4096.0f, 1e14f, 1e15f, 1e16f, 16777216.0f, -0.5f, 123456792.0f,
+                            std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::min(), 3e-39f,
+                            std::numeric_limits<float>::max(), 0.3f, 3.2209039e-38f,
                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
     constexpr int n = static_cast<int>(std::size(values));
     for (int i = 0; i < n; ++i) {
@@ -73,10 +81,151 @@ TEST(ModelJson, StreamedArraysAreWrittenAsTheWholeDocumentDumps) {
         std::vector<tool::StreamedArray> arrays;
         // the model two levels deep, as inspect writes it
         const nlohmann::json document = {{"file", "m.zkp"}, {"model", modelToJsonStreamed(*model, nullptr, arrays)}};
-        const std::string expected =
-            tool::fillStreamedArrays(document, arrays).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        EXPECT_EQ(streamedText(document, arrays), expected);
+        EXPECT_EQ(streamedText(document, arrays), tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
     }
+}
+
+// The document's own text is laid out as nlohmann's dump(2) lays it out, escapes and all.
+TEST(ModelJson, DocumentTextIsLaidOutAsDumpLaysItOut) {
+    const nlohmann::json document = {
+        {"empty", {{"array", nlohmann::json::array()}, {"object", nlohmann::json::object()}}},
+        {"numbers", {0, -7, 4294967296ull, -9223372036854775807LL - 1, 0.5, -2.0, 0.0, -0.0, 1e-05, 1e+16, 0.25e-3}},
+        {"texts", {"plain", "quote \" and \\ backslash", "tab\tnew\nline\x01", "\xe3\x82\xb0 UTF-8", "bad \xff\xfe byte"}},
+        {"nested", {{{"a", {1, {2, {3}}}}, {"b", nullptr}, {"c", true}, {"d", false}}}},
+        {"\x7f key", "value"}};
+    EXPECT_EQ(tool::jsonDocumentText(document),
+              document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+float floatOfBits(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+std::string floatText(float value) {
+    char text[64];
+    return std::string(text, tool::writeJsonFloat(text, value));
+}
+
+std::string doubleText(double value) {
+    char text[64];
+    return std::string(text, tool::writeJsonDouble(text, value));
+}
+
+// A float's text: its shortest digits (the least that read back to it), shaped as dump shapes a
+// number; the double the in-memory document holds for it writes the same.
+TEST(ModelJson, FloatsReadAsTheirShortestDigits) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.1f, "0.1"}, {0.3f, "0.3"}, {-2.0f, "-2.0"}, {0.0f, "0.0"}, {-0.0f, "-0.0"}, {1.0f / 3.0f, "0.33333334"},
+        {123456.78f, "123456.78"}, {65536.5f, "65536.5"}, {0.0001f, "0.0001"}, {0.00012345f, "0.00012345"},
+        {1e-5f, "1e-05"}, {1e-7f, "1e-07"}, {-2.5e-5f, "-2.5e-05"}, {3.4e38f, "3.4e+38"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"}, {std::numeric_limits<float>::min(), "1.1754944e-38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"}, {3e-39f, "3e-39"}, {3.2209039e-38f, "3.2209039e-38"},
+        {16777216.0f, "16777216.0"}, {16777218.0f, "16777218.0"}, {123456792.0f, "123456790.0"},  // whole, above 2^24
+        {1e14f, "100000000000000.0"}, {1e15f, "1e+15"}, {1e16f, "1e+16"}, {-4096.0f, "-4096.0"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"}, {std::numeric_limits<float>::infinity(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(floatText(c.value), c.text) << c.text;
+        EXPECT_EQ(doubleText(tool::shortestDecimal(c.value)), c.text) << c.text;
+        if (std::isfinite(c.value)) {
+            const float back = std::strtof(c.text, nullptr);
+            EXPECT_EQ(std::memcmp(&back, &c.value, 4), 0) << c.text;
+        }
+    }
+}
+
+// Over floats of every exponent, denormals closer: the digits are std::to_chars' shortest, laid out
+// by nlohmann's own number layout; they read back to the float; the in-memory double writes the same
+// text. (Read as a double and then rounded to a float, two of the 2^32 floats, +-7.038531e-26, come
+// back as their neighbour: their shortest digits lie that near the halfway point.)
+TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
+    std::vector<std::uint32_t> samples;
+    for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 65519) samples.push_back(static_cast<std::uint32_t>(bits));
+    for (std::uint32_t bits = 1; bits < 0x00800000; bits += 509) samples.push_back(bits);
+    int failures = 0;
+    for (const std::uint32_t bits : samples) {
+        if (failures >= 5) break;
+        const float value = floatOfBits(bits);
+        if (!std::isfinite(value)) continue;
+        char expected[64];
+        char* p = expected;
+        float magnitude = value;
+        if (std::signbit(value)) *p++ = '-', magnitude = -value;
+        char* end;
+        if (magnitude == 0) {
+            end = p + 3;
+            std::memcpy(p, "0.0", 3);
+        } else {
+            char scientific[32];
+            const char* last = std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific).ptr;
+            const char* e = std::find(static_cast<const char*>(scientific), last, 'e');
+            int digits = 0;
+            for (const char* c = scientific; c < e; ++c)
+                if (*c != '.') p[digits++] = *c;
+            int exponent = 0;  // to_chars' text ends at `last`: no terminating zero to stop a parse
+            std::from_chars(e + 1 + (e[1] == '+'), last, exponent);
+            end = nlohmann::detail::dtoa_impl::format_buffer(p, digits, exponent + 1 - digits, -4, 15);
+        }
+        const std::string want(expected, end), got = floatText(value);
+        const float back = std::strtof(got.c_str(), nullptr);
+        const bool ok = got == want && doubleText(tool::shortestDecimal(value)) == want && std::memcmp(&back, &value, 4) == 0;
+        if (!ok) ++failures;
+        EXPECT_TRUE(ok) << std::hex << bits << ": " << got << ", not " << want;
+    }
+}
+
+// A model large enough to be written in many pieces on several threads.
+std::unique_ptr<ModelSlot> largeModel() {
+    auto m = std::make_unique<ModelSlot>();
+    constexpr int kPositions = 8000;
+    for (int i = 0; i < kPositions; ++i) {
+        const float x = static_cast<float>(i % 157) * 0.1f, y = static_cast<float>(i) / 7.0f;
+        m->positions.push_back({x, y, std::sin(y)});
+        m->smoothNormals.push_back({std::cos(x), -0.0f, 1.0f / (1 + y)});
+        m->uvs.push_back({x / 15.7f, y * 1e-5f});
+        m->weights.push_back(VertexWeight{static_cast<std::uint16_t>(i % 3), 0, 1.0f - x / 16, 1});
+        Face face;
+        face.cornerCount = 3;
+        for (int k = 0; k < 3; ++k) face.corners[k] = Corner{(i + k) % kPositions, 0, 0, (i + k) % kPositions};
+        face.normal = {x, 0.5f, -y};
+        m->faces.push_back(face);
+    }
+    m->normals.push_back({0, 0, 1});
+    m->colours.push_back({255, 128, 0, 255});
+    m->positionCount = m->uvCount = m->faceCount = kPositions;
+    m->normalCount = m->colourCount = 1;
+    m->boneCount = 4;
+    for (int b = 0; b < 4; ++b) {
+        m->bones[b].keyTables.resize(20);
+        for (BoneKeyTable& table : m->bones[b].keyTables) {
+            table.keys.resize(20);
+            table.keyCount = 20;
+            for (int k = 0; k < 20; ++k) table.keys[k] = BoneKey{k * 3, {k * 0.25f, 0, -1}, {0, 0.70710677f, 0, 0.70710677f}, {1, 1, 1}};
+        }
+    }
+    m->groupCount = 1;
+    m->groups[0].name.assign("\x01qv-streamed-array-0\x01");  // a name that reads like a stand-in is a name
+    return m;
+}
+
+TEST(ModelJson, AnyNumberOfThreadsWritesTheSameText) {
+    auto model = largeModel();
+    std::vector<tool::StreamedArray> arrays;
+    const nlohmann::json document = {{"file", "big.zkp"}, {"model", modelToJsonStreamed(*model, nullptr, arrays)}};
+    const std::string alone = streamedText(document, arrays, 1);
+    ASSERT_GT(alone.size(), 40u * 64 * 1024) << "too small to be cut into many pieces";
+    EXPECT_EQ(alone, tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(streamedText(document, arrays, threads) == alone) << threads;
+    const nlohmann::json parsed = nlohmann::json::parse(alone);
+    EXPECT_EQ(parsed["model"]["groups"][0]["name"], "\x01qv-streamed-array-0\x01");
+    EXPECT_EQ(parsed["model"]["faces"].size(), 8000u);
+    EXPECT_EQ(parsed["model"]["bones"][3]["keys"][19].size(), 20u);
 }
 
 }  // namespace
