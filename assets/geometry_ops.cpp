@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -302,7 +303,13 @@ void nearestBonesOf(const Vec3* positions, VertexWeight* weights, std::int32_t n
     const std::int32_t run = np / threads;
     for (int t = 1; t < threads; ++t) {
         const std::int32_t begin = run * t, end = t + 1 == threads ? np : run * (t + 1);
-        helpers.emplace_back(nearestBonesOfRange, positions + begin, weights + begin, end - begin, centres, bones);
+        try {
+            helpers.emplace_back(nearestBonesOfRange, positions + begin, weights + begin, end - begin, centres, bones);
+        } catch (const std::system_error&) {
+            // The system starts no more threads: the runs from here on are this thread's.
+            nearestBonesOfRange(positions + begin, weights + begin, np - begin, centres, bones);
+            break;
+        }
     }
     nearestBonesOfRange(positions, weights, run, centres, bones);
     for (std::thread& helper : helpers) helper.join();
