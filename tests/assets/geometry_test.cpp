@@ -13,6 +13,15 @@
 namespace qv {
 namespace {
 
+// Whole numbers in [0, range) from a linear congruential sequence: the same layouts on every run.
+struct SmallRandom {
+    std::uint32_t seed;
+    int operator()(int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    }
+};
+
 ModelSlot& freshModel(test::AssetsFixture& f, int slot, bool fullCapacity = false) {
     f.engine.state().fullCapacityNext = fullCapacity;
     Model3_Init(f.engine, slot);
@@ -210,11 +219,7 @@ TEST(BindVertices, FullTableMatchesBoneByBoneSearch) {
     test::AssetsFixture f("binding-full");
     ModelSlot& m = freshModel(f, 0);
     ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
-    std::uint32_t seed = 12345;
-    auto next = [&seed](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
-    };
+    SmallRandom next{12345};
     for (int bones : {128, 61, 2}) {
         m.boneCount = bones;
         for (int b = 0; b < bones; ++b) {
@@ -263,11 +268,7 @@ TEST(BindVertices, EveryLayoutAndEverySplitMatchesBoneByBoneSearch) {
     test::AssetsFixture f("binding-layouts");
     ModelSlot& m = freshModel(f, 0);
     ModelRuntime& rt = *f.engine.state().modelRuntimes[0];
-    std::uint32_t seed = 777;
-    auto next = [&seed](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
-    };
+    SmallRandom next{777};
     using Place = Vec3 (*)(int index, int random);
     const struct {
         const char* layout;
