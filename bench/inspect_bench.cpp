@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/big_model.h"
+#include "bench/support/big_model_file.h"
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
@@ -62,11 +63,7 @@ constexpr int kFaces = 65000;
 constexpr int kGrid = 181;  // 181 x 181 positions give 2 x 180 x 180 = 64800 triangles; the rest repeat
 
 const std::string& benchFile() {
-    static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "qv_inspect_bench.zkp";
-        std::ofstream(p, std::ios::binary) << qv::writeZkp(*qv::bench::bigModel(kFaces, kGrid), qv::kZkp2006);
-        return p.string();
-    }();
+    static const std::string path = qv::bench::writeBigModelFile("qv_inspect_bench.zkp", kFaces, kGrid);
     return path;
 }
 

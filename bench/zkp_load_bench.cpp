@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "bench/support/big_model.h"
+#include "bench/support/big_model_file.h"
 #include "assets/geometry_ops.h"
 #include "assets/model_loader.h"
 #include "world/model_slot.h"
@@ -30,11 +31,7 @@ constexpr int kFaces = 60000;
 constexpr int kGrid = 174;  // 174 x 174 positions give 2 x 173 x 173 = 59858 triangles; the rest repeat
 
 const std::string& benchFile() {
-    static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / "qv_zkp_load_bench.zkp";
-        std::ofstream(p, std::ios::binary) << qv::writeZkp(*qv::bench::bigModel(kFaces, kGrid), qv::kZkp2006);
-        return p.string();
-    }();
+    static const std::string path = qv::bench::writeBigModelFile("qv_zkp_load_bench.zkp", kFaces, kGrid);
     return path;
 }
 
