@@ -24,7 +24,7 @@ void WorkerGroup::takeItems(int participant) {
     for (int item = next_.fetch_add(1, std::memory_order_relaxed); item < count_;
          item = next_.fetch_add(1, std::memory_order_relaxed)) {
         try {
-            (*work_)(item, participant);
+            job_.call(job_.work, item, participant);
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
@@ -32,16 +32,16 @@ void WorkerGroup::takeItems(int participant) {
     }
 }
 
-void WorkerGroup::run(int count, const std::function<void(int, int)>& work) {
+void WorkerGroup::runJob(int count, Job job) {
     if (count <= 0) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
+        job_ = job;
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
         working_ = static_cast<int>(threads_.size());
         failure_ = nullptr;
-        ++job_;
+        ++jobNumber_;
     }
     wake_.notify_all();
     takeItems(0);
@@ -49,7 +49,7 @@ void WorkerGroup::run(int count, const std::function<void(int, int)>& work) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [this] { return working_ == 0; });
-        work_ = nullptr;
+        job_ = Job{};
         count_ = 0;
         failure = failure_;
         failure_ = nullptr;
@@ -62,9 +62,9 @@ void WorkerGroup::loop(int participant) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || job_ != seen; });
+            wake_.wait(lock, [&] { return stopping_ || jobNumber_ != seen; });
             if (stopping_) return;
-            seen = job_;
+            seen = jobNumber_;
         }
         takeItems(participant);
         {

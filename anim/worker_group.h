@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -26,21 +26,29 @@ public:
     int requestedHelpers() const { return requested_; }
     // Calls work(item, participant) once for every item of [0, count), items taken in turn by whichever
     // participant is free; returns when all are done. An exception of an item is thrown here once the
-    // others have finished.
-    void run(int count, const std::function<void(int item, int participant)>& work);
+    // others have finished. `work` is only referred to, never copied: a frame's job allocates nothing.
+    template <typename Work>
+    void run(int count, Work&& work) {
+        runJob(count, Job{&work, [](void* w, int item, int participant) { (*static_cast<std::remove_reference_t<Work>*>(w))(item, participant); }});
+    }
 
 private:
+    struct Job {
+        void* work = nullptr;
+        void (*call)(void* work, int item, int participant) = nullptr;
+    };
+    void runJob(int count, Job job);
     void loop(int participant);
     void takeItems(int participant);
 
     const int requested_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
-    const std::function<void(int, int)>* work_ = nullptr;
+    Job job_;
     int count_ = 0;
     std::atomic<int> next_{0};
     int working_ = 0;  // helpers still in the current job
-    std::uint64_t job_ = 0;
+    std::uint64_t jobNumber_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::vector<std::thread> threads_;  // last: they start once everything they use is made
