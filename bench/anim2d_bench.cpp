@@ -3,8 +3,7 @@
 // The baseline is a plain pass over the same data that reads each key and each vertex once.
 #include <benchmark/benchmark.h>
 
-// The replaced operator new below is malloc underneath, so free is its match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "bench/support/counting_new.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,9 +15,6 @@
 #include "anim/animation_slot_playback.h"
 #include "anim/flat_model_playback.h"
 #include "core/engine.h"
-
-// Every allocation of the process is counted, so the frame can show that it makes none.
-std::atomic<long> gAllocations{0};
 
 namespace {
 
@@ -86,7 +82,7 @@ struct Scene {
 
 void BM_Anim2dFrame(benchmark::State& state) {
     Scene scene;
-    const long before = gAllocations.load();
+    const long before = qv::bench::allocationCount.load();
     for (auto _ : state) {
         qv::advanceAnimationSlots(scene.engine);
         qv::advanceFlatModels(scene.engine);
@@ -96,7 +92,7 @@ void BM_Anim2dFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["allocations/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(std::max<long>(1, state.iterations()));
+        static_cast<double>(qv::bench::allocationCount.load() - before) / static_cast<double>(std::max<long>(1, state.iterations()));
     state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * qv::kZkbSlotCount * kVertices,
                                                       benchmark::Counter::kIsRate);
 }
@@ -126,10 +122,3 @@ BENCHMARK(BM_BaselineReadKeysAndVertices);
 
 }  // namespace
 
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -5,8 +5,7 @@
 // allocations per frame.
 #include <benchmark/benchmark.h>
 
-// The replaced operator new below is malloc underneath, so free is its match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "bench/support/counting_new.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,9 +31,6 @@
 #include "render/render_frame.h"
 
 using namespace qv;
-
-// Every allocation of the process is counted, so the frame can show that it makes none.
-std::atomic<long> gAllocations{0};
 
 namespace {
 
@@ -78,23 +74,15 @@ void BM_SkinnedFrame(benchmark::State& state) {
     const bool skinnedOnDevice = scene.device.count("Effect.BeginPass") == (onDevice ? std::size_t(kModels) : 0u);
     scene.device.clearCalls();
     if (draws != std::size_t(kModels) || !skinnedOnDevice) state.SkipWithError("the models are not drawn as their type says");
-    const long before = gAllocations.load();
+    const long before = qv::bench::allocationCount.load();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["frame_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
     state.counters["allocations/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(std::max<long>(1, state.iterations()));
+        static_cast<double>(qv::bench::allocationCount.load() - before) / static_cast<double>(std::max<long>(1, state.iterations()));
 }
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK(BM_SkinnedFrame)->ArgName("shading")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // files read from the disk and put into the world, against a plain read of its bytes.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/counting_new.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,20 +19,6 @@
 #include "platform/fs/path_resolver.h"
 #include "tools/zkv_writer.h"
 #include "world/file_ops.h"
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -72,7 +60,7 @@ void BM_MovieFrame(benchmark::State& state) {
     PlayingMovie movie;
     qv::EngineState& st = movie.engine.state();
     for (int f = 0; f < 10; ++f) qv::advanceMovie(movie.engine);  // warm
-    const long before = gAllocations.load();
+    const long before = qv::bench::allocationCount.load();
     for (auto _ : state) {
         qv::advanceMovie(movie.engine);
         for (int i = 0; i < st.movie.itemCount; ++i) {
@@ -81,7 +69,7 @@ void BM_MovieFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(st.movieItems[0]->current.position[0]);
     }
-    const long allocations = gAllocations.load() - before;
+    const long allocations = qv::bench::allocationCount.load() - before;
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     if (allocations != 0) state.SkipWithError("a movie frame allocated");
 }

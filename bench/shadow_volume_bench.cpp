@@ -5,6 +5,8 @@
 // two compare face for face). Counters: volume vertices and allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/counting_new.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -19,20 +21,6 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/messages.h"
 #include "render/shadow_passes.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace qv;
 
@@ -90,12 +78,12 @@ struct Scene : bench::RecordingEngine {
 void BM_ShadowVolumes(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     long vertices = 0;
-    const long before = allocations.load();
+    const long before = qv::bench::allocationCount.load();
     for (auto _ : state) {
         drawShadowVolumes(*scene.engine);
         benchmark::ClobberMemory();
     }
-    const long allocated = allocations.load() - before;
+    const long allocated = qv::bench::allocationCount.load() - before;
     vertices = buildShadowVolumes(*scene.engine);
     state.counters["volume_vertices"] = static_cast<double>(vertices);
     state.counters["allocations_per_frame"] =

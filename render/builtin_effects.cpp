@@ -52,7 +52,7 @@ std::string_view builtInEffectText(int slot) {
         case kEffectSlot2D: return kEffect2DText;
         case kEffectSlot3D: return kEffect3DText;
         case kEffectSlotBone: return kBoneEffectText;
-        case kEffectSlotBumpGround: return kBumpGroundEffectText;
+        case kEffectSlotBumpGround: return bumpGroundEffectText();
         default: return {};
     }
 }

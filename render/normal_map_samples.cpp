@@ -97,7 +97,7 @@ void createTeapotEffect(EngineContext& engine, gfx::Device& device, TeapotSample
     s.effect = gfx::CreateEffectFromFile(device, path, &error);
     if (!s.effect && error.kind == gfx::EffectFailure::ForeignFormat) {
         engine.log("%s is not in our effect format (%s); the runtime's own Bump.fx is used", path.c_str(), error.text.c_str());
-        s.effect = gfx::CreateEffectFromText(device, kBumpEffectText, "Bump.fx", &error);
+        s.effect = gfx::CreateEffectFromText(device, bumpEffectText(), "Bump.fx", &error);
     }
     if (!s.effect) {
         if (!s.effectFailureShown) showBox(engine, error.text.empty() ? path : error.text, "ERROR");

@@ -1,11 +1,41 @@
 #include "render/showcase_effects.h"
 
+#include <string_view>
+
 namespace qv {
+
+namespace {
+
+// The fragment function both showcases share.
+constexpr std::string_view kMappedNormalFunction = R"(// The tangent-space normal of the map at `uv`, turned into the surface's frame at `position` (here,
+// in the fragment stage: it needs the screen derivatives).
+vec3 mappedNormal(sampler2D map, vec3 position, vec3 normal, vec2 uv) {
+    vec3 n = normalize(normal);
+    vec3 dp1 = dFdx(position), dp2 = dFdy(position);
+    vec2 duv1 = dFdx(uv), duv2 = dFdy(uv);
+    float det = duv1.x * duv2.y - duv2.x * duv1.y;
+    vec3 t = dp1 * duv2.y - dp2 * duv1.y;
+    vec3 b = dp2 * duv1.x - dp1 * duv2.x;
+    if (abs(det) < 1e-12 || dot(t, t) < 1e-20 || dot(b, b) < 1e-20) return n;
+    t = normalize((t - n * dot(n, t)) * sign(det));
+    b = normalize((b - n * dot(n, b)) * sign(det));
+    vec3 m = texture(map, uv).xyz * 2.0 - 1.0;
+    return normalize(t * m.x + b * m.y + n * m.z);
+}
+)";
+
+std::string withMappedNormal(std::string_view head, std::string_view tail) {
+    std::string text(head);
+    text += kMappedNormalFunction;
+    text += tail;
+    return text;
+}
 
 // The teapot. Its vertices carry a tangent, which the device does not hand to programs: the surface
 // frame is found per pixel from how the position and the texture coordinate change across the screen,
 // which gives the same frame (along u, along v, the normal) for a smooth mesh.
-const std::string_view kBumpEffectText = R"(QVFX 1
+// Its text before and after the shared function.
+constexpr std::string_view kBumpHead = R"(QVFX 1
 // Bump.fx: the normal-mapped teapot of shading type 5 (technique "TShader"; the second pass draws it).
 // The light and the eye come in the model's own space: vLightDir is the way the light travels (its w,
 // negative, sets the ambient share), vEyePos the eye's place.
@@ -42,22 +72,8 @@ fragment BumpPixel
 in vec3 vPosition;
 in vec3 vNormal;
 in vec2 vTex;
-// The tangent-space normal of the map at `uv`, turned into the surface's frame at `position` (here,
-// in the fragment stage: it needs the screen derivatives).
-vec3 mappedNormal(sampler2D map, vec3 position, vec3 normal, vec2 uv) {
-    vec3 n = normalize(normal);
-    vec3 dp1 = dFdx(position), dp2 = dFdy(position);
-    vec2 duv1 = dFdx(uv), duv2 = dFdy(uv);
-    float det = duv1.x * duv2.y - duv2.x * duv1.y;
-    vec3 t = dp1 * duv2.y - dp2 * duv1.y;
-    vec3 b = dp2 * duv1.x - dp1 * duv2.x;
-    if (abs(det) < 1e-12 || dot(t, t) < 1e-20 || dot(b, b) < 1e-20) return n;
-    t = normalize((t - n * dot(n, t)) * sign(det));
-    b = normalize((b - n * dot(n, b)) * sign(det));
-    vec3 m = texture(map, uv).xyz * 2.0 - 1.0;
-    return normalize(t * m.x + b * m.y + n * m.z);
-}
-void main() {
+)";
+constexpr std::string_view kBumpTail = R"(void main() {
     vec3 n = mappedNormal(NormalMap, vPosition, vNormal, vTex);
     vec3 toLight = -normalize(vLightDir.xyz);
     vec3 toEye = normalize(vEyePos.xyz - vPosition);
@@ -82,8 +98,9 @@ technique TShader
 end
 )";
 
-// The ground: a light swinging over it, so its stones' bevels catch the light in turn.
-const std::string_view kBumpGroundEffectText = R"(QVFX 1
+// The ground: a light swinging over it, so its stones' bevels catch the light in turn. Its text before
+// and after the shared function.
+constexpr std::string_view kGroundHead = R"(QVFX 1
 // BumpGround.fx: the normal-mapped ground of shading type 6 (technique "RenderScene").
 // vLightDir is the way the light travels in the ground's own space (its w, negative, sets the ambient
 // share), vLightInv the same in the world, vEyePos the eye in the ground's space. g_mWorld and
@@ -116,22 +133,8 @@ fragment GroundPixel
 in vec3 vPosition;
 in vec3 vNormal;
 in vec2 vTex;
-// The tangent-space normal of the map at `uv`, turned into the surface's frame at `position` (here,
-// in the fragment stage: it needs the screen derivatives).
-vec3 mappedNormal(sampler2D map, vec3 position, vec3 normal, vec2 uv) {
-    vec3 n = normalize(normal);
-    vec3 dp1 = dFdx(position), dp2 = dFdy(position);
-    vec2 duv1 = dFdx(uv), duv2 = dFdy(uv);
-    float det = duv1.x * duv2.y - duv2.x * duv1.y;
-    vec3 t = dp1 * duv2.y - dp2 * duv1.y;
-    vec3 b = dp2 * duv1.x - dp1 * duv2.x;
-    if (abs(det) < 1e-12 || dot(t, t) < 1e-20 || dot(b, b) < 1e-20) return n;
-    t = normalize((t - n * dot(n, t)) * sign(det));
-    b = normalize((b - n * dot(n, b)) * sign(det));
-    vec3 m = texture(map, uv).xyz * 2.0 - 1.0;
-    return normalize(t * m.x + b * m.y + n * m.z);
-}
-void main() {
+)";
+constexpr std::string_view kGroundTail = R"(void main() {
     vec3 n = mappedNormal(g_tex_nor, vPosition, vNormal, vTex);
     vec3 toLight = -normalize(vLightDir.xyz);
     vec3 toEye = normalize(vEyePos.xyz - vPosition);
@@ -150,5 +153,18 @@ technique RenderScene
     end
 end
 )";
+
+}  // namespace
+
+const std::string& bumpEffectText() {
+    static const std::string text = withMappedNormal(kBumpHead, kBumpTail);
+    return text;
+}
+
+const std::string& bumpGroundEffectText() {
+    static const std::string text = withMappedNormal(kGroundHead, kGroundTail);
+    return text;
+}
+
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "platform/media/media_decoder.h"
 
+#include "platform/media/ffmpeg_error.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,12 +12,6 @@ extern "C" {
 namespace qv {
 
 namespace {
-
-std::string errorText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
 
 struct Decoding {
     AVFormatContext* format = nullptr;
@@ -93,8 +89,8 @@ bool decodeMediaFile(const std::string& path, DecodedMedia& media, std::string& 
     media = {};
     Decoding d;
     if (int r = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr); r < 0)
-        return why = path + ": " + errorText(r), false;
-    if (int r = avformat_find_stream_info(d.format, nullptr); r < 0) return why = path + ": " + errorText(r), false;
+        return why = path + ": " + ffmpegErrorText(r), false;
+    if (int r = avformat_find_stream_info(d.format, nullptr); r < 0) return why = path + ": " + ffmpegErrorText(r), false;
     media.container = d.format->iformat->name;
     d.video = d.openStream(AVMEDIA_TYPE_VIDEO, d.videoIndex);
     d.sound = d.openStream(AVMEDIA_TYPE_AUDIO, d.soundIndex);

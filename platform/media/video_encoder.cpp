@@ -1,5 +1,7 @@
 #include "platform/media/video_encoder.h"
 
+#include "platform/media/ffmpeg_error.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,12 +17,6 @@ extern "C" {
 namespace qv {
 
 namespace {
-
-std::string errorText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
 
 struct Candidate {
     const char* encoder;
@@ -153,12 +149,12 @@ public:
         if (!s.encoders.video.empty() && !openVideo(why)) return false;
         if (!s.encoders.sound.empty() && !openSound(why)) return false;
         if (int r = avio_open(&format_->pb, s.path.c_str(), AVIO_FLAG_WRITE); r < 0)
-            return why = "cannot write " + s.path + ": " + errorText(r), false;
+            return why = "cannot write " + s.path + ": " + ffmpegErrorText(r), false;
         AVDictionary* options = nullptr;
         if (s.container == MediaContainer::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(format_, &options);
         av_dict_free(&options);
-        if (r < 0) return why = "cannot write " + s.path + ": " + errorText(r), false;
+        if (r < 0) return why = "cannot write " + s.path + ": " + ffmpegErrorText(r), false;
         return true;
     }
 
@@ -213,9 +209,9 @@ private:
     bool finishOpen(AVCodecContext* context, AVStream* stream, const std::string& name, std::string& why) {
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (int r = avcodec_open2(context, context->codec, nullptr); r < 0)
-            return why = "the " + name + " encoder refused its settings: " + errorText(r), false;
+            return why = "the " + name + " encoder refused its settings: " + ffmpegErrorText(r), false;
         if (int r = avcodec_parameters_from_context(stream->codecpar, context); r < 0)
-            return why = "the " + name + " encoder: " + errorText(r), false;
+            return why = "the " + name + " encoder: " + ffmpegErrorText(r), false;
         stream->time_base = context->time_base;
         return true;
     }
@@ -275,7 +271,7 @@ private:
 
     Result fail(const char* what, int code) {
         failure_ = Result::failure(FailureKind::Unreadable,
-                                   std::string("cannot write ") + settings_.path + ": " + what + " failed (" + errorText(code) + ")");
+                                   std::string("cannot write ") + settings_.path + ": " + what + " failed (" + ffmpegErrorText(code) + ")");
         return failure_;
     }
 
@@ -372,7 +368,7 @@ public:
         codec_->time_base = AVRational{1, 1};
         codec_->flags |= AV_CODEC_FLAG_BITEXACT;
         if (int r = avcodec_open2(codec_, png, nullptr); r < 0)
-            return why = "the png encoder refused its settings: " + errorText(r), false;
+            return why = "the png encoder refused its settings: " + ffmpegErrorText(r), false;
         frame_->format = AV_PIX_FMT_RGB24;
         frame_->width = width;
         frame_->height = height;
@@ -396,7 +392,7 @@ public:
 
 private:
     static Result fail(int code) {
-        return Result::failure(FailureKind::Unsupported, "the png encoder failed (" + errorText(code) + ")");
+        return Result::failure(FailureKind::Unsupported, "the png encoder failed (" + ffmpegErrorText(code) + ")");
     }
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;

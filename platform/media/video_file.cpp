@@ -1,5 +1,7 @@
 #include "platform/media/video_file.h"
 
+#include "platform/media/ffmpeg_error.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,12 +18,6 @@ namespace qv {
 
 namespace {
 
-std::string errorText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buffer, sizeof buffer);
-    return buffer;
-}
-
 // One stream of a file, demuxed from its own format context so the two streams are read independently.
 class StreamDecoder {
 public:
@@ -33,11 +29,11 @@ public:
     }
     bool open(const std::string& path, AVMediaType type, std::string* why) {
         if (int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); r < 0) {
-            if (why) *why = errorText(r);
+            if (why) *why = ffmpegErrorText(r);
             return false;
         }
         if (int r = avformat_find_stream_info(format_, nullptr); r < 0) {
-            if (why) *why = errorText(r);
+            if (why) *why = ffmpegErrorText(r);
             return false;
         }
         const AVCodec* decoder = nullptr;

@@ -194,7 +194,7 @@ TEST_F(NormalMapSamplesTest, AnHlslBumpFxFromOldContentGivesTheRuntimesOwn) {
 
 TEST_F(NormalMapSamplesTest, ABumpFxThatDoesNotBuildShowsItsErrorTextOnceAndNothingIsDrawn) {
     shipShowcases();
-    std::string broken(kBumpEffectText);
+    std::string broken(bumpEffectText());
     broken.replace(broken.find("program BumpVertex BumpPixel"), 28, "program BumpVertex Missing");
     test::writeFile(data / "Bump" / "Bump.fx", broken);
     showcaseModel(0, ShadingType::NormalMapTeapot);

@@ -122,7 +122,7 @@ bool writeShowcases(const std::filesystem::path& data) {
     const std::string teapot = qv::writeXText(qv::tessellateTeapot(10, 1.0f), porcelain, "teapot");
     const std::string ground = qv::writeXText(qv::groundGrid(40.0f, 16, 6.0f), qv::XMaterial{}, "ground");
     std::string jpeg;
-    return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", std::string(qv::kBumpEffectText)) &&
+    return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", qv::bumpEffectText()) &&
            writeFile(data / "Bump" / "t-pot.bmp", qv::writeBmp24(size, size, qv::demo::teapotDecal(size))) &&
            writeFile(data / "Bump" / "normal.bmp", qv::writeBmp24(size, size, qv::demo::teapotNormalMap(size))) &&
            writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
