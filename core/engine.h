@@ -119,6 +119,9 @@ private:
     void waitForDueStep();
     // The steps a pass earned and the animation pass: as the original, or with the inspector's halts,
     // playback rate and timings.
+    // The steps the elapsed time earns, each with its fade; with `stopWhereTheScriptStops`, it stops after
+    // a step that left the script stopped (at a breakpoint) and says so.
+    bool runEarnedSteps(double elapsedMs, bool stopWhereTheScriptStops);
     void advanceWorld(double elapsedMs);
     void advanceInspectedWorld(double elapsedMs);
     bool inspectorShapesPasses() const;

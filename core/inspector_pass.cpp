@@ -135,18 +135,7 @@ void Engine::advanceInspectedWorld(double elapsed) {
         }
         state_.clock.stepLength = 1.0f;
     } else {
-        state_.clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
-        state_.clock.stepBank += state_.clock.stepLength;
-        if (state_.clock.stepBank > kMaxBankedSteps) state_.clock.stepBank = kMaxBankedSteps;
-        while (state_.clock.stepBank >= 1.0f) {
-            state_.clock.stepBank -= 1.0f;
-            step();
-            advanceFade();
-            if (scriptStopped(*this) && s.breakpointsActive()) {
-                s.halt("breakpoint " + stopName(*this));
-                break;
-            }
-        }
+        if (runEarnedSteps(elapsed, s.breakpointsActive())) s.halt("breakpoint " + stopName(*this));
     }
     if (afterSteps_) afterSteps_(*this);
     s.endPart(&inspector::PassTimes::steps);

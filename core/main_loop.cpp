@@ -9,6 +9,7 @@
 #include "device/frame_presenter.h"
 #include "movie/movie_player.h"
 #include "platform/gfx/device.h"
+#include "script/script_debugger.h"
 #include "script/script_program.h"
 
 namespace qv {
@@ -127,7 +128,7 @@ bool Engine::runPass() {
     return !quit_;
 }
 
-void Engine::advanceWorld(double elapsed) {
+bool Engine::runEarnedSteps(double elapsed, bool stopWhereTheScriptStops) {
     state_.clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
     state_.clock.stepBank += state_.clock.stepLength;
     if (state_.clock.stepBank > kMaxBankedSteps) state_.clock.stepBank = kMaxBankedSteps;
@@ -135,7 +136,13 @@ void Engine::advanceWorld(double elapsed) {
         state_.clock.stepBank -= 1.0f;
         step();
         advanceFade();
+        if (stopWhereTheScriptStops && scriptStopped(*this)) return true;
     }
+    return false;
+}
+
+void Engine::advanceWorld(double elapsed) {
+    runEarnedSteps(elapsed, false);
     if (afterSteps_) afterSteps_(*this);
 
     advanceAnimations(*this);
