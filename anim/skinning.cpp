@@ -16,6 +16,7 @@
 #include "anim/model_pools.h"
 #include "world/context.h"
 #include "platform/gfx/resources.h"
+#include "platform/process/usable_cores.h"
 
 namespace qv {
 
@@ -508,7 +509,7 @@ Vec3 skinPoint(const Vec3& v, VertexWeight& weight, int boneCount, const PoseWor
                                            : skinPointWith<SingleBoneRule::PrimaryOnlyAtOne>(v, weight, boneLimit(boneCount), pose);
 }
 
-SkinningScratch::SkinningScratch() = default;
+SkinningScratch::SkinningScratch() : cores(usableCoreCount()) {}
 SkinningScratch::~SkinningScratch() = default;
 
 namespace {
@@ -542,7 +543,7 @@ constexpr int kMostHelpers = 3;
 // Helper threads for this frame (0: none), made or remade to that number.
 WorkerGroup* workersFor(SkinningScratch& scratch, int models, long faces) {
     if (models < 2 || faces < kFacesWorthSharing || scratch.threadLimit == 0 || scratch.threadLimit == 1) return nullptr;
-    const unsigned hardware = std::thread::hardware_concurrency();
+    const unsigned hardware = scratch.cores;
     if (hardware <= 1) return nullptr;
     int helpers = std::min<int>(kMostHelpers, static_cast<int>(hardware) - 1);
     if (scratch.threadLimit > 1) helpers = scratch.threadLimit - 1;

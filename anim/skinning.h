@@ -54,6 +54,7 @@ struct SkinningScratch : SubsystemRecord {
     std::array<std::unique_ptr<PositionFaces>, kModelSlotCount> positionFaces;
     // Threads that may share a frame's models: -1 as the processor allows, 0 this thread only.
     int threadLimit = -1;
+    unsigned cores;  // the cores the process may run on, counted once, not every frame
     std::unique_ptr<WorkerGroup> workers;
     std::vector<NormalScratch> workerNormals;  // by participant, 0 unused (this thread's is `normals`)
     SkinningScratch();

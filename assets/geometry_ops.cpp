@@ -16,6 +16,7 @@
 #include "assets/slot_operations.h"
 #include "world/context.h"
 #include "platform/cpu_features.h"
+#include "platform/process/usable_cores.h"
 
 namespace qv {
 
@@ -320,7 +321,7 @@ int bindingThreads(std::int32_t np, int bones) {
     constexpr std::int32_t kPositionsPerThread = 8192;
     constexpr int kMostThreads = 3;
     if (bones < 3 || np < 2 * kPositionsPerThread) return 1;
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    const int hardware = static_cast<int>(usableCoreCount());
     return std::clamp(std::min<int>(kMostThreads, np / kPositionsPerThread), 1, std::max(1, hardware));
 }
 }  // namespace
