@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/process/usable_cores.h"
+
 namespace qv::tool {
 
 namespace {
@@ -48,7 +50,8 @@ void StreamedJsonObject::finish(const nlohmann::json& tail) {
     if (tail.is_object() && !tail.empty()) {
         // The tail's own dump without its braces: its members at the object's indent.
         const std::string members = tail.dump(2);
-        text += "," + members.substr(1, members.size() - 3);
+        text += ',';
+        if (members.size() > 3) text.append(members.begin() + 1, members.end() - 2);  // less "{" and "\n}"
     }
     put(out_, text + "\n}\n");
 }
@@ -83,9 +86,13 @@ void makeItems(JsonText& out, const StreamedArray& array, std::size_t begin, std
         return;
     }
     for (std::size_t i = begin; i < end; ++i) {
-        char* p = out.room(static_cast<std::size_t>(indent) + kIndentSlack + 2);
-        if (i) *p++ = ',';
-        out.commit(writeNewLine(p, indent));
+        if (array.oneLine) {
+            if (i) out.append(", ");
+        } else {
+            char* p = out.room(static_cast<std::size_t>(indent) + kIndentSlack + 2);
+            if (i) *p++ = ',';
+            out.commit(writeNewLine(p, indent));
+        }
         appendJson(out, array.item(i), indent);
     }
 }
@@ -124,7 +131,7 @@ private:
         text_.append("[");
         segments_.push_back(Segment{std::string(text_.view()), &array, indent + 2, itemsPerPiece(array, indent + 2)});
         text_.clear();
-        text_.commit(writeNewLine(text_.room(static_cast<std::size_t>(indent) + kIndentSlack + 1), indent));
+        if (!array.oneLine) text_.commit(writeNewLine(text_.room(static_cast<std::size_t>(indent) + kIndentSlack + 1), indent));
         text_.append("]");
     }
     // Items of about kPieceChars, judged by the first item's text.
@@ -155,11 +162,12 @@ void writeAlone(std::FILE* out, const std::vector<Segment>& plan) {
 // `threads` threads, the calling one among them. Each takes the next number once its slot (number %
 // slots) is free, makes the piece there, and, when it is the oldest piece not yet written, writes it
 // and every later one already made: at most `slots` pieces are held, and nobody waits for a writer
-// or hands work over unless all the slots are full.
+// or hands work over unless all the slots are full. Four slots a thread: pieces differ in cost, and
+// with two a slow one at the head soon held every thread up.
 class ParallelWriter {
 public:
     ParallelWriter(std::FILE* out, const std::vector<Segment>& plan, unsigned threads)
-        : out_(out), plan_(plan), slots_(2 * threads), threads_(threads) {
+        : out_(out), plan_(plan), slots_(4 * threads), threads_(threads) {
         for (const Segment& segment : plan_) {
             firstPiece_.push_back(total_);
             total_ += 1 + segment.pieces();
@@ -190,7 +198,11 @@ private:
         JsonText text;  // the piece is made here, then swapped into its slot
         std::unique_lock lock(mutex_);
         for (;;) {
-            room_.wait(lock, [&] { return taken_ >= total_ || taken_ < written_ + slots_.size(); });
+            while (taken_ < total_ && taken_ >= written_ + slots_.size()) {
+                ++waiting_;
+                room_.wait(lock);
+                --waiting_;
+            }
             if (taken_ >= total_) return;
             const std::size_t n = taken_++;
             Slot& slot = slots_[n % slots_.size()];
@@ -219,7 +231,7 @@ private:
             lock.lock();
             slot.made = false;
             ++written_;
-            room_.notify_one();
+            if (waiting_) room_.notify_one();
         }
         writing_ = false;
     }
@@ -241,7 +253,7 @@ private:
     unsigned threads_;
     std::mutex mutex_, failureMutex_;
     std::condition_variable room_;
-    std::size_t taken_ = 0, written_ = 0;
+    std::size_t taken_ = 0, written_ = 0, waiting_ = 0;
     bool writing_ = false;
     std::exception_ptr failure_;
 };
@@ -254,7 +266,7 @@ nlohmann::json streamedArrayMarker(std::size_t index) {
 
 void writeJsonWithArrays(std::FILE* out, const nlohmann::json& document, const std::vector<StreamedArray>& arrays,
                          unsigned threads) {
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    if (threads == 0) threads = std::clamp(usableCoreCount(), 1u, kMaxThreads);
     const std::vector<Segment> plan = Plan(arrays).cut(document);
     std::size_t items = 0;
     for (const StreamedArray& a : arrays) items += a.count;

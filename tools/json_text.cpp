@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -96,14 +97,29 @@ int digitCount(std::uint64_t v) {
            (w >= 10000000) + (w >= 100000000) + (w >= 1000000000);
 }
 
+// The eight decimal digits of v (below 10^8, leading zeros included) as eight characters in memory
+// order, computed in one register: halves of four digits, quarters of two, then single digits, each
+// step dividing every lane at once by a multiplication. Nothing is read back from memory, so the
+// stores that follow never wait on a partial overlap.
+std::uint64_t eightDigits(std::uint32_t v) {
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    std::uint64_t x = high | (std::uint64_t{low} << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007f0000007full;  // y / 100 for y < 10^4
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000full;  // z / 10 for z < 100
+    x = tens | ((x - tens * 10) << 8);
+    return x + 0x3030303030303030ull;
+}
+
+void store8(char* p, std::uint64_t bytes) { std::memcpy(p, &bytes, 8); }
+
 constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
 // Exactly `count` digits of `v` (leading zeros included), two at a time, ending at `end`.
-template <typename T>
-void writeDigitsBackward(char* end, T v, int count) {
+void writeDigitsBackward(char* end, std::uint64_t v, int count) {
     for (; count >= 2; count -= 2) {
         end -= 2;
         std::memcpy(end, kPairs + 2 * (v % 100), 2);
@@ -131,7 +147,8 @@ char* writeQuad(char* p, std::uint32_t quad, int count) {
 }
 
 // Exactly `count` digits of `v`, leading zeros included, and up to three characters more (room for
-// them is part of kMaxNumberChars). Below 2^32 four digits at a time from a table.
+// them is part of kMaxNumberChars). Below 2^32 four digits at a time from a table: an integer's
+// length is known from compares at once, so the next one's place does not wait on its digits.
 char* writeFixedDigits(char* p, std::uint64_t v, int count) {
     if (v >> 32) {
         writeDigitsBackward(p + count, v, count);
@@ -144,28 +161,38 @@ char* writeFixedDigits(char* p, std::uint64_t v, int count) {
     return writeQuad(writeQuad(p, w / 10000 % 10000, 4), w % 10000, 4);
 }
 
-// `m` (n digits, no trailing zero) times 10 to the power of (point - n), laid out as shapeDigits does.
-char* shapeNumber(char* p, std::uint64_t m, int n, int point) {
+// A float's n digits (no trailing zero) times 10 to the power of (point - n), laid out as
+// shapeDigits does: with `first` (1) a "1" and the other n - 1 in `rest`, else (0) all n in `rest`, in
+// memory order in its low bytes. They are stored in place: no digit is moved in memory.
+char* shapeFloatDigits(char* p, int first, std::uint64_t rest, int n, int point) {
     constexpr int kMinPoint = -4, kMaxPoint = 15;
-    if (n <= point && point <= kMaxPoint) {
-        p = writeFixedDigits(p, m, n);
-        std::memset(p, '0', static_cast<std::size_t>(point - n));
-        return writeLiteral(p + (point - n), ".0");
-    }
     if (0 < point && point <= kMaxPoint) {
-        const std::uint64_t scale = kPowersOfTen[n - point];  // below 2^32 for a float's digits
-        p = writeFixedDigits(p, m / scale, point);
-        *p++ = '.';
-        return writeFixedDigits(p, m % scale, n - point);
+        *p = '1';  // the lead digit, or overwritten
+        store8(p + first, rest);
+        if (n <= point) {  // whole: zeros to the point
+            std::memset(p + n, '0', static_cast<std::size_t>(point - n));
+            return writeLiteral(p + point, ".0");
+        }
+        p[point] = '.';
+        store8(p + point + 1, rest >> (8 * (point - first)));
+        return p + n + 1;
     }
     if (kMinPoint < point && point <= 0) {  // "0." and at most three zeros: written as four, the digits over the rest
         std::memcpy(p, "0.0000", 6);
-        return writeFixedDigits(p + 2 - point, m, n);
+        p += 2 - point;
+        *p = '1';
+        store8(p + first, rest);
+        return p + n;
     }
-    writeFixedDigits(p + 1, m, n);  // then its first digit moves left of the point
-    p[0] = p[1];
+    if (first) {
+        p[0] = '1';
+    } else {
+        p[0] = static_cast<char>(rest);
+        rest >>= 8;
+    }
     if (n > 1) {
         p[1] = '.';
+        store8(p + 2, rest);
         p += n + 1;
     } else {
         p += 1;
@@ -174,74 +201,102 @@ char* shapeNumber(char* p, std::uint64_t m, int n, int point) {
     return writeExponent(p, point - 1);
 }
 
-// 10 to the power of i - 45 for i in [0, 90]: the scales of a float's digits, 10^k and 10^-k.
-constexpr double kScales[] = {
-    1e-45, 1e-44, 1e-43, 1e-42, 1e-41, 1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30,
-    1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14,
-    1e-13, 1e-12, 1e-11, 1e-10, 1e-09, 1e-08, 1e-07, 1e-06, 1e-05, 1e-04, 1e-03, 1e-02, 1e-01, 1e+00, 1e+01, 1e+02,
-    1e+03, 1e+04, 1e+05, 1e+06, 1e+07, 1e+08, 1e+09, 1e+10, 1e+11, 1e+12, 1e+13, 1e+14, 1e+15, 1e+16, 1e+17, 1e+18,
-    1e+19, 1e+20, 1e+21, 1e+22, 1e+23, 1e+24, 1e+25, 1e+26, 1e+27, 1e+28, 1e+29, 1e+30, 1e+31, 1e+32, 1e+33, 1e+34,
-    1e+35, 1e+36, 1e+37, 1e+38, 1e+39, 1e+40, 1e+41, 1e+42, 1e+43, 1e+44, 1e+45};
-double powerOfTen(int exponent) { return kScales[exponent + 45]; }  // exponent in [-45, 45]
+// 10^e for e in [-31, 45] (the scales a float's digits take) as g * 2^(f - 63), 2^63 <= g < 2^64 and
+// f = floor(log2 10^e): exact up to 10^27, rounded up below 1 and above 10^27.
+constexpr std::uint64_t kScaledPowersOfTen[] = {
+    0x81ceb32c4b43fcf5ull, 0xa2425ff75e14fc32ull, 0xcad2f7f5359a3b3full, 0xfd87b5f28300ca0eull,
+    0x9e74d1b791e07e49ull, 0xc612062576589ddbull, 0xf79687aed3eec552ull, 0x9abe14cd44753b53ull,
+    0xc16d9a0095928a28ull, 0xf1c90080baf72cb2ull, 0x971da05074da7befull, 0xbce5086492111aebull,
+    0xec1e4a7db69561a6ull, 0x9392ee8e921d5d08ull, 0xb877aa3236a4b44aull, 0xe69594bec44de15cull,
+    0x901d7cf73ab0acdaull, 0xb424dc35095cd810ull, 0xe12e13424bb40e14ull, 0x8cbccc096f5088ccull,
+    0xafebff0bcb24aaffull, 0xdbe6fecebdedd5bfull, 0x89705f4136b4a598ull, 0xabcc77118461cefdull,
+    0xd6bf94d5e57a42bdull, 0x8637bd05af6c69b6ull, 0xa7c5ac471b478424ull, 0xd1b71758e219652cull,
+    0x83126e978d4fdf3cull, 0xa3d70a3d70a3d70bull, 0xcccccccccccccccdull, 0x8000000000000000ull,
+    0xa000000000000000ull, 0xc800000000000000ull, 0xfa00000000000000ull, 0x9c40000000000000ull,
+    0xc350000000000000ull, 0xf424000000000000ull, 0x9896800000000000ull, 0xbebc200000000000ull,
+    0xee6b280000000000ull, 0x9502f90000000000ull, 0xba43b74000000000ull, 0xe8d4a51000000000ull,
+    0x9184e72a00000000ull, 0xb5e620f480000000ull, 0xe35fa931a0000000ull, 0x8e1bc9bf04000000ull,
+    0xb1a2bc2ec5000000ull, 0xde0b6b3a76400000ull, 0x8ac7230489e80000ull, 0xad78ebc5ac620000ull,
+    0xd8d726b7177a8000ull, 0x878678326eac9000ull, 0xa968163f0a57b400ull, 0xd3c21bcecceda100ull,
+    0x84595161401484a0ull, 0xa56fa5b99019a5c8ull, 0xcecb8f27f4200f3aull, 0x813f3978f8940985ull,
+    0xa18f07d736b90be6ull, 0xc9f2c9cd04674edfull, 0xfc6f7c4045812297ull, 0x9dc5ada82b70b59eull,
+    0xc5371912364ce306ull, 0xf684df56c3e01bc7ull, 0x9a130b963a6c115dull, 0xc097ce7bc90715b4ull,
+    0xf0bdc21abb48db21ull, 0x96769950b50d88f5ull, 0xbc143fa4e250eb32ull, 0xeb194f8e1ae525feull,
+    0x92efd1b8d0cf37bfull, 0xb7abc627050305aeull, 0xe596b7b0c643c71aull, 0x8f7e32ce7bea5c70ull,
+    0xb35dbf821ae4f38cull,
+};
+constexpr int kMinScale = -31;
+
+int floorLog10Pow2(int e) { return (e * 78913) >> 18; }                    // floor(e log10 2), |e| < 1600
+int floorLog10ThreeQuartersPow2(int e) { return (e * 78913 - 32753) >> 18; }  // floor(log10(3/4 2^e)), float exponents
+int floorLog2Pow10(int e) { return (e * 1741647) >> 19; }                  // floor(e log2 10), |e| < 100
+
+// `cp` (a float's significand, times 4, shifted left) times g / 2^64 is the value in units of 10^k,
+// times 4, with 32 bits after its point: returns the whole part, its lowest bit set when anything
+// followed the point. Scaling by a rounded-up power of ten never moves a float's fraction across a
+// 2^-32 boundary, so "exact" and "inexact" come out as they are.
+std::uint32_t scaleRoundOdd(std::uint64_t g, std::uint64_t cp) {
+    const auto high = static_cast<std::uint64_t>((static_cast<unsigned __int128>(g) * cp) >> 64);
+    return static_cast<std::uint32_t>(high >> 32) | static_cast<std::uint32_t>((high & 0xffffffffu) != 0);
+}
 
 // The shortest digits of a positive finite float, as m times 10^k: of the numbers in the float's
-// rounding interval, one with the fewest digits and, of those, the nearest the float. The float and
-// the interval's ends (halfway to its neighbours) are exact in a double; only scaling them by a power
-// of ten rounds, by far less than the margin kept here from an end or a tie. A number that near one is
-// left to to_chars (false): no end of an interval is ever taken, so which ends belong to it (the
-// even mantissa's) does not matter.
-bool shortestFloatDigits(float value, std::uint64_t& m, int& k) {
+// rounding interval (its ends in it when its significand is even, as a reader rounds ties), one with
+// the fewest digits and, of those, the nearest the float (the even one of two as near). The float is
+// c 2^q; the interval, 2^q wide (3/4 of that for a power of two, whose gap below is half the one above),
+// holds at least one multiple of 10^k and at most one of 10^(k + 1). The value and the interval's ends
+// are scaled to units of 10^k, times 4, with one multiplication each.
+void shortestFloatDigits(float value, std::uint32_t& m, int& k) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
     const int biased = static_cast<int>(bits >> 23);
     const std::uint32_t mantissa = bits & 0x7fffff;
-    const double v = value;
-    // The gap to the next float up, 2^e2 (denormals: 2^-149), made from its bits.
-    const int e2 = std::max(biased, 1) - 150;
-    const std::uint64_t gapBits = static_cast<std::uint64_t>(e2 + 1023) << 52;
-    double gap;
-    std::memcpy(&gap, &gapBits, 8);
-    double low = v - gap / 2;
-    // 10^k <= width < 10^(k + 1): the interval holds a multiple of 10^k, and at most one of 10^(k + 1),
-    // which when it is there has the fewest digits. The width is mostly the gap, 2^e2, whose
-    // floor(log10) is floor(e2 log10 2), no power of two but 1 being a power of ten.
-    k = (e2 * 78913) >> 18;
-    if (mantissa == 0 && biased > 1) {  // a power of two: the gap below is half the one above
-        low = v - gap / 4;
-        const double width = 0.75 * gap;
-        k = ((e2 - 1) * 78913) >> 18;   // 2^(e2 - 1) <= width < 2^e2
-        if (powerOfTen(k + 1) <= width) ++k;
+    const std::uint32_t c = biased ? mantissa | 0x800000 : mantissa;
+    const int q = std::max(biased, 1) - 150;
+    const std::uint32_t outside = c & 1;  // an odd significand's interval leaves out its ends
+    const std::uint64_t cb = std::uint64_t{c} << 2, cbr = cb + 2;
+    std::uint64_t cbl;
+    if (mantissa == 0 && biased > 1) {
+        cbl = cb - 1;
+        k = floorLog10ThreeQuartersPow2(q);
+    } else {
+        cbl = cb - 2;
+        k = floorLog10Pow2(q);
     }
-    const double high = v + gap / 2;
+    const int h = q + floorLog2Pow10(-k) + 33;  // 33 to 36
+    const std::uint64_t g = kScaledPowersOfTen[-k - kMinScale];
+    const std::uint32_t vb = scaleRoundOdd(g, cb << h), vbl = scaleRoundOdd(g, cbl << h), vbr = scaleRoundOdd(g, cbr << h);
 
-    // In units of 10^k the values stay below 2^31: plain signed conversions.
-    const double s = powerOfTen(-k);
-    const double a = low * s, b = high * s, c = v * s;
-    constexpr double kMargin = 1e-6;  // the scaling rounds by less than 1e-7 of a unit
-    const auto whole = [](double x) { return static_cast<std::int64_t>(x); };
-    const double fa = a - static_cast<double>(whole(a)), fb = b - static_cast<double>(whole(b));
-    const double fc = c - static_cast<double>(whole(c));
-    if (fa < kMargin || fa > 1 - kMargin || fb < kMargin || fb > 1 - kMargin || std::fabs(fc - 0.5) < kMargin)
-        return false;
-    const std::int64_t first = whole(a) + 1, last = whole(b);
-    if (const std::int64_t tens = last - last % 10; tens >= first) {
-        m = static_cast<std::uint64_t>(tens);
-        return true;
-    }
-    const std::int64_t nearest = whole(c) + (fc > 0.5);
-    m = static_cast<std::uint64_t>(nearest < first ? first : nearest > last ? last : nearest);
-    return true;
+    const std::uint32_t s = vb >> 2;  // the multiple of 10^k at or below the value
+    const std::uint32_t down = s / 10 * 10, up = down + 10;  // the one multiple of 10^(k + 1) it may hold
+    const bool downIn = vbl + outside <= down << 2, upIn = (up << 2) + outside <= vbr;
+    const std::uint32_t t = s + 1;
+    const bool sIn = vbl + outside <= s << 2, tIn = (t << 2) + outside <= vbr;
+    const std::uint32_t middle = (s + t) << 1;  // both in: the nearer, the even one at the middle
+    // Chosen by arithmetic, not by branches: which one wins is as unpredictable as the digits.
+    const std::uint32_t nearerIsS = (vb < middle) | ((vb == middle) & ((s & 1) == 0));
+    const std::uint32_t oneIsS = (sIn & !tIn) | ((sIn == tIn) & nearerIsS);
+    const std::uint32_t one = t - oneIsS;  // s is t - 1
+    const std::uint32_t ten = up - 10 * static_cast<std::uint32_t>(downIn);
+    const std::uint32_t useTen = (s >= 10) & (downIn != upIn);  // below 10 a multiple of 10 is no shorter
+    m = one ^ ((one ^ ten) & (0u - useTen));
 }
 
+// The float's digits, m (below 1.7 10^8) times 10^k, made as nine digits in a register (the first
+// apart). Where the point goes is known from m's size at once, so the layout is chosen while the digits
+// are still being made; the zeros after them (which only shorten the text) are counted by a bit scan.
 char* writeShortestFloat(char* p, float value) {
-    std::uint64_t m;
+    std::uint32_t m;
     int k;
-    if (!shortestFloatDigits(value, m, k)) return writeShortest(p, value);
-    auto digits = static_cast<std::uint32_t>(m);  // at most 9 digits
-    while (digits % 10 == 0) digits /= 10, ++k;
-    const int n = digitCount(digits);
-    m = digits;
-    return shapeNumber(p, m, n, n + k);
+    shortestFloatDigits(value, m, k);
+    const int count = digitCount(m);  // with the zeros at its end
+    // Whether there are nine digits is as unpredictable as the digits: no branch on it.
+    const int lead = count == 9;
+    std::uint64_t digits = eightDigits(m - 100000000u * static_cast<std::uint32_t>(lead));
+    const std::uint64_t marks = digits ^ 0x3030303030303030ull;  // a digit's byte is 0 where it is a zero
+    const int trailing = std::countl_zero(marks) / 8;           // 8 (all zeros) only after the lead digit
+    digits >>= 8 * (8 - count + lead);
+    return shapeFloatDigits(p, lead, digits, count - trailing, count + k);
 }
 
 }  // namespace
@@ -254,7 +309,9 @@ char* writeJsonInteger(char* p, long long value) {
 
 char* writeJsonFloat(char* p, float value) {
     if (!std::isfinite(value)) return writeLiteral(p, "null");
-    if (std::signbit(value)) *p++ = '-', value = -value;
+    *p = '-';  // kept for a negative value: normals' signs follow no pattern a branch could learn
+    p += std::signbit(value);
+    value = std::fabs(value);
     // Whole values below 2^24 are exactly their shortest digits (above it whole floats are not all
     // exact, and their shortest digits may be rounder): most of a model's normals and colours.
     if (value < 16777216.0f) {
@@ -271,16 +328,40 @@ char* writeJsonDouble(char* p, double value) {
         const auto whole = static_cast<std::uint64_t>(value);
         if (static_cast<double>(whole) == value) return writeLiteral(writeFixedDigits(p, whole, digitCount(whole)), ".0");
     }
+    // A model's float in the document is the double nearest its shortest digits: those digits are
+    // the double's shortest too (they are at most 9, far fewer than a double keeps).
+    if (value <= std::numeric_limits<float>::max()) {
+        const auto single = static_cast<float>(value);
+        if (shortestDecimal(single) == value) return writeShortestFloat(p, single);
+    }
     return writeShortest(p, value);
 }
 
 double shortestDecimal(float value) {
-    if (!std::isfinite(value)) return value;
-    char text[40];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-    double nearest = 0;
-    std::from_chars(text, end, nearest);
-    return nearest;
+    if (!std::isfinite(value) || value == 0) return value;
+    const float magnitude = std::fabs(value);
+    if (magnitude < 16777216.0f && static_cast<float>(static_cast<std::uint32_t>(magnitude)) == magnitude) return value;
+    std::uint32_t m;
+    int k;
+    shortestFloatDigits(magnitude, m, k);
+    // m (below 2^30) and 10^|k| up to 10^22 are exact doubles: one multiplication or division rounds
+    // once, to the nearest. Further out the decimal text is read.
+    static constexpr double kExact[23] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double nearest;
+    if (0 <= k && k <= 22) {
+        nearest = static_cast<double>(m) * kExact[k];
+    } else if (-22 <= k && k < 0) {
+        nearest = static_cast<double>(m) / kExact[-k];
+    } else {
+        char text[2 * kMaxNumberChars];
+        char* end = writeJsonInteger(text, m);
+        *end++ = 'e';
+        end = writeJsonInteger(end, k);
+        nearest = 0;
+        std::from_chars(text, end, nearest);
+    }
+    return std::signbit(value) ? -nearest : nearest;
 }
 
 namespace {
@@ -304,12 +385,35 @@ void appendString(JsonText& out, const std::string& text) {
 
 }  // namespace
 
+bool isNumberArray(const nlohmann::json& value) {
+    if (!value.is_array()) return false;
+    for (const nlohmann::json& item : value)
+        if (!item.is_number() && !item.is_null() && !isNumberArray(item)) return false;
+    return true;
+}
+
+void appendNumberArray(JsonText& out, const nlohmann::json& array) {
+    out.append("[");
+    bool first = true;
+    for (const nlohmann::json& item : array) {
+        if (!first) out.append(", ");
+        first = false;
+        if (item.is_array()) appendNumberArray(out, item);
+        else appendJson(out, item);
+    }
+    out.append("]");
+}
+
 void appendJson(JsonText& out, const nlohmann::json& value, int indent, JsonBinaryWriter onBinary, void* context) {
     using nlohmann::json;
     switch (value.type()) {
     case json::value_t::object:
     case json::value_t::array: {
         const bool object = value.is_object();
+        if (!object && isNumberArray(value)) {
+            appendNumberArray(out, value);
+            return;
+        }
         if (value.empty()) {
             out.append(object ? "{}" : "[]");
             return;

@@ -1,6 +1,8 @@
 #pragma once
-// JSON text as nlohmann's dump(2) lays it out (two-space indents, one value a line, members in key
-// order), appended to a plain character buffer. Numbers are written with their shortest digits: a
+// JSON text appended to a plain character buffer, in a model's layout: nlohmann's dump(2) (two-space
+// indents, one member a line, members in key order), except that an array holding only numbers (null
+// among them, as a float that is no number is written), or only such arrays, is written on one line:
+// "[1.5, -2.0, 0.25]", "[[0, 1], [2, 3]]", "[]". Numbers are written with their shortest digits: a
 // model's single-precision float reads "0.3", the digits that read back to that float, not the
 // "0.30000001192092896" of the double that holds it.
 #include <cstddef>
@@ -53,7 +55,7 @@ private:
 };
 
 // The room a number asks for: the most characters one takes ("-1.17549435e-38", "-2147483648",
-// "-123456789012345.0") and the few (at most 3) its digit writers may write past its end.
+// "-123456789012345.0") and the few (at most 7) its digit writers may write past its end.
 constexpr std::size_t kMaxNumberChars = 24;
 // Spaces are written 16 at a time: room for an indent is its width and this much more.
 constexpr std::size_t kIndentSlack = 16;
@@ -86,9 +88,12 @@ char* writeJsonDouble(char* p, double value);
 double shortestDecimal(float value);
 
 // Appends `value` as dump(2, ' ', false, replace) writes it when it starts a line indented by
-// `indent` spaces (numbers with their shortest digits). Binary values are no JSON: they stand in for
-// what `onBinary` writes in their place (true when it did; without it, or false, dump's own text).
+// `indent` spaces, arrays of numbers on one line (see above; numbers with their shortest digits).
+// Binary values are no JSON: they stand in for what `onBinary` writes in their place (true when it
+// did; without it, or false, dump's own text).
 using JsonBinaryWriter = bool (*)(void* context, const nlohmann::json& value, int indent);
+// True for an array written on one line: only numbers, nulls and such arrays in it.
+bool isNumberArray(const nlohmann::json& value);
 void appendJson(JsonText& out, const nlohmann::json& value, int indent = 0, JsonBinaryWriter onBinary = nullptr,
                 void* context = nullptr);
 

@@ -40,20 +40,23 @@ int components(const Vec3& v, float* out) { return out[0] = v.x, out[1] = v.y, o
 int components(const Vec4& v, float* out) { return out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w, 4; }
 int components(const Quat& q, float* out) { return out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w, 4; }
 
+// A vector on one line, as every array of numbers is.
 template <typename V>
-char* writeVector(char* p, const V& v, int indent) {
+char* writeVector(char* p, const V& v) {
     float c[4];
-    return tool::writeJsonNumbers(p, c, components(v, c), indent);
+    return tool::writeJsonNumbers(p, c, components(v, c));
 }
+constexpr std::size_t kVectorChars = tool::numbersChars(4);
 
 template <typename T>
 json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
     arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); },
-                      [&values](JsonText& out, std::size_t begin, std::size_t end, int indent) {
-                          tool::appendItems(out, begin, end, indent, 6, [&values](char* p, std::size_t i, int at) {
-                              return writeVector(p, values[i], at);
+                      [&values](JsonText& out, std::size_t begin, std::size_t end, int) {
+                          tool::appendLineItems(out, begin, end, kVectorChars, [&values](char* p, std::size_t i) {
+                              return writeVector(p, values[i]);
                           });
-                      }});
+                      },
+                      true});
     return tool::streamedArrayMarker(arrays.size() - 1);
 }
 
@@ -80,23 +83,20 @@ char* writeWeight(char* p, const VertexWeight& w, int indent) {
     return writeClose(p, indent, '}');
 }
 
+// The corners on one line: "corners": [[position, normal, colour, uv], ...].
 char* writeFace(char* p, const Face& face, int indent) {
     p = writeMember(p, indent + 2, "corners", true);
     const int corners = std::min<int>(face.cornerCount, 4);
-    if (corners == 0) {
-        p = tool::writeLiteral(p, "[]");
-    } else {
-        *p++ = '[';
-        for (int k = 0; k < corners; ++k) {
-            const Corner& c = face.corners[k];
-            const std::int32_t values[4] = {c.position, c.normal, c.colour, c.uv};
-            if (k) *p++ = ',';
-            p = tool::writeJsonNumbers(tool::writeNewLine(p, indent + 4), values, 4, indent + 4);
-        }
-        p = writeClose(p, indent + 2, ']');
+    *p++ = '[';
+    for (int k = 0; k < corners; ++k) {
+        const Corner& c = face.corners[k];
+        const std::int32_t values[4] = {c.position, c.normal, c.colour, c.uv};
+        if (k) p = tool::writeLiteral(p, ", ");
+        p = tool::writeJsonNumbers(p, values, 4);
     }
+    *p++ = ']';
     p = tool::writeJsonInteger(writeMember(p, indent + 2, "group"), face.group);
-    p = writeVector(writeMember(p, indent + 2, "normal"), face.normal, indent + 2);
+    p = writeVector(writeMember(p, indent + 2, "normal"), face.normal);
     return writeClose(p, indent, '}');
 }
 
@@ -111,9 +111,9 @@ void appendBoneKeys(JsonText& out, const BoneKeyTable& table, int indent) {
     tool::appendItems(out, 0, static_cast<std::size_t>(count), indent + 2, 20, [&table](char* p, std::size_t k, int at) {
         const BoneKey& key = table.keys[k];
         p = tool::writeJsonInteger(writeMember(p, at + 2, "frame", true), key.frame);
-        p = writeVector(writeMember(p, at + 2, "position"), key.position, at + 2);
-        p = writeVector(writeMember(p, at + 2, "rotation"), key.rotation, at + 2);
-        p = writeVector(writeMember(p, at + 2, "scale"), key.scale, at + 2);
+        p = writeVector(writeMember(p, at + 2, "position"), key.position);
+        p = writeVector(writeMember(p, at + 2, "rotation"), key.rotation);
+        p = writeVector(writeMember(p, at + 2, "scale"), key.scale);
         return writeClose(p, at, '}');
     });
     out.commit(writeClose(out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2), indent, ']'));
@@ -165,7 +165,8 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                           return json{{"corners", std::move(corners)}, {"group", face.group}, {"normal", vec(face.normal)}};
                       },
                       [&m](JsonText& out, std::size_t begin, std::size_t end, int indent) {
-                          tool::appendItems(out, begin, end, indent, 36, [&m](char* p, std::size_t f, int at) {
+                          // 5 lines, the corners' up to 440 characters: room of 12 lines
+                          tool::appendItems(out, begin, end, indent, 12, [&m](char* p, std::size_t f, int at) {
                               return writeFace(p, m.faces[f], at);
                           });
                       }});
@@ -228,7 +229,10 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
     for (int b = 0; b < std::clamp<int>(m.boneCount, 0, kMaxBones); ++b) {
         const Bone& bone = m.bones[b];
         const BoneRest& rest = m.boneRests[b];
-        // The keys grow with the motions: one streamed array of the bone's key tables.
+        // The keys grow with the motions: one streamed array of the bone's key tables, on one line
+        // when every table is empty ("[[], []]").
+        const bool noKeys = std::all_of(bone.keyTables.begin(), bone.keyTables.end(),
+                                        [](const BoneKeyTable& table) { return std::min<int>(table.keyCount, table.capacity()) <= 0; });
         arrays.push_back({bone.keyTables.size(),
                           [&bone](std::size_t t) {
                               const BoneKeyTable& table = bone.keyTables[t];
@@ -237,14 +241,19 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                                   list.push_back(boneKeyJson(table.keys[k]));
                               return list;
                           },
-                          [&bone](JsonText& out, std::size_t begin, std::size_t end, int indent) {
+                          [&bone, noKeys](JsonText& out, std::size_t begin, std::size_t end, int indent) {
                               for (std::size_t t = begin; t < end; ++t) {
+                                  if (noKeys) {
+                                      out.append(t ? ", []" : "[]");
+                                      continue;
+                                  }
                                   char* p = out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2);
                                   if (t) *p++ = ',';
                                   out.commit(tool::writeNewLine(p, indent));
                                   appendBoneKeys(out, bone.keyTables[t], indent);
                               }
-                          }});
+                          },
+                          noKeys});
         bones.push_back({{"name", utf8(bone.name.view())},
                          {"parent", bone.parent},
                          {"rest", {{"position", vec(rest.position)}, {"rotation", vec(rest.rotation)}, {"scale", vec(rest.scale)}}},

@@ -74,27 +74,114 @@ std::unique_ptr<ModelSlot> variedModel() {
     return m;
 }
 
-TEST(ModelJson, StreamedArraysAreWrittenAsTheWholeDocumentDumps) {
+// A number's shortest digits (std::to_chars') in the shape nlohmann gives a number ("2.0", "1e-05").
+template <typename T>
+std::string shortestDumpText(T value) {
+    if (!std::isfinite(value)) return "null";
+    char expected[64];
+    char* p = expected;
+    T magnitude = value;
+    if (std::signbit(value)) *p++ = '-', magnitude = -value;
+    if (magnitude == 0) return std::string(expected, p) + "0.0";
+    char scientific[48];
+    const char* last = std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(scientific), last, 'e');
+    int digits = 0;
+    for (const char* c = scientific; c < e; ++c)
+        if (*c != '.') p[digits++] = *c;
+    int exponent = 0;  // to_chars' text ends at `last`: no terminating zero to stop a parse
+    std::from_chars(e + 1 + (e[1] == '+'), last, exponent);
+    return std::string(expected, nlohmann::detail::dtoa_impl::format_buffer(p, digits, exponent + 1 - digits, -4, 15));
+}
+
+// The layout a model's text must have, from the rule alone: dump(2)'s (two-space indents, one member
+// a line, members in key order), an array of numbers, nulls and such arrays on one line. Numbers are
+// written with std::to_chars' shortest digits and strings by nlohmann, so a text checked against it
+// must also read back as the values.
+bool oneLineArray(const nlohmann::json& value) {
+    if (!value.is_array()) return false;
+    return std::all_of(value.begin(), value.end(), [](const nlohmann::json& item) {
+        return item.is_number() || item.is_null() || oneLineArray(item);
+    });
+}
+
+std::string ruleLayout(const nlohmann::json& value, int indent = 0) {
+    if (oneLineArray(value)) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < value.size(); ++i) text += (i ? ", " : "") + ruleLayout(value[i]);
+        return text + "]";
+    }
+    if (value.is_number_float()) return shortestDumpText(value.get<double>());
+    if (!value.is_structured() || value.empty()) return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string inner(static_cast<std::size_t>(indent) + 2, ' ');
+    std::string text = value.is_object() ? "{" : "[";
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        text += (first ? "\n" : ",\n") + inner;
+        first = false;
+        if (value.is_object()) text += nlohmann::json(it.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ": ";
+        text += ruleLayout(*it, indent + 2);
+    }
+    return text + "\n" + std::string(static_cast<std::size_t>(indent), ' ') + (value.is_object() ? "}" : "]");
+}
+
+// The text reads back as a document whose rule layout is the text itself: the values and the layout.
+void expectRuleLayout(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const nlohmann::json parsed = nlohmann::json::parse(text);
+    const std::string want = ruleLayout(parsed) + "\n";
+    EXPECT_TRUE(text == want) << "the text differs from the rule's layout at byte "
+                              << std::mismatch(text.begin(), text.end(), want.begin(), want.end()).first - text.begin();
+}
+
+TEST(ModelJson, StreamedArraysAreWrittenAsTheWholeDocumentWritesThem) {
     auto big = variedModel();
     auto empty = std::make_unique<ModelSlot>();
     for (const ModelSlot* model : {big.get(), empty.get()}) {
         std::vector<tool::StreamedArray> arrays;
         // the model two levels deep, as inspect writes it
         const nlohmann::json document = {{"file", "m.zkp"}, {"model", modelToJsonStreamed(*model, nullptr, arrays)}};
-        EXPECT_EQ(streamedText(document, arrays), tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
+        const std::string text = streamedText(document, arrays);
+        EXPECT_EQ(text, tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
+        expectRuleLayout(text);
     }
 }
 
-// The document's own text is laid out as nlohmann's dump(2) lays it out, escapes and all.
-TEST(ModelJson, DocumentTextIsLaidOutAsDumpLaysItOut) {
-    const nlohmann::json document = {
-        {"empty", {{"array", nlohmann::json::array()}, {"object", nlohmann::json::object()}}},
+// The document's own text: dump(2)'s layout, escapes and all, but for arrays of numbers (and of such
+// arrays) on one line; the values read back as they were.
+TEST(ModelJson, DocumentTextWritesArraysOfNumbersOnOneLine) {
+    using nlohmann::json;
+    const struct {
+        json value;
+        const char* text;
+    } cases[] = {
+        {json::array({1.5, -2.0, 0.25}), "[1.5, -2.0, 0.25]"},
+        {json::array(), "[]"},
+        {json::object(), "{}"},
+        {json::array({json::array(), json::array({json::array()})}), "[[], [[]]]"},
+        {{{"corners", {{0, 0, 0, 0}, {1, 1, 1, 1}}}}, "{\n  \"corners\": [[0, 0, 0, 0], [1, 1, 1, 1]]\n}"},
+        {json::array({1, nullptr, 4294967296ull, -9223372036854775807LL - 1}), "[1, null, 4294967296, -9223372036854775808]"},
+        {json::array({1, "two"}), "[\n  1,\n  \"two\"\n]"},
+        {json::array({json::array({1}), json::object()}), "[\n  [1],\n  {}\n]"},
+        {json::array({true, 0}), "[\n  true,\n  0\n]"},
+        {{{"a", {{"b", json::array({json::array({0.5}), 2})}}}, {"c", json::array({json::object({{"d", json::array()}})})}},
+         "{\n  \"a\": {\n    \"b\": [[0.5], 2]\n  },\n  \"c\": [\n    {\n      \"d\": []\n    }\n  ]\n}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tool::jsonDocumentText(c.value), std::string(c.text) + "\n") << c.text;
+
+    const json document = {
+        {"empty", {{"array", json::array()}, {"object", json::object()}}},
         {"numbers", {0, -7, 4294967296ull, -9223372036854775807LL - 1, 0.5, -2.0, 0.0, -0.0, 1e-05, 1e+16, 0.25e-3}},
         {"texts", {"plain", "quote \" and \\ backslash", "tab\tnew\nline\x01", "\xe3\x82\xb0 UTF-8", "bad \xff\xfe byte"}},
         {"nested", {{{"a", {1, {2, {3}}}}, {"b", nullptr}, {"c", true}, {"d", false}}}},
         {"\x7f key", "value"}};
-    EXPECT_EQ(tool::jsonDocumentText(document),
-              document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    const std::string text = tool::jsonDocumentText(document);
+    expectRuleLayout(text);
+    // the values, but the invalid UTF-8 nlohmann replaces as it writes
+    nlohmann::json valid = document;
+    valid["texts"][4] = "bad \xef\xbf\xbd\xef\xbf\xbd byte";
+    EXPECT_EQ(nlohmann::json::parse(text), valid);
 }
 
 float floatOfBits(std::uint32_t bits) {
@@ -148,35 +235,28 @@ TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
     std::vector<std::uint32_t> samples;
     for (std::uint64_t bits = 0; bits < 0x100000000ull; bits += 65519) samples.push_back(static_cast<std::uint32_t>(bits));
     for (std::uint32_t bits = 1; bits < 0x00800000; bits += 509) samples.push_back(bits);
+    // every exponent's power of two (its gap below is half the one above) and its neighbours, both signs
+    for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+        for (const std::uint32_t mantissa : {0u, 1u, 2u, 0x7ffffeu, 0x7fffffu})
+            for (const std::uint32_t sign : {0u, 0x80000000u}) samples.push_back(sign | exponent << 23 | mantissa);
     int failures = 0;
     for (const std::uint32_t bits : samples) {
         if (failures >= 5) break;
         const float value = floatOfBits(bits);
         if (!std::isfinite(value)) continue;
-        char expected[64];
-        char* p = expected;
-        float magnitude = value;
-        if (std::signbit(value)) *p++ = '-', magnitude = -value;
-        char* end;
-        if (magnitude == 0) {
-            end = p + 3;
-            std::memcpy(p, "0.0", 3);
-        } else {
-            char scientific[32];
-            const char* last = std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific).ptr;
-            const char* e = std::find(static_cast<const char*>(scientific), last, 'e');
-            int digits = 0;
-            for (const char* c = scientific; c < e; ++c)
-                if (*c != '.') p[digits++] = *c;
-            int exponent = 0;  // to_chars' text ends at `last`: no terminating zero to stop a parse
-            std::from_chars(e + 1 + (e[1] == '+'), last, exponent);
-            end = nlohmann::detail::dtoa_impl::format_buffer(p, digits, exponent + 1 - digits, -4, 15);
-        }
-        const std::string want(expected, end), got = floatText(value);
+        const std::string want = shortestDumpText(value), got = floatText(value);
         const float back = std::strtof(got.c_str(), nullptr);
-        const bool ok = got == want && doubleText(tool::shortestDecimal(value)) == want && std::memcmp(&back, &value, 4) == 0;
+        // the document's double: the one a reader makes of the float's digits, whose own shortest
+        // digits are the float's
+        char digits[32];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+        double nearest = 0;
+        std::from_chars(digits, end, nearest);
+        const double held = tool::shortestDecimal(value);
+        const bool ok = got == want && std::memcmp(&back, &value, 4) == 0 && std::memcmp(&held, &nearest, 8) == 0 &&
+                        doubleText(held) == want && shortestDumpText(held) == want;
         if (!ok) ++failures;
-        EXPECT_TRUE(ok) << std::hex << bits << ": " << got << ", not " << want;
+        EXPECT_TRUE(ok) << std::hex << bits << ": " << got << ", not " << want << "; held " << doubleText(held);
     }
 }
 
@@ -222,6 +302,7 @@ TEST(ModelJson, AnyNumberOfThreadsWritesTheSameText) {
     ASSERT_GT(alone.size(), 40u * 64 * 1024) << "too small to be cut into many pieces";
     EXPECT_EQ(alone, tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
     for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(streamedText(document, arrays, threads) == alone) << threads;
+    expectRuleLayout(alone);
     const nlohmann::json parsed = nlohmann::json::parse(alone);
     EXPECT_EQ(parsed["model"]["groups"][0]["name"], "\x01qv-streamed-array-0\x01");
     EXPECT_EQ(parsed["model"]["faces"].size(), 8000u);
