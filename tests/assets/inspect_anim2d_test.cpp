@@ -8,18 +8,14 @@
 #include "tests/support/anim2d_content.h"
 #include "tools/zka_writer.h"
 #include "tools/zkb_writer.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
 
 std::pair<int, std::string> tool(const std::string& args) {
-    const std::string command = std::string(QV_BIN_DIR) + "/quorvane-tool " + args + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out};
+    test::CommandRun run = test::runCommand(test::toolCommand(args));
+    return {run.status, std::move(run.out)};
 }
 
 TEST(InspectAnim2d, AnAnimationWithItsLayersAtAFrame) {

@@ -12,6 +12,7 @@
 #include "assets/zkp_reader.h"
 #include "world/sjis_literals.h"
 #include "tests/assets/assets_fixture.h"
+#include "platform/process/usable_cores.h"
 #include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"
 #include "tools/zkp_writer.h"
@@ -554,7 +555,7 @@ bool sameBytes(const A& a, const B& b) {
 // bones and the rest pose are those of reading it, making its normals, then binding it on one thread.
 TEST(ZkpLoad, ALargeModelBoundWhileItsFacesAreDecodedIsBoundAsAfterTheLoad) {
     const auto source = largeBoundModel();
-    ASSERT_TRUE(bindsOnThreads(*source) || std::thread::hardware_concurrency() <= 1);
+    ASSERT_TRUE(bindsOnThreads(*source) || qv::usableCoreCount() <= 1);
     for (std::int32_t version : {kZkp2005, kZkp2006}) {
         SCOPED_TRACE(::testing::Message() << "version " << version);
         test::AssetsFixture f("zkp-bound-beside");

@@ -6,8 +6,6 @@
 
 #include <dlfcn.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/media/codec_module.h"
 #include "tools/media/media_module.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
@@ -151,23 +150,10 @@ TEST(SmallTool, TheCodecModuleInflatesWhatThePlatformInflates) {
     EXPECT_EQ(inflated, 1) << "the whole file inflates; the damaged and the cut ones do not";
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using ToolRun = test::CommandRun;
 
 ToolRun runIn(const std::filesystem::path& folder, const std::string& command) {
-    const std::filesystem::path err = folder / "stderr.txt";
-    ToolRun run;
-    std::FILE* p = ::popen(("cd '" + folder.string() + "' && " + command + " 2>'" + err.string() + "'").c_str(), "r");
-    if (!p) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = fileBytes(err);
-    return run;
+    return test::runCommand("cd '" + folder.string() + "' && " + command, folder / "stderr.txt");
 }
 
 // A tool copied away from its modules still runs what needs none of them, and a picture it cannot

@@ -8,20 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
 
 nlohmann::json inspect(const std::string& file) {
-    const std::string command = std::string(QV_BIN_DIR) + "/quorvane-tool inspect '" + file + "' 2>/dev/null";
-    std::string text;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-        ::pclose(p);
-    }
-    return nlohmann::json::parse(text, nullptr, false);
+    return nlohmann::json::parse(test::runCommand(test::toolCommand("inspect '" + file + "'")).out, nullptr, false);
 }
 
 TEST(ToolReasons, InspectSaysWhyAFileIsRefused) {

@@ -90,7 +90,9 @@ TEST(WindowRun, TheDemoMovieShowsItsTitleAndSubtitlesOnTheRealClock) {
         const std::uint8_t* panel = &rgba[(std::size_t(top + 45) * w + 320) * 4];  // above the letters
         EXPECT_LT(panel[0], 90) << "no title panel in " << shot;
         EXPECT_GT(panel[2], panel[0]) << "no title panel in " << shot;
-        const std::uint8_t* grey = &rgba[(std::size_t(top + 300) * w + 20) * 4];
+        // The background at the right edge, which nothing crosses once the fade-in is over (early in the
+        // opening the boy stands over the left edge, and a slow machine's window may still show that).
+        const std::uint8_t* grey = &rgba[(std::size_t(top + 300) * w + 625) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
     }
 }

@@ -6,23 +6,14 @@
 
 #include "assets/model_loader.h"
 #include "tests/import/import_fixture.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
 
 using testing_support::ImportTest;
 
-std::string runTool(const std::string& args) {
-    const std::string command = std::string(QV_BIN_DIR) + "/quorvane-tool " + args + " 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
+std::string runTool(const std::string& args) { return test::runCommand(test::toolCommand(args)).out; }
 
 class InspectImported : public ImportTest {};
 

@@ -1,7 +1,6 @@
 // quorvane-tool inspect tells the truth: refused files say why, dropped content is named, unknown
 // formats are refused by name, a file without an extension is read by --format or by its first bytes,
 // and the JSON shows what the records hold (raw weights, smooth normals, texels).
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"
 #include "tools/zkp_writer.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
@@ -35,22 +35,8 @@ struct ToolRun {
 
 // Runs quorvane-tool in `folder` with stdout and stderr kept apart.
 ToolRun tool(const std::string& args, const fs::path& folder) {
-    const fs::path errFile = folder / "stderr.txt";
-    const std::string command = "cd '" + folder.string() + "' && " + std::string(QV_BIN_DIR) + "/quorvane-tool " +
-                                args + " 2>'" + errFile.string() + "'";
-    ToolRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile, std::ios::binary);
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
+    test::CommandRun run = test::runCommand("cd '" + folder.string() + "' && " + test::toolCommand(args), folder / "stderr.txt");
+    return {run.status, std::move(run.out), std::move(run.err)};
 }
 
 bool anyLineHas(const nlohmann::json& lines, const std::string& a, const std::string& b = {}) {

@@ -2,7 +2,6 @@
 // it, and render --inspector draws the panels into the frames without changing the scene under them.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
@@ -23,23 +23,9 @@ using nlohmann::json;
 
 const std::string kTool = std::string(QV_BIN_DIR) + "/quorvane-tool";
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = test::CommandRun;
 
-ToolRun run(const std::string& arguments) {
-    ToolRun r;
-    const std::string command = kTool + " " + arguments + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun run(const std::string& arguments) { return test::runCommand(kTool + " " + arguments); }
 
 fs::path programFile(const fs::path& dir) {
     ZksFile file;

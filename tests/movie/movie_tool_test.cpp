@@ -12,29 +12,16 @@
 
 #include "platform/fs/sjis.h"
 #include "tests/movie/movie_fixture.h"
+#include "tests/support/command_run.h"
 
 namespace qv::test {
 namespace {
 
 using nlohmann::json;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = CommandRun;
 
-ToolRun runTool(const std::string& args) {
-    const std::string command = std::string(QV_BIN_DIR) + "/quorvane-tool " + args + " 2>/dev/null";
-    ToolRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun runTool(const std::string& args) { return runCommand(toolCommand(args)); }
 
 std::string readBack(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

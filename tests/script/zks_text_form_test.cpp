@@ -14,6 +14,7 @@
 #include "tools/zks_writer.h"
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
+#include "tests/support/command_run.h"
 
 namespace qv {
 namespace {
@@ -140,15 +141,7 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
 }
 
 // The tool binary, run over a program written to a temporary folder.
-std::string runTool(const std::string& arguments) {
-    const std::string command = std::string(QV_BIN_DIR) + "/quorvane-tool " + arguments;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
-    return out;
-}
+std::string runTool(const std::string& arguments) { return test::runCommand(test::toolCommand(arguments)).out; }
 
 TEST(ZksTool, RunScriptReportsEveryStep) {
     const auto dir = test::makeTempFolder("run-script");

@@ -10,17 +10,9 @@ namespace qv {
 
 namespace {
 
-struct Loaded {
-    const media::CodecTable* table = nullptr;
-    std::string why;
-};
-
-const Loaded& codecs() {
-    static const Loaded loaded = [] {
-        const media::OpenedModule m = media::openModuleBesideTool(
-            media::kCodecModuleFileName, media::kCodecEntryName, media::kCodecModuleVersion);
-        return Loaded{static_cast<const media::CodecTable*>(m.table), m.why};
-    }();
+const media::TypedModule<media::CodecTable>& codecs() {
+    static const auto loaded = media::openTypedModuleBesideTool<media::CodecTable>(
+        media::kCodecModuleFileName, media::kCodecEntryName, media::kCodecModuleVersion);
     return loaded;
 }
 

@@ -8,17 +8,9 @@ namespace qv {
 
 namespace {
 
-struct Loaded {
-    const media::ModuleTable* table = nullptr;
-    std::string why;
-};
-
-const Loaded& module() {
-    static const Loaded loaded = [] {
-        const media::OpenedModule m =
-            media::openModuleBesideTool(media::kModuleFileName, media::kEntryName, media::kModuleVersion);
-        return Loaded{static_cast<const media::ModuleTable*>(m.table), m.why};
-    }();
+const media::TypedModule<media::ModuleTable>& module() {
+    static const auto loaded = media::openTypedModuleBesideTool<media::ModuleTable>(
+        media::kModuleFileName, media::kEntryName, media::kModuleVersion);
     return loaded;
 }
 

@@ -3,6 +3,7 @@
 // the executable's own folder: found by its own path, never by a search path or the environment, and
 // opened the first time a command needs one.
 #include <string>
+#include <utility>
 
 namespace qv::media {
 
@@ -15,5 +16,17 @@ struct OpenedModule {
 // whose table starts with an int version that must equal `version`. A failure is said once on stderr
 // as well as returned, so a command that only counts a failed decode still shows the cause.
 OpenedModule openModuleBesideTool(const char* fileName, const char* entryName, int version);
+
+// The same with the table as the module's own type.
+template <typename Table>
+struct TypedModule {
+    const Table* table = nullptr;
+    std::string why;
+};
+template <typename Table>
+TypedModule<Table> openTypedModuleBesideTool(const char* fileName, const char* entryName, int version) {
+    OpenedModule m = openModuleBesideTool(fileName, entryName, version);
+    return {static_cast<const Table*>(m.table), std::move(m.why)};
+}
 
 }  // namespace qv::media
