@@ -419,10 +419,10 @@ bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime, int thre
     return true;
 }
 
-bool bindsOnThreads(const ModelSlot& m) {
+int bindingThreadCount(const ModelSlot& m) {
     const std::int32_t np = std::min<std::int32_t>(m.positionCount, static_cast<std::int32_t>(
                                                                         std::min(m.positions.size(), m.weights.size())));
-    return bindingThreads(np, std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones)) > 1;
+    return bindingThreads(np, std::clamp<std::int32_t>(m.boneCount, 0, kMaxBones));
 }
 
 bool deleteFace(ModelSlot* model, int index) {

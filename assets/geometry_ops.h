@@ -13,8 +13,8 @@ bool computeNormals(ModelSlot* model);
 // chosen; ties keep the lower bone). Reads the rest-pose bone matrices of `runtime`. A large model is
 // bound on a few threads of the call (`threads` 0) or on exactly `threads`; the bones are the same.
 bool bindVerticesToBones(ModelSlot* model, const ModelRuntime* runtime, int threads = 0);
-// True when bindVerticesToBones(model, ...) with `threads` 0 would bind on more than one thread.
-bool bindsOnThreads(const ModelSlot& model);
+// The threads bindVerticesToBones(model, ...) with `threads` 0 binds on (1 when it starts none).
+int bindingThreadCount(const ModelSlot& model);
 
 // Removes face `index`, moving later faces down; false when the index is not below the face count.
 bool deleteFace(ModelSlot* model, int index);

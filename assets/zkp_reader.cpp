@@ -25,6 +25,7 @@
 #include "world/context.h"
 #include "platform/fs/path_resolver.h"
 #include "platform/fs/sjis.h"
+#include "platform/process/usable_cores.h"
 
 namespace qv {
 
@@ -697,11 +698,16 @@ Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t versi
     std::unique_ptr<ModelRuntime> restPose;  // the bind matrices of this model alone
     std::jthread binder;
     auto bindBeside = [&] {
-        if (!bindsOnThreads(model)) return;
+        const int threads = bindingThreadCount(model);
+        if (threads <= 1) return;
+        // The calling thread goes on decoding: the binding takes the other cores only, so on two it
+        // runs on one thread instead of two crowding the decoder's core.
+        const int beside = std::clamp(static_cast<int>(usableCoreCount()) - 1, 1, threads);
         restPose = std::make_unique<ModelRuntime>();
         buildBindMatrices(model, restPose->pose);
         try {
-            binder = std::jthread([&model, runtime = restPose.get()] { bindVerticesToBones(&model, runtime); });
+            binder = std::jthread(
+                [&model, runtime = restPose.get(), beside] { bindVerticesToBones(&model, runtime, beside); });
         } catch (const std::system_error&) {
             // No thread to spare: the caller binds after the load.
         }

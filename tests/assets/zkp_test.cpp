@@ -555,7 +555,7 @@ bool sameBytes(const A& a, const B& b) {
 // bones and the rest pose are those of reading it, making its normals, then binding it on one thread.
 TEST(ZkpLoad, ALargeModelBoundWhileItsFacesAreDecodedIsBoundAsAfterTheLoad) {
     const auto source = largeBoundModel();
-    ASSERT_TRUE(bindsOnThreads(*source) || qv::usableCoreCount() <= 1);
+    ASSERT_TRUE(bindingThreadCount(*source) > 1 || qv::usableCoreCount() <= 1);
     for (std::int32_t version : {kZkp2005, kZkp2006}) {
         SCOPED_TRACE(::testing::Message() << "version " << version);
         test::AssetsFixture f("zkp-bound-beside");
