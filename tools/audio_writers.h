@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::tools {
 
 struct RiffChunk {
+    RiffChunk(std::string chunkId, std::string chunkBytes, bool pad = true, std::optional<std::uint32_t> size = {})
+        : id(std::move(chunkId)), bytes(std::move(chunkBytes)), padOdd(pad), statedSize(size) {}
     std::string id;                          // four characters
     std::string bytes;
     bool padOdd = true;                      // a standard writer adds one byte after an odd size

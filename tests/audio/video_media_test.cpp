@@ -92,12 +92,16 @@ TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
     const std::string path = std::string(QV_REALDATA_DIR) + "/video/" + f.path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const bool opened = mciPlay(*e.engine, path, false);
-    if (f.play) ASSERT_TRUE(opened);
+    if (f.play) {
+        ASSERT_TRUE(opened);
+    }
     // Whatever opens ends by itself (header-only files at once); nothing hangs or waits.
     bool ended = !opened;
     for (int i = 0; i < 1600 && !ended; ++i) {
         run(e, 1);
-        if (f.pictures && i == 10) EXPECT_GT(e.engine->state().videoImage.width, 0);
+        if (f.pictures && i == 10) {
+            EXPECT_GT(e.engine->state().videoImage.width, 0);
+        }
         ended = !e.device().mci.open;
     }
     EXPECT_TRUE(ended);
@@ -106,7 +110,9 @@ TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
         return;
     }
     const auto s = e.finish();
-    if (f.sound) EXPECT_FALSE(test::silent(s, 0, s.size()));
+    if (f.sound) {
+        EXPECT_FALSE(test::silent(s, 0, s.size()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VideoRealData, ::testing::ValuesIn(kFiles));

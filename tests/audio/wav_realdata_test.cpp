@@ -84,8 +84,9 @@ TEST_P(WavRealData, BehavesAsItsRowSays) {
     EXPECT_NEAR(static_cast<double>(s.converted->size() / 2), expected, expected * 0.01 + 2);
     // Decoded, never played as raw bytes of another coding: every sample lies in the float range (the
     // resampler may ring past it a little, so only the files at the output's rate are held to it).
-    if (f.rate == 44100)
+    if (f.rate == 44100) {
         for (float v : *s.converted) ASSERT_LE(std::abs(v), 1.0001f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WavRealData, ::testing::ValuesIn(kFiles));

@@ -83,8 +83,12 @@ TEST(ExportDemo, TheExportedPicturesAreTheOnesRenderShows) {
         EXPECT_LT(own.mean, 4.0) << "frame " << f;
         EXPECT_LT(own.largeShare, 0.01) << "frame " << f;
         // ...and each picture is nearer its own frame than the frames beside it.
-        if (f > 1) EXPECT_LT(own.mean, differenceOf(picture, reference[f - 2]).mean) << "frame " << f;
-        if (f < kFrames) EXPECT_LT(own.mean, differenceOf(picture, reference[f]).mean) << "frame " << f;
+        if (f > 1) {
+            EXPECT_LT(own.mean, differenceOf(picture, reference[f - 2]).mean) << "frame " << f;
+        }
+        if (f < kFrames) {
+            EXPECT_LT(own.mean, differenceOf(picture, reference[f]).mean) << "frame " << f;
+        }
     }
 }
 

@@ -50,7 +50,9 @@ TEST(ExportFailures, AContainerWithoutItsEncodersIsRefusedBeforeAnythingIsWritte
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"old.mkv", "old.mp4", "old.webm"})) << c.name << c.avoided;
         std::string bytes;
-        if (c.name[0] == 'o') EXPECT_TRUE(readContentFile((dir / c.name).string(), bytes) && bytes == "an older export");
+        if (c.name[0] == 'o') {
+            EXPECT_TRUE(readContentFile((dir / c.name).string(), bytes) && bytes == "an older export");
+        }
     }
 }
 

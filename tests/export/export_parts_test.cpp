@@ -55,7 +55,9 @@ TEST(ExportParts, TheNameSaysWhatIsWritten) {
             continue;
         }
         EXPECT_EQ(target.folder, c.folder) << c.name;
-        if (!c.folder) EXPECT_EQ(target.container, c.container) << c.name;
+        if (!c.folder) {
+            EXPECT_EQ(target.container, c.container) << c.name;
+        }
     }
 }
 

@@ -146,7 +146,7 @@ TEST(EffectFile, FilesOfOtherFormatsAreRecognisedAsForeign) {
     EffectError e = readError(hlsl);
     EXPECT_EQ(e.kind, EffectFailure::ForeignFormat);
     EXPECT_NE(e.text.find("HLSL"), std::string::npos);
-    for (const std::string text : {std::string(), std::string("QVFX"), std::string("QVFX1\n"), std::string("\x89PNG\r\n")}) {
+    for (const std::string& text : {std::string(), std::string("QVFX"), std::string("QVFX1\n"), std::string("\x89PNG\r\n")}) {
         e = readError(text);
         EXPECT_EQ(e.kind, EffectFailure::ForeignFormat) << text;
     }
