@@ -281,16 +281,25 @@ __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, V
     }
 }
 
+// clang checks the wide vectors' calls before it inlines them into the wide function and refuses
+// them, so a clang build (the fuzzers') takes four bones at a time: the same bones either way.
+#if !defined(__clang__)
 __attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, VertexWeight* weights, std::int32_t np,
                                                       const Vec3* centres, int bones) {
     nearestBones<F8, I8>(positions, weights, np, centres, bones);
 }
+#endif
 
 void nearestBonesOfRange(const Vec3* positions, VertexWeight* weights, std::int32_t np, const Vec3* centres,
                          int bones) {
     // The centres side by side, eight bones at a time where the processor has the wide registers.
-    if (cpuHasAvx2()) nearestBonesWide(positions, weights, np, centres, bones);
-    else nearestBones<F4, I4>(positions, weights, np, centres, bones);
+#if !defined(__clang__)
+    if (cpuHasAvx2()) {
+        nearestBonesWide(positions, weights, np, centres, bones);
+        return;
+    }
+#endif
+    nearestBones<F4, I4>(positions, weights, np, centres, bones);
 }
 
 // The positions in `threads` consecutive runs, all but the first on threads of this call. A position's
