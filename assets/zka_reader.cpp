@@ -163,7 +163,7 @@ private:
             k.frame = in_.i32();
             const std::int32_t number = in_.i32();
             if (kept_) kept_->imageNumbers.push_back(number);
-            const std::int64_t image = number == 0 ? 0 : number - 1;
+            const std::int64_t image = number == 0 ? 0 : std::int64_t{number} - 1;  // the lowest number too
             if (!imageIndex(image, 1, 0)) return false;
             k.image = static_cast<std::int32_t>(image);
         }

@@ -174,10 +174,14 @@ TEST(ZkaLayout, FilesPastTheTablesAreRefused) {
 }
 
 TEST(ZkaLayout, Version2003000ImageNumbersPastTheTableAreRefused) {
-    HandBytes b;
-    b.raw("ZKA").i32(2003000).i32(2).i32(0).str("one.png").i32(60).i32(1).i32(0).i32(34);
+    // Past the last image, and below the first (the lowest number, one less than which is no int).
+    for (const std::int32_t number : {34, -1, INT32_MIN}) {
+        HandBytes b;
+        b.raw("ZKA").i32(2003000).i32(2).i32(0).str("one.png").i32(60).i32(1).i32(0).i32(number);
+        AnimationSlot a;
+        EXPECT_FALSE(readZka(b.s.data(), b.s.size(), a)) << number;
+    }
     AnimationSlot a;
-    EXPECT_FALSE(readZka(b.s.data(), b.s.size(), a));
     HandBytes many;
     many.raw("ZKA").i32(2003000).i32(34);
     EXPECT_EQ(readZka(many.s.data(), many.s.size(), a).kind, FailureKind::TooLarge);
