@@ -31,7 +31,8 @@ int brightPixelsInRows(const std::vector<std::uint8_t>& rgba, std::uint32_t widt
     return n;
 }
 
-// Runs the program in a window with `arguments` and takes kShots screenshots from 3 s on, 0.4 s apart.
+// Runs the program in a window with `arguments` and takes kShots screenshots from 3 s on, 0.4 s apart,
+// each followed 50 ms later by a second one ("shot<i>b.png").
 fs::path screenshotsOfWindowRun(const std::string& name, const std::string& arguments) {
     const fs::path dir = test::makeTempFolder(name);
     const fs::path script = dir / "run.sh";
@@ -43,7 +44,9 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
                        // (or a sanitizer build) takes to start the program.
                        "timeout 60 xdotool search --sync --onlyvisible --pid $pid >/dev/null\nsleep 3\n";
     for (int i = 0; i < kShots; ++i)
-        body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() + "\"\nsleep 0.4\n";
+        body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() +
+                "\"\nsleep 0.05\nimport -window root \"" + (dir / ("shot" + std::to_string(i) + "b.png")).string() +
+                "\"\nsleep 0.35\n";
     body += "kill $pid\nwait $pid\nexit 0\n";
     test::writeFile(script, body);
     // Each test process starts its search for a free display at its own number: two xvfb-run -a started at
@@ -54,20 +57,30 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
     return dir;
 }
 
+// The script prints its lines every step, and a printed line shows for one frame: a frame that comes
+// before its step is due shows none. On a loaded machine one such frame can be on the screen at a
+// screenshot's moment, so each moment has two screenshots 50 ms apart, and the lines must be in one.
 TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
     const fs::path dir = screenshotsOfWindowRun("e2e-window", "--data \"" + std::string(QV_BIN_DIR) + "/ScriptDemo\"");
     for (int i = 0; i < kShots; ++i) {
-        const fs::path shot = dir / ("shot" + std::to_string(i) + ".png");
-        std::uint32_t w = 0, h = 0;
+        fs::path shot;
+        std::uint32_t w = 0, h = 0, top = 0;
         std::vector<std::uint8_t> rgba;
-        ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
-        ASSERT_EQ(w, 640u);
-        ASSERT_GE(h, 480u);
-        const std::uint32_t top = h - 480;  // the picture is the bottom 640 x 480 of the window
-        // The greeting is printed at y = 20, the hint at y = 444; a line is as high as its font (16 pixels
-        // at scale 1 in a 640-pixel-wide window).
-        EXPECT_GT(brightPixelsInRows(rgba, w, top + 18, top + 44), 40) << "no greeting in " << shot;
-        EXPECT_GT(brightPixelsInRows(rgba, w, top + 442, top + 468), 40) << "no hint in " << shot;
+        int greeting = 0, hint = 0;
+        for (const char* which : {"", "b"}) {
+            shot = dir / ("shot" + std::to_string(i) + which + ".png");
+            ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
+            ASSERT_EQ(w, 640u);
+            ASSERT_GE(h, 480u);
+            top = h - 480;  // the picture is the bottom 640 x 480 of the window
+            // The greeting is printed at y = 20, the hint at y = 444; a line is as high as its font (16
+            // pixels at scale 1 in a 640-pixel-wide window).
+            greeting = brightPixelsInRows(rgba, w, top + 18, top + 44);
+            hint = brightPixelsInRows(rgba, w, top + 442, top + 468);
+            if (greeting > 40 && hint > 40) break;
+        }
+        EXPECT_GT(greeting, 40) << "no greeting in " << shot << " nor in the one before it";
+        EXPECT_GT(hint, 40) << "no hint in " << shot << " nor in the one before it";
         // The rest of the band is the grey background, not a blank or white screen.
         const std::uint8_t* grey = &rgba[(std::size_t(top + 100) * w + 20) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
