@@ -74,7 +74,12 @@ std::int32_t findOrAppend(std::unordered_map<ExactKey<N>, std::int32_t, ExactKey
 }
 
 
-// The wide vectors are only ever used inside functions built for the wide registers.
+// The wide vectors are only ever used inside functions built for the wide registers. clang checks
+// their calls before it inlines them into such a function and refuses them, so a clang build (the
+// fuzzers') searches four bones at a time: the same bones either way.
+#if !defined(__clang__)
+#define QV_WIDE_BONE_SEARCH 1
+#endif
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -117,12 +122,15 @@ Diagonals diagonalsOf(const Vec3& p) {
 
 // One bit per lane of a mask (lane j's bit is 1 << j); the smallest of lanes none of which is NaN; the
 // lowest of integer lanes. The wide forms are inlined where the caller is built for the wide registers.
+#if defined(QV_WIDE_BONE_SEARCH)
 __attribute__((target("avx2"))) inline unsigned laneBits(I8 mask) {
     return static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
 }
+#endif
 __attribute__((always_inline)) inline unsigned laneBits(I4 mask) {
     return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
 }
+#if defined(QV_WIDE_BONE_SEARCH)
 __attribute__((target("avx2"))) inline float smallestLane(F8 v) {
     __m256 m = reinterpret_cast<__m256>(v);
     m = _mm256_min_ps(m, _mm256_permute2f128_ps(m, m, 1));
@@ -130,12 +138,14 @@ __attribute__((target("avx2"))) inline float smallestLane(F8 v) {
     m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0xB1));
     return _mm256_cvtss_f32(m);
 }
+#endif
 __attribute__((always_inline)) inline float smallestLane(F4 v) {
     __m128 m = reinterpret_cast<__m128>(v);
     m = _mm_min_ps(m, _mm_shuffle_ps(m, m, 0x4E));
     m = _mm_min_ps(m, _mm_shuffle_ps(m, m, 0xB1));
     return _mm_cvtss_f32(m);
 }
+#if defined(QV_WIDE_BONE_SEARCH)
 __attribute__((target("avx2"))) inline int lowestLane(I8 v) {
     __m256i m = reinterpret_cast<__m256i>(v);
     m = _mm256_min_epi32(m, _mm256_permute2x128_si256(m, m, 1));
@@ -143,6 +153,7 @@ __attribute__((target("avx2"))) inline int lowestLane(I8 v) {
     m = _mm256_min_epi32(m, _mm256_shuffle_epi32(m, 0xB1));
     return _mm256_cvtsi256_si32(m);
 }
+#endif
 __attribute__((always_inline)) inline int lowestLane(I4 v) {
     return std::min(std::min(v[0], v[1]), std::min(v[2], v[3]));
 }
@@ -281,9 +292,7 @@ __attribute__((always_inline)) inline void nearestBones(const Vec3* positions, V
     }
 }
 
-// clang checks the wide vectors' calls before it inlines them into the wide function and refuses
-// them, so a clang build (the fuzzers') takes four bones at a time: the same bones either way.
-#if !defined(__clang__)
+#if defined(QV_WIDE_BONE_SEARCH)
 __attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, VertexWeight* weights, std::int32_t np,
                                                       const Vec3* centres, int bones) {
     nearestBones<F8, I8>(positions, weights, np, centres, bones);
@@ -293,7 +302,7 @@ __attribute__((target("avx2"))) void nearestBonesWide(const Vec3* positions, Ver
 void nearestBonesOfRange(const Vec3* positions, VertexWeight* weights, std::int32_t np, const Vec3* centres,
                          int bones) {
     // The centres side by side, eight bones at a time where the processor has the wide registers.
-#if !defined(__clang__)
+#if defined(QV_WIDE_BONE_SEARCH)
     if (cpuHasAvx2()) {
         nearestBonesWide(positions, weights, np, centres, bones);
         return;
