@@ -7,7 +7,7 @@
 
 #include "assets/geometry_ops.h"
 #include "assets/slot_operations.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "world/context.h"
 #include "world/truncate_to_int.h"
 

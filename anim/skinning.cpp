@@ -15,8 +15,8 @@
 #include "world/unit_normals.h"
 #include "anim/model_pools.h"
 #include "world/context.h"
-#include "platform/gfx/resources.h"
-#include "platform/process/usable_cores.h"
+#include "base/gfx/resources.h"
+#include "base/process/usable_cores.h"
 
 namespace qv {
 

@@ -16,16 +16,16 @@
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/text/freetype_font.h"
-#include "platform/window/headless_window.h"
+#include "base/window/headless_window.h"
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
 #include "platform/process/launcher.h"
 #include "platform/ui/window_messages.h"
 #include "platform/ui/inspector_ui.h"
 #include "platform/ui/window_ui.h"
-#include "platform/gfx/display_report.h"
+#include "base/gfx/display_report.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include "assets/format_file.h"
 #include "assets/texture_cache.h"
 #include "assets/zka_reader.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "assets/format_file.h"
 
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "assets/generic_image.h"
 
-#include "platform/gfx/d3dx.h"
+#include "base/gfx/d3dx.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // 32-bit BGRA texels, opaque black keyed to transparent, a full mip chain, the file's own size reported.
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv::gfx {
 class Device;

@@ -15,8 +15,8 @@
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
-#include "platform/cpu_features.h"
-#include "platform/process/usable_cores.h"
+#include "base/process/cpu_features.h"
+#include "base/process/usable_cores.h"
 
 namespace qv {
 

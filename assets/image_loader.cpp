@@ -5,9 +5,9 @@
 #include "assets/zki_reader.h"
 #include "world/context.h"
 #include "world/file_ops.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
-#include "platform/gfx/device.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
+#include "base/gfx/device.h"
 
 namespace qv {
 

@@ -8,11 +8,11 @@
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 #include "world/context.h"
 #include "world/file_ops.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 
 
 namespace qv {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv {
 class EngineContext;

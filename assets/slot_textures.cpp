@@ -2,8 +2,8 @@
 // content's tool expected (not through the image loader, so zki and PSD images are not read here),
 // owned by their slot's record and released with it.
 #include "assets/texture_cache.h"
-#include "platform/gfx/d3dx.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/d3dx.h"
+#include "base/gfx/resources.h"
 #include "world/context.h"
 
 namespace qv {

@@ -3,10 +3,10 @@
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "world/truncate_to_int.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/bytes/byte_reader.h"
-#include "platform/bytes/checked_parse.h"
+#include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 #include "world/animation_slot.h"
 #include "world/sjis_literals.h"
 

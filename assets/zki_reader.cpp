@@ -1,6 +1,6 @@
 #include "assets/zki_reader.h"
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 

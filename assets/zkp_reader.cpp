@@ -15,7 +15,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 #include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
@@ -23,9 +23,9 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
-#include "platform/process/usable_cores.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
+#include "base/process/usable_cores.h"
 
 namespace qv {
 

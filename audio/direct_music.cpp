@@ -2,8 +2,8 @@
 
 #include "audio/music_loading.h"
 #include "audio/sound_device.h"
-#include "platform/audio/midi_synth.h"
-#include "platform/fs/sjis.h"
+#include "base/audio/midi_synth.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 
 namespace qv {

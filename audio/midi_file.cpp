@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 

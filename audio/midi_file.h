@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include "audio/sound_conversion.h"
 #include "audio/sound_device.h"
 #include "audio/wav_file.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "audio/music_loading.h"
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 
 namespace qv {
 

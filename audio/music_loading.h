@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/midi_file.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv {
 Result readMidiFile(const std::string& sjisFileName, MidiSong& song);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // A loaded sound's samples made ready for the mixer: decoded where the file's coding is not one the
 // converter takes (24-bit, 64-bit float, G.711), then converted to float stereo at the output's rate.
 #include "audio/sound.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "audio/sound_conversion.h"
-#include "platform/audio/audio_output.h"
-#include "platform/audio/midi_synth.h"
-#include "platform/media/video_file.h"
+#include "base/audio/audio_output.h"
+#include "base/audio/midi_synth.h"
+#include "base/media/video_file.h"
 #include "world/context.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/bytes/byte_reader.h"
-#include "platform/fs/path_resolver.h"
+#include "base/bytes/byte_reader.h"
+#include "base/fs/path_resolver.h"
 
 namespace qv {
 

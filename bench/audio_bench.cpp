@@ -14,7 +14,7 @@
 #include "audio/mixer.h"
 #include "audio/music_loading.h"
 #include "audio/music_track.h"
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 #include "platform/audio/sdl_audio_output.h"
 
 namespace {

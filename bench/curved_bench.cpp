@@ -11,9 +11,9 @@
 
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 #include "render/curved_triangles.h"
 #include "render/model_drawing.h"
 

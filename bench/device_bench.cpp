@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/gl_raw_baseline.h"
 

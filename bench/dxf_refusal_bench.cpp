@@ -15,10 +15,10 @@
 
 #include "assets/import/importers.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/fs/path_resolver.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 
 namespace {
 

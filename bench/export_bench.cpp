@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/frame_audio_output.h"
+#include "base/audio/frame_audio_output.h"
 #include "tools/export_output.h"
 #include "tools/export_session.h"
 

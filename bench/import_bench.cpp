@@ -15,7 +15,7 @@
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
+#include "base/clock/clock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "platform/ui/inspector_view.h"
+#include "base/ui/inspector_view.h"
 #include "tools/render_session.h"
 
 using namespace qv;

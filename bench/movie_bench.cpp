@@ -16,7 +16,7 @@
 
 #include "core/engine.h"
 #include "movie/movie_player.h"
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "tools/zkv_writer.h"
 #include "world/file_ops.h"
 

@@ -16,10 +16,10 @@
 #include "assets/slot_operations.h"
 #include "bench/support/recording_engine.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 #include "render/shadow_passes.h"
 
 using namespace qv;

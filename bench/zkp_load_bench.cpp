@@ -19,10 +19,10 @@
 #include "world/model_slot.h"
 #include "assets/zkp_reader.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/fs/path_resolver.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 #include "tools/zkp_writer.h"
 
 namespace {

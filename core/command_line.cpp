@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "world/file_ops.h"
-#include "platform/text/number_text.h"
+#include "base/text/number_text.h"
 
 namespace qv {
 

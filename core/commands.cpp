@@ -4,9 +4,9 @@
 #include "core/engine.h"
 #include "core/user_settings.h"
 #include "movie/movie_player.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "platform/process/launcher.h"
-#include "platform/ui/menu_resource.h"
+#include "base/ui/menu_resource.h"
 #include "world/file_chooser.h"
 
 namespace qv {

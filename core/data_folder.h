@@ -2,7 +2,7 @@
 // Where the data lives: the marker files of a development tree, and Data beside the program.
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/inspector_view.h"
+#include "base/ui/inspector_view.h"
 #include "world/context.h"
 
 namespace qv {

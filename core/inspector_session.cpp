@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "platform/gfx/device.h"
-#include "platform/fs/sjis.h"
+#include "base/gfx/device.h"
+#include "base/text/sjis.h"
 #include "script/script_store.h"
 #include "script/zks_disassembler.h"
 

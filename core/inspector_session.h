@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/inspector_view.h"
+#include "base/ui/inspector_view.h"
 #include "script/script_debugger.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include "audio/sound_device.h"
 #include "core/engine.h"
 #include "core/inspector_session.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "platform/gfx/gl_device.h"
 #include "script/script_store.h"
 

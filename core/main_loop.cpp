@@ -5,10 +5,10 @@
 #include "core/engine.h"
 #include "core/inspector_session.h"
 #include "core/step_clock.h"
-#include "device/device_framework.h"
-#include "device/frame_presenter.h"
+#include "display/device_framework.h"
+#include "display/frame_presenter.h"
 #include "movie/movie_player.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "script/script_debugger.h"
 #include "script/script_program.h"
 

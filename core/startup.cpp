@@ -18,13 +18,13 @@
 #include "core/user_settings.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
-#include "device/device_framework.h"
+#include "display/device_framework.h"
 #include "render/text_font.h"
 #include "movie/movie_player.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/device.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/device.h"
 #include "script/script_program.h"
 
 namespace qv {

@@ -2,9 +2,9 @@
 // framework's (sizing, activation, painting, closing, keys and mouse, the menu loop).
 #include "core/engine.h"
 #include "core/window_sizing.h"
-#include "device/device_framework.h"
-#include "device/frame_presenter.h"
-#include "platform/gfx/device.h"
+#include "display/device_framework.h"
+#include "display/frame_presenter.h"
+#include "base/gfx/device.h"
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gfx/effect.h"
-#include "platform/gfx/effect_file.h"
-#include "platform/gfx/recording_device.h"
+#include "base/gfx/effect.h"
+#include "base/gfx/effect_file.h"
+#include "base/gfx/recording_device.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The image decoders behind texture-from-file: libpng, libjpeg-turbo, our BMP, TGA and DDS readers, stb_image for the rest.
 #include <cstdint>
 
-#include "platform/gfx/image_file.h"
+#include "base/image/image_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::gfx::Image image;

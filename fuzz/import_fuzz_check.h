@@ -4,8 +4,8 @@
 
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/messages.h"
 
 namespace qv::fuzz {
 

@@ -3,8 +3,8 @@
 
 #include "assets/image_loader.h"
 #include "assets/zki_reader.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/recording_device.h"
+#include "base/gfx/resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::BgraImage image;

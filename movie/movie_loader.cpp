@@ -14,8 +14,8 @@
 #include "audio/music_player.h"
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 

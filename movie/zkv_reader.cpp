@@ -4,7 +4,7 @@
 #include <string>
 
 #include "movie/zkv_file.h"
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "anim/animation_slot_playback.h"
 #include "anim/model_pools.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
 #include "world/truncate_to_int.h"

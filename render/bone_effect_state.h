@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gfx/effect.h"
+#include "base/gfx/effect.h"
 #include "world/model_slot.h"
 
 namespace qv {

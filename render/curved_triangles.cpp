@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/renderer_state.h"
 #include "world/context.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "render/vertex_formats.h"
 
 namespace qv {

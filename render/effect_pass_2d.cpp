@@ -1,7 +1,7 @@
 #include "render/effect_pass_2d.h"
 
-#include "platform/gfx/device.h"
-#include "platform/gfx/effect.h"
+#include "base/gfx/device.h"
+#include "base/gfx/effect.h"
 #include "render/effect_pipeline.h"
 #include "render/effect_slots.h"
 #include "render/effect_targets.h"

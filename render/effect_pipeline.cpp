@@ -1,8 +1,8 @@
 #include "render/effect_pipeline.h"
 
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/effect.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/device.h"
+#include "base/gfx/effect.h"
 #include "render/effect_slots.h"
 #include "render/effect_targets.h"
 #include "render/model_drawing.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Shading type 4: the welded vertex set skinned on the device by the Bone.fx effect.
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 #include "world/model_slot.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/gfx/effect.h"
+#include "base/gfx/effect.h"
 #include "render/builtin_effects.h"
 #include "render/renderer_state.h"
 #include "world/context.h"

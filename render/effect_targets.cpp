@@ -1,6 +1,6 @@
 #include "render/effect_targets.h"
 
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "world/context.h"
 
 namespace qv {

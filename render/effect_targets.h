@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/effect.h"
+#include "base/gfx/effect.h"
 #include "world/engine_state.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "render/flat_model_drawing.h"
 
 #include "anim/model_pools.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
 #include "world/truncate_to_int.h"

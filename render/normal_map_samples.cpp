@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/gfx/d3dx.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/effect.h"
+#include "base/gfx/d3dx.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/device.h"
+#include "base/gfx/effect.h"
 #include "render/effect_slots.h"
 #include "render/renderer_state.h"
 #include "render/showcase_effects.h"

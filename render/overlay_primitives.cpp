@@ -1,7 +1,7 @@
 #include "render/overlay_primitives.h"
 
 #include "world/context.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/renderer_state.h"
 
 namespace qv {

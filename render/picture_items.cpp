@@ -6,7 +6,7 @@
 #include "assets/texture_cache.h"
 #include "world/truncate_to_int.h"
 #include "world/context.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include "world/truncate_to_int.h"
 #include "world/context.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/animation_drawing.h"
 #include "render/effect_pass_2d.h"
 #include "render/flat_model_drawing.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 #include "world/engine_state.h"
 #include "world/model_slot.h"
 

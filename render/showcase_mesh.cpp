@@ -6,9 +6,9 @@
 #include <span>
 
 #include "assets/import/x_file_reader.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/d3dx.h"
-#include "platform/gfx/device.h"
+#include "base/fs/path_resolver.h"
+#include "base/gfx/d3dx.h"
+#include "base/gfx/device.h"
 
 namespace qv {
 

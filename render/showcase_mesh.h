@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math_types.h"
-#include "platform/result.h"
+#include "base/math/math_types.h"
+#include "base/result.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "anim/model_pools.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/model_drawing.h"
 #include "render/renderer_state.h"
 #include "render/vertex_formats.h"

@@ -6,8 +6,8 @@
 
 #include "world/truncate_to_int.h"
 #include "world/context.h"
-#include "platform/gfx/device.h"
-#include "platform/text/font_service.h"
+#include "base/gfx/device.h"
+#include "base/text/font_service.h"
 #include "render/renderer_state.h"
 
 namespace qv {

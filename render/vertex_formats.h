@@ -2,7 +2,7 @@
 // Vertex layouts the renderer hands to the device.
 #include <cstdint>
 
-#include "platform/gfx/device_types.h"
+#include "base/gfx/device_types.h"
 
 namespace qv {
 

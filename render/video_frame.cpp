@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/vertex_formats.h"
 #include "render/renderer_state.h"
 #include "world/context.h"

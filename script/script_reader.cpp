@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "world/context.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
 #include "script/zks_file.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 

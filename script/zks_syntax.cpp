@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv::zks {
 

@@ -1,6 +1,6 @@
 #include "tools/anim2d_json.h"
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 

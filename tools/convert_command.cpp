@@ -6,10 +6,10 @@
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "world/file_ops.h"
-#include "platform/clock/clock.h"
-#include "platform/fs/path_resolver.h"
+#include "base/clock/clock.h"
+#include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "tools/zkp_writer.h"
 
 namespace qv::tool {

@@ -4,7 +4,7 @@
 
 #include "world/model_slot.h"
 #include "world/sjis_literals.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "tools/demo_figure.h"
 #include "world/model_slot.h"
 

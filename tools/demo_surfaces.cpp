@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "world/model_slot.h"
 
 namespace qv {

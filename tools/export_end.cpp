@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "script/script_store.h"
 #include "world/engine_state.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/media/video_encoder.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace qv::tool {
 

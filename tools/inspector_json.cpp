@@ -4,8 +4,8 @@
 
 #include "core/engine.h"
 #include "core/inspector_session.h"
-#include "platform/fs/sjis.h"
-#include "platform/text/number_text.h"
+#include "base/text/sjis.h"
+#include "base/text/number_text.h"
 #include "script/script_debugger.h"
 #include "script/script_store.h"
 #include "tools/script_json.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ui/inspector_view.h"
+#include "base/ui/inspector_view.h"
 
 namespace qv {
 class Engine;

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/process/usable_cores.h"
+#include "base/process/usable_cores.h"
 
 namespace qv::tool {
 

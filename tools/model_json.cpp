@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "world/model_slot.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "tools/json_stream.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "tools/stored_json.h"
 #include "tools/zkv_writer.h"
 #include "world/movie_records.h"

@@ -13,7 +13,7 @@
 #include "core/command_line.h"
 #include "core/data_folder.h"
 #include "platform/gfx/png_file.h"
-#include "platform/text/number_text.h"
+#include "base/text/number_text.h"
 #include "tools/model_framing.h"
 #include "tools/render_session.h"
 

@@ -9,10 +9,10 @@
 
 #include "core/engine.h"
 #include "world/file_ops.h"
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
-#include "platform/messages.h"
-#include "platform/text/number_text.h"
+#include "base/messages.h"
+#include "base/text/number_text.h"
 #include "script/script_program.h"
 #include "script/script_reader.h"
 #include "tools/inspector_json.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "script/zks_syntax.h"
 
 namespace qv::tool {

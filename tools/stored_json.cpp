@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <map>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "tools/zks_assembler.h"
 #include "script/zks_syntax.h"
 #include "tools/zks_writer.h"

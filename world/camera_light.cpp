@@ -1,7 +1,7 @@
 // Camera, light, background and fade values that the step, the script and the movie set.
 #include "world/context.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/device.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/device.h"
 
 namespace qv {
 

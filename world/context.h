@@ -4,7 +4,7 @@
 // main loop and the commands; subsystem operations take the context so that none of them needs core/.
 #include <string>
 
-#include "platform/platform.h"
+#include "base/services.h"
 #include "world/engine_state.h"
 
 namespace qv {

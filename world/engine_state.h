@@ -11,8 +11,8 @@
 #include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
-#include "platform/math_types.h"
-#include "platform/media/video_image.h"
+#include "base/math/math_types.h"
+#include "base/media/video_image.h"
 #include "world/text_queue.h"
 
 namespace qv {

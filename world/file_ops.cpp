@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "world/flat_model_slot.h"
 
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "world/sjis_literals.h"
 
 namespace qv {

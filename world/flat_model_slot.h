@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 
 namespace qv {
 namespace gfx {

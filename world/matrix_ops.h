@@ -2,7 +2,7 @@
 // The engine's own vector, matrix and quaternion operations. Direct3D conventions: row vectors
 // (p' = p x M), translation in the fourth row, A x B applies A first, left-handed coordinates,
 // angles in degrees, quaternions (x, y, z, w). Everything returns by value; nothing allocates.
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "world/sjis_literals.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 
 namespace qv {
 

@@ -12,7 +12,7 @@
 #include "world/draw_modes.h"
 #include "world/pose_working_set.h"
 #include "world/fixed_text.h"
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 
 namespace qv {
 namespace gfx {

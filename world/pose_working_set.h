@@ -2,7 +2,7 @@
 // The bone matrix working set of motion evaluation, one per model slot.
 #include <array>
 
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "world/context.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "world/texture_records.h"
 
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 
 namespace qv {
 

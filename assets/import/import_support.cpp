@@ -11,7 +11,7 @@
 #include "assets/import/importers.h"
 #include "world/context.h"
 #include "world/file_ops.h"
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 
 namespace qv::import {
 

@@ -10,7 +10,7 @@
 #include "assets/import/import_support.h"
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 
 namespace qv {

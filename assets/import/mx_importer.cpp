@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/import/import_support.h"
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/bytes/byte_reader.h"
-#include "platform/compress/mszip.h"
+#include "base/bytes/byte_reader.h"
+#include "base/compress/mszip.h"
 #include "world/file_ops.h"
 
 namespace qv {

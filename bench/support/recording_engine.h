@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 
 namespace qv::bench {
 

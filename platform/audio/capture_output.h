@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/audio_output.h"
-#include "platform/result.h"
+#include "base/audio/audio_output.h"
+#include "base/result.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/audio_output.h"
+#include "base/audio/audio_output.h"
 
 namespace qv {
 

@@ -1,8 +1,8 @@
-#include "platform/compress/mszip.h"
+#include "base/compress/mszip.h"
 
 #include <zlib.h>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 namespace {

@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_program_key.h"
 #include "platform/gfx/gl_resources.h"
-#include "platform/gfx/state_device.h"
-#include "platform/platform.h"
+#include "base/gfx/state_device.h"
+#include "base/services.h"
 
 namespace qv::gfx {
 

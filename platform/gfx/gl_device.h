@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 
 struct SDL_Window;
 

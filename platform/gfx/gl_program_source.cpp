@@ -1,7 +1,7 @@
 // Shader text for the fixed-function pipeline, generated from the state that shapes it.
 #include <string>
 
-#include "platform/gfx/device_types.h"
+#include "base/gfx/device_types.h"
 #include "platform/gfx/gl_program_key.h"
 
 namespace qv::gfx {

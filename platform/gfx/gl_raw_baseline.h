@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/math_types.h"
+#include "base/math/math_types.h"
 
 namespace qv::gfx {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/gfx/gl_context.h"
-#include "platform/gfx/memory_resources.h"
+#include "base/gfx/memory_resources.h"
 
 namespace qv::gfx {
 

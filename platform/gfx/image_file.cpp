@@ -1,15 +1,15 @@
-#include "platform/gfx/image_file.h"
+#include "base/image/image_file.h"
 
 #include <stb_image.h>
 
 #include <cstring>
 
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/dds_reader.h"
-#include "platform/image/bmp_reader.h"
-#include "platform/image/jpeg_decoder.h"
-#include "platform/image/png_decoder.h"
-#include "platform/image/tga_reader.h"
+#include "base/fs/path_resolver.h"
+#include "base/image/dds_reader.h"
+#include "base/image/bmp_reader.h"
+#include "base/image/jpeg_decoder.h"
+#include "base/image/png_decoder.h"
+#include "base/image/tga_reader.h"
 
 namespace qv::gfx {
 

@@ -2,9 +2,9 @@
 
 #include <stb_image_write.h>
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
-#include "platform/image/png_decoder.h"
+#include "base/image/png_decoder.h"
 
 namespace qv::gfx {
 

@@ -1,4 +1,4 @@
-#include "platform/image/png_decoder.h"
+#include "base/image/png_decoder.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv::gfx {
 

@@ -1,4 +1,4 @@
-#include "platform/media/video_file.h"
+#include "base/media/video_file.h"
 
 #include "platform/media/ffmpeg_error.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/text/font_service.h"
+#include "base/text/font_service.h"
 
 namespace qv {
 

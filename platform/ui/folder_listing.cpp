@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 
 namespace qv {
 

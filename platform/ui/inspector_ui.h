@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/gl_device.h"
-#include "platform/ui/inspector_view.h"
+#include "base/ui/inspector_view.h"
 
 union SDL_Event;
 struct ImGuiContext;

@@ -2,7 +2,7 @@
 // Message boxes drawn in the main window with the menu's toolkit (SDL's own box needs a window
 // manager to be seen); before the first frame is shown, or without the window's controls, the
 // fallback sink shows them.
-#include "platform/platform.h"
+#include "base/services.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/gfx/gl_device.h"
-#include "platform/platform.h"
-#include "platform/ui/menu_state.h"
+#include "base/services.h"
+#include "base/ui/menu_state.h"
 
 struct SDL_Window;
 union SDL_Event;

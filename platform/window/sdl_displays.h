@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gfx/display_report.h"
+#include "base/gfx/display_report.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
-#include "platform/window/frame_pacer.h"
+#include "base/services.h"
+#include "base/window/frame_pacer.h"
 
 struct SDL_Window;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/bytes/byte_reader.h"
+#include "base/bytes/byte_reader.h"
 
 namespace qv {
 namespace {

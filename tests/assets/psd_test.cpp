@@ -2,7 +2,7 @@
 
 #include "assets/image_loader.h"
 #include "assets/psd_reader.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/image_writers.h"
 

@@ -4,7 +4,7 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "platform/gfx/png_file.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/image_writers.h"
 

@@ -12,7 +12,7 @@
 #include "assets/zkp_reader.h"
 #include "world/sjis_literals.h"
 #include "tests/assets/assets_fixture.h"
-#include "platform/process/usable_cores.h"
+#include "base/process/usable_cores.h"
 #include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"
 #include "tools/zkp_writer.h"

@@ -11,7 +11,7 @@
 #include "audio/sound_device.h"
 #include "core/engine.h"
 #include "platform/audio/capture_output.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {

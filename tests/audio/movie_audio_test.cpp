@@ -6,7 +6,7 @@
 #include "audio/music_player.h"
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
-#include "platform/media/video_file.h"
+#include "base/media/video_file.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/movie/movie_fixture.h"
 #include "tools/audio_writers.h"

@@ -9,7 +9,7 @@
 #include "audio/movie_sounds.h"
 #include "audio/wav_file.h"
 #include "audio/music_player.h"
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 #include "tests/audio/audio_fixture.h"
 #include "tools/audio_writers.h"
 

@@ -7,9 +7,9 @@
 
 #include "anim/advance_animations.h"
 #include "audio/music_player.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "platform/gfx/gl_device.h"
-#include "platform/media/video_file.h"
+#include "base/media/video_file.h"
 #include "render/render_frame.h"
 #include "tests/audio/audio_fixture.h"
 

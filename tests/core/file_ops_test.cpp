@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "world/file_ops.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/fs/sjis.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace qv {
 namespace {

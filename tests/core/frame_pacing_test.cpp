@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
-#include "platform/window/frame_pacer.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
+#include "base/window/frame_pacer.h"
 
 namespace qv {
 namespace {

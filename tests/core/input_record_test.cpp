@@ -4,8 +4,8 @@
 
 #include "core/engine.h"
 #include "core/input_record.h"
-#include "platform/messages.h"
-#include "platform/window/headless_window.h"
+#include "base/messages.h"
+#include "base/window/headless_window.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

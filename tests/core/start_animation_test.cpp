@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/engine.h"
-#include "platform/messages.h"
-#include "platform/window/headless_window.h"
+#include "base/messages.h"
+#include "base/window/headless_window.h"
 #include "tests/support/anim2d_content.h"
 #include "tests/support/temp_folder.h"
 #include "tools/zka_writer.h"

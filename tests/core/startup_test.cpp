@@ -5,8 +5,8 @@
 #include "core/command_line.h"
 #include "core/engine.h"
 #include "core/windows_version.h"
-#include "platform/messages.h"
-#include "platform/window/headless_window.h"
+#include "base/messages.h"
+#include "base/window/headless_window.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process/usable_cores.h"
+#include "base/process/usable_cores.h"
 
 namespace {
 

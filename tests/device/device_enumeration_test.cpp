@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/device_enumeration.h"
+#include "display/device_enumeration.h"
 
 namespace qv {
 namespace {

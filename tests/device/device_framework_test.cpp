@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/device_framework.h"
-#include "device/frame_presenter.h"
+#include "display/device_framework.h"
+#include "display/frame_presenter.h"
 #include "render/renderer_state.h"
 #include "tests/device/framework_fixture.h"
 

@@ -4,9 +4,9 @@
 #include <deque>
 
 #include "core/engine.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
-#include "platform/text/font_service.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
+#include "base/text/font_service.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "tests/support/temp_folder.h"
 #include "tools/demo_figure.h"
 #include "tools/zkp_writer.h"

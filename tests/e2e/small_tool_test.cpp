@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 #include "platform/audio/sample_converter.h"
-#include "platform/compress/mszip.h"
-#include "platform/image/jpeg_decoder.h"
-#include "platform/image/png_decoder.h"
+#include "base/compress/mszip.h"
+#include "base/image/jpeg_decoder.h"
+#include "base/image/png_decoder.h"
 #include "tests/support/temp_folder.h"
 #include "tools/media/codec_module.h"
 #include "tools/media/media_module.h"

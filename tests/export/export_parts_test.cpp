@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/audio/frame_audio_output.h"
+#include "base/audio/frame_audio_output.h"
 #include "tools/export_output.h"
 #include "tools/export_progress.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "platform/media/media_decoder.h"
 
 namespace qv::test {

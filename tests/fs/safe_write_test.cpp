@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "platform/gfx/d3dx.h"
+#include "base/gfx/d3dx.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "gl_fixture.h"
-#include "platform/gfx/dds_reader.h"
-#include "platform/gfx/recording_device.h"
+#include "base/image/dds_reader.h"
+#include "base/gfx/recording_device.h"
 
 using namespace qv;
 using namespace qv::gfx;

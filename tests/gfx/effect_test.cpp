@@ -5,11 +5,11 @@
 #include <string>
 
 #include "gl_fixture.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/effect.h"
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/effect_file.h"
-#include "platform/gfx/recording_device.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/effect.h"
+#include "base/fs/path_resolver.h"
+#include "base/gfx/effect_file.h"
+#include "base/gfx/recording_device.h"
 #include "render/effect_slots.h"
 
 using namespace qv;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gl_fixture.h"
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 
 using namespace qv;
 using namespace qv::gfx;

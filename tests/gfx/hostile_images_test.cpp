@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/fs/path_resolver.h"
-#include "platform/gfx/image_file.h"
+#include "base/fs/path_resolver.h"
+#include "base/image/image_file.h"
 
 namespace qv::gfx {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx.h"
-#include "platform/gfx/image_file.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/fs/path_resolver.h"
+#include "base/gfx/d3dx.h"
+#include "base/image/image_file.h"
+#include "base/gfx/recording_device.h"
+#include "base/fs/path_resolver.h"
 
 namespace qv::gfx {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gfx/recording_device.h"
+#include "base/gfx/recording_device.h"
 
 #include <gtest/gtest.h>
 

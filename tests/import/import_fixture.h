@@ -11,8 +11,8 @@
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/messages.h"
 
 namespace qv::testing_support {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/model_loader.h"
-#include "platform/fs/path_resolver.h"
+#include "base/fs/path_resolver.h"
 #include "platform/gfx/png_file.h"
 #include "tests/import/import_fixture.h"
 #include "assets/zkp_reader.h"

@@ -9,8 +9,8 @@
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "world/sjis_literals.h"
-#include "platform/clock/clock.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/messages.h"
 #include "tests/import/x_test_files.h"
 
 namespace qv {

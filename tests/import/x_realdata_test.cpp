@@ -11,8 +11,8 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "core/engine.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

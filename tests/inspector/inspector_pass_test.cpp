@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/inspector_session.h"
-#include "platform/window/headless_window.h"
+#include "base/window/headless_window.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "tests/movie/movie_fixture.h"
 #include "tests/support/command_run.h"
 

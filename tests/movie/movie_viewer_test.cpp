@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_line.h"
-#include "platform/window/headless_window.h"
+#include "base/window/headless_window.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {

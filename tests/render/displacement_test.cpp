@@ -10,7 +10,7 @@
 
 #include "anim/device_buffers.h"
 #include "anim/displacement_build.h"
-#include "platform/gfx/device.h"
+#include "base/gfx/device.h"
 #include "render/model_drawing.h"
 #include "render/vertex_formats.h"
 #include "tests/render/render_fixture.h"

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "device/device_framework.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/effect.h"
-#include "platform/gfx/effect_file.h"
+#include "display/device_framework.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/effect.h"
+#include "base/gfx/effect_file.h"
 #include "render/effect_slots.h"
 #include "render/effect_targets.h"
 #include "render/render_frame.h"
 #include "render/vertex_formats.h"
-#include "device/frame_presenter.h"
+#include "display/frame_presenter.h"
 #include "tests/render/fake_font.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/temp_folder.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
 #include "tools/demo_figure.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "anim/device_buffers.h"
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "render/builtin_effects.h"
 #include "render/device_objects.h"
 #include "render/effect_slots.h"

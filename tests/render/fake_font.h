@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/font_service.h"
+#include "base/text/font_service.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "platform/gfx/png_file.h"
 #include "tests/support/temp_folder.h"
 #include "tools/model_framing.h"

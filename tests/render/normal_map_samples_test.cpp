@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "render/device_objects.h"
 #include "render/model_drawing.h"
 #include "render/showcase_effects.h"

@@ -6,7 +6,7 @@
 
 #include "anim/advance_animations.h"
 #include "anim/animation_slot_playback.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "render/animation_drawing.h"
 #include "render/flat_model_drawing.h"
 #include "render/render_frame.h"

@@ -7,9 +7,9 @@
 
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/gfx/recording_device.h"
-#include "platform/messages.h"
+#include "base/clock/clock.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
 
 namespace qv::testing {
 

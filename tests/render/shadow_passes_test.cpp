@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "anim/device_buffers.h"
-#include "platform/gfx/d3dx_math.h"
-#include "platform/gfx/memory_resources.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/memory_resources.h"
 #include "platform/gfx/png_file.h"
 #include "render/model_drawing.h"
 #include "render/render_frame.h"

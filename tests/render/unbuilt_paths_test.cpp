@@ -9,7 +9,7 @@
 
 #include "anim/device_buffers.h"
 #include "anim/skinning.h"
-#include "platform/gfx/d3dx_math.h"
+#include "base/math/d3dx_math.h"
 #include "render/model_drawing.h"
 #include "render/render_frame.h"
 #include "render/vertex_formats.h"

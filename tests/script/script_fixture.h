@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
 #include "script/zks_file.h"

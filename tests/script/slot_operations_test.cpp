@@ -3,7 +3,7 @@
 #include "assets/object_operations.h"
 #include "assets/slot_operations.h"
 #include "world/sjis_literals.h"
-#include "platform/gfx/resources.h"
+#include "base/gfx/resources.h"
 #include "tests/script/script_fixture.h"
 
 namespace qv {

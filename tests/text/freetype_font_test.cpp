@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "platform/text/freetype_font.h"
 
 namespace qv {

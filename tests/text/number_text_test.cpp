@@ -1,6 +1,6 @@
 // Numbers typed on a command line: decimal only, the whole text, the range checked before anything
 // can overflow.
-#include "platform/text/number_text.h"
+#include "base/text/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/menu_state.h"
+#include "base/ui/menu_state.h"
 
 namespace qv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/fs/sjis.h"
+#include "base/text/sjis.h"
 #include "world/draw_modes.h"
 #include "tools/zkv_writer.h"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "platform/compress/mszip.h"
-#include "platform/gfx/image_file.h"
+#include "base/compress/mszip.h"
+#include "base/image/image_file.h"
 
 namespace qv::media {
 

@@ -1,8 +1,8 @@
 // The small tool's PNG and JPEG decoders and MSZIP inflater: each opens the codec module beside the
 // executable the first time it is needed and goes on through its table, so a command that reads no
 // picture and no compressed file never loads libpng, libjpeg or zlib.
-#include "platform/image/jpeg_decoder.h"
-#include "platform/image/png_decoder.h"
+#include "base/image/jpeg_decoder.h"
+#include "base/image/png_decoder.h"
 #include "tools/media/codec_module.h"
 #include "tools/media/module_beside_tool.h"
 

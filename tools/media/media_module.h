@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/midi_synth.h"
+#include "base/audio/midi_synth.h"
 #include "platform/audio/sample_converter.h"
-#include "platform/media/video_file.h"
+#include "base/media/video_file.h"
 
 namespace qv::media {
 

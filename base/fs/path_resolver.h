@@ -1,0 +1,50 @@
+#pragma once
+// Content names are Windows paths: backslashes, any letter case, Shift-JIS bytes. They are resolved
+// on Linux as Windows would have found them, relative to the working folder.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace qv {
+
+// The Linux path of an existing file or folder named by a content path, or the path with its
+// separators turned ("\" to "/") and its bytes converted when nothing matches.
+std::string resolveContentPath(std::string_view contentPath);
+
+// The last component of a content path: the text after its last "\\" or "/" (a "\\" that is the second
+// byte of a Shift-JIS character does not count).
+std::string contentFileName(std::string_view contentPath);
+
+// Where a file a model names is read from: the name as the content names it; when that does not exist
+// (a drive letter or folder of the authoring machine, a folder that was not copied), its file name in
+// the model's own folder (the folder of modelPath), where a copied model keeps its textures.
+// *besideModel tells which was taken.
+std::string resolveBesideModel(std::string_view contentPath, std::string_view modelPath, bool* besideModel);
+
+// Opens a content path for reading (binary); null when it cannot be opened.
+std::FILE* openContentFile(std::string_view contentPath);
+
+// Reads a whole content file; false when it cannot be opened.
+bool readContentFile(std::string_view contentPath, std::string& bytes);
+
+// A whole file in a buffer that was never filled with anything but the file (no zeros written first).
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+bool readContentFile(std::string_view contentPath, FileBytes& bytes);
+
+// Whether a content file can be read, and why not: NotFound when nothing has the name, Unreadable with
+// the system's reason (or what it is instead: a folder, a FIFO, a device) otherwise.
+Result checkContentFile(std::string_view contentPath);
+
+// A path typed on a command line is a Linux path first: when it names something it is used as given
+// (its bytes, UTF-8 or not, and its backslashes kept); otherwise it is a content path typed in UTF-8,
+// converted to the content's Shift-JIS.
+std::string commandLinePath(std::string_view typed);
+
+}  // namespace qv

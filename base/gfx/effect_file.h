@@ -1,0 +1,77 @@
+#pragma once
+// The reader of our effect file format (docs/effects.md): text in, a checked description out. It
+// needs no device, so the fuzz target and the tools use it as the effect layer does.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/gfx/device_types.h"
+#include "base/gfx/effect.h"
+#include "base/gfx/shader_program.h"
+
+namespace qv::gfx {
+
+// Limits of the format: a file beyond them is refused with a syntax error, never cut short.
+constexpr std::size_t kMaxEffectFileBytes = 1u << 20;
+constexpr std::uint32_t kMaxEffectParameters = 256;
+constexpr std::uint32_t kMaxEffectArrayBound = 256;
+constexpr std::uint32_t kMaxEffectTextures = 8;
+constexpr std::uint32_t kMaxEffectTechniques = 64;
+constexpr std::uint32_t kMaxEffectPasses = 16;
+constexpr std::uint32_t kMaxEffectPassStates = 64;
+constexpr std::uint32_t kMaxEffectBlocks = 64;
+constexpr std::size_t kMaxEffectNameLength = 63;
+
+struct EffectFileParameter {
+    std::string name;
+    ParameterType type = ParameterType::Float;
+    std::uint32_t elements = 0;  // 0: a single value
+    std::vector<float> initial;  // the declared start value (floats of the type x elements), or empty
+    ShaderSampler sampler;       // textures
+    int line = 0;
+};
+
+enum class EffectBlockKind : std::uint8_t { Common, Vertex, Fragment };
+
+struct EffectFileBlock {
+    EffectBlockKind kind = EffectBlockKind::Common;
+    std::string name;  // empty for common blocks
+    std::string code;  // the GLSL lines as written
+    int firstLine = 0;  // file line of the block's first code line
+};
+
+struct EffectFileState {
+    RenderState state = RenderState::ZEnable;
+    std::uint32_t value = 0;
+};
+
+struct EffectFilePass {
+    std::string name;
+    int vertexBlock = -1, fragmentBlock = -1;  // indices into blocks; -1/-1: states only, fixed-function draws
+    std::vector<EffectFileState> states;
+    int line = 0;
+};
+
+struct EffectFileTechnique {
+    std::string name;
+    std::vector<EffectFilePass> passes;
+    int line = 0;
+};
+
+struct EffectFile {
+    std::uint32_t version = 0;
+    std::vector<EffectFileParameter> parameters;
+    std::vector<EffectFileBlock> blocks;
+    std::vector<EffectFileTechnique> techniques;
+};
+
+// Reads the text of an effect file; `name` stands for the file in messages. On failure the error is
+// ForeignFormat (the text is not of our format) or Syntax ("<name>(<line>): <why>").
+bool readEffectFile(std::string_view text, std::string_view name, EffectFile& out, EffectError* error);
+
+// The render state a pass line names ("ZWriteEnable"), by its Direct3D name without the D3DRS_
+// prefix, letter case ignored; false for a state passes may not set.
+bool effectStateByName(std::string_view name, RenderState& out);
+
+}  // namespace qv::gfx

@@ -1,0 +1,14 @@
+#pragma once
+// PNG files through libpng: every colour type, depth and interlace narrowed to 8-bit BGRA.
+#include <cstddef>
+#include <cstdint>
+
+#include "base/image/image_file.h"
+#include "base/result.h"
+
+namespace qv::gfx {
+
+bool isPng(const std::uint8_t* data, std::size_t size);
+Result decodePng(const std::uint8_t* data, std::size_t size, Image& out);
+
+}  // namespace qv::gfx

@@ -1,0 +1,88 @@
+#include "base/text/number_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+// Long enough for any range an option has; longer texts are refused before they are converted.
+constexpr std::size_t kMaxDigits = 40;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string decimalText(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", v);
+    return buffer;
+}
+
+}  // namespace
+
+bool parseWholeNumber(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                      std::int64_t& out, std::string& error) {
+    const std::string rule = std::string(option) + " takes a whole number from " + std::to_string(min) + " to " +
+                             std::to_string(max) + ", not " + quoted(text);
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-' && min < 0;
+    if (negative) ++i;
+    if (i == text.size()) return error = rule, false;
+    // The magnitude may reach max (or -min): digits past it are refused as they come, so nothing overflows.
+    const std::uint64_t limit = negative ? std::uint64_t(-(min + 1)) + 1 : std::uint64_t(max < 0 ? 0 : max);
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return error = rule, false;
+        const unsigned d = unsigned(text[i] - '0');
+        if (value > limit / 10 || value * 10 + d > limit) return error = rule, false;
+        value = value * 10 + d;
+    }
+    const std::int64_t v = negative ? (value == 0 ? 0 : -std::int64_t(value - 1) - 1) : std::int64_t(value);
+    if (v < min || v > max) return error = rule, false;
+    out = v;
+    return true;
+}
+
+bool parseDecimalNumber(std::string_view option, std::string_view text, double above, bool aboveIsAllowed, double max,
+                        double& out, std::string& error) {
+    const std::string rule = std::string(option) + " takes a decimal number " + (aboveIsAllowed ? "from " : "above ") +
+                             decimalText(above) + " to " + decimalText(max) + ", not " + quoted(text);
+    // digits [ "." digits ], or "." digits: nothing else.
+    std::size_t i = 0, digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0 || i != text.size() || text.size() > kMaxDigits) return error = rule, false;
+    const std::string copy(text);
+    const double v = std::strtod(copy.c_str(), nullptr);
+    if (v > max || v < above || (v == above && !aboveIsAllowed)) return error = rule, false;
+    out = v;
+    return true;
+}
+
+bool parseWholeNumberList(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                          std::vector<int>& out, std::string& error) {
+    std::vector<int> values;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
+        std::int64_t v = 0;
+        if (!parseWholeNumber(option, item, min, max, v, error)) {
+            error = std::string(option) + " takes whole numbers from " + std::to_string(min) + " to " +
+                    std::to_string(max) + " separated by commas, not " + quoted(text);
+            return false;
+        }
+        values.push_back(int(v));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    out.insert(out.end(), values.begin(), values.end());
+    return true;
+}
+
+}  // namespace qv
