@@ -83,10 +83,9 @@ void exercise(qv::gfx::RecordingDevice& device, qv::gfx::Effect& e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     qv::gfx::EffectFile file;
-    qv::gfx::EffectError error;
-    if (!qv::gfx::readEffectFile(bytes, "fuzz.fx", file, &error)) {
-        check(error.kind == qv::gfx::EffectFailure::ForeignFormat || error.kind == qv::gfx::EffectFailure::Syntax);
-        check(!error.text.empty());
+    if (const qv::Result read = qv::gfx::readEffectFile(bytes, "fuzz.fx", file); !read) {
+        check(read.kind == qv::gfx::kForeignEffectFormat || read.kind == qv::FailureKind::BadFormat);
+        check(!read.message.empty());
         check(file.techniques.empty() && file.parameters.empty());
         return 0;
     }
@@ -95,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::gfx::RecordingDevice device;
         device.setRecording(false);
         const long baseline = device.liveResources();
-        qv::gfx::Effect* e = qv::gfx::CreateEffectFromText(device, bytes, "fuzz.fx", &error);
+        qv::gfx::Effect* e = nullptr;
+        check(qv::gfx::CreateEffectFromText(device, bytes, "fuzz.fx", e).ok());
         check(e != nullptr);
         exercise(device, *e);
         e->Release();

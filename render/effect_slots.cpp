@@ -27,20 +27,18 @@ bool loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
     const std::string_view file = kSlotFiles[slot];
     if (!device || file.empty()) return false;
     const std::string path = engine.state().dataFolder + "/" + std::string(file);
-    gfx::EffectError error;
-    s.effect = gfx::CreateEffectFromFile(*device, path, &error);
-    if (!s.effect && error.kind == gfx::EffectFailure::ForeignFormat) {
+    Result result = gfx::CreateEffectFromFile(*device, path, s.effect);
+    if (!s.effect && result.kind == gfx::kForeignEffectFormat) {
         const std::string_view builtIn = builtInEffectText(slot);
         if (!builtIn.empty()) {
-            gfx::EffectError builtInError;
-            s.effect = gfx::CreateEffectFromText(*device, builtIn, path + " (built in)", &builtInError);
+            Result builtInResult = gfx::CreateEffectFromText(*device, builtIn, path + " (built in)", s.effect);
             if (s.effect) {
                 s.builtIn = true;
                 engine.log("%s is not an effect file of this runtime (%s); its built-in effect is used instead",
-                           path.c_str(), error.text.c_str());
+                           path.c_str(), result.message.c_str());
             } else {
-                engine.log("the built-in effect for %s does not build: %s", path.c_str(), builtInError.text.c_str());
-                error = builtInError;
+                engine.log("the built-in effect for %s does not build: %s", path.c_str(), builtInResult.message.c_str());
+                result = std::move(builtInResult);
             }
         }
     }
@@ -48,8 +46,10 @@ bool loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
         ++s.loads;
         return true;
     }
-    engine.log("effect %s not loaded: %s", path.c_str(), error.text.empty() ? "(no text)" : error.text.c_str());
-    showEffectError(engine, error.text.empty() ? path : error.text);
+    // A file that could not be read has no text of its own: its message is the path.
+    const bool unread = result.kind == FailureKind::NotFound || result.kind == FailureKind::Unreadable;
+    engine.log("effect %s not loaded: %s", path.c_str(), unread ? "(no text)" : result.message.c_str());
+    showEffectError(engine, result.message);
     return false;
 }
 

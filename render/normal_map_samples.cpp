@@ -93,14 +93,13 @@ Matrix inverseOf(const Matrix& m) {
 void createTeapotEffect(EngineContext& engine, gfx::Device& device, TeapotSample& s) {
     s.effectReload = false;
     const std::string path = engine.state().dataFolder + "\\Bump\\Bump.fx";
-    gfx::EffectError error;
-    s.effect = gfx::CreateEffectFromFile(device, path, &error);
-    if (!s.effect && error.kind == gfx::EffectFailure::ForeignFormat) {
-        engine.log("%s is not in our effect format (%s); the runtime's own Bump.fx is used", path.c_str(), error.text.c_str());
-        s.effect = gfx::CreateEffectFromText(device, bumpEffectText(), "Bump.fx", &error);
+    Result result = gfx::CreateEffectFromFile(device, path, s.effect);
+    if (!s.effect && result.kind == gfx::kForeignEffectFormat) {
+        engine.log("%s is not in our effect format (%s); the runtime's own Bump.fx is used", path.c_str(), result.message.c_str());
+        result = gfx::CreateEffectFromText(device, bumpEffectText(), "Bump.fx", s.effect);
     }
     if (!s.effect) {
-        if (!s.effectFailureShown) showBox(engine, error.text.empty() ? path : error.text, "ERROR");
+        if (!s.effectFailureShown) showBox(engine, result.message, "ERROR");
         s.effectFailureShown = true;
         return;
     }

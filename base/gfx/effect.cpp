@@ -110,7 +110,7 @@ public:
         if (--refs_ == 0) delete this;
     }
 
-    bool build(const EffectFile& file, EffectError* error) {
+    Result build(const EffectFile& file) {
         ShaderValues& v = *values_;
         for (const EffectFileParameter& fp : file.parameters) {
             Parameter p;
@@ -184,12 +184,9 @@ public:
                         std::string errors;
                         pass.program = device_->CreateShaderProgram(desc, &errors);
                         if (!pass.program) {
-                            if (error) {
-                                const bool noPrograms = errors == kNoShaderPrograms;
-                                error->kind = noPrograms ? EffectFailure::NoPrograms : EffectFailure::Compile;
-                                error->text = desc.name + ":\n" + errors;
-                            }
-                            return false;
+                            const bool noPrograms = errors == kNoShaderPrograms;
+                            return Result::failure(noPrograms ? FailureKind::NoDevice : FailureKind::BadFormat,
+                                                   desc.name + ":\n" + errors);
                         }
                         programs_.push_back(pass.program);
                         built.push_back({fp.vertexBlock, fp.fragmentBlock, pass.program});
@@ -201,7 +198,7 @@ public:
             techniques_.push_back(std::move(t));
         }
         saved_.reserve(mostTouched);
-        return true;
+        return Result::success();
     }
 
     // --- lookup ---
@@ -371,34 +368,32 @@ private:
 
 }  // namespace
 
-Effect* CreateEffectFromText(Device& device, std::string_view text, std::string_view name, EffectError* error) {
+Result CreateEffectFromText(Device& device, std::string_view text, std::string_view name, Effect*& out) {
+    out = nullptr;
     EffectFile file;
-    if (!readEffectFile(text, name, file, error)) return nullptr;
+    if (Result read = readEffectFile(text, name, file); !read) return read;
     auto* effect = new EffectImpl(device, std::string(name));
-    if (!effect->build(file, error)) {
+    if (Result built = effect->build(file); !built) {
         effect->Release();
-        return nullptr;
+        return built;
     }
-    if (error) *error = EffectError{};
-    return effect;
+    out = effect;
+    return Result::success();
 }
 
-Effect* CreateEffectFromFile(Device& device, std::string_view contentPath, EffectError* error) {
-    std::FILE* f = checkContentFile(contentPath).ok() ? openContentFile(contentPath) : nullptr;
-    if (!f) {
-        if (error) *error = EffectError{EffectFailure::Unreadable, {}};
-        return nullptr;
-    }
+Result CreateEffectFromFile(Device& device, std::string_view contentPath, Effect*& out) {
+    out = nullptr;
+    // A file that cannot be read is told by its path alone.
+    const Result readable = checkContentFile(contentPath);
+    std::FILE* f = readable.ok() ? openContentFile(contentPath) : nullptr;
+    if (!f) return Result::failure(readable.ok() ? FailureKind::Unreadable : readable.kind, std::string(contentPath));
     // One byte past the limit is enough to refuse a file that is too large.
     std::string bytes(kMaxEffectFileBytes + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) {
-        if (error) *error = EffectError{EffectFailure::Unreadable, {}};
-        return nullptr;
-    }
-    return CreateEffectFromText(device, bytes, contentPath, error);
+    if (failed) return Result::failure(FailureKind::Unreadable, std::string(contentPath));
+    return CreateEffectFromText(device, bytes, contentPath, out);
 }
 
 }  // namespace qv::gfx

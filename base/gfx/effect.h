@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "base/math/math_types.h"
+#include "base/result.h"
 #include "base/gfx/device.h"
 #include "base/gfx/resources.h"
 
@@ -62,20 +63,13 @@ struct ParameterInfo {
 // Begin flags (D3DXFX_DONOTSAVESTATE): the states the passes set stay set after End.
 constexpr std::uint32_t kEffectDoNotSaveState = 1;
 
-// Why an effect could not be made.
-enum class EffectFailure : std::uint8_t {
-    None,
-    Unreadable,     // no such file, or it cannot be read; text is empty (callers show the path)
-    ForeignFormat,  // not our effect format, e.g. an HLSL file from old content; text says what it is
-    Syntax,         // our format with a line the reader does not take: "<file>(<line>): <why>"
-    Compile,        // GLSL that does not compile or link: the compiler's text, naming technique and pass
-    NoPrograms,     // the device cannot run shader programs
-};
-
-struct EffectError {
-    EffectFailure kind = EffectFailure::None;
-    std::string text;  // the compilation error text, when there is one
-};
+// How an effect fails to be made: a file that cannot be read fails as NotFound or Unreadable with its
+// path as the message; a text not of our format (an HLSL file of old content) as kForeignEffectFormat,
+// saying what it is; a line of our format the reader does not take, or GLSL that does not compile or
+// link, as BadFormat with the reader's or compiler's text (naming technique and pass); a device that
+// cannot run shader programs as NoDevice. Callers that have an effect of their own for a foreign file
+// test for kForeignEffectFormat.
+constexpr FailureKind kForeignEffectFormat = FailureKind::Unsupported;
 
 class Effect : public Resource {
 public:
@@ -126,12 +120,11 @@ public:
     virtual std::string_view SourceName() const = 0;
 };
 
-// Reads and builds an effect file (a content path, resolved as every engine file open is). Null on
-// failure, with the reason in *error.
-Effect* CreateEffectFromFile(Device& device, std::string_view contentPath, EffectError* error = nullptr);
+// Reads and builds an effect file (a content path, resolved as every engine file open is). `out` is
+// the new effect, or null on failure.
+Result CreateEffectFromFile(Device& device, std::string_view contentPath, Effect*& out);
 // The same from text in memory; `name` stands for the file in messages.
-Effect* CreateEffectFromText(Device& device, std::string_view text, std::string_view name,
-                             EffectError* error = nullptr);
+Result CreateEffectFromText(Device& device, std::string_view text, std::string_view name, Effect*& out);
 
 // Whether the bytes start as an effect file of our format does (its first line); an HLSL file does not.
 bool isEffectFormat(std::string_view bytes);

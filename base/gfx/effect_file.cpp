@@ -207,15 +207,13 @@ constexpr std::uint32_t floatsOf(ParameterType t) {
 
 class Reader {
 public:
-    Reader(std::string_view name, EffectFile& out, EffectError* error) : name_(name), out_(out), error_(error) {}
+    Reader(std::string_view name, EffectFile& out) : name_(name), out_(out) {}
 
     bool fail(int line, const std::string& why) {
-        if (error_) {
-            error_->kind = EffectFailure::Syntax;
-            error_->text = std::string(name_) + "(" + std::to_string(line) + "): " + why;
-        }
+        failure_ = std::string(name_) + "(" + std::to_string(line) + "): " + why;
         return false;
     }
+    const std::string& failure() const { return failure_; }
 
     bool run(std::string_view text) {
         int lineNo = 0;
@@ -454,7 +452,7 @@ private:
 
     std::string_view name_;
     EffectFile& out_;
-    EffectError* error_;
+    std::string failure_;
 };
 
 }  // namespace
@@ -466,33 +464,25 @@ bool isEffectFormat(std::string_view bytes) {
     return bytes.size() > kMagic.size() && bytes.substr(0, kMagic.size()) == kMagic && isSpace(bytes[kMagic.size()]);
 }
 
-bool readEffectFile(std::string_view text, std::string_view name, EffectFile& out, EffectError* error) {
+Result readEffectFile(std::string_view text, std::string_view name, EffectFile& out) {
     out = EffectFile{};
     if (!isEffectFormat(text)) {
-        if (error) {
-            error->kind = EffectFailure::ForeignFormat;
-            const bool hlsl = text.find("technique") != std::string_view::npos ||
-                              text.find("VertexShader") != std::string_view::npos ||
-                              text.find("float4x4") != std::string_view::npos;
-            error->text = std::string(name) + (hlsl ? ": an HLSL effect, not a QVFX effect file"
-                                                    : ": not a QVFX effect file (it does not begin \"QVFX 1\")");
-        }
-        return false;
+        const bool hlsl = text.find("technique") != std::string_view::npos ||
+                          text.find("VertexShader") != std::string_view::npos ||
+                          text.find("float4x4") != std::string_view::npos;
+        return Result::failure(kForeignEffectFormat,
+                               std::string(name) + (hlsl ? ": an HLSL effect, not a QVFX effect file"
+                                                         : ": not a QVFX effect file (it does not begin \"QVFX 1\")"));
     }
-    if (text.size() > kMaxEffectFileBytes) {
-        if (error) {
-            error->kind = EffectFailure::Syntax;
-            error->text = std::string(name) + ": larger than an effect file may be (1 MiB)";
-        }
-        return false;
-    }
+    if (text.size() > kMaxEffectFileBytes)
+        return Result::failure(FailureKind::BadFormat, std::string(name) + ": larger than an effect file may be (1 MiB)");
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF) text.remove_prefix(3);
-    Reader reader(name, out, error);
+    Reader reader(name, out);
     if (!reader.run(text)) {
         out = EffectFile{};
-        return false;
+        return Result::failure(FailureKind::BadFormat, reader.failure());
     }
-    return true;
+    return Result::success();
 }
 
 bool effectStateByName(std::string_view name, RenderState& out) {

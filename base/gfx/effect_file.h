@@ -66,9 +66,10 @@ struct EffectFile {
     std::vector<EffectFileTechnique> techniques;
 };
 
-// Reads the text of an effect file; `name` stands for the file in messages. On failure the error is
-// ForeignFormat (the text is not of our format) or Syntax ("<name>(<line>): <why>").
-bool readEffectFile(std::string_view text, std::string_view name, EffectFile& out, EffectError* error);
+// Reads the text of an effect file; `name` stands for the file in messages. A text not of our format
+// fails as kForeignEffectFormat (saying what it is instead); one of our format with a line the reader
+// does not take fails as BadFormat, "<name>(<line>): <why>".
+Result readEffectFile(std::string_view text, std::string_view name, EffectFile& out);
 
 // The render state a pass line names ("ZWriteEnable"), by its Direct3D name without the D3DRS_
 // prefix, letter case ignored; false for a state passes may not set.

@@ -68,17 +68,17 @@ technique StatesOnly
 end
 )";
 
-EffectError readError(const std::string& text) {
+Result readError(const std::string& text) {
     EffectFile file;
-    EffectError error;
-    EXPECT_FALSE(readEffectFile(text, "test.fx", file, &error));
-    return error;
+    Result read = readEffectFile(text, "test.fx", file);
+    EXPECT_FALSE(read.ok());
+    return read;
 }
 
 TEST(EffectFile, AWellFormedFileReadsBackWhatItDeclares) {
     EffectFile f;
-    EffectError error;
-    ASSERT_TRUE(readEffectFile(kTinted, "tinted.fx", f, &error)) << error.text;
+    const Result read = readEffectFile(kTinted, "tinted.fx", f);
+    ASSERT_TRUE(read.ok()) << read.message;
     ASSERT_EQ(f.parameters.size(), 6u);
     EXPECT_EQ(f.parameters[0].type, ParameterType::Vector);
     EXPECT_EQ(f.parameters[0].initial, (std::vector<float>{1, 1, 1, 1}));
@@ -132,10 +132,10 @@ TEST(EffectFile, EachFaultIsNamedWithItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const EffectError e = readError(c.text);
-        EXPECT_EQ(e.kind, EffectFailure::Syntax);
-        EXPECT_NE(e.text.find("test.fx(" + std::to_string(c.line) + "): "), std::string::npos) << e.text;
-        EXPECT_NE(e.text.find(c.says), std::string::npos) << e.text;
+        const Result e = readError(c.text);
+        EXPECT_EQ(e.kind, FailureKind::BadFormat);
+        EXPECT_NE(e.message.find("test.fx(" + std::to_string(c.line) + "): "), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find(c.says), std::string::npos) << e.message;
     }
 }
 
@@ -143,12 +143,12 @@ TEST(EffectFile, FilesOfOtherFormatsAreRecognisedAsForeign) {
     const std::string hlsl =
         "float4x4 matWorld[32];\nfloat4x4 mViewProj;\ntechnique BoneRender\n{\n  pass P0\n  {\n    VertexShader = "
         "compile vs_2_0 VS();\n  }\n}\n";
-    EffectError e = readError(hlsl);
-    EXPECT_EQ(e.kind, EffectFailure::ForeignFormat);
-    EXPECT_NE(e.text.find("HLSL"), std::string::npos);
+    Result e = readError(hlsl);
+    EXPECT_EQ(e.kind, kForeignEffectFormat);
+    EXPECT_NE(e.message.find("HLSL"), std::string::npos);
     for (const std::string& text : {std::string(), std::string("QVFX"), std::string("QVFX1\n"), std::string("\x89PNG\r\n")}) {
         e = readError(text);
-        EXPECT_EQ(e.kind, EffectFailure::ForeignFormat) << text;
+        EXPECT_EQ(e.kind, kForeignEffectFormat) << text;
     }
     EXPECT_TRUE(isEffectFormat("\xEF\xBB\xBFQVFX 1\r\n"));
     EXPECT_FALSE(isEffectFormat(hlsl));
@@ -158,9 +158,8 @@ struct RecordedEffect : ::testing::Test {
     RecordingDevice device;
     Effect* effect = nullptr;
     void SetUp() override {
-        EffectError error;
-        effect = CreateEffectFromText(device, kTinted, "tinted.fx", &error);
-        ASSERT_NE(effect, nullptr) << error.text;
+        const Result made = CreateEffectFromText(device, kTinted, "tinted.fx", effect);
+        ASSERT_NE(effect, nullptr) << made.message;
     }
     void TearDown() override {
         if (effect) effect->Release();
@@ -278,14 +277,17 @@ TEST_F(RecordedEffect, TexturesAreHeldWhileSetAndLetGoWithTheEffect) {
 TEST(EffectCreation, ProgramsThatDoNotBuildGiveTheirCompilerText) {
     RecordingDevice device;
     device.failShaderPrograms("0:17(5): error: syntax error, unexpected IDENTIFIER");
-    EffectError error;
-    EXPECT_EQ(CreateEffectFromText(device, kTinted, "tinted.fx", &error), nullptr);
-    EXPECT_EQ(error.kind, EffectFailure::Compile);
-    EXPECT_NE(error.text.find("tinted.fx: technique Tinted pass P0"), std::string::npos);
-    EXPECT_NE(error.text.find("syntax error"), std::string::npos);
+    Effect* effect = nullptr;
+    Result made = CreateEffectFromText(device, kTinted, "tinted.fx", effect);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(made.kind, FailureKind::BadFormat);
+    EXPECT_NE(made.message.find("tinted.fx: technique Tinted pass P0"), std::string::npos);
+    EXPECT_NE(made.message.find("syntax error"), std::string::npos);
     EXPECT_EQ(device.liveResources(), 2);
-    EXPECT_EQ(CreateEffectFromFile(device, "/no/such/folder/x.fx", &error), nullptr);
-    EXPECT_EQ(error.kind, EffectFailure::Unreadable);
+    made = CreateEffectFromFile(device, "/no/such/folder/x.fx", effect);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(made.kind, FailureKind::NotFound);
+    EXPECT_EQ(made.message, "/no/such/folder/x.fx");
 }
 
 // --- pictures ---
@@ -307,9 +309,9 @@ protected:
 };
 
 TEST_F(GlEffect, APassDrawsWithItsProgramAndParameters) {
-    EffectError error;
-    Effect* e = CreateEffectFromText(*dev, kTinted, "tinted.fx", &error);
-    ASSERT_NE(e, nullptr) << error.text;
+    Effect* e = nullptr;
+    const Result made = CreateEffectFromText(*dev, kTinted, "tinted.fx", e);
+    ASSERT_NE(e, nullptr) << made.message;
     // A 2 x 1 picture: red on the left, blue on the right.
     Texture* t = dev->CreateTexture(2, 1, 1, Format::A8R8G8B8, false);
     ASSERT_NE(t, nullptr);
@@ -344,9 +346,9 @@ TEST_F(GlEffect, APassDrawsWithItsProgramAndParameters) {
 }
 
 TEST_F(GlEffect, ATextureParameterDrawnIntoReadsAsWhite) {
-    EffectError error;
-    Effect* e = CreateEffectFromText(*dev, kTinted, "tinted.fx", &error);
-    ASSERT_NE(e, nullptr) << error.text;
+    Effect* e = nullptr;
+    const Result made = CreateEffectFromText(*dev, kTinted, "tinted.fx", e);
+    ASSERT_NE(e, nullptr) << made.message;
     Texture* target = dev->CreateTexture(64, 64, 1, Format::A8R8G8B8, true);
     ASSERT_NE(target, nullptr);
     Surface* surface = target->GetSurfaceLevel(0);
@@ -379,12 +381,13 @@ TEST_F(GlEffect, GlslThatDoesNotCompileGivesTheCompilerTextWithItsFileLine) {
     std::string broken = kTinted;
     const std::string good = "    qv_FragColor = tinted(t);";
     broken.replace(broken.find(good), good.size(), "    qv_FragColor = tinted(t) +;");
-    EffectError error;
-    EXPECT_EQ(CreateEffectFromText(*dev, broken, "broken.fx", &error), nullptr);
-    EXPECT_EQ(error.kind, EffectFailure::Compile);
-    EXPECT_NE(error.text.find("broken.fx: technique Tinted pass P0"), std::string::npos) << error.text;
-    EXPECT_NE(error.text.find("fragment"), std::string::npos) << error.text;
-    EXPECT_NE(error.text.find(":26("), std::string::npos) << error.text;  // the line in the file
+    Effect* e = nullptr;
+    const Result made = CreateEffectFromText(*dev, broken, "broken.fx", e);
+    EXPECT_EQ(e, nullptr);
+    EXPECT_EQ(made.kind, FailureKind::BadFormat);
+    EXPECT_NE(made.message.find("broken.fx: technique Tinted pass P0"), std::string::npos) << made.message;
+    EXPECT_NE(made.message.find("fragment"), std::string::npos) << made.message;
+    EXPECT_NE(made.message.find(":26("), std::string::npos) << made.message;  // the line in the file
     dev->EndScene();
 }
 
@@ -394,9 +397,9 @@ TEST_F(GlEffect, TheRuntimesOwnEffectsBuildAndTheShippedFilesAreThem) {
         const std::string_view text = builtInEffectText(slot);
         if (text.empty()) continue;
         SCOPED_TRACE(slot);
-        EffectError error;
-        Effect* e = CreateEffectFromText(*dev, text, effectSlotFile(slot), &error);
-        ASSERT_NE(e, nullptr) << error.text;
+        Effect* e = nullptr;
+        const Result made = CreateEffectFromText(*dev, text, effectSlotFile(slot), e);
+        ASSERT_NE(e, nullptr) << made.message;
         e->Release();
         ++built;
         std::string file(effectSlotFile(slot));

@@ -374,9 +374,9 @@ std::string readText(const std::string& path) {
 // they are set with.
 TEST(ShippedEffects, TheSystemEffectsDeclareThePipelinesNames) {
     gfx::EffectFile file;
-    gfx::EffectError error;
     const std::string path3D = std::string(QV_SOURCE_DIR) + "/Data/System/HLSL_3D.fx";
-    ASSERT_TRUE(gfx::readEffectFile(readText(path3D), path3D, file, &error)) << error.text;
+    Result read = gfx::readEffectFile(readText(path3D), path3D, file);
+    ASSERT_TRUE(read.ok()) << read.message;
     std::vector<std::string> techniques;
     for (const auto& t : file.techniques) techniques.push_back(t.name);
     EXPECT_EQ(techniques, (std::vector<std::string>{"ShadowMapTex", "ShadowMapDraw", "DepthOfFieldTex", "SpecularDraw",
@@ -398,7 +398,8 @@ TEST(ShippedEffects, TheSystemEffectsDeclareThePipelinesNames) {
     }
 
     const std::string path2D = std::string(QV_SOURCE_DIR) + "/Data/System/HLSL_2D.fx";
-    ASSERT_TRUE(gfx::readEffectFile(readText(path2D), path2D, file, &error)) << error.text;
+    read = gfx::readEffectFile(readText(path2D), path2D, file);
+    ASSERT_TRUE(read.ok()) << read.message;
     ASSERT_GE(file.techniques.size(), 1u);
     ASSERT_EQ(file.parameters.size(), 1u);
     EXPECT_EQ(file.parameters[0].name, "g_fTime");
