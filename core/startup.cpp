@@ -61,7 +61,7 @@ bool Engine::initialise(const std::string& programPath) {
     if (!platform_.device) return false;
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
     // The window and the device from the enumerated settings; the framework has said why it failed.
-    if (!createWindowAndDevice(*this)) return false;
+    if (!createWindowAndDevice(*this).ok()) return false;
 
     followDataFolderMarkers();
     st.programPath = programPath;
@@ -89,8 +89,8 @@ bool Engine::initialise(const std::string& programPath) {
     // The device made again from the settings in force; its creation reads the back buffer's size and
     // sets the projection.
     releaseDevice(*this, false);
-    if (const gfx::DeviceError error = createDevice(*this); error != gfx::DeviceError::None) {
-        showDeviceError(*this, error, true);
+    if (const Result created = createDevice(*this); !created) {
+        showDeviceError(*this, created, true);
         return false;
     }
     // Shadows need multisampling in a window; in full screen they stay off.

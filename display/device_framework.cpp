@@ -7,7 +7,7 @@
 
 namespace qv {
 
-using gfx::DeviceError;
+using gfx::DeviceStatus;
 
 namespace {
 
@@ -105,52 +105,63 @@ DeviceFramework& deviceFramework(EngineContext& engine) {
     return static_cast<DeviceFramework&>(*record);
 }
 
-std::string deviceErrorMessage(DeviceError error) {
-    switch (error) {
-        case DeviceError::None: return {};
-        case DeviceError::MediaNotFound: return "Could not load required media.";
-        case DeviceError::OutOfMemory: return "Not enough memory.";
-        case DeviceError::NoDirect3D:
+std::string deviceErrorMessage(DeviceStatus status) {
+    switch (status) {
+        case DeviceStatus::Ok: return {};
+        case DeviceStatus::MediaNotFound: return "Could not load required media.";
+        case DeviceStatus::OutOfMemory: return "Not enough memory.";
+        case DeviceStatus::NoDirect3D:
             return "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is "
                    "correctly installed on your\nsystem.  Also make sure that this program\nwas compiled with header "
                    "files that match\nthe installed DirectX DLLs.";
-        case DeviceError::NoCompatibleDevices:
+        case DeviceStatus::NoCompatibleDevices:
             return "ビデオカードが、DirectX 9 に対応していない可能性があります。\n使用できる Direct3D "
                    "デバイスが、見つかりませんでした。";
-        case DeviceError::NoWindowableDevices:
+        case DeviceStatus::NoWindowableDevices:
             return "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
                    "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample.";
-        case DeviceError::NoHardwareDevice: return "No hardware-accelerated Direct3D devices\nwere found.";
-        case DeviceError::HardwareNotCompatible:
+        case DeviceStatus::NoHardwareDevice: return "No hardware-accelerated Direct3D devices\nwere found.";
+        case DeviceStatus::HardwareNotCompatible:
             return "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator.";
-        case DeviceError::NoWindowedHardware:
+        case DeviceStatus::NoWindowedHardware:
             return "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running "
                    "to see a\nlist of available devices and modes.";
-        case DeviceError::NoDesktopHardware:
+        case DeviceStatus::NoDesktopHardware:
             return "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
                    "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes.";
-        case DeviceError::NoHardwareInThisMode:
+        case DeviceStatus::NoHardwareInThisMode:
             return "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator "
                    "with the current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of "
                    "available devices and modes.";
-        case DeviceError::NonZeroRefCount:
+        case DeviceStatus::NonZeroRefCount:
             return "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
-        case DeviceError::ResetFailed: return "Could not reset the Direct3D device.";
-        case DeviceError::NullReferenceDevice:
+        case DeviceStatus::ResetFailed: return "Could not reset the Direct3D device.";
+        case DeviceStatus::NullReferenceDevice:
             return "ビデオカードが、DirectX 9 に対応していない可能性があります。\nD3DAPPERR_NULLREFDEVICE";
-        case DeviceError::OutOfVideoMemory: return "Not enough video memory.";
-        case DeviceError::DriverInternalError: return "A serious problem occured inside the display driver.";
-        case DeviceError::Generic: break;
+        case DeviceStatus::OutOfVideoMemory: return "Not enough video memory.";
+        case DeviceStatus::DriverInternalError: return "A serious problem occured inside the display driver.";
+        case DeviceStatus::Lost:
+        case DeviceStatus::NotReset:
+        case DeviceStatus::Generic: break;
     }
     return "Generic application error. Enable\ndebug output for detailed information.";
 }
 
-void showDeviceError(EngineContext& engine, DeviceError error, bool mustExit) {
+Result deviceFailure(DeviceStatus status) {
+    switch (status) {
+        case DeviceStatus::Ok: return Result::success();
+        case DeviceStatus::MediaNotFound: return Result::failure(FailureKind::NotFound, deviceErrorMessage(status));
+        case DeviceStatus::OutOfMemory:
+        case DeviceStatus::OutOfVideoMemory: return Result::failure(FailureKind::TooLarge, deviceErrorMessage(status));
+        default: return Result::failure(FailureKind::NoDevice, deviceErrorMessage(status));
+    }
+}
+
+void showDeviceError(EngineContext& engine, const Result& failure, bool mustExit) {
     DeviceFramework& fw = deviceFramework(engine);
-    if (error == DeviceError::None || fw.fatalErrorShown) return;
-    if (error == DeviceError::DriverInternalError) mustExit = true;
+    if (failure.ok() || fw.fatalErrorShown) return;
     if (mustExit) fw.fatalErrorShown = true;
-    engine.showMessage(deviceErrorMessage(error));
+    engine.showMessage(failure.message);
     if (mustExit && engine.platform().window) engine.platform().window->close();
 }
 
@@ -164,13 +175,14 @@ void setProjection(EngineContext& engine) {
                          gfx::MatrixPerspectiveFovLH(3.14159265f / 4.0f, aspect, 1.0f, 65000.0f));
 }
 
-bool createWindowAndDevice(EngineContext& engine) {
+Result createWindowAndDevice(EngineContext& engine) {
     DeviceFramework& fw = deviceFramework(engine);
     fw.pauseCount = 1;
     const gfx::DisplayReport report = displayReportOf(engine);
     if (!report.available || !engine.device()) {
-        showDeviceError(engine, DeviceError::NoDirect3D, true);
-        return false;
+        Result failure = deviceFailure(DeviceStatus::NoDirect3D);
+        showDeviceError(engine, failure, true);
+        return failure;
     }
     fw.enumeration = enumerateDevices(report);
     if (Window* window = engine.platform().window) window->setCaption(engine.state().productTitle);
@@ -187,26 +199,26 @@ bool createWindowAndDevice(EngineContext& engine) {
     if (windowed) fw.windowedSettings = *windowed;
     if (fullscreen) fw.fullscreenSettings = *fullscreen;
     if (!windowed && !fullscreen) {
-        showDeviceError(engine, DeviceError::NoCompatibleDevices, true);
-        return false;
+        Result failure = deviceFailure(DeviceStatus::NoCompatibleDevices);
+        showDeviceError(engine, failure, true);
+        return failure;
     }
     // The desktop's format is not usable in a window: start full screen.
     fw.windowed = windowed.has_value() && !fw.startFullscreen;
     if (!fw.windowed && !fullscreen) fw.windowed = true;
 
-    const DeviceError error = createDevice(engine);
-    if (error != DeviceError::None) {
-        showDeviceError(engine, error, true);
-        return false;
+    if (Result created = createDevice(engine); !created) {
+        showDeviceError(engine, created, true);
+        return created;
     }
     if (fw.pauseCount > 0) pause(engine, false);
-    return true;
+    return Result::success();
 }
 
-DeviceError createDevice(EngineContext& engine) {
+Result createDevice(EngineContext& engine) {
     DeviceFramework& fw = deviceFramework(engine);
     gfx::Device* device = engine.device();
-    if (!device) return DeviceError::NoDirect3D;
+    if (!device) return deviceFailure(DeviceStatus::NoDirect3D);
     Window* window = engine.platform().window;
     const DeviceSettings& settings = fw.windowed ? fw.windowedSettings : fw.fullscreenSettings;
     if (window) window->setFullscreen(!fw.windowed, static_cast<int>(settings.displayMode.width),
@@ -216,37 +228,38 @@ DeviceError createDevice(EngineContext& engine) {
 
     const gfx::DisplayReport report = displayReportOf(engine);
     const gfx::DeviceReport* chosen = deviceReportOf(report, settings);
-    if (chosen && chosen->nullReference) showDeviceError(engine, DeviceError::NullReferenceDevice, false);
+    if (chosen && chosen->nullReference) showDeviceError(engine, deviceFailure(DeviceStatus::NullReferenceDevice), false);
 
-    const DeviceError error = device->CreateFor(fw.presentParameters);
-    if (error == DeviceError::None) {
+    const DeviceStatus status = device->CreateFor(fw.presentParameters);
+    if (status == DeviceStatus::Ok) {
         fw.deviceCreated = true;
         if (settings.deviceKind == gfx::DeviceKind::Reference) {
             engine.state().shaderLevel = 0;
             engine.state().shadowCapable = false;
         }
         afterCreateOrReset(engine, fw);
-        return DeviceError::None;
+        return Result::success();
     }
 
     // A hardware device that failed for another reason than missing media falls back to a windowed
     // reference device when there is one.
-    if (error == DeviceError::MediaNotFound || settings.deviceKind != gfx::DeviceKind::Hardware) return error;
+    if (status == DeviceStatus::MediaNotFound || settings.deviceKind != gfx::DeviceKind::Hardware)
+        return deviceFailure(status);
     const auto reference = findBestWindowedSettings(referenceOnly(fw.enumeration), desktopOf(report),
                                                     static_cast<std::uint32_t>(fw.clientWidth),
                                                     static_cast<std::uint32_t>(fw.clientHeight));
-    if (!reference) return error;
+    if (!reference) return deviceFailure(status);
     fw.windowed = true;
     fw.windowedSettings = *reference;
     fw.haveWindowedSettings = true;
-    if (!fw.fatalErrorShown) engine.showMessage(deviceErrorMessage(error) + kReferenceNotice);
+    if (!fw.fatalErrorShown) engine.showMessage(deviceErrorMessage(status) + kReferenceNotice);
     return createDevice(engine);
 }
 
-DeviceError resetDevice(EngineContext& engine) {
+Result resetDevice(EngineContext& engine) {
     DeviceFramework& fw = deviceFramework(engine);
     gfx::Device* device = engine.device();
-    if (!device || !fw.deviceCreated) return DeviceError::None;
+    if (!device || !fw.deviceCreated) return Result::success();
     if (fw.windowed) {
         readClientSize(engine, fw);
         fw.windowedSettings.displayMode.width = static_cast<std::uint32_t>(fw.clientWidth);
@@ -255,10 +268,11 @@ DeviceError resetDevice(EngineContext& engine) {
     buildPresentParameters(fw);
     fw.deviceObjectsReady = false;
     releaseRendererDeviceObjects(engine);
-    const DeviceError error = device->ResetFor(fw.presentParameters);
-    if (error != DeviceError::None) return error;
+    const DeviceStatus status = device->ResetFor(fw.presentParameters);
+    if (status != DeviceStatus::Ok)
+        return deviceFailure(status == DeviceStatus::OutOfVideoMemory ? status : DeviceStatus::ResetFailed);
     afterCreateOrReset(engine, fw);
-    return DeviceError::None;
+    return Result::success();
 }
 
 void handleSizeChange(EngineContext& engine) {
@@ -269,11 +283,7 @@ void handleSizeChange(EngineContext& engine) {
     if (fw.clientWidth == oldWidth && fw.clientHeight == oldHeight) return;
     fw.inSizeChange = true;
     pause(engine, true);
-    DeviceError error = resetDevice(engine);
-    if (error != DeviceError::None) {
-        if (error != DeviceError::OutOfVideoMemory) error = DeviceError::ResetFailed;
-        showDeviceError(engine, error, true);
-    }
+    showDeviceError(engine, resetDevice(engine), true);
     pause(engine, false);
     fw.inSizeChange = false;
 }
@@ -284,8 +294,9 @@ void releaseDevice(EngineContext& engine, bool atWindowClose) {
     releaseRendererDeviceObjects(engine);
     if (!atWindowClose || !fw.deviceCreated || !engine.device()) return;
     fw.deviceCreated = false;
-    const DeviceError error = engine.device()->ReleaseAll();
-    if (error != DeviceError::None) showDeviceError(engine, error, false);
+    // A driver failing inside the release ends the program as one failing inside a present does.
+    const DeviceStatus status = engine.device()->ReleaseAll();
+    showDeviceError(engine, deviceFailure(status), status == DeviceStatus::DriverInternalError);
 }
 
 bool toggleFullscreen(EngineContext& engine) {
@@ -301,14 +312,11 @@ bool toggleFullscreen(EngineContext& engine) {
     const DeviceSettings& s = fw.windowed ? fw.windowedSettings : fw.fullscreenSettings;
     if (Window* window = engine.platform().window)
         window->setFullscreen(!fw.windowed, static_cast<int>(s.displayMode.width), static_cast<int>(s.displayMode.height));
-    DeviceError error = resetDevice(engine);
-    if (error != DeviceError::None) {
-        if (error != DeviceError::OutOfVideoMemory) error = DeviceError::ResetFailed;
-        showDeviceError(engine, error, true);
-    }
+    const Result reset = resetDevice(engine);
+    showDeviceError(engine, reset, true);
     pause(engine, false);
     engine.resetClock();
-    return error == DeviceError::None;
+    return reset.ok();
 }
 
 void applyShadowSetting(EngineContext& engine) {
@@ -325,9 +333,7 @@ void applyShadowSetting(EngineContext& engine) {
     }
     fw.windowedSettings.multisampleType = samples;
     fw.windowedSettings.multisampleQuality = 0;
-    const DeviceError error = resetDevice(engine);
-    if (error != DeviceError::None)
-        showDeviceError(engine, error == DeviceError::OutOfVideoMemory ? error : DeviceError::ResetFailed, true);
+    showDeviceError(engine, resetDevice(engine), true);
 }
 
 void rereadDesktopFormat(EngineContext& engine) {

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "display/device_enumeration.h"
+#include "base/gfx/device_types.h"
 #include "base/gfx/display_report.h"
+#include "base/result.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -38,19 +40,23 @@ struct DeviceFramework : SubsystemRecord {
 
 DeviceFramework& deviceFramework(EngineContext& engine);
 
-// The text of a framework error as the user sees it.
-std::string deviceErrorMessage(gfx::DeviceError error);
-// Shows the error (not again once a fatal one was shown); one the program cannot go on after closes
+// The text of a device failure as the user sees it (empty for Ok).
+std::string deviceErrorMessage(gfx::DeviceStatus status);
+// The failure a device's answer stands for: its text, kind NotFound for missing media, TooLarge for
+// memory that ran out, NoDevice otherwise; success for Ok.
+Result deviceFailure(gfx::DeviceStatus status);
+// Shows the failure (not again once a fatal one was shown); one the program cannot go on after closes
 // the window.
-void showDeviceError(EngineContext& engine, gfx::DeviceError error, bool mustExit);
+void showDeviceError(EngineContext& engine, const Result& failure, bool mustExit);
 
-// Enumerates, chooses the settings and creates the device; false when the program cannot go on (the
-// message has been shown).
-bool createWindowAndDevice(EngineContext& engine);
+// Enumerates, chooses the settings and creates the device; a failure means the program cannot go on,
+// and it has been shown.
+Result createWindowAndDevice(EngineContext& engine);
 // Creates the device from the settings in force (falling back to a windowed reference device).
-gfx::DeviceError createDevice(EngineContext& engine);
+Result createDevice(EngineContext& engine);
 // Rebuilds the present parameters and resets the device; the renderer's device objects are released.
-gfx::DeviceError resetDevice(EngineContext& engine);
+// A refused reset is told as ResetFailed unless the device ran out of video memory.
+Result resetDevice(EngineContext& engine);
 // Resets the device when the client area changed size; a failed reset ends the program.
 void handleSizeChange(EngineContext& engine);
 // Releases the renderer's objects and, at window close, the device itself.

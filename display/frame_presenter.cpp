@@ -19,11 +19,7 @@ bool renderAndPresent(EngineContext& engine) {
         if (status == gfx::DeviceStatus::NotReset) {
             // In a window the desktop may have changed its format while the device was lost.
             if (fw.windowed) rereadDesktopFormat(engine);
-            const gfx::DeviceError error = resetDevice(engine);
-            if (error != gfx::DeviceError::None) {
-                showDeviceError(engine, error == gfx::DeviceError::OutOfVideoMemory ? error : gfx::DeviceError::ResetFailed,
-                                true);
-            }
+            showDeviceError(engine, resetDevice(engine), true);
             return false;
         }
         if (status != gfx::DeviceStatus::Ok) return false;
@@ -46,7 +42,7 @@ bool renderAndPresent(EngineContext& engine) {
         return false;
     }
     if (presented == gfx::DeviceStatus::DriverInternalError) {
-        showDeviceError(engine, gfx::DeviceError::DriverInternalError, true);
+        showDeviceError(engine, deviceFailure(gfx::DeviceStatus::DriverInternalError), true);
         return false;
     }
     return true;

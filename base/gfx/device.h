@@ -40,15 +40,16 @@ public:
     // the device cannot be reset yet. Reset keeps the size (a windowed device takes its window's size).
     virtual bool Reset() = 0;
     virtual bool ResetSize(std::uint32_t width, std::uint32_t height) = 0;
-    // The device framework's creation and reset for its chosen settings: None, or why it failed.
-    virtual DeviceError CreateFor(const PresentParameters& p) {
-        return ResetSize(p.width, p.height) ? DeviceError::None : DeviceError::Generic;
+    // The device framework's creation and reset for its chosen settings: Ok, or the code of the failure
+    // (the framework falls back or tells the user by it).
+    virtual DeviceStatus CreateFor(const PresentParameters& p) {
+        return ResetSize(p.width, p.height) ? DeviceStatus::Ok : DeviceStatus::Generic;
     }
-    virtual DeviceError ResetFor(const PresentParameters& p) {
-        return ResetSize(p.width, p.height) ? DeviceError::None : DeviceError::ResetFailed;
+    virtual DeviceStatus ResetFor(const PresentParameters& p) {
+        return ResetSize(p.width, p.height) ? DeviceStatus::Ok : DeviceStatus::ResetFailed;
     }
     // At window close: NonZeroRefCount when objects of the device are still held.
-    virtual DeviceError ReleaseAll() { return DeviceError::None; }
+    virtual DeviceStatus ReleaseAll() { return DeviceStatus::Ok; }
 
     // States
     virtual void SetRenderState(RenderState state, std::uint32_t value) = 0;

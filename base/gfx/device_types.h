@@ -305,7 +305,15 @@ constexpr std::uint32_t pixelShaderVersion(unsigned major, unsigned minor) {
     return 0xFFFF0000u | (major << 8) | minor;
 }
 
-// DriverInternalError: Present failed inside the display driver (the program must end).
-enum class DeviceStatus { Ok, Lost, NotReset, DriverInternalError };
+// What the device answers, as Direct3D 9's calls and its sample framework's codes do; the frame cycle and
+// the device framework branch on it. Present and TestCooperativeLevel answer Ok, Lost, NotReset or
+// DriverInternalError (Present failed inside the display driver: the program must end); creation,
+// reset and release answer Ok or the code the framework tells the user in its own words.
+enum class DeviceStatus {
+    Ok, Lost, NotReset, DriverInternalError,
+    MediaNotFound, OutOfMemory, NoDirect3D, NoCompatibleDevices, NoWindowableDevices, NoHardwareDevice,
+    HardwareNotCompatible, NoWindowedHardware, NoDesktopHardware, NoHardwareInThisMode, NonZeroRefCount,
+    ResetFailed, NullReferenceDevice, OutOfVideoMemory, Generic,
+};
 
 }  // namespace qv::gfx

@@ -79,13 +79,6 @@ struct DisplayReport {
     std::vector<AdapterReport> adapters;
 };
 
-// Why a device could not be made or reset, as the framework tells the user.
-enum class DeviceError {
-    None, MediaNotFound, OutOfMemory, NoDirect3D, NoCompatibleDevices, NoWindowableDevices, NoHardwareDevice,
-    HardwareNotCompatible, NoWindowedHardware, NoDesktopHardware, NoHardwareInThisMode, NonZeroRefCount,
-    ResetFailed, NullReferenceDevice, OutOfVideoMemory, DriverInternalError, Generic,
-};
-
 // What the framework hands the device when it creates or resets it, built from the chosen settings.
 struct PresentParameters {
     std::uint32_t width = 640, height = 480;  // the client size in a window, the display mode's in full screen

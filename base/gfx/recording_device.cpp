@@ -109,7 +109,7 @@ DeviceStatus RecordingDevice::TestCooperativeLevel() {
     return status_;
 }
 
-DeviceError RecordingDevice::CreateFor(const PresentParameters& p) {
+DeviceStatus RecordingDevice::CreateFor(const PresentParameters& p) {
     record("CreateDevice", {double(p.width), double(p.height), p.windowed ? 1.0 : 0.0, double(p.multisampleType),
                             double(static_cast<std::uint32_t>(p.deviceKind))});
     lastParameters_ = p;
@@ -117,7 +117,7 @@ DeviceError RecordingDevice::CreateFor(const PresentParameters& p) {
         --createFailures_;
         return createError_;
     }
-    if (p.width == 0 || p.height == 0) return DeviceError::Generic;
+    if (p.width == 0 || p.height == 0) return DeviceStatus::Generic;
     const bool wasRecording = recording_;
     const std::uint32_t resets = resets_;
     recording_ = false;  // the creation is one call, not a reset
@@ -125,17 +125,17 @@ DeviceError RecordingDevice::CreateFor(const PresentParameters& p) {
     recording_ = wasRecording;
     resets_ = resets;
     status_ = DeviceStatus::Ok;
-    return DeviceError::None;
+    return DeviceStatus::Ok;
 }
 
-DeviceError RecordingDevice::ResetFor(const PresentParameters& p) {
+DeviceStatus RecordingDevice::ResetFor(const PresentParameters& p) {
     lastParameters_ = p;
-    return ResetSize(p.width, p.height) ? DeviceError::None : resetError_;
+    return ResetSize(p.width, p.height) ? DeviceStatus::Ok : resetError_;
 }
 
-DeviceError RecordingDevice::ReleaseAll() {
+DeviceStatus RecordingDevice::ReleaseAll() {
     record("ReleaseAll");
-    return holdAtRelease_ ? DeviceError::NonZeroRefCount : DeviceError::None;
+    return holdAtRelease_ ? DeviceStatus::NonZeroRefCount : DeviceStatus::Ok;
 }
 
 bool RecordingDevice::Reset() { return ResetSize(BackBufferWidth(), BackBufferHeight()); }

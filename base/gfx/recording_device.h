@@ -56,9 +56,9 @@ public:
     // Resource creation returns null while set.
     void failCreation(bool fail) { failCreation_ = fail; }
     // The next `times` CreateFor calls fail with `error`.
-    void failCreateWith(DeviceError error, int times = 1) { createError_ = error, createFailures_ = times; }
+    void failCreateWith(DeviceStatus error, int times = 1) { createError_ = error, createFailures_ = times; }
     // ResetFor fails with this error while refused (acceptReset(false)); ResetFailed by default.
-    void refuseResetWith(DeviceError error) { resetError_ = error; }
+    void refuseResetWith(DeviceStatus error) { resetError_ = error; }
     // The next Present fails inside the driver.
     void failNextPresentInDriver() { driverFailure_ = true; }
     // ReleaseAll finds objects still held.
@@ -78,9 +78,9 @@ public:
     DeviceStatus TestCooperativeLevel() override;
     bool Reset() override;
     bool ResetSize(std::uint32_t width, std::uint32_t height) override;
-    DeviceError CreateFor(const PresentParameters& p) override;
-    DeviceError ResetFor(const PresentParameters& p) override;
-    DeviceError ReleaseAll() override;
+    DeviceStatus CreateFor(const PresentParameters& p) override;
+    DeviceStatus ResetFor(const PresentParameters& p) override;
+    DeviceStatus ReleaseAll() override;
 
     void SetRenderState(RenderState state, std::uint32_t value) override;
     void SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
@@ -141,9 +141,9 @@ private:
     bool acceptReset_ = true;
     bool failBeginScene_ = false;
     bool failCreation_ = false;
-    DeviceError createError_ = DeviceError::None;
+    DeviceStatus createError_ = DeviceStatus::Ok;
     int createFailures_ = 0;
-    DeviceError resetError_ = DeviceError::ResetFailed;
+    DeviceStatus resetError_ = DeviceStatus::ResetFailed;
     bool driverFailure_ = false;
     bool holdAtRelease_ = false;
     std::string shaderFailure_;

@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-using gfx::DeviceError;
+using gfx::DeviceStatus;
 using test::FrameworkFixture;
 
 float projectionAspect(const gfx::RecordingDevice& device) {
@@ -55,7 +55,7 @@ TEST(DeviceFramework, ADesktopOutsideTheFourFormatsStartsFullScreenWithTheCursor
 TEST(DeviceFramework, EveryCreationErrorShowsItsMessage) {
     struct Case {
         const char* what;
-        DeviceError error;     // the creation failure arranged (None: a report that fails)
+        DeviceStatus error;     // the creation failure arranged (Ok: a report that fails)
         bool noDisplay, noAdapters, withReference, nullReference;
         std::string message;
         bool starts;
@@ -64,21 +64,21 @@ TEST(DeviceFramework, EveryCreationErrorShowsItsMessage) {
         "\n\nSwitching to the reference rasterizer,\na software device that implements the entire\n"
         "Direct3D feature set, but runs very slowly.";
     std::vector<Case> cases = {
-        {"no display system", DeviceError::None, true, false, false, false, deviceErrorMessage(DeviceError::NoDirect3D), false},
-        {"no usable adapter", DeviceError::None, false, true, false, false,
+        {"no display system", DeviceStatus::Ok, true, false, false, false, deviceErrorMessage(DeviceStatus::NoDirect3D), false},
+        {"no usable adapter", DeviceStatus::Ok, false, true, false, false,
          "ビデオカードが、DirectX 9 に対応していない可能性があります。\n使用できる Direct3D デバイスが、見つかりませんでした。", false},
-        {"missing media never falls back", DeviceError::MediaNotFound, false, false, true, false,
+        {"missing media never falls back", DeviceStatus::MediaNotFound, false, false, true, false,
          "Could not load required media.", false},
-        {"a failure falls back to the reference device", DeviceError::OutOfVideoMemory, false, false, true, false,
+        {"a failure falls back to the reference device", DeviceStatus::OutOfVideoMemory, false, false, true, false,
          "Not enough video memory." + referenceNotice, true},
-        {"a null reference device is warned about", DeviceError::OutOfMemory, false, false, true, true,
+        {"a null reference device is warned about", DeviceStatus::OutOfMemory, false, false, true, true,
          "Not enough memory." + referenceNotice, true},
     };
     // Without a reference device every error ends initialisation with its own text.
-    for (DeviceError e : {DeviceError::OutOfMemory, DeviceError::NoHardwareDevice, DeviceError::HardwareNotCompatible,
-                          DeviceError::NoWindowedHardware, DeviceError::NoDesktopHardware,
-                          DeviceError::NoHardwareInThisMode, DeviceError::NoWindowableDevices,
-                          DeviceError::OutOfVideoMemory, DeviceError::DriverInternalError, DeviceError::Generic})
+    for (DeviceStatus e : {DeviceStatus::OutOfMemory, DeviceStatus::NoHardwareDevice, DeviceStatus::HardwareNotCompatible,
+                          DeviceStatus::NoWindowedHardware, DeviceStatus::NoDesktopHardware,
+                          DeviceStatus::NoHardwareInThisMode, DeviceStatus::NoWindowableDevices,
+                          DeviceStatus::OutOfVideoMemory, DeviceStatus::DriverInternalError, DeviceStatus::Generic})
         cases.push_back({"no reference device", e, false, false, false, false, deviceErrorMessage(e), false});
     for (const Case& c : cases) {
         FrameworkFixture f;
@@ -90,11 +90,11 @@ TEST(DeviceFramework, EveryCreationErrorShowsItsMessage) {
             reference.nullReference = c.nullReference;
             f.displays.adapters[0].devices.push_back(reference);
         }
-        if (c.error != DeviceError::None) f.device.failCreateWith(c.error);
+        if (c.error != DeviceStatus::Ok) f.device.failCreateWith(c.error);
         EXPECT_EQ(f.start(), c.starts) << c.what;
         ASSERT_FALSE(f.messages.shown.empty()) << c.what;
         if (c.nullReference) {
-            EXPECT_EQ(f.messages.shown.back(), deviceErrorMessage(DeviceError::NullReferenceDevice)) << c.what;
+            EXPECT_EQ(f.messages.shown.back(), deviceErrorMessage(DeviceStatus::NullReferenceDevice)) << c.what;
         }
         EXPECT_EQ(f.messages.shown.front(), c.message) << c.what;
         EXPECT_EQ(f.window.closes, c.starts ? 0 : 1) << c.what;
@@ -135,7 +135,7 @@ TEST(DeviceFramework, ALostDeviceIsSkippedUntilItCanBeResetThenTheFontIsMadeAgai
 }
 
 TEST(DeviceFramework, ARefusedResetShowsItsMessageAndCloses) {
-    for (DeviceError refusal : {DeviceError::ResetFailed, DeviceError::OutOfVideoMemory, DeviceError::Generic}) {
+    for (DeviceStatus refusal : {DeviceStatus::ResetFailed, DeviceStatus::OutOfVideoMemory, DeviceStatus::Generic}) {
         FrameworkFixture f;
         ASSERT_TRUE(f.start());
         f.device.acceptReset(false);
@@ -143,7 +143,7 @@ TEST(DeviceFramework, ARefusedResetShowsItsMessageAndCloses) {
         f.device.loseOnNextPresent();
         f.passes(2);
         ASSERT_EQ(f.messages.shown.size(), 1u);
-        EXPECT_EQ(f.messages.shown[0], refusal == DeviceError::OutOfVideoMemory ? "Not enough video memory."
+        EXPECT_EQ(f.messages.shown[0], refusal == DeviceStatus::OutOfVideoMemory ? "Not enough video memory."
                                                                                  : "Could not reset the Direct3D device.");
         EXPECT_EQ(f.window.closes, 1);
         f.passes(3);  // the close arrives; later errors are not shown again
@@ -169,7 +169,7 @@ TEST(DeviceFramework, ObjectsStillHeldAtCloseAreReported) {
     f.engine->dispatchMessage(WindowEvent{WindowEvent::Kind::Close});
     EXPECT_EQ(f.device.count("ReleaseAll"), 1u);
     ASSERT_EQ(f.messages.shown.size(), 1u);
-    EXPECT_EQ(f.messages.shown[0], deviceErrorMessage(DeviceError::NonZeroRefCount));
+    EXPECT_EQ(f.messages.shown[0], deviceErrorMessage(DeviceStatus::NonZeroRefCount));
     EXPECT_FALSE(f.engine->runPass());
 }
 

@@ -261,7 +261,7 @@ TEST_F(EffectPathTest, WithObjectSlotZeroEmptyOnlyTheTextsAreDrawn) {
 }
 
 TEST_F(EffectPathTest, ADeviceResetMakesTheTargetsAgainAndReloadsTheEffects) {
-    ASSERT_EQ(createDevice(*engine), gfx::DeviceError::None);
+    ASSERT_TRUE(createDevice(*engine).ok());
     renderFrame(*engine);
     renderFrame(*engine);
     ASSERT_EQ(targetTextures(device), 7u);
@@ -315,7 +315,7 @@ TEST_F(BrokenEffectTest, ABrokenHlsl3DShowsItsBoxOncePerReleaseAndTheFrameIsFixe
     EXPECT_EQ(std::vector<std::string>(brokenFrame.end() - plainFrame.size(), brokenFrame.end()), plainFrame);
 
     // A lost device releases the effects: the next frame tries again and says so again, once.
-    ASSERT_EQ(createDevice(*engine), gfx::DeviceError::None);
+    ASSERT_TRUE(createDevice(*engine).ok());
     st().useEffects = true;
     device.loseOnNextPresent();
     renderAndPresent(*engine);
