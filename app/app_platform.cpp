@@ -161,21 +161,17 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     std::unique_ptr<CaptureOutput> capture;
     std::unique_ptr<SdlAudioOutput> speakers;
     if (!options.audioOut.empty()) {
-        std::string why;
-        capture = CaptureOutput::create(options.audioOut, &why);
-        if (!capture) {
-            std::fprintf(stderr, "quorvane: cannot record the sound: %s\n", why.c_str());
+        if (Result r = CaptureOutput::create(options.audioOut, capture); !r) {
+            std::fprintf(stderr, "quorvane: cannot record the sound: %s\n", r.message.c_str());
             return 1;
         }
         platform.audio = capture.get();
     } else if (!options.headless) {
-        std::string why;
-        speakers = SdlAudioOutput::open(&why);
-        if (speakers) {
+        if (Result r = SdlAudioOutput::open(speakers); r) {
             speakers->setListenerVolume(options.mute ? 0.0f : static_cast<float>(options.volumePercent / 100.0));
             platform.audio = speakers.get();
         } else {
-            std::fprintf(stderr, "quorvane: no sound device (%s): playing without sound\n", why.c_str());
+            std::fprintf(stderr, "quorvane: no sound device (%s): playing without sound\n", r.message.c_str());
         }
     }
 

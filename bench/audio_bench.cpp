@@ -95,10 +95,9 @@ BENCHMARK(BM_MidiRenderRealTimeMultiple)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_SdlQueueLatency(benchmark::State& state) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string why;
-    auto out = qv::SdlAudioOutput::open(&why);
-    if (!out) {
-        state.SkipWithError(why.c_str());
+    std::unique_ptr<qv::SdlAudioOutput> out;
+    if (const qv::Result opened = qv::SdlAudioOutput::open(out); !opened) {
+        state.SkipWithError(opened.message.c_str());
         return;
     }
     std::vector<float> block(out->sampleRate() * 2, 0.0f);

@@ -40,19 +40,20 @@ void header(std::uint8_t* h, std::uint32_t dataBytes) {
 
 }  // namespace
 
-std::unique_ptr<CaptureOutput> CaptureOutput::create(const std::string& path, std::string* why) {
-    std::unique_ptr<CaptureOutput> out(new CaptureOutput);
+Result CaptureOutput::create(const std::string& path, std::unique_ptr<CaptureOutput>& out) {
+    out.reset(new CaptureOutput);
     out->path_ = path;
     out->temporary_ = path + ".partial-" + std::to_string(::getpid());
     out->file_ = std::fopen(out->temporary_.c_str(), "wb");
     if (!out->file_) {
-        if (why) *why = out->temporary_ + ": " + std::strerror(errno);
-        return nullptr;
+        Result failure = Result::failure(FailureKind::Unreadable, out->temporary_ + ": " + std::strerror(errno));
+        out.reset();
+        return failure;
     }
     std::uint8_t h[kHeaderBytes];
     header(h, 0);
     if (std::fwrite(h, 1, sizeof h, out->file_) != sizeof h) out->failed_ = true;
-    return out;
+    return Result::success();
 }
 
 CaptureOutput::~CaptureOutput() {

@@ -16,8 +16,8 @@ class CaptureOutput final : public AudioOutput {
 public:
     static constexpr int kRate = 44100;
 
-    // Null with `why` when the temporary file cannot be created.
-    static std::unique_ptr<CaptureOutput> create(const std::string& path, std::string* why);
+    // Unreadable, with the temporary file's name and the system's reason, when it cannot be created.
+    static Result create(const std::string& path, std::unique_ptr<CaptureOutput>& out);
     ~CaptureOutput() override;  // an unfinished capture is discarded
 
     int sampleRate() const override { return kRate; }

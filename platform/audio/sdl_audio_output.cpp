@@ -7,11 +7,9 @@
 
 namespace qv {
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string* why) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (why) *why = SDL_GetError();
-        return nullptr;
-    }
+Result SdlAudioOutput::open(std::unique_ptr<SdlAudioOutput>& out) {
+    out.reset();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Result::failure(FailureKind::NoDevice, SDL_GetError());
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
@@ -20,18 +18,18 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string* why) {
     // SDL converts to whatever the device takes; the mix rate follows the device's own rate.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        if (why) *why = SDL_GetError();
+        Result failure = Result::failure(FailureKind::NoDevice, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return failure;
     }
-    std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput);
+    out.reset(new SdlAudioOutput);
     out->device_ = id;
     out->rate_ = have.freq;
     const char* driver = SDL_GetCurrentAudioDriver();
     out->description_ = std::string("SDL audio driver ") + (driver ? driver : "?") + ", " + std::to_string(have.freq) +
                         " Hz, device buffer " + std::to_string(have.samples) + " frames";
     SDL_PauseAudioDevice(id, 0);
-    return out;
+    return Result::success();
 }
 
 SdlAudioOutput::~SdlAudioOutput() {

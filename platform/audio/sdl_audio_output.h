@@ -6,13 +6,14 @@
 #include <string>
 
 #include "base/audio/audio_output.h"
+#include "base/result.h"
 
 namespace qv {
 
 class SdlAudioOutput final : public AudioOutput {
 public:
-    // Null when there is no sound device; `why` says what failed.
-    static std::unique_ptr<SdlAudioOutput> open(std::string* why);
+    // NoDevice, with SDL's reason, when there is no sound device.
+    static Result open(std::unique_ptr<SdlAudioOutput>& out);
     ~SdlAudioOutput() override;
 
     int sampleRate() const override { return rate_; }

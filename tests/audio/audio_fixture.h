@@ -37,7 +37,8 @@ struct CaptureEngine {
         p.log = &log;
         p.notices = &notices;
         if (withOutput) {
-            capture = CaptureOutput::create(capturePath, nullptr);
+            const Result created = CaptureOutput::create(capturePath, capture);
+            EXPECT_TRUE(created.ok()) << created.message;
             p.audio = capture.get();
         }
         engine = std::make_unique<Engine>(p);

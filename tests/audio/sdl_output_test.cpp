@@ -22,9 +22,10 @@ protected:
 };
 
 TEST_F(SdlOutput, TheDummyDeviceOpensAndKeepsItsQueueAPassAhead) {
-    std::string why;
-    auto out = SdlAudioOutput::open(&why);
-    ASSERT_TRUE(out) << why;
+    std::unique_ptr<SdlAudioOutput> out;
+    const Result opened = SdlAudioOutput::open(out);
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    ASSERT_TRUE(out);
     EXPECT_GT(out->sampleRate(), 0);
     EXPECT_NE(out->description().find("dummy"), std::string::npos);
     // An empty queue asks for at least the minimum depth, and nothing more once it is filled.
@@ -39,9 +40,10 @@ TEST_F(SdlOutput, TheDummyDeviceOpensAndKeepsItsQueueAPassAhead) {
 }
 
 TEST_F(SdlOutput, AnEngineOverTheDeviceMixesItsSounds) {
-    std::string why;
-    auto out = SdlAudioOutput::open(&why);
-    ASSERT_TRUE(out) << why;
+    std::unique_ptr<SdlAudioOutput> out;
+    const Result opened = SdlAudioOutput::open(out);
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    ASSERT_TRUE(out);
     out->setListenerVolume(0.5f);
     const auto folder = test::makeTempFolder("sdl-engine");
     test::writeFile(folder / "a.wav", tools::pcm16Wav(2, 22050, std::vector<std::int16_t>(2000, 1000)));

@@ -110,5 +110,15 @@ TEST(SoundDevice, PanAndVolumeOfPlaySoundReachTheCapture) {
     EXPECT_EQ(out[1], 821);
 }
 
+TEST(SoundDevice, ACaptureThatCannotBeCreatedSaysWhichFileAndWhy) {
+    const std::string target = (test::makeTempFolder("capture-refused") / "missing" / "capture.wav").string();
+    std::unique_ptr<CaptureOutput> capture;
+    const Result created = CaptureOutput::create(target, capture);
+    EXPECT_EQ(created.kind, FailureKind::Unreadable);
+    EXPECT_EQ(created.message.rfind(target + ".partial-", 0), 0u) << created.message;
+    EXPECT_NE(created.message.find("No such file or directory"), std::string::npos) << created.message;
+    EXPECT_EQ(capture, nullptr);
+}
+
 }  // namespace
 }  // namespace qv

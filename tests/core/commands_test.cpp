@@ -135,7 +135,8 @@ TEST(Commands, TheMovieCommandChoosesAZkvAndWorksInItsFolder) {
 TEST(Commands, TheMidiCommandsChooseAMidiFileAndStopTheOtherPlayer) {
     const fs::path music = test::makeTempFolder("chosen-music");
     test::writeFile(music / "song.mid", tools::midiFile(0, 96, {tools::midiNoteTrack({60, 64}, 960)}));
-    auto capture = CaptureOutput::create((music / "capture.wav").string(), nullptr);
+    std::unique_ptr<CaptureOutput> capture;
+    ASSERT_TRUE(CaptureOutput::create((music / "capture.wav").string(), capture).ok());
     CommandFixture f;
     f.audio = capture.get();
     ASSERT_TRUE(f.start());

@@ -58,7 +58,8 @@ TEST_F(MovieLoading, FrameCountsOfEachRevision) {
 }
 
 TEST_F(MovieLoading, HeaderValuesSoundsAndSubtitles) {
-    auto capture = CaptureOutput::create((folder / "capture.wav").string(), nullptr);
+    std::unique_ptr<CaptureOutput> capture;
+    ASSERT_TRUE(CaptureOutput::create((folder / "capture.wav").string(), capture).ok());
     engine->platform().audio = capture.get();
     openSoundDevice(*engine);
     test::writeFile(folder / "1.wav", tools::pcm16Wav(1, 22050, {100, 200}));
@@ -92,7 +93,8 @@ TEST_F(MovieLoading, HeaderValuesSoundsAndSubtitles) {
 }
 
 TEST_F(MovieLoading, SoundCountOfOneOrLessMeansNoSounds) {
-    auto capture = CaptureOutput::create((folder / "capture.wav").string(), nullptr);
+    std::unique_ptr<CaptureOutput> capture;
+    ASSERT_TRUE(CaptureOutput::create((folder / "capture.wav").string(), capture).ok());
     engine->platform().audio = capture.get();
     openSoundDevice(*engine);
     test::writeFile(folder / "1.wav", tools::pcm16Wav(1, 22050, {100, 200}));
