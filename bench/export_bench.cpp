@@ -71,11 +71,12 @@ void BM_ExportDemoToMp4(benchmark::State& state) {
             return;
         }
         tool::ExportTarget target;
-        tool::exportTargetOf(out, target, why);
         tool::ExportFormat format;
-        std::unique_ptr<tool::ExportOutput> output = tool::ExportOutput::open(target, format, why);
-        if (!output) {
-            state.SkipWithError(why.c_str());
+        std::unique_ptr<tool::ExportOutput> output;
+        qv::Result opened = tool::exportTargetOf(out, target);
+        if (opened) opened = tool::ExportOutput::open(target, format, output);
+        if (!opened) {
+            state.SkipWithError(opened.message.c_str());
             return;
         }
         std::vector<std::uint8_t> rgba;

@@ -165,7 +165,10 @@ int parseRequest(const Args& args, ExportRequest& request) {
         error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";
         return std::fprintf(stderr, "export: %s\n", error.c_str()), 1;
     }
-    if (!exportTargetOf(out, request.target, error)) return refuse();
+    if (Result target = exportTargetOf(out, request.target); !target) {
+        error = target.message;
+        return refuse();
+    }
     if (!request.target.folder && (request.session.width % 2 || request.session.height % 2)) {
         error = "--size " + std::to_string(request.session.width) + "x" + std::to_string(request.session.height) +
                 ": a video file's pictures have an even width and height (a folder of PNG pictures takes any)";
@@ -213,15 +216,16 @@ int runExport(const Args& args) {
     InterruptCatcher interrupt;
     // The encoders are chosen and the temporary output made before anything plays: a missing encoder
     // or a folder that takes no files is said at once.
-    std::string why;
-    std::unique_ptr<ExportOutput> output = ExportOutput::open(request.target, request.format, why);
-    if (!output) return std::fprintf(stderr, "export: %s: %s\n", request.target.path.c_str(), why.c_str()), 1;
+    std::unique_ptr<ExportOutput> output;
+    if (Result opened = ExportOutput::open(request.target, request.format, output); !opened)
+        return std::fprintf(stderr, "export: %s: %s\n", request.target.path.c_str(), opened.message.c_str()), 1;
     std::fprintf(stderr, "export: %s: %s, %dx%d at %d fps\n", request.target.path.c_str(), output->encodersText().c_str(),
                  request.format.width, request.format.height, request.format.framesPerSecond);
 
     FrameAudioOutput audio(request.format.sampleRate, request.format.framesPerSecond);
     request.session.audio = &audio;
     ExportSession session;
+    std::string why;
     if (!session.open(request.session, why)) return std::fprintf(stderr, "export: %s\n", why.c_str()), 1;
     Engine& engine = session.engine();
     if (request.untilEnd && !PlayEndWatch::hasEnd(engine.state()))

@@ -23,7 +23,7 @@ public:
         encoder_.reset();
         if (!temporary_.empty()) removeTemporary(temporary_);
     }
-    bool open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice, std::string& why) {
+    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice) {
         target_ = target.path;
         text_ = describe(choice, containerMuxerName(target.container));
         MediaOutputSettings s;
@@ -34,8 +34,7 @@ public:
         s.framesPerSecond = format.framesPerSecond;
         s.sampleRate = format.sampleRate;
         s.path = temporary_ = temporaryNameBeside(target.path);
-        encoder_ = MediaEncoder::open(s, why);
-        return encoder_ != nullptr;
+        return MediaEncoder::open(s, encoder_);
     }
     std::string encodersText() const override { return text_; }
     Result addPicture(const std::uint8_t* rgba) override { return encoder_->addPicture(rgba); }
@@ -59,21 +58,19 @@ public:
         sound_.reset();
         if (!temporary_.empty()) removeTemporary(temporary_);
     }
-    bool open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice, std::string& why) {
+    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice) {
         target_ = target.path;
         text_ = "PNG (png) pictures and " + describe(choice, containerMuxerName(MediaContainer::Wav));
-        pictures_ = PngPictureEncoder::open(format.width, format.height, why);
-        if (!pictures_) return false;
+        if (Result r = PngPictureEncoder::open(format.width, format.height, pictures_); !r) return r;
         const std::string temporary = temporaryNameBeside(target.path);
-        if (Result r = makeTemporaryFolder(temporary); !r) return why = r.message, false;
+        if (Result r = makeTemporaryFolder(temporary); !r) return r;
         temporary_ = temporary;
         MediaOutputSettings s;
         s.container = MediaContainer::Wav;
         s.encoders = choice;
         s.sampleRate = format.sampleRate;
         s.path = temporary_ + "/" + kSoundFileName;
-        sound_ = MediaEncoder::open(s, why);
-        return sound_ != nullptr;
+        return MediaEncoder::open(s, sound_);
     }
     std::string encodersText() const override { return text_; }
     Result addPicture(const std::uint8_t* rgba) override {
@@ -104,39 +101,42 @@ std::string pictureFileName(long frame) {
     return name;
 }
 
-bool exportTargetOf(const std::string& path, ExportTarget& target, std::string& why) {
+Result exportTargetOf(const std::string& path, ExportTarget& target) {
     target = {};
     target.path = path;
     if (!path.empty() && path.back() == '/') {
         target.folder = true;
-        return true;
+        return Result::success();
     }
     const std::string extension = extensionOf(path);
     if (equalsIgnoringCase(extension, "mp4") || equalsIgnoringCase(extension, "m4v")) target.container = MediaContainer::Mp4;
     else if (equalsIgnoringCase(extension, "webm")) target.container = MediaContainer::WebM;
     else if (equalsIgnoringCase(extension, "mkv")) target.container = MediaContainer::Matroska;
     else {
-        why = path + ": " + (extension.empty() ? std::string("a name without an extension") : "." + extension) +
-              " is not an output export writes: name a .mp4, .webm or .mkv file, or a folder with a trailing "
-              "slash (PNG pictures and a WAV file)";
-        return false;
+        return Result::failure(FailureKind::Unsupported,
+                               path + ": " + (extension.empty() ? std::string("a name without an extension") : "." + extension) +
+                                   " is not an output export writes: name a .mp4, .webm or .mkv file, or a folder with a "
+                                   "trailing slash (PNG pictures and a WAV file)");
     }
-    return true;
+    return Result::success();
 }
 
-std::unique_ptr<ExportOutput> ExportOutput::open(const ExportTarget& target, const ExportFormat& format, std::string& why) {
+Result ExportOutput::open(const ExportTarget& target, const ExportFormat& format, std::unique_ptr<ExportOutput>& out) {
+    out.reset();
     EncoderChoice choice;
     const MediaContainer container = target.folder ? MediaContainer::Wav : target.container;
-    if (!chooseEncoders(container, !target.folder, true, format.avoidedEncoders, choice, why)) return nullptr;
+    if (Result r = chooseEncoders(container, !target.folder, true, format.avoidedEncoders, choice); !r) return r;
     const std::size_t pictureBytes = std::size_t(format.width) * std::size_t(format.height) * 4;
     if (target.folder) {
-        auto out = std::make_unique<FolderOutput>();
-        if (!out->open(target, format, choice, why)) return nullptr;
-        return pipelinedOutput(std::move(out), pictureBytes);
+        auto folder = std::make_unique<FolderOutput>();
+        if (Result r = folder->open(target, format, choice); !r) return r;
+        out = pipelinedOutput(std::move(folder), pictureBytes);
+        return Result::success();
     }
-    auto out = std::make_unique<FileOutput>();
-    if (!out->open(target, format, choice, why)) return nullptr;
-    return pipelinedOutput(std::move(out), pictureBytes);
+    auto file = std::make_unique<FileOutput>();
+    if (Result r = file->open(target, format, choice); !r) return r;
+    out = pipelinedOutput(std::move(file), pictureBytes);
+    return Result::success();
 }
 
 }  // namespace qv::tool

@@ -19,8 +19,8 @@ struct ExportTarget {
     MediaContainer container = MediaContainer::Mp4;  // of a file
 };
 
-// The target a name asks for; false with `why` for a name whose extension is no container written.
-bool exportTargetOf(const std::string& path, ExportTarget& target, std::string& why);
+// The target a name asks for; Unsupported for a name whose extension is no container written.
+Result exportTargetOf(const std::string& path, ExportTarget& target);
 
 struct ExportFormat {
     int width = 640, height = 480;
@@ -32,8 +32,8 @@ struct ExportFormat {
 class ExportOutput {
 public:
     // Chooses the encoders (without writing anything when one is missing), then opens the temporary
-    // output; null with `why`.
-    static std::unique_ptr<ExportOutput> open(const ExportTarget& target, const ExportFormat& format, std::string& why);
+    // output; `out` stays null on failure.
+    static Result open(const ExportTarget& target, const ExportFormat& format, std::unique_ptr<ExportOutput>& out);
     virtual ~ExportOutput() = default;
     // "H.264 (libx264) pictures and AAC (aac) sound in mp4", for the user.
     virtual std::string encodersText() const = 0;

@@ -84,17 +84,22 @@ struct Decoding {
 
 }  // namespace
 
-bool decodeMediaFile(const std::string& path, DecodedMedia& media, std::string& why, std::size_t maxPictures) {
+Result decodeMediaFile(const std::string& path, DecodedMedia& media, std::size_t maxPictures) {
     av_log_set_level(AV_LOG_QUIET);
     media = {};
     Decoding d;
-    if (int r = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr); r < 0)
-        return why = path + ": " + ffmpegErrorText(r), false;
-    if (int r = avformat_find_stream_info(d.format, nullptr); r < 0) return why = path + ": " + ffmpegErrorText(r), false;
+    if (int r = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr); r < 0) {
+        const FailureKind kind = r == AVERROR(ENOENT)        ? FailureKind::NotFound
+                                 : r == AVERROR_INVALIDDATA ? FailureKind::BadFormat
+                                                            : FailureKind::Unreadable;
+        return Result::failure(kind, path + ": " + ffmpegErrorText(r));
+    }
+    if (int r = avformat_find_stream_info(d.format, nullptr); r < 0)
+        return Result::failure(FailureKind::BadFormat, path + ": " + ffmpegErrorText(r));
     media.container = d.format->iformat->name;
     d.video = d.openStream(AVMEDIA_TYPE_VIDEO, d.videoIndex);
     d.sound = d.openStream(AVMEDIA_TYPE_AUDIO, d.soundIndex);
-    if (!d.video && !d.sound) return why = path + ": no picture or sound stream FFmpeg can decode", false;
+    if (!d.video && !d.sound) return Result::failure(FailureKind::Unsupported, path + ": no picture or sound stream FFmpeg can decode");
     if (d.video) {
         media.videoCodec = d.video->codec->name;
         media.width = d.video->width;
@@ -108,11 +113,11 @@ bool decodeMediaFile(const std::string& path, DecodedMedia& media, std::string& 
         if (swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_FLT, d.sound->sample_rate, &d.sound->ch_layout,
                                 d.sound->sample_fmt, d.sound->sample_rate, 0, nullptr) < 0 ||
             swr_init(d.resampler) < 0)
-            return why = path + ": the sound cannot be converted", false;
+            return Result::failure(FailureKind::Unsupported, path + ": the sound cannot be converted");
     }
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
-    if (!d.packet || !d.frame) return why = "out of memory", false;
+    if (!d.packet || !d.frame) return Result::failure(FailureKind::TooLarge, "out of memory");
     while (av_read_frame(d.format, d.packet) >= 0) {
         if (d.packet->stream_index == d.videoIndex) d.decode(d.video, d.packet, media, maxPictures);
         else if (d.packet->stream_index == d.soundIndex) d.decode(d.sound, d.packet, media, maxPictures);
@@ -123,7 +128,7 @@ bool decodeMediaFile(const std::string& path, DecodedMedia& media, std::string& 
         d.decode(d.sound, nullptr, media, maxPictures);
         d.takeSound(media, true);
     }
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

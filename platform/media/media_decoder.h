@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace qv {
 
 struct DecodedMedia {
@@ -19,8 +21,9 @@ struct DecodedMedia {
     std::vector<float> sound;  // left/right pairs
 };
 
-// False with `why` when the file cannot be opened or holds neither pictures nor sound. At most
-// `maxPictures` pictures are kept (the rest are still decoded, so the sound is whole).
-bool decodeMediaFile(const std::string& path, DecodedMedia& media, std::string& why, std::size_t maxPictures = 100000);
+// A failure when the file cannot be opened (NotFound, BadFormat, Unreadable) or holds neither pictures
+// nor sound FFmpeg decodes (Unsupported). At most `maxPictures` pictures are kept (the rest are still
+// decoded, so the sound is whole).
+Result decodeMediaFile(const std::string& path, DecodedMedia& media, std::size_t maxPictures = 100000);
 
 }  // namespace qv

@@ -138,24 +138,28 @@ public:
         }
     }
 
-    bool open(const MediaOutputSettings& s, std::string& why) {
+    Result open(const MediaOutputSettings& s) {
         settings_ = s;
         if (avformat_alloc_output_context2(&format_, nullptr, containerMuxerName(s.container), s.path.c_str()) < 0 || !format_)
-            return why = std::string("this FFmpeg has no ") + containerMuxerName(s.container) + " muxer", false;
+            return Result::failure(FailureKind::Unsupported, std::string("this FFmpeg has no ") + containerMuxerName(s.container) + " muxer");
         // No version strings, dates or random identifiers: the same export gives the same file.
         format_->flags |= AVFMT_FLAG_BITEXACT;
         packet_ = av_packet_alloc();
-        if (!packet_) return why = "out of memory", false;
-        if (!s.encoders.video.empty() && !openVideo(why)) return false;
-        if (!s.encoders.sound.empty() && !openSound(why)) return false;
+        if (!packet_) return Result::failure(FailureKind::TooLarge, "out of memory");
+        if (!s.encoders.video.empty()) {
+            if (Result r = openVideo(); !r) return r;
+        }
+        if (!s.encoders.sound.empty()) {
+            if (Result r = openSound(); !r) return r;
+        }
         if (int r = avio_open(&format_->pb, s.path.c_str(), AVIO_FLAG_WRITE); r < 0)
-            return why = "cannot write " + s.path + ": " + ffmpegErrorText(r), false;
+            return Result::failure(FailureKind::Unreadable, "cannot write " + s.path + ": " + ffmpegErrorText(r));
         AVDictionary* options = nullptr;
         if (s.container == MediaContainer::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
         const int r = avformat_write_header(format_, &options);
         av_dict_free(&options);
-        if (r < 0) return why = "cannot write " + s.path + ": " + ffmpegErrorText(r), false;
-        return true;
+        if (r < 0) return Result::failure(FailureKind::Unreadable, "cannot write " + s.path + ": " + ffmpegErrorText(r));
+        return Result::success();
     }
 
     Result addPicture(const std::uint8_t* rgba) override {
@@ -197,28 +201,28 @@ public:
     }
 
 private:
-    bool openCodec(const std::string& name, AVCodecContext*& context, AVStream*& stream, std::string& why) {
+    Result openCodec(const std::string& name, AVCodecContext*& context, AVStream*& stream) {
         const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
-        if (!codec) return why = "this FFmpeg has no " + name + " encoder", false;
+        if (!codec) return Result::failure(FailureKind::Unsupported, "this FFmpeg has no " + name + " encoder");
         context = avcodec_alloc_context3(codec);
         stream = avformat_new_stream(format_, nullptr);
-        if (!context || !stream) return why = "out of memory", false;
-        return true;
+        if (!context || !stream) return Result::failure(FailureKind::TooLarge, "out of memory");
+        return Result::success();
     }
 
-    bool finishOpen(AVCodecContext* context, AVStream* stream, const std::string& name, std::string& why) {
+    Result finishOpen(AVCodecContext* context, AVStream* stream, const std::string& name) {
         if (format_->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (int r = avcodec_open2(context, context->codec, nullptr); r < 0)
-            return why = "the " + name + " encoder refused its settings: " + ffmpegErrorText(r), false;
+            return Result::failure(FailureKind::Unsupported, "the " + name + " encoder refused its settings: " + ffmpegErrorText(r));
         if (int r = avcodec_parameters_from_context(stream->codecpar, context); r < 0)
-            return why = "the " + name + " encoder: " + ffmpegErrorText(r), false;
+            return Result::failure(FailureKind::Unsupported, "the " + name + " encoder: " + ffmpegErrorText(r));
         stream->time_base = context->time_base;
-        return true;
+        return Result::success();
     }
 
-    bool openVideo(std::string& why) {
+    Result openVideo() {
         const std::string& name = settings_.encoders.video;
-        if (!openCodec(name, video_, videoStream_, why)) return false;
+        if (Result r = openCodec(name, video_, videoStream_); !r) return r;
         video_->width = settings_.width;
         video_->height = settings_.height;
         video_->time_base = AVRational{1, settings_.framesPerSecond};
@@ -232,22 +236,22 @@ private:
         video_->color_trc = AVCOL_TRC_SMPTE170M;
         video_->color_range = AVCOL_RANGE_MPEG;
         tuneVideo(video_, name);
-        if (!finishOpen(video_, videoStream_, name, why)) return false;
+        if (Result r = finishOpen(video_, videoStream_, name); !r) return r;
         videoStream_->avg_frame_rate = video_->framerate;
         scaler_ = sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_RGBA, settings_.width, settings_.height,
                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
         picture_ = av_frame_alloc();
-        if (!scaler_ || !picture_) return why = "the picture converter could not be made", false;
+        if (!scaler_ || !picture_) return Result::failure(FailureKind::Unsupported, "the picture converter could not be made");
         picture_->format = AV_PIX_FMT_YUV420P;
         picture_->width = settings_.width;
         picture_->height = settings_.height;
-        if (av_frame_get_buffer(picture_, 0) < 0) return why = "out of memory", false;
-        return true;
+        if (av_frame_get_buffer(picture_, 0) < 0) return Result::failure(FailureKind::TooLarge, "out of memory");
+        return Result::success();
     }
 
-    bool openSound(std::string& why) {
+    Result openSound() {
         const std::string& name = settings_.encoders.sound;
-        if (!openCodec(name, sound_, soundStream_, why)) return false;
+        if (Result r = openCodec(name, sound_, soundStream_); !r) return r;
         const AVCodec* codec = sound_->codec;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         av_channel_layout_copy(&sound_->ch_layout, &stereo);
@@ -255,18 +259,18 @@ private:
         sound_->sample_rate = sampleRateFor(codec, settings_.sampleRate);
         sound_->time_base = AVRational{1, sound_->sample_rate};
         tuneSound(sound_, name);
-        if (!finishOpen(sound_, soundStream_, name, why)) return false;
+        if (Result r = finishOpen(sound_, soundStream_, name); !r) return r;
         const bool anySize = sound_->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
         frameSize_ = anySize ? 1024 : sound_->frame_size;
         smallLastFrame_ = anySize || (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME);
         if (swr_alloc_set_opts2(&resampler_, &sound_->ch_layout, sound_->sample_fmt, sound_->sample_rate, &stereo,
                                 AV_SAMPLE_FMT_FLT, settings_.sampleRate, 0, nullptr) < 0 ||
             swr_init(resampler_) < 0)
-            return why = "the sound converter could not be made", false;
+            return Result::failure(FailureKind::Unsupported, "the sound converter could not be made");
         fifo_ = av_audio_fifo_alloc(sound_->sample_fmt, 2, frameSize_ * 4);
         soundFrame_ = av_frame_alloc();
-        if (!fifo_ || !soundFrame_) return why = "out of memory", false;
-        return true;
+        if (!fifo_ || !soundFrame_) return Result::failure(FailureKind::TooLarge, "out of memory");
+        return Result::success();
     }
 
     Result fail(const char* what, int code) {
@@ -355,25 +359,25 @@ public:
         av_packet_free(&packet_);
         avcodec_free_context(&codec_);
     }
-    bool open(int width, int height, std::string& why) {
+    Result open(int width, int height) {
         const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
-        if (!png) return why = "this FFmpeg has no png encoder", false;
+        if (!png) return Result::failure(FailureKind::Unsupported, "this FFmpeg has no png encoder");
         codec_ = avcodec_alloc_context3(png);
         frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
-        if (!codec_ || !frame_ || !packet_) return why = "out of memory", false;
+        if (!codec_ || !frame_ || !packet_) return Result::failure(FailureKind::TooLarge, "out of memory");
         codec_->width = width;
         codec_->height = height;
         codec_->pix_fmt = AV_PIX_FMT_RGB24;
         codec_->time_base = AVRational{1, 1};
         codec_->flags |= AV_CODEC_FLAG_BITEXACT;
         if (int r = avcodec_open2(codec_, png, nullptr); r < 0)
-            return why = "the png encoder refused its settings: " + ffmpegErrorText(r), false;
+            return Result::failure(FailureKind::Unsupported, "the png encoder refused its settings: " + ffmpegErrorText(r));
         frame_->format = AV_PIX_FMT_RGB24;
         frame_->width = width;
         frame_->height = height;
-        if (av_frame_get_buffer(frame_, 0) < 0) return why = "out of memory", false;
-        return true;
+        if (av_frame_get_buffer(frame_, 0) < 0) return Result::failure(FailureKind::TooLarge, "out of memory");
+        return Result::success();
     }
     Result encode(const std::uint8_t* rgba, std::string& out) override {
         if (int r = av_frame_make_writable(frame_); r < 0) return fail(r);
@@ -412,12 +416,12 @@ const char* containerMuxerName(MediaContainer container) {
     return "mp4";
 }
 
-bool chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
-                    EncoderChoice& choice, std::string& why) {
+Result chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
+                      EncoderChoice& choice) {
     choice = {};
     auto missing = [&](const std::string& what) {
-        why = std::string("this FFmpeg (libavcodec ") + libraryVersion() + ") has no encoder for " + what;
-        return false;
+        return Result::failure(FailureKind::Unsupported,
+                               std::string("this FFmpeg (libavcodec ") + libraryVersion() + ") has no encoder for " + what);
     };
     switch (container) {
         case MediaContainer::Mp4:
@@ -428,32 +432,36 @@ bool chooseEncoders(MediaContainer container, bool pictures, bool sound, const s
                 return missing(namesOf(kAac) + " sound");
             if (sound && container == MediaContainer::Matroska && !pick(kFlac, hidden, choice.sound, choice.soundFormat))
                 return missing(namesOf(kFlac) + " sound");
-            return true;
+            return Result::success();
         case MediaContainer::WebM:
             if (pictures && !pick(kWebmVideo, hidden, choice.video, choice.videoFormat))
                 return missing(namesOf(kWebmVideo) + " pictures");
             if (sound && !pick(kWebmSound, hidden, choice.sound, choice.soundFormat))
                 return missing(namesOf(kWebmSound) + " sound");
-            return true;
+            return Result::success();
         case MediaContainer::Wav:
             if (sound && !pick(kPcm, hidden, choice.sound, choice.soundFormat)) return missing(namesOf(kPcm) + " sound");
-            return true;
+            return Result::success();
     }
-    return false;
+    return Result::failure(FailureKind::Unsupported, "no such container");
 }
 
-std::unique_ptr<MediaEncoder> MediaEncoder::open(const MediaOutputSettings& settings, std::string& why) {
+Result MediaEncoder::open(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out) {
+    out.reset();
     av_log_set_level(AV_LOG_QUIET);
     auto encoder = std::make_unique<Encoder>();
-    if (!encoder->open(settings, why)) return nullptr;
-    return encoder;
+    if (Result opened = encoder->open(settings); !opened) return opened;
+    out = std::move(encoder);
+    return Result::success();
 }
 
-std::unique_ptr<PngPictureEncoder> PngPictureEncoder::open(int width, int height, std::string& why) {
+Result PngPictureEncoder::open(int width, int height, std::unique_ptr<PngPictureEncoder>& out) {
+    out.reset();
     av_log_set_level(AV_LOG_QUIET);
     auto encoder = std::make_unique<PngEncoder>();
-    if (!encoder->open(width, height, why)) return nullptr;
-    return encoder;
+    if (Result opened = encoder->open(width, height); !opened) return opened;
+    out = std::move(encoder);
+    return Result::success();
 }
 
 }  // namespace qv

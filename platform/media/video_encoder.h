@@ -27,9 +27,10 @@ struct EncoderChoice {
 };
 
 // The encoders this FFmpeg has for the container; `hidden` names encoders treated as missing (a test
-// shows what an installation without them says). False with `why` when a stream would have none.
-bool chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
-                    EncoderChoice& choice, std::string& why);
+// shows what an installation without them says). Unsupported, naming what is missing, when a stream
+// would have none.
+Result chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
+                      EncoderChoice& choice);
 
 struct MediaOutputSettings {
     std::string path;  // the file written (the caller writes a temporary name and renames it)
@@ -42,8 +43,9 @@ struct MediaOutputSettings {
 
 class MediaEncoder {
 public:
-    // Opens the encoders and the file and writes the container's header; null with `why`.
-    static std::unique_ptr<MediaEncoder> open(const MediaOutputSettings& settings, std::string& why);
+    // Opens the encoders and the file and writes the container's header: Unsupported for what this
+    // FFmpeg lacks or refuses, Unreadable when the file cannot be written, TooLarge when memory runs out.
+    static Result open(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out);
     virtual ~MediaEncoder() = default;
     // The next picture: width x height RGBA rows, top first, as the settings said.
     virtual Result addPicture(const std::uint8_t* rgba) = 0;
@@ -57,7 +59,7 @@ public:
 // PNG files of RGB pictures through FFmpeg's PNG encoder (the alpha of a back buffer means nothing).
 class PngPictureEncoder {
 public:
-    static std::unique_ptr<PngPictureEncoder> open(int width, int height, std::string& why);
+    static Result open(int width, int height, std::unique_ptr<PngPictureEncoder>& out);
     virtual ~PngPictureEncoder() = default;
     // The PNG file's bytes of one width x height RGBA picture.
     virtual Result encode(const std::uint8_t* rgba, std::string& png) = 0;

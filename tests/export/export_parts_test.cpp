@@ -48,10 +48,11 @@ TEST(ExportParts, TheNameSaysWhatIsWritten) {
     };
     for (const auto& c : cases) {
         tool::ExportTarget target;
-        std::string why;
-        EXPECT_EQ(tool::exportTargetOf(c.name, target, why), c.accepted) << c.name;
+        const Result named = tool::exportTargetOf(c.name, target);
+        EXPECT_EQ(named.ok(), c.accepted) << c.name;
         if (!c.accepted) {
-            EXPECT_NE(why.find(".mp4, .webm or .mkv"), std::string::npos) << why;
+            EXPECT_EQ(named.kind, FailureKind::Unsupported) << c.name;
+            EXPECT_NE(named.message.find(".mp4, .webm or .mkv"), std::string::npos) << named.message;
             continue;
         }
         EXPECT_EQ(target.folder, c.folder) << c.name;

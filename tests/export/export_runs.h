@@ -47,8 +47,7 @@ inline std::vector<std::string> entriesOf(const std::filesystem::path& dir) {
 
 inline DecodedMedia decoded(const std::filesystem::path& path) {
     DecodedMedia media;
-    std::string why;
-    if (!decodeMediaFile(path.string(), media, why)) ADD_FAILURE() << why;
+    if (const Result read = decodeMediaFile(path.string(), media); !read) ADD_FAILURE() << read.message;
     return media;
 }
 
