@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (qv::writeZka(a, kept.version, &kept) != bytes) std::abort();
-    std::string again, error;
+    std::string again;
     const auto json = nlohmann::json::parse(qv::zkaToStoredJson(a, kept).dump());
-    if (!qv::zkaFromStoredJson(json, again, error) || again != bytes) std::abort();
+    if (!qv::zkaFromStoredJson(json, again).ok() || again != bytes) std::abort();
     for (int motion = 0; motion < 2; ++motion) {
         a.currentMotion = motion;
         for (int frame : {0, 1, 29, 59, 1000, -5}) {

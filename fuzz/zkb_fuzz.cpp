@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (qv::writeZkb(f, f.version, &kept) != bytes) std::abort();
-    std::string again, error;
+    std::string again;
     const auto json = nlohmann::json::parse(qv::zkbToStoredJson(f, kept).dump());
-    if (!qv::zkbFromStoredJson(json, again, error) || again != bytes) std::abort();
+    if (!qv::zkbFromStoredJson(json, again).ok() || again != bytes) std::abort();
     for (int motion = 0; motion < 2; ++motion) {
         f.currentMotion = motion;
         for (int frame : {0, 1, 30, 59, 100000, -3}) {

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read.ok()) {
         if (qv::writeZkv(file) != bytes) std::abort();
         qv::ZkvFile again;
-        std::string error;
         const auto json = nlohmann::json::parse(qv::zkvToJson(file, true).dump());
-        if (!qv::zkvFromJson(json, again, error) || qv::writeZkv(again) != bytes) std::abort();
+        if (!qv::zkvFromJson(json, again).ok() || qv::writeZkv(again) != bytes) std::abort();
         // Played without files: no item, sound, music or next movie names anything on the disk.
         for (qv::ZkvItemRecord& item : file.items) item.fileName = qv::ZkvText();
         for (qv::ZkvSoundEntry& sound : file.sounds) sound.file = qv::ZkvText();

@@ -290,9 +290,9 @@ json zkaToStoredJson(const AnimationSlot& a, const ZkaStoredExtras& kept) {
     return j;
 }
 
-bool zkaFromStoredJson(const json& j, std::string& bytes, std::string& error) {
-    error.clear();
-    StoredJsonReader r{error};
+namespace {
+
+bool zkaBytesFromJson(StoredJsonReader& r, const json& j, std::string& bytes) {
     if (!j.is_object()) return r.fail("zka", "is not a JSON object");
     auto a = std::make_unique<AnimationSlot>();
     ZkaStoredExtras kept;
@@ -306,6 +306,13 @@ bool zkaFromStoredJson(const json& j, std::string& bytes, std::string& error) {
     if (const Result read = readZka(bytes.data(), bytes.size(), check); !read)
         return r.fail("zka", "describes a file the engine refuses: " + read.message);
     return true;
+}
+
+}  // namespace
+
+Result zkaFromStoredJson(const json& j, std::string& bytes) {
+    StoredJsonReader r;
+    return r.outcome(zkaBytesFromJson(r, j, bytes));
 }
 
 // ZKB ---------------------------------------------------------------------------------------------
@@ -564,11 +571,7 @@ bool zkbMotionsAndBones(StoredJsonReader& r, const json& j, FlatModelSlot& f) {
     return true;
 }
 
-}  // namespace
-
-bool zkbFromStoredJson(const json& j, std::string& bytes, std::string& error) {
-    error.clear();
-    StoredJsonReader r{error};
+bool zkbBytesFromJson(StoredJsonReader& r, const json& j, std::string& bytes) {
     if (!j.is_object()) return r.fail("zkb", "is not a JSON object");
     auto f = std::make_unique<FlatModelSlot>();
     ZkbStoredExtras kept;
@@ -581,6 +584,13 @@ bool zkbFromStoredJson(const json& j, std::string& bytes, std::string& error) {
     if (const Result read = readZkb(bytes.data(), bytes.size(), check); !read)
         return r.fail("zkb", "describes a file the engine refuses: " + read.message);
     return true;
+}
+
+}  // namespace
+
+Result zkbFromStoredJson(const json& j, std::string& bytes) {
+    StoredJsonReader r;
+    return r.outcome(zkbBytesFromJson(r, j, bytes));
 }
 
 }  // namespace qv

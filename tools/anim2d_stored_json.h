@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/zka_reader.h"
+#include "base/result.h"
 #include "assets/zkb_reader.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ nlohmann::json zkbToStoredJson(const FlatModelSlot& figure, const ZkbStoredExtra
 
 // The file's bytes that the stored form describes; false with the reason when it describes no file
 // the engine reads (the written bytes are checked by the reader).
-bool zkaFromStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
-bool zkbFromStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
+Result zkaFromStoredJson(const nlohmann::json& j, std::string& bytes);
+Result zkbFromStoredJson(const nlohmann::json& j, std::string& bytes);
 
 }  // namespace qv

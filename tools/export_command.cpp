@@ -258,7 +258,7 @@ int runExport(const Args& args) {
             return std::fprintf(stderr, "export: %s; nothing written\n", added.message.c_str()), 1;
         }
         ++done;
-        if (request.untilEnd) end.after(engine.state(), ending);
+        if (request.untilEnd) ending = end.after(engine.state());
         bool estimated = false;
         const long total = totalFor(request, engine.state(), done, estimated);
         progress.update(done, total, estimated);

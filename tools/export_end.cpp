@@ -43,32 +43,20 @@ void PlayEndWatch::before(const EngineState& st) {
     nextName_ = sjisToUtf8(st.movie.nextMovie.str());
 }
 
-bool PlayEndWatch::after(const EngineState& st, std::string& why) {
+std::string PlayEndWatch::after(const EngineState& st) {
     // A script program's movies are part of it: the program ends the export, not they.
     if (st.runMode == RunScript) {
         const ScriptStore* store = scriptStoreOf(st);
-        if (st.movieState == MovieIdle && (!store || store->runtime.ended)) {
-            why = "the script program ended";
-            return true;
-        }
-        return false;
+        if (st.movieState == MovieIdle && (!store || store->runtime.ended)) return "the script program ended";
+        return {};
     }
-    if (!moviePlaying_) return false;
-    if (st.movieState != MoviePlaying) {
-        why = "the movie ended";
-        return true;
-    }
-    if (!lastFrame_) return false;
-    if (!chains_) {
-        why = "the repeating movie played once";
-        return true;
-    }
+    if (!moviePlaying_) return {};
+    if (st.movieState != MoviePlaying) return "the movie ended";
+    if (!lastFrame_) return {};
+    if (!chains_) return "the repeating movie played once";
     // The next movie of the chain was loaded with this frame.
-    if (!played_.insert(movieKey(st)).second) {
-        why = "the chain came back to " + nextName_ + ", which it had played";
-        return true;
-    }
-    return false;
+    if (!played_.insert(movieKey(st)).second) return "the chain came back to " + nextName_ + ", which it had played";
+    return {};
 }
 
 }  // namespace qv

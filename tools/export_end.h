@@ -13,8 +13,9 @@ class PlayEndWatch {
 public:
     // Before each main-loop pass that renders a frame: notes whether the pass shows a movie's last frame.
     void before(const EngineState& state);
-    // After it: true when the content has ended with that frame; `why` says how.
-    bool after(const EngineState& state, std::string& why);
+    // After it: how the content ended with that frame ("the movie ended", ...), or empty while it plays
+    // on. An end is no failure: the export stops there and says so.
+    std::string after(const EngineState& state);
     // Whether the content that plays now has an end to wait for.
     static bool hasEnd(const EngineState& state);
     // The frames left in the playing movie (0 when no movie plays); the chain may add more.

@@ -130,8 +130,9 @@ int packCommand(const Args& args) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) return std::fprintf(stderr, "pack: %s is not JSON\n", input.c_str()), 1;
-    std::string bytes, error;
-    if (!packStoredJson(j, bytes, error)) return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), error.c_str()), 1;
+    std::string bytes;
+    if (Result packed = packStoredJson(j, bytes); !packed)
+        return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), packed.message.c_str()), 1;
     // Written safely: a failed write leaves the old file whole.
     if (Result written = writeFileSafely(output, bytes); !written)
         return std::fprintf(stderr, "pack: %s\n", written.message.c_str()), 1;

@@ -135,10 +135,10 @@ json zkvToJson(const ZkvFile& f, bool raw) {
     return j;
 }
 
-bool zkvFromJson(const json& j, ZkvFile& f, std::string& error) {
-    error.clear();
+namespace {
+
+bool readZkvJson(Reader& r, const json& j, ZkvFile& f) {
     f = ZkvFile{};
-    Reader r{error};
     if (!j.is_object()) return r.fail("movie", "is not a JSON object");
     if (!r.integer(j, "version", f.version, "movie", true) || !r.integer(j, "frameCount", f.frameCount, "movie", true))
         return false;
@@ -219,6 +219,13 @@ bool zkvFromJson(const json& j, ZkvFile& f, std::string& error) {
     }
     if (!r.integer(j, "reserved", f.reserved, "movie") || !r.text(j, "nextMovie", f.nextMovie, "movie")) return false;
     return r.trailing(j, f.trailing, "movie");
+}
+
+}  // namespace
+
+Result zkvFromJson(const json& j, ZkvFile& f) {
+    Reader r;
+    return r.outcome(readZkvJson(r, j, f));
 }
 
 json movieItemStateToJson(const MovieItem& item, int frame) {

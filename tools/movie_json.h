@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/result.h"
 #include "movie/zkv_file.h"
 
 namespace qv {
@@ -15,7 +16,7 @@ struct MovieItem;
 // the kind names and the frame count played and gives every text as UTF-8.
 nlohmann::json zkvToJson(const ZkvFile& file, bool raw);
 // The stored form back; false with the reason when the JSON does not describe a movie.
-bool zkvFromJson(const nlohmann::json& j, ZkvFile& file, std::string& error);
+Result zkvFromJson(const nlohmann::json& j, ZkvFile& file);
 
 // The item's place at the current frame: currentKey, nextKey, fraction, the interpolated values and
 // its motion-frame table's entry at `frame`.

@@ -6,18 +6,17 @@
 
 namespace qv {
 
-bool packStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error) {
+Result packStoredJson(const nlohmann::json& j, std::string& bytes) {
     const nlohmann::json format = j.is_object() ? j.value("format", nlohmann::json("zkv")) : nlohmann::json("zkv");
-    if (format == "zka") return zkaFromStoredJson(j, bytes, error);
-    if (format == "zkb") return zkbFromStoredJson(j, bytes, error);
-    if (format != "zkv") {
-        error = "format: " + format.dump() + " is none of \"zkv\", \"zka\" and \"zkb\"";
-        return false;
-    }
+    if (format == "zka") return zkaFromStoredJson(j, bytes);
+    if (format == "zkb") return zkbFromStoredJson(j, bytes);
+    if (format != "zkv")
+        return Result::failure(FailureKind::Unsupported,
+                               "format: " + format.dump() + " is none of \"zkv\", \"zka\" and \"zkb\"");
     ZkvFile movie;
-    if (!zkvFromJson(j, movie, error)) return false;
+    if (Result read = zkvFromJson(j, movie); !read) return read;
     bytes = writeZkv(movie);
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

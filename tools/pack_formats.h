@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/result.h"
+
 namespace qv {
 
-bool packStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
+Result packStoredJson(const nlohmann::json& j, std::string& bytes);
 
 }  // namespace qv

@@ -58,6 +58,10 @@ bool StoredJsonReader::fail(const std::string& where, const std::string& why) {
     return false;
 }
 
+Result StoredJsonReader::outcome(bool read) const {
+    return read ? Result::success() : Result::failure(FailureKind::BadFormat, error);
+}
+
 bool StoredJsonReader::integer(const json& j, const char* key, std::int32_t& out, const std::string& where, bool required) {
     if (!j.is_object() || !j.contains(key)) return required ? fail(where, std::string("needs \"") + key + "\"") : true;
     std::int64_t n = 0;

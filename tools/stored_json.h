@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/result.h"
+
 namespace qv {
 
 std::string toHex(const std::string& bytes);
@@ -18,8 +20,10 @@ nlohmann::json storedFloatToJson(float f);
 
 // Reads fields back; the first failure is kept in `error` as "where: why".
 struct StoredJsonReader {
-    std::string& error;
+    std::string error;
     bool fail(const std::string& where, const std::string& why);
+    // What a reading that returned `read` gives its caller: success, or BadFormat with the first failure.
+    Result outcome(bool read) const;
     // An int32 field; absent leaves `out` unless required.
     bool integer(const nlohmann::json& j, const char* key, std::int32_t& out, const std::string& where,
                  bool required = false);
