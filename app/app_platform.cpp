@@ -92,11 +92,10 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     // The verbose log, made before the device that writes to it and dropped after it.
     StderrLogSink logSink;
     LogSink* const log = options.verbose ? &logSink : nullptr;
-    std::string deviceError;
-    std::unique_ptr<gfx::Device> device =
-        sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), &deviceError, log)
-                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, &deviceError, log);
-    if (!device) std::fprintf(stderr, "quorvane: no graphics device: %s\n", deviceError.c_str());
+    std::unique_ptr<gfx::Device> device;
+    const Result made = sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), device, log)
+                                  : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, device, log);
+    if (!made) std::fprintf(stderr, "quorvane: no graphics device: %s\n", made.message.c_str());
 
     // The menu bar and the file dialog, drawn over the device's frame in the window.
     std::unique_ptr<WindowUi> windowUi;

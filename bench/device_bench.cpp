@@ -74,10 +74,8 @@ struct DeviceScene {
 DeviceScene& deviceScene() {
     static DeviceScene s;
     if (s.device) return s;
-    std::string error;
-    s.device = createHeadlessGlDevice(kWidth, kHeight, &error);
-    if (!s.device) {
-        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
+    if (const Result made = createHeadlessGlDevice(kWidth, kHeight, s.device); !made) {
+        std::fprintf(stderr, "no headless GL: %s\n", made.message.c_str());
         return s;
     }
     Device& d = *s.device;
@@ -116,10 +114,8 @@ DeviceScene& deviceScene() {
 RawGlBaseline* rawBaseline() {
     static std::unique_ptr<RawGlBaseline> raw;
     if (raw) return raw.get();
-    std::string error;
-    raw = RawGlBaseline::create(kWidth, kHeight, &error);
-    if (!raw) {
-        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
+    if (const Result made = RawGlBaseline::create(kWidth, kHeight, raw); !made) {
+        std::fprintf(stderr, "no headless GL: %s\n", made.message.c_str());
         return nullptr;
     }
     std::vector<BufferVertex> v;

@@ -27,8 +27,7 @@ struct Bench {
         std::string error;
         window = SdlWindow::create("bench", 640, 480 + WindowUi::kStripHeight, &error);
         if (!window) return false;
-        device = gfx::createWindowedGlDevice(window->handle(), &error);
-        if (!device) return false;
+        if (!gfx::createWindowedGlDevice(window->handle(), device).ok()) return false;
         device->ResetSize(640, 480);
         if (withUi) {
             gfx::Device* d = device.get();

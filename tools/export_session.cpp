@@ -33,9 +33,10 @@ ExportSession::~ExportSession() = default;
 bool ExportSession::open(const ExportSessionOptions& options, std::string& error) {
     parts_ = std::make_unique<Parts>();
     Parts& p = *parts_;
-    p.device = gfx::createHeadlessGlDevice(options.width, options.height, &error,
-                                           options.verbose ? &p.messages : nullptr);
-    if (!p.device) return false;
+    if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, p.device,
+                                                  options.verbose ? &p.messages : nullptr);
+        !made)
+        return error = made.message, false;
     p.clock = std::make_unique<FixedClock>(options.stepMs);
     Platform platform;
     platform.device = p.device.get();

@@ -60,8 +60,8 @@ RenderSession::~RenderSession() {
 
 bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
     parts_ = std::make_unique<Parts>();
-    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error, &parts_->messages);
-    if (!parts_->device) return false;
+    if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, parts_->device, &parts_->messages); !made)
+        return error = made.message, false;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
     Platform platform;
     platform.device = parts_->device.get();

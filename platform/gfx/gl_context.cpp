@@ -10,9 +10,6 @@ namespace qv::gfx {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
 
 class EglContext final : public GlContext {
 public:
@@ -64,16 +61,15 @@ EGLDisplay openDisplay(bool& surfaceless) {
 
 }  // namespace
 
-std::unique_ptr<GlContext> createHeadlessGlContext(std::string* error) {
+Result createHeadlessGlContext(std::unique_ptr<GlContext>& out) {
+    out.reset();
     bool surfaceless = false;
     EGLDisplay display = openDisplay(surfaceless);
     if (display == EGL_NO_DISPLAY) {
-        setError(error, "no EGL display (neither the surfaceless platform nor a default display)");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "no EGL display (neither the surfaceless platform nor a default display)");
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
-        setError(error, "EGL cannot bind the OpenGL API");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "EGL cannot bind the OpenGL API");
     }
     const bool noSurface = hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, noSurface ? 0 : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
@@ -82,16 +78,14 @@ std::unique_ptr<GlContext> createHeadlessGlContext(std::string* error) {
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
-        setError(error, "no EGL configuration for OpenGL");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "no EGL configuration for OpenGL");
     }
     const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
-        setError(error, "EGL could not create an OpenGL 3.3 core context");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "EGL could not create an OpenGL 3.3 core context");
     }
     EGLSurface surface = EGL_NO_SURFACE;
     if (!noSurface) {
@@ -99,17 +93,16 @@ std::unique_ptr<GlContext> createHeadlessGlContext(std::string* error) {
         surface = eglCreatePbufferSurface(display, config, pbufferAttribs);
         if (surface == EGL_NO_SURFACE) {
             eglDestroyContext(display, context);
-            setError(error, "EGL could not create a pbuffer");
-            return nullptr;
+            return Result::failure(FailureKind::NoDevice, "EGL could not create a pbuffer");
         }
     }
     if (!eglMakeCurrent(display, surface, surface, context)) {
         if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
         eglDestroyContext(display, context);
-        setError(error, "EGL could not make the context current");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "EGL could not make the context current");
     }
-    return std::make_unique<EglContext>(display, context, surface);
+    out = std::make_unique<EglContext>(display, context, surface);
+    return Result::success();
 }
 
 namespace {
@@ -134,22 +127,22 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GlContext> createSdlGlContext(SDL_Window* window, std::string* error) {
+Result createSdlGlContext(SDL_Window* window, std::unique_ptr<GlContext>& out) {
+    out.reset();
     if (!window) {
-        setError(error, "no window");
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "no window");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        setError(error, std::string("SDL could not create an OpenGL 3.3 core context: ") + SDL_GetError());
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, std::string("SDL could not create an OpenGL 3.3 core context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(1);
-    return std::make_unique<SdlContext>(window, context);
+    out = std::make_unique<SdlContext>(window, context);
+    return Result::success();
 }
 
 }  // namespace qv::gfx

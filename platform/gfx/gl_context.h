@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
+
 struct SDL_Window;
 
 namespace qv::gfx {
@@ -20,7 +22,8 @@ public:
     virtual bool windowSize(int& width, int& height) const = 0;
 };
 
-std::unique_ptr<GlContext> createHeadlessGlContext(std::string* error);
-std::unique_ptr<GlContext> createSdlGlContext(SDL_Window* window, std::string* error);
+// NoDevice with the reason when OpenGL 3.3 core cannot be had.
+Result createHeadlessGlContext(std::unique_ptr<GlContext>& out);
+Result createSdlGlContext(SDL_Window* window, std::unique_ptr<GlContext>& out);
 
 }  // namespace qv::gfx

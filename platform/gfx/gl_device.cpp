@@ -325,14 +325,12 @@ public:
         shared_->context = nullptr;
     }
 
-    bool init(std::string* error) {
+    Result init() {
         context_->makeCurrent();
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         adapter_ = renderer ? renderer : "OpenGL";
-        if (epoxy_gl_version() < 33) {
-            if (error) *error = "OpenGL 3.3 is not available (" + adapter_ + ")";
-            return false;
-        }
+        if (epoxy_gl_version() < 33)
+            return Result::failure(FailureKind::NoDevice, "OpenGL 3.3 is not available (" + adapter_ + ")");
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenBuffers(1, &streamVbo_);
@@ -357,11 +355,9 @@ public:
         glVertexAttrib4f(kAttribIndices, 0, 0, 0, 0);
         glVertexAttrib4f(kAttribTex0, 0, 0, 0, 1);
         glVertexAttrib4f(kAttribTex1, 0, 0, 0, 1);
-        if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight())) {
-            if (error) *error = "the back buffer framebuffer is incomplete";
-            return false;
-        }
-        return true;
+        if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight()))
+            return Result::failure(FailureKind::NoDevice, "the back buffer framebuffer is incomplete");
+        return Result::success();
     }
 
     std::size_t programCount() const { return programs_.size(); }
@@ -1422,31 +1418,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error,
-                                               LogSink* log) {
-    if (width == 0 || height == 0 || width > 8192 || height > 8192) {
-        if (error) *error = "bad back-buffer size";
-        return nullptr;
-    }
-    std::unique_ptr<GlContext> context = createHeadlessGlContext(error);
-    if (!context) return nullptr;
+Result createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::unique_ptr<Device>& out, LogSink* log) {
+    out.reset();
+    if (width == 0 || height == 0 || width > 8192 || height > 8192)
+        return Result::failure(FailureKind::TooLarge, "bad back-buffer size");
+    std::unique_ptr<GlContext> context;
+    if (Result made = createHeadlessGlContext(context); !made) return made;
     auto device = std::make_unique<GlDevice>(std::move(context), width, height, false, log);
-    if (!device->init(error)) return nullptr;
-    return device;
+    if (Result ready = device->init(); !ready) return ready;
+    out = std::move(device);
+    return Result::success();
 }
 
-std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error, LogSink* log) {
-    std::unique_ptr<GlContext> context = createSdlGlContext(window, error);
-    if (!context) return nullptr;
+Result createWindowedGlDevice(SDL_Window* window, std::unique_ptr<Device>& out, LogSink* log) {
+    out.reset();
+    std::unique_ptr<GlContext> context;
+    if (Result made = createSdlGlContext(window, context); !made) return made;
     int w = 0, h = 0;
     context->windowSize(w, h);
-    if (w <= 0 || h <= 0) {
-        if (error) *error = "the window has no drawable area";
-        return nullptr;
-    }
+    if (w <= 0 || h <= 0) return Result::failure(FailureKind::NoDevice, "the window has no drawable area");
     auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
-    if (!device->init(error)) return nullptr;
-    return device;
+    if (Result ready = device->init(); !ready) return ready;
+    out = std::move(device);
+    return Result::success();
 }
 
 std::uint32_t glTextureName(const Texture* texture) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/gfx/device.h"
+#include "base/result.h"
 
 struct SDL_Window;
 
@@ -14,15 +15,16 @@ class LogSink;
 
 namespace qv::gfx {
 
-// A device with no window, on EGL (Mesa's surfaceless platform or a pbuffer). Null with the reason
-// in *error when OpenGL 3.3 cannot be had. The device's diagnostics (shaders that do not build,
-// render targets that do not fit) go to `log`, which must outlive the device; null drops them.
-std::unique_ptr<Device> createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::string* error,
-                                               LogSink* log = nullptr);
+// A device with no window, on EGL (Mesa's surfaceless platform or a pbuffer). NoDevice with the
+// reason when OpenGL 3.3 cannot be had, TooLarge for a size of 0 or beyond 8192. The device's
+// diagnostics (shaders that do not build, render targets that do not fit) go to `log`, which must
+// outlive the device; null drops them.
+Result createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::unique_ptr<Device>& out,
+                              LogSink* log = nullptr);
 
 // A device drawing into an SDL window made with SDL_WINDOW_OPENGL; the back buffer takes the
 // window's drawable size. Diagnostics go to `log` as above.
-std::unique_ptr<Device> createWindowedGlDevice(SDL_Window* window, std::string* error, LogSink* log = nullptr);
+Result createWindowedGlDevice(SDL_Window* window, std::unique_ptr<Device>& out, LogSink* log = nullptr);
 
 // What a windowed device shows around its frame: a strip above it (the menu bar) and whatever lies
 // over it (an open menu, the file dialog), drawn into the window before the swap.

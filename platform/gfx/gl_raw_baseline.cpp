@@ -180,10 +180,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RawGlBaseline> RawGlBaseline::create(std::uint32_t width, std::uint32_t height, std::string* error) {
-    std::unique_ptr<GlContext> context = createHeadlessGlContext(error);
-    if (!context) return nullptr;
-    return std::make_unique<Baseline>(std::move(context), width, height);
+Result RawGlBaseline::create(std::uint32_t width, std::uint32_t height, std::unique_ptr<RawGlBaseline>& out) {
+    out.reset();
+    std::unique_ptr<GlContext> context;
+    if (Result made = createHeadlessGlContext(context); !made) return made;
+    out = std::make_unique<Baseline>(std::move(context), width, height);
+    return Result::success();
 }
 
 void finishCurrentGl() { glFinish(); }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/math/math_types.h"
+#include "base/result.h"
 
 namespace qv::gfx {
 
 class RawGlBaseline {
 public:
-    static std::unique_ptr<RawGlBaseline> create(std::uint32_t width, std::uint32_t height, std::string* error);
+    static Result create(std::uint32_t width, std::uint32_t height, std::unique_ptr<RawGlBaseline>& out);
     virtual ~RawGlBaseline() = default;
     virtual void beginFrame() = 0;
     // One draw of `vertexCount` 40-byte vertices (position, normal, diffuse, specular, uv) from user memory, after

@@ -124,9 +124,9 @@ namespace qv {
 namespace {
 
 TEST(VideoMedia, ThePictureCoversTheBackBufferOfAHeadlessDevice) {
-    std::string error;
-    std::unique_ptr<gfx::Device> device = gfx::createHeadlessGlDevice(64, 48, &error);
-    ASSERT_TRUE(device) << error;
+    std::unique_ptr<gfx::Device> device;
+    const Result made = gfx::createHeadlessGlDevice(64, 48, device);
+    ASSERT_TRUE(device) << made.message;
     const auto folder = test::makeTempFolder("video-gl");
     std::string why;
     ASSERT_TRUE(writeTestVideo((folder / "clip.mpg").string(), 32, 24, 10, &why)) << why;

@@ -18,9 +18,8 @@ struct Rgb {
 inline Device& sharedGlDevice() {
     static std::unique_ptr<Device> device;  // one per test program; never reached from engine code
     if (!device) {
-        std::string error;
-        device = createHeadlessGlDevice(64, 64, &error);
-        if (!device) ADD_FAILURE() << "headless OpenGL could not be created: " << error;
+        if (const Result made = createHeadlessGlDevice(64, 64, device); !made)
+            ADD_FAILURE() << "headless OpenGL could not be created: " << made.message;
     }
     return *device;
 }

@@ -14,12 +14,14 @@ TEST(GlWindowedDevice, TakesTheWindowSizeAndPresents) {
     std::string error;
     // SDL unloads the GL driver when its video system quits, which leaves the driver's own leaks
     // without a module name for the leak checker; a headless device keeps the driver loaded.
-    std::unique_ptr<Device> keepDriverLoaded = createHeadlessGlDevice(8, 8, &error);
-    ASSERT_NE(keepDriverLoaded, nullptr) << error;
+    std::unique_ptr<Device> keepDriverLoaded;
+    const Result headless = createHeadlessGlDevice(8, 8, keepDriverLoaded);
+    ASSERT_NE(keepDriverLoaded, nullptr) << headless.message;
     std::unique_ptr<SdlWindow> window = SdlWindow::create("device test", 80, 40, &error);
     if (!window) GTEST_SKIP() << "no SDL video driver: " << error;
-    std::unique_ptr<Device> dev = createWindowedGlDevice(window->handle(), &error);
-    ASSERT_NE(dev, nullptr) << error;
+    std::unique_ptr<Device> dev;
+    const Result windowed = createWindowedGlDevice(window->handle(), dev);
+    ASSERT_NE(dev, nullptr) << windowed.message;
     EXPECT_EQ(dev->BackBufferWidth(), 80u);
     EXPECT_EQ(dev->BackBufferHeight(), 40u);
     dev->Clear(ClearTarget | ClearZBuffer, argb(255, 0, 0, 0), 1, 0);

@@ -36,9 +36,8 @@ struct SkinningPictures : ::testing::Test {
     std::unique_ptr<Engine> engine;
 
     void SetUp() override {
-        std::string error;
-        device = gfx::createHeadlessGlDevice(kWidth, kHeight, &error);
-        ASSERT_NE(device, nullptr) << error;
+        const Result made = gfx::createHeadlessGlDevice(kWidth, kHeight, device);
+        ASSERT_NE(device, nullptr) << made.message;
         Platform p;
         p.device = device.get();
         p.clock = &clock;
