@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/math/math_types.h"
+#include "base/result.h"
 #include "base/gfx/device_types.h"
 #include "base/gfx/display_report.h"
 #include "base/gfx/resources.h"
@@ -102,11 +103,13 @@ public:
     virtual Surface* GetDepthStencilSurface() = 0;
     virtual void SetDepthStencilSurface(Surface* surface) = 0;
 
-    // Shader programs, which effect passes draw with (platform/gfx/effect.h). Null when the sources do
-    // not build (the compiler's text in *errors) or the device runs none.
-    virtual ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
-        if (errors) *errors = kNoShaderPrograms;
-        return nullptr;
+    // Shader programs, which effect passes draw with (base/gfx/effect.h). `out` stays null on failure:
+    // BadFormat with the compiler's text when the sources do not build, NoDevice when the device runs
+    // none.
+    virtual Result CreateShaderProgram(const ShaderProgramDesc& desc, ShaderProgram*& out) {
+        (void)desc;
+        out = nullptr;
+        return Result::failure(FailureKind::NoDevice, kNoShaderPrograms);
     }
     // The program every following draw uses in place of the fixed-function one, reading its uniform
     // values from `values` at each draw; null returns to the fixed-function program. The binding holds

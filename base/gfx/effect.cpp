@@ -181,13 +181,8 @@ public:
                         desc.fragmentSource = std::string(kFragmentPrelude) + declarations + common + "#line " +
                                               std::to_string(fb.firstLine) + "\n" + fb.code;
                         desc.layout = values_.get();
-                        std::string errors;
-                        pass.program = device_->CreateShaderProgram(desc, &errors);
-                        if (!pass.program) {
-                            const bool noPrograms = errors == kNoShaderPrograms;
-                            return Result::failure(noPrograms ? FailureKind::NoDevice : FailureKind::BadFormat,
-                                                   desc.name + ":\n" + errors);
-                        }
+                        if (Result made = device_->CreateShaderProgram(desc, pass.program); !made)
+                            return Result::failure(made.kind, desc.name + ":\n" + made.message);
                         programs_.push_back(pass.program);
                         built.push_back({fp.vertexBlock, fp.fragmentBlock, pass.program});
                     }

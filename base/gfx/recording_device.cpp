@@ -325,18 +325,15 @@ public:
 
 }  // namespace
 
-ShaderProgram* RecordingDevice::CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) {
-    ShaderProgram* p = nullptr;
-    if (!shaderFailure_.empty()) {
-        if (errors) *errors = shaderFailure_;
-    } else if (failCreation_) {
-        if (errors) *errors = "the device refused the program";
-    } else {
-        p = new MemShaderProgram(tracker_, desc);
-    }
-    CallRecord* r = record("CreateShaderProgram", {}, p);
+Result RecordingDevice::CreateShaderProgram(const ShaderProgramDesc& desc, ShaderProgram*& out) {
+    out = nullptr;
+    Result made = Result::success();
+    if (!shaderFailure_.empty()) made = Result::failure(FailureKind::BadFormat, shaderFailure_);
+    else if (failCreation_) made = Result::failure(FailureKind::BadFormat, "the device refused the program");
+    else out = new MemShaderProgram(tracker_, desc);
+    CallRecord* r = record("CreateShaderProgram", {}, out);
     if (r) r->text = desc.name;
-    return p;
+    return made;
 }
 
 void RecordingDevice::SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) {

@@ -112,7 +112,7 @@ public:
     VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, std::uint32_t count) override;
     // Programs are kept, not compiled; effect calls are recorded as "Effect.<call>" with the
     // parameter's name in `text` and the values given in `args`.
-    ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) override;
+    Result CreateShaderProgram(const ShaderProgramDesc& desc, ShaderProgram*& out) override;
     void SetShaderProgram(ShaderProgram* program, std::shared_ptr<const ShaderValues> values) override;
     void NoteEffectCall(std::string_view call, const Resource* effect, std::string_view parameter, const float* values,
                         std::size_t count) override;

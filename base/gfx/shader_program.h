@@ -59,7 +59,7 @@ struct ShaderProgramDesc {
     const ShaderValues* layout = nullptr;  // which uniforms the program reads (names, types, bounds)
 };
 
-// What CreateShaderProgram says on a device that runs no programs.
+// What CreateShaderProgram says, as NoDevice, on a device that runs no programs.
 constexpr const char* kNoShaderPrograms = "this device runs no shader programs";
 
 // A linked program of a device. Bound with Device::SetShaderProgram; released by its owner.

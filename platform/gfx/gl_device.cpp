@@ -644,7 +644,8 @@ public:
         return new MemVertexDeclaration(tracker_, elements, count);
     }
 
-    ShaderProgram* CreateShaderProgram(const ShaderProgramDesc& desc, std::string* errors) override {
+    Result CreateShaderProgram(const ShaderProgramDesc& desc, ShaderProgram*& out) override {
+        out = nullptr;
         context_->makeCurrent();
         std::string log;
         GLuint vs = compileWithLog(GL_VERTEX_SHADER, desc.vertexSource, "vertex", log);
@@ -652,8 +653,7 @@ public:
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
             if (fs) glDeleteShader(fs);
-            if (errors) *errors = log;
-            return nullptr;
+            return Result::failure(FailureKind::BadFormat, log);
         }
         const GLuint id = glCreateProgram();
         glAttachShader(id, vs);
@@ -667,8 +667,7 @@ public:
             char text[4096];
             glGetProgramInfoLog(id, sizeof text, nullptr, text);
             glDeleteProgram(id);
-            if (errors) *errors = std::string("link: ") + text;
-            return nullptr;
+            return Result::failure(FailureKind::BadFormat, std::string("link: ") + text);
         }
         auto* p = new GlShaderProgram(tracker_, shared_, id);
         glUseProgram(id);
@@ -698,7 +697,8 @@ public:
                 p->samplers.push_back(smp);
             }
         }
-        return p;
+        out = p;
+        return Result::success();
     }
 
     Caps GetCaps() const override {

@@ -290,6 +290,23 @@ TEST(EffectCreation, ProgramsThatDoNotBuildGiveTheirCompilerText) {
     EXPECT_EQ(made.message, "/no/such/folder/x.fx");
 }
 
+// The device every device is unless it runs programs: the effect says which pass needed one.
+struct DeviceWithoutPrograms : RecordingDevice {
+    Result CreateShaderProgram(const ShaderProgramDesc& desc, ShaderProgram*& out) override {
+        return Device::CreateShaderProgram(desc, out);
+    }
+};
+
+TEST(EffectCreation, ADeviceWithoutProgramsIsNoDeviceForTheEffect) {
+    DeviceWithoutPrograms device;
+    Effect* effect = nullptr;
+    const Result made = CreateEffectFromText(device, kTinted, "tinted.fx", effect);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(made.kind, FailureKind::NoDevice);
+    EXPECT_EQ(made.message, std::string("tinted.fx: technique Tinted pass P0:\n") + kNoShaderPrograms);
+    EXPECT_EQ(device.liveResources(), 2);
+}
+
 // --- pictures ---
 
 struct TVertex {
