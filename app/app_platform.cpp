@@ -176,7 +176,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
 
     Engine engine(platform, options);
     running = &engine;
-    if (!engine.initialise(programPathOf(argv0))) {
+    if (!engine.initialise(programPathOf(argv0)).ok()) {
         engine.showMessage("初期化に失敗しました。");
         return 255;  // the original's exit code -1
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "base/ui/inspector_view.h"
 #include "world/context.h"
 
@@ -47,8 +48,9 @@ public:
 
     const RuntimeOptions& options() const { return options_; }
 
-    // One-time initialisation; false stops the program.
-    bool initialise(const std::string& programPath);
+    // One-time initialisation; a failure stops the program. A failure of the device has been shown to
+    // the user already; the caller shows the content's own "initialisation failed" box after it.
+    Result initialise(const std::string& programPath);
     // The start-up sequence; commandLine is the line the program received (the path in double quotes).
     void startUp(const std::string& commandLine);
     // The start-up sequence for a tool that names a model of any format the loader reads (the

@@ -55,13 +55,13 @@ bool Engine::renderSwitch(int option, const char* key, bool fallback) {
     return fallback;
 }
 
-bool Engine::initialise(const std::string& programPath) {
+Result Engine::initialise(const std::string& programPath) {
     auto& st = state_;
     if (platform_.window) platform_.window->setCaption(st.productTitle);
-    if (!platform_.device) return false;
+    if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
-    // The window and the device from the enumerated settings; the framework has said why it failed.
-    if (!createWindowAndDevice(*this).ok()) return false;
+    // The window and the device from the enumerated settings; the framework has shown why it failed.
+    if (Result created = createWindowAndDevice(*this); !created) return created;
 
     followDataFolderMarkers();
     st.programPath = programPath;
@@ -89,9 +89,9 @@ bool Engine::initialise(const std::string& programPath) {
     // The device made again from the settings in force; its creation reads the back buffer's size and
     // sets the projection.
     releaseDevice(*this, false);
-    if (const Result created = createDevice(*this); !created) {
+    if (Result created = createDevice(*this); !created) {
         showDeviceError(*this, created, true);
-        return false;
+        return created;
     }
     // Shadows need multisampling in a window; in full screen they stay off.
     if (deviceFramework(*this).windowed) applyShadowSetting(*this);
@@ -110,7 +110,7 @@ bool Engine::initialise(const std::string& programPath) {
 
     st.fadeSpeed = 0.03f;
     resetClock();
-    return true;
+    return Result::success();
 }
 
 void Engine::beginStartUp() {

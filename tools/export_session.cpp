@@ -66,7 +66,7 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
     if (equalsIgnoringCase(extension, "zkv")) runtime.movie = options.startFile;
     p.engine = std::make_unique<Engine>(platform, runtime);
     Engine& engine = *p.engine;
-    if (!engine.initialise(options.programPath)) return error = "the engine could not be initialised", false;
+    if (!engine.initialise(options.programPath).ok()) return error = "the engine could not be initialised", false;
 
     if (options.startFile.empty() || !runtime.movie.empty()) {
         engine.startUp(std::string());

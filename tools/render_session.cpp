@@ -85,7 +85,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.bloom = options.bloom ? 1 : 0;
     runtime.stencilShadows = options.stencilShadows ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
-    if (!parts_->engine->initialise(options.programPath)) {
+    if (!parts_->engine->initialise(options.programPath).ok()) {
         error = "the engine could not be initialised";
         return false;
     }

@@ -74,7 +74,7 @@ struct CommandFixture : FrameworkFixture {
         p.launcher = &launcher;
         p.audio = audio;
         engine = std::make_unique<Engine>(p, options);
-        return engine->initialise((dir / "quorvane").string());
+        return engine->initialise((dir / "quorvane").string()).ok();
     }
     void command(int id) { engine->dispatchMessage(WindowEvent{WindowEvent::Kind::Command, id}); }
 };

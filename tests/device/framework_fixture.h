@@ -105,7 +105,7 @@ struct FrameworkFixture {
         const auto dir = makeTempFolder("framework");
         options.dataDir = dir.string();
         engine = std::make_unique<Engine>(platform(), options);
-        return engine->initialise((dir / "quorvane").string());
+        return engine->initialise((dir / "quorvane").string()).ok();
     }
     void passes(int n) {
         for (int i = 0; i < n; ++i) engine->runPass();

@@ -29,7 +29,7 @@ struct InspectedViewer : MovieFixture {
         RuntimeOptions options;
         options.dataDir = folder.string();
         viewer = std::make_unique<Engine>(p, options);
-        ASSERT_TRUE(viewer->initialise("/nowhere/quorvane"));
+        ASSERT_TRUE(viewer->initialise("/nowhere/quorvane").ok());
         viewer->startUp(std::string());
     }
     void passes(int n) {
@@ -153,7 +153,7 @@ TEST(InspectorClosed, AnInspectorOpenedAndClosedLeavesEveryFrameAsItWas) {
         RuntimeOptions options;
         options.dataDir = dir.string();
         Engine engine(p, options);
-        EXPECT_TRUE(engine.initialise("/nowhere/quorvane"));
+        EXPECT_TRUE(engine.initialise("/nowhere/quorvane").ok());
         engine.startUp(std::string());
         std::string calls;
         for (int pass = 0; pass < 120; ++pass) {

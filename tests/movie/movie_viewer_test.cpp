@@ -29,7 +29,7 @@ struct MovieViewer : MovieFixture {
         p.window = &window;
         options.dataDir = folder.string();
         viewer = std::make_unique<Engine>(p, options);
-        ASSERT_TRUE(viewer->initialise("/nowhere/quorvane"));
+        ASSERT_TRUE(viewer->initialise("/nowhere/quorvane").ok());
         viewer->startUp(std::string());
     }
     void send(int code, bool down) {
