@@ -162,6 +162,27 @@ TEST(DeviceFramework, ADriverFailureOnPresentEndsTheProgram) {
     EXPECT_TRUE(f.engine->quitting());
 }
 
+TEST(DeviceFramework, AFailureCarriesTheTextTheUserSeesAndWhatKindItIs) {
+    const struct {
+        DeviceStatus status;
+        FailureKind kind;
+    } cases[] = {
+        {DeviceStatus::Ok, FailureKind::None},
+        {DeviceStatus::MediaNotFound, FailureKind::NotFound},
+        {DeviceStatus::OutOfMemory, FailureKind::TooLarge},
+        {DeviceStatus::OutOfVideoMemory, FailureKind::TooLarge},
+        {DeviceStatus::NoHardwareDevice, FailureKind::NoDevice},
+        {DeviceStatus::DriverInternalError, FailureKind::NoDevice},
+        {DeviceStatus::Generic, FailureKind::NoDevice},
+    };
+    for (const auto& c : cases) {
+        const Result failure = deviceFailure(c.status);
+        EXPECT_EQ(failure.kind, c.kind) << int(c.status);
+        EXPECT_EQ(failure.message, deviceErrorMessage(c.status)) << int(c.status);
+        EXPECT_EQ(failure.message.empty(), c.status == DeviceStatus::Ok) << int(c.status);
+    }
+}
+
 TEST(DeviceFramework, ObjectsStillHeldAtCloseAreReported) {
     FrameworkFixture f;
     ASSERT_TRUE(f.start());
