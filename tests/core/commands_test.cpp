@@ -11,7 +11,7 @@
 #include "platform/process/launcher.h"
 #include "display/device_framework.h"
 #include "base/ui/menu_resource.h"
-#include "tests/device/framework_fixture.h"
+#include "tests/display/framework_fixture.h"
 #include "world/file_chooser.h"
 #include "tools/audio_writers.h"
 #include "world/file_ops.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "script/zks_file.h"
-#include "tests/export/export_runs.h"
+#include "tests/tools/export_runs.h"
 #include "tests/movie/movie_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/audio_writers.h"

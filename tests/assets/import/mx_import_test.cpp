@@ -6,7 +6,7 @@
 #include "assets/import/importers.h"
 #include "assets/texture_cache.h"
 #include "base/gfx/recording_device.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv {

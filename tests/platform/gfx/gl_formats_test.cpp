@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "gl_fixture.h"
+#include "tests/platform/gfx/gl_fixture.h"
 #include "base/math/d3dx_math.h"
 
 using namespace qv;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gl_fixture.h"
+#include "tests/platform/gfx/gl_fixture.h"
 #include "base/image/dds_reader.h"
 #include "base/gfx/recording_device.h"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/model_loader.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 #include "tests/support/command_run.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gl_fixture.h"
+#include "tests/platform/gfx/gl_fixture.h"
 #include "base/math/d3dx_math.h"
 
 using namespace qv;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "assets/import/importers.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "assets/import/importers.h"
 #include "assets/import/mqo_tokens.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 
 namespace qv {
 namespace {

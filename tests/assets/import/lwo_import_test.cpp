@@ -2,8 +2,8 @@
 #include <string>
 
 #include "assets/import/importers.h"
-#include "tests/import/import_fixture.h"
-#include "tests/import/lwo_builder.h"
+#include "tests/assets/import/import_fixture.h"
+#include "tests/assets/import/lwo_builder.h"
 
 namespace qv {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/export/export_runs.h"
+#include "tests/tools/export_runs.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

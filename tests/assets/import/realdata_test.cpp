@@ -8,7 +8,7 @@
 
 #include "assets/import/importers.h"
 #include "world/file_ops.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 
 namespace qv {
 namespace {

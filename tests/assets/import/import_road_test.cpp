@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assets/import/importers.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 #include "world/sjis_literals.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include "world/sjis_literals.h"
 #include "base/clock/clock.h"
 #include "base/messages.h"
-#include "tests/import/x_test_files.h"
+#include "tests/assets/import/x_test_files.h"
 
 namespace qv {
 namespace {

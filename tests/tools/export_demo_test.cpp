@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/gfx/png_file.h"
-#include "tests/export/export_runs.h"
+#include "tests/tools/export_runs.h"
 #include "tests/support/temp_folder.h"
 #include "tools/export_output.h"
 

@@ -3,7 +3,7 @@
 #include "display/device_framework.h"
 #include "display/frame_presenter.h"
 #include "render/renderer_state.h"
-#include "tests/device/framework_fixture.h"
+#include "tests/display/framework_fixture.h"
 
 namespace qv {
 namespace {

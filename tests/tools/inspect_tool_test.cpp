@@ -14,7 +14,7 @@
 #include "assets/model_loader.h"
 #include "base/fs/path_resolver.h"
 #include "platform/gfx/png_file.h"
-#include "tests/import/import_fixture.h"
+#include "tests/assets/import/import_fixture.h"
 #include "assets/zkp_reader.h"
 #include "tests/assets/zkp_model_builder.h"
 #include "tools/image_writers.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gl_fixture.h"
+#include "tests/platform/gfx/gl_fixture.h"
 #include "base/math/d3dx_math.h"
 #include "base/gfx/effect.h"
 #include "base/fs/path_resolver.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/import/x_file_reader.h"
-#include "tests/import/x_test_files.h"
+#include "tests/assets/import/x_test_files.h"
 
 namespace qv {
 namespace {
