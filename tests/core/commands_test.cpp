@@ -69,11 +69,11 @@ struct CommandFixture : FrameworkFixture {
     bool start(RuntimeOptions options = {}) {
         const auto dir = test::makeTempFolder("commands");
         options.dataDir = dir.string();
-        Platform p = platform();
+        Platform p = frameworkPlatform();
         p.chooser = &chooser;
         p.launcher = &launcher;
         p.audio = audio;
-        engine = std::make_unique<Engine>(p, options);
+        build(p, options);
         return engine->initialise((dir / "quorvane").string());
     }
     void command(int id) { engine->dispatchMessage(WindowEvent{WindowEvent::Kind::Command, id}); }

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "core/inspector_session.h"
-#include "base/window/headless_window.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {
@@ -20,12 +19,11 @@ ZkvFile cameraMovie(int frames) {
 }
 
 struct InspectedViewer : MovieFixture {
-    HeadlessWindow window;
     std::unique_ptr<Engine> viewer;
     void open(const ZkvFile& movie) {
         write("Movie.ZKV", movie);
         Platform p = engine->platform();
-        p.window = &window;
+        p.window = &headless;
         RuntimeOptions options;
         options.dataDir = folder.string();
         viewer = std::make_unique<Engine>(p, options);
@@ -139,20 +137,10 @@ TEST(InspectorClosed, AnInspectorOpenedAndClosedLeavesEveryFrameAsItWas) {
     writeFile(dir / "Movie.ZKV", writeZkv(cameraMovie(300)));
     WorkingFolderGuard guard;
     auto run = [&](bool inspect) {
-        gfx::RecordingDevice device{640, 480};
-        FixedClock clock{16.667};
-        HeadlessWindow window;
-        RecordingMessageSink messages;
-        RecordingLogSink log;
-        Platform p;
-        p.device = &device;
-        p.clock = &clock;
-        p.window = &window;
-        p.messages = &messages;
-        p.notices = &log;
+        EngineFixture f(16.667);
         RuntimeOptions options;
         options.dataDir = dir.string();
-        Engine engine(p, options);
+        Engine& engine = f.build(f.platform({.window = true}), options);
         EXPECT_TRUE(engine.initialise("/nowhere/quorvane"));
         engine.startUp(std::string());
         std::string calls;
@@ -165,9 +153,9 @@ TEST(InspectorClosed, AnInspectorOpenedAndClosedLeavesEveryFrameAsItWas) {
                 engine.applyInspectorRequests(r);
             }
             if (inspect && pass == 40) engine.setInspectorOpen(false);
-            device.clearCalls();
+            f.device.clearCalls();
             engine.runPass();
-            calls += callsText(device);
+            calls += callsText(f.device);
         }
         return calls;
     };

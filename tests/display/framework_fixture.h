@@ -3,10 +3,8 @@
 // client size and full-screen switch are recorded, and its messages are queued by hand.
 #include <deque>
 
-#include "core/engine.h"
-#include "base/gfx/recording_device.h"
-#include "base/messages.h"
 #include "base/text/font_service.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
@@ -78,24 +76,19 @@ private:
     int height_ = 0;
 };
 
-struct FrameworkFixture {
+struct FrameworkFixture : EngineFixture {
     BlankFont font;
-    gfx::RecordingDevice device;
     TestWindow window;
-    FixedClock clock{16.0};
-    RecordingMessageSink messages;
-    RecordingLogSink notices;
     gfx::DisplayReport displays = gfx::defaultDisplayReport();
-    std::unique_ptr<Engine> engine;
     WorkingFolderGuard folderGuard;
 
-    Platform platform() {
-        Platform p;
-        p.device = &device;
+    // The engine goes before the window, font and displays it was given.
+    ~FrameworkFixture() { engine.reset(); }
+
+    // The recording services with the window, the displays and the font above.
+    Platform frameworkPlatform() {
+        Platform p = EngineFixture::platform();
         p.window = &window;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.notices = &notices;
         p.displays = &displays;
         p.font = &font;
         return p;
@@ -104,7 +97,7 @@ struct FrameworkFixture {
     bool start(RuntimeOptions options = {}) {
         const auto dir = makeTempFolder("framework");
         options.dataDir = dir.string();
-        engine = std::make_unique<Engine>(platform(), options);
+        build(frameworkPlatform(), options);
         return engine->initialise((dir / "quorvane").string());
     }
     void passes(int n) {

@@ -10,15 +10,13 @@
 
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
-#include "base/clock/clock.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 
 namespace qv::testing_support {
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public ::testing::Test, protected test::TestServices {
 protected:
-    ImportTest() {
+    ImportTest() : TestServices(16.667) {
         const char* tmp = std::getenv("QV_TEST_TMP");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::path(tmp ? tmp : "/tmp") / "import" /
@@ -49,10 +47,7 @@ protected:
                m->groupCount == 1 && m->textureCount == 1 && m->groups[0].colour[0] == 200 && m->fullCapacity;
     }
 
-    FixedClock clock{16.667};
-    RecordingMessageSink messages;
-    RecordingLogSink log;
-    Engine engine{Platform{nullptr, nullptr, &clock, &messages, &log}};
+    Engine engine{platform({.device = false, .log = true, .notices = false})};
     std::filesystem::path folder_;
 };
 

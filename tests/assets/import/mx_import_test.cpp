@@ -209,8 +209,7 @@ class MxImportWithTextures : public ImportTest {
 protected:
     MxImportWithTextures() { std::filesystem::current_path(folder_); }
     test::WorkingFolderGuard guard_;
-    gfx::RecordingDevice device;
-    Engine texturedEngine{Platform{&device, nullptr, &clock, &messages, &log}};
+    Engine texturedEngine{platform({.log = true, .notices = false})};
 };
 
 TEST_F(MxImportWithTextures, UvsFollowTheTextureSizeAndPicturesAreReplaced) {

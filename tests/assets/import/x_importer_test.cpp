@@ -7,18 +7,16 @@
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
 #include "world/sjis_literals.h"
-#include "base/clock/clock.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/assets/import/x_test_files.h"
 
 namespace qv {
 namespace {
 
-class XImport : public ::testing::Test {
+class XImport : public ::testing::Test, protected test::TestServices {
 protected:
-    XImport() : engine_(Platform{nullptr, nullptr, &clock_, &messages_, &log_}) {}
+    XImport() : TestServices(16.667), engine_(platform({.device = false, .log = true, .notices = false})) {}
 
     ModelSlot* import(const std::string& name, const std::string& bytes, int slot = 3) {
         path_ = xtest::writeFile(dir_, name, bytes);
@@ -27,9 +25,6 @@ protected:
     }
 
     std::filesystem::path dir_ = xtest::tempFolder("import");
-    FixedClock clock_{16.667};
-    RecordingMessageSink messages_;
-    RecordingLogSink log_;
     Engine engine_;
     std::string path_;
     bool ok_ = false;
@@ -199,7 +194,7 @@ TEST_F(XImport, BadFilesLeaveTheNewEmptyModel) {
          std::string("xof 0303bzip0032") + std::string("\x40\0\0\0\x30\0\x04\0ZZab", 12)},
     };
     for (const auto& c : cases) {
-        log_.lines.clear();
+        log.lines.clear();
         ModelSlot* m = import("bad.x", c.bytes);
         EXPECT_FALSE(ok_) << c.what;
         ASSERT_NE(m, nullptr) << c.what;
@@ -207,8 +202,8 @@ TEST_F(XImport, BadFilesLeaveTheNewEmptyModel) {
         EXPECT_EQ(m->faceCount, 0) << c.what;
         EXPECT_EQ(m->textureCount, 1) << c.what;
         EXPECT_EQ(m->fileName, sjis::kNewModelFile) << c.what;
-        EXPECT_FALSE(log_.lines.empty()) << c.what;
-        EXPECT_TRUE(messages_.shown.empty()) << c.what;
+        EXPECT_FALSE(log.lines.empty()) << c.what;
+        EXPECT_TRUE(messages.shown.empty()) << c.what;
     }
 }
 
@@ -220,15 +215,15 @@ TEST_F(XImport, LoadingByExtensionReachesTheImporterAndBindsEveryVertex) {
     EXPECT_EQ(m->positionCount, 3);
     EXPECT_EQ(m->faceCount, 1);
     for (int i = 0; i < m->positionCount; ++i) EXPECT_EQ(m->weights[i].primaryBone, 1);  // the one bone besides the root
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(XImport, AMissingFileIsSilent) {
     EXPECT_FALSE(importX(engine_, 4, (dir_ / "nothing-here.x").string()));
     ASSERT_NE(modelAt(engine_, 4), nullptr);
     EXPECT_EQ(modelAt(engine_, 4)->positionCount, 0);
-    EXPECT_TRUE(messages_.shown.empty());
-    EXPECT_FALSE(log_.lines.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(log.lines.empty());
 }
 
 }  // namespace
