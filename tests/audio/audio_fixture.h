@@ -37,6 +37,9 @@ struct CaptureEngine : EngineFixture {
         openSoundDevice(*engine);
         pumpAudio(*engine);  // the capture's time starts here
     }
+    // The engine goes before the capture it mixes into.
+    ~CaptureEngine() { engine.reset(); }
+    // The engine's sound device (this engine has no graphics device).
     SoundDevice& device() { return soundDeviceOf(*engine); }
 
     // Advances the clock by whole passes, mixing after each as the main loop does.
