@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 using namespace qv;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/audio/frame_audio_output.h"
-#include "tools/export_output.h"
-#include "tools/export_session.h"
+#include "tools/export/export_output.h"
+#include "tools/export/export_session.h"
 
 using namespace qv;
 

@@ -27,10 +27,10 @@
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
-#include "tools/inspect_command.h"
-#include "tools/json_stream.h"
-#include "tools/model_json.h"
-#include "tools/zkp_writer.h"
+#include "tools/commands/inspect_command.h"
+#include "tools/json/json_stream.h"
+#include "tools/json/model_json.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "core/engine.h"
 #include "base/ui/inspector_view.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 using namespace qv;
 

@@ -17,7 +17,7 @@
 #include "core/engine.h"
 #include "movie/movie_player.h"
 #include "base/fs/path_resolver.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 
 namespace {

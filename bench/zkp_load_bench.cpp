@@ -23,7 +23,7 @@
 #include "base/fs/path_resolver.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace {
 

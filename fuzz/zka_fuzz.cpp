@@ -6,8 +6,8 @@
 
 #include "anim/animation_slot_playback.h"
 #include "assets/zka_reader.h"
-#include "tools/anim2d_stored_json.h"
-#include "tools/zka_writer.h"
+#include "tools/json/anim2d_stored_json.h"
+#include "tools/writers/zka_writer.h"
 #include "world/animation_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 
 #include "anim/flat_model_playback.h"
 #include "assets/zkb_reader.h"
-#include "tools/anim2d_stored_json.h"
-#include "tools/zkb_writer.h"
+#include "tools/json/anim2d_stored_json.h"
+#include "tools/writers/zkb_writer.h"
 #include "world/flat_model_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
-#include "tools/movie_json.h"
-#include "tools/zkv_writer.h"
+#include "tools/json/movie_json.h"
+#include "tools/writers/zkv_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 
 #include "assets/zkp_reader.h"
 #include "bench/support/big_model.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv::bench {
 

@@ -12,8 +12,8 @@
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
 #include "assets/zka_reader.h"
-#include "tools/zka_writer.h"
-#include "tools/zkb_writer.h"
+#include "tools/writers/zka_writer.h"
+#include "tools/writers/zkb_writer.h"
 
 namespace qv {
 namespace {

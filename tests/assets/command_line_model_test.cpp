@@ -3,7 +3,7 @@
 #include "assets/zkp_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 #include "assets/zkp_reader.h"
 #include "tests/support/command_run.h"
 

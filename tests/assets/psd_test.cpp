@@ -4,7 +4,7 @@
 #include "assets/psd_reader.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 
 namespace qv {
 namespace {

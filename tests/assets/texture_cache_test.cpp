@@ -6,7 +6,7 @@
 #include "platform/gfx/png_file.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 
 namespace qv {
 namespace {

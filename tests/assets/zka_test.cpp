@@ -7,7 +7,7 @@
 #include "assets/zka_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
-#include "tools/zka_writer.h"
+#include "tools/writers/zka_writer.h"
 #include "world/sjis_literals.h"
 
 namespace qv {

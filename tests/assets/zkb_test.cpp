@@ -7,7 +7,7 @@
 #include "assets/zkb_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
-#include "tools/zkb_writer.h"
+#include "tools/writers/zkb_writer.h"
 #include "world/sjis_literals.h"
 
 namespace qv {

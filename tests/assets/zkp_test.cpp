@@ -14,8 +14,8 @@
 #include "tests/assets/assets_fixture.h"
 #include "base/process/usable_cores.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv {
 namespace {

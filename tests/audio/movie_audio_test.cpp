@@ -9,8 +9,8 @@
 #include "base/media/video_file.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/movie/movie_fixture.h"
-#include "tools/audio_writers.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/writers/zkv_writer.h"
 
 namespace qv {
 namespace {

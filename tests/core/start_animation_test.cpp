@@ -9,7 +9,7 @@
 #include "base/window/headless_window.h"
 #include "tests/support/anim2d_content.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zka_writer.h"
+#include "tools/writers/zka_writer.h"
 
 namespace qv {
 namespace {

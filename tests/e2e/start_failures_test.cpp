@@ -12,8 +12,8 @@
 
 #include "base/fs/path_resolver.h"
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {

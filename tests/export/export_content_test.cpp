@@ -11,10 +11,10 @@
 #include "tests/export/export_runs.h"
 #include "tests/movie/movie_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/audio_writers.h"
-#include "tools/export_output.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/export/export_output.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 
 namespace qv {
 namespace {

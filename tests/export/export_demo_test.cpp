@@ -10,7 +10,7 @@
 #include "platform/gfx/png_file.h"
 #include "tests/export/export_runs.h"
 #include "tests/support/temp_folder.h"
-#include "tools/export_output.h"
+#include "tools/export/export_output.h"
 
 namespace qv {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/audio/frame_audio_output.h"
-#include "tools/export_output.h"
-#include "tools/export_progress.h"
+#include "tools/export/export_output.h"
+#include "tools/export/export_progress.h"
 
 namespace qv {
 namespace {

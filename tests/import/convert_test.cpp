@@ -5,7 +5,7 @@
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "tests/import/import_fixture.h"
-#include "tools/convert_command.h"
+#include "tools/commands/convert_command.h"
 
 namespace qv {
 namespace {

@@ -17,8 +17,8 @@
 #include "tests/import/import_fixture.h"
 #include "assets/zkp_reader.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 #include "tests/support/command_run.h"
 
 namespace qv {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/json_stream.h"
-#include "tools/model_json.h"
+#include "tools/json/json_stream.h"
+#include "tools/json/model_json.h"
 #include "world/model_slot.h"
 
 namespace qv {

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "assets/import/x_file_reader.h"
-#include "tools/teapot_mesh.h"
-#include "tools/x_writer.h"
+#include "tools/demo/teapot_mesh.h"
+#include "tools/writers/x_writer.h"
 
 namespace qv {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/gfx/png_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 #include "tests/support/command_run.h"
 
 namespace qv {

@@ -16,7 +16,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 
 namespace qv::test {

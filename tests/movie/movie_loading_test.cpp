@@ -5,9 +5,9 @@
 #include "assets/slot_operations.h"
 #include "audio/sound_device.h"
 #include "platform/audio/capture_output.h"
-#include "tools/audio_writers.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {

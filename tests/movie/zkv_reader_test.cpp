@@ -6,7 +6,7 @@
 
 #include "movie/zkv_file.h"
 #include "tests/movie/movie_fixture.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 
 namespace qv::test {
 namespace {

@@ -13,11 +13,11 @@
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
 #include "core/engine.h"
-#include "tools/demo_surfaces.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
-#include "tools/zkv_writer.h"
+#include "tools/demo/demo_surfaces.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {

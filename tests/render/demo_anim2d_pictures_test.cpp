@@ -9,7 +9,7 @@
 
 #include "core/engine.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {

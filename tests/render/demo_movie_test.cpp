@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {

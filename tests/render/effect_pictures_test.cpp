@@ -15,10 +15,10 @@
 #include "base/math/d3dx_math.h"
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {

@@ -13,7 +13,7 @@
 #include "base/math/d3dx_math.h"
 #include "platform/gfx/png_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/model_framing.h"
+#include "tools/commands/model_framing.h"
 #include "world/model_slot.h"
 
 namespace qv {

@@ -11,9 +11,9 @@
 #include "tests/render/fake_font.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/png_file.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv::test {
 

@@ -12,11 +12,11 @@
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/png_file.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/demo_shapes.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
-#include "tools/zkv_writer.h"
+#include "tools/demo/demo_shapes.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {

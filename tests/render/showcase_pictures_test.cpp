@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {

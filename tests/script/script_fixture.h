@@ -13,8 +13,8 @@
 #include "script/script_store.h"
 #include "script/zks_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 
 namespace qv::test {
 

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/script/script_fixture.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 #include "tests/support/command_run.h"
 

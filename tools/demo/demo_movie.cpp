@@ -5,7 +5,7 @@
 
 #include "base/text/sjis.h"
 #include "world/draw_modes.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 
 namespace qv::demo {
 

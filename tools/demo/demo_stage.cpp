@@ -1,6 +1,6 @@
 #include "tools/demo/demo_stage.h"
 
-#include "tools/demo_figure.h"
+#include "tools/demo/demo_figure.h"
 #include "world/model_slot.h"
 
 namespace qv::demo {
