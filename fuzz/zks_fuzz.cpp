@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qv::ZksFile again;
     std::string error;
-    if (!qv::assembleZks(qv::disassembleZks(file), again, error) || qv::writeZks(again) != bytes) std::abort();
+    if (!qv::tools::assembleZks(qv::disassembleZks(file), again, error) || qv::tools::writeZks(again) != bytes) std::abort();
 
     qv::Engine engine{qv::Platform{}};
     qv::ScriptStore& store = qv::createStore(engine);

@@ -29,7 +29,7 @@ struct StartFolder {
         engine.state().programPath = "/opt/q/Viewer.exe";
         AnimationSlot a;
         test::addImage(a, "x.png");
-        test::writeFile(data / "Start.ZKA", writeZka(a, 2004050));
+        test::writeFile(data / "Start.ZKA", tools::writeZka(a, 2004050));
     }
 };
 

@@ -73,9 +73,9 @@ TEST(FailedWrites, StandardOutputOnAFullDiskIsAFailure) {
 TEST(FailedWrites, AConvertOverItsOwnInputFailingHalfwayKeepsTheInput) {
     const fs::path dir = test::makeTempFolder("writes-convert");
     auto figure = std::make_unique<ModelSlot>();
-    buildDemoFigure(*figure, "figure.zki");
+    tools::buildDemoFigure(*figure, "figure.zki");
     const fs::path model = dir / "figure.zkp";
-    ASSERT_TRUE(writeZkpFile(*figure, 2006000, model.string()));
+    ASSERT_TRUE(tools::writeZkpFile(*figure, 2006000, model.string()));
     const std::string before = contents(model);
     ASSERT_GT(before.size(), 4096u);  // larger than the limit below
 

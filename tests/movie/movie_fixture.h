@@ -22,7 +22,7 @@
 namespace qv::test {
 
 inline MovieKey key(int startFrame, int value = 0) {
-    MovieKey k = neutralMovieKey(startFrame);
+    MovieKey k = tools::neutralMovieKey(startFrame);
     k.value = value;
     return k;
 }
@@ -79,7 +79,7 @@ struct MovieFixture : ::testing::Test {
     MovieHeader& movie() { return engine->state().movie; }
     MovieItem& itemAt(int i) { return *engine->state().movieItems[i]; }
 
-    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, writeZkv(file)); }
+    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, tools::writeZkv(file)); }
     void writeBytes(const std::string& name, const std::string& bytes) { writeFile(folder / name, bytes); }
     bool load(const std::string& name, const ZkvFile& file) {
         write(name, file);

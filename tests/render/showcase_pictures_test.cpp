@@ -11,8 +11,8 @@
 namespace qv {
 namespace {
 
-RenderSessionOptions showcaseDemo() {
-    RenderSessionOptions options;
+tools::RenderSessionOptions showcaseDemo() {
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/ShowcaseDemo";
     return options;
 }

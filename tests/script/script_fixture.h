@@ -21,8 +21,8 @@ namespace qv::test {
 inline std::string assemble(const std::string& source) {
     ZksFile file;
     std::string error;
-    EXPECT_TRUE(assembleZks(source, file, error)) << error << "\n" << source;
-    return writeZks(file);
+    EXPECT_TRUE(tools::assembleZks(source, file, error)) << error << "\n" << source;
+    return tools::writeZks(file);
 }
 
 struct ScriptEngine {

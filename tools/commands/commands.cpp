@@ -21,7 +21,7 @@
 #define QV_WINDOWED(run) run
 #endif
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -70,7 +70,7 @@ int inspectCommand(const Args& given) {
         }
     }
     Args args;
-    tool::InspectAs as;
+    InspectAs as;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i] == "--format") {
             if (i + 1 >= given.size()) return std::fprintf(stderr, "inspect: --format wants a format name\n"), 2;
@@ -162,4 +162,4 @@ const std::vector<Command>& commands() {
     return table;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

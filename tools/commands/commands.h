@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace qv::tool {
+namespace qv::tools {
 
 using Args = std::vector<std::string>;
 
@@ -17,4 +17,4 @@ struct Command {
 // Every command, in the order --help lists them.
 const std::vector<Command>& commands();
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -12,7 +12,7 @@
 #include "base/messages.h"
 #include "tools/writers/zkp_writer.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 constexpr std::int32_t kZkpVersion = 2006000;
@@ -66,4 +66,4 @@ int runConvert(const Args& args) {
     return 0;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

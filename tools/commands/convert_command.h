@@ -3,8 +3,8 @@
 // 2006000 file, so models made with other tools can be used in movies.
 #include "tools/commands/commands.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 int runConvert(const Args& args);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

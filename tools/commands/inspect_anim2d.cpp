@@ -21,7 +21,7 @@
 #include "tools/commands/inspect_command.h"
 #include "world/file_ops.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -163,4 +163,4 @@ int inspectFlatModelCommand(const Args& args) {
     return read ? 0 : 1;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -22,7 +22,7 @@
 #include "tools/json/model_json.h"
 #include "tools/commands/tool_sinks.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -131,7 +131,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
     ModelSlot* model = ie.engine.state().modelSlots[0].get();
     ModelRuntime* runtime = ie.engine.state().modelRuntimes[0].get();
     // A model's pools and faces are written as they are made: a large model's JSON never lies in memory whole.
-    std::vector<tool::StreamedArray> arrays;
+    std::vector<StreamedArray> arrays;
     out["model"] = model ? modelToJsonStreamed(*model, runtime, arrays) : json(nullptr);
     if (model && runtime && !pose.empty()) {
         if (motion >= model->motionCount) {
@@ -147,7 +147,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
     }
     out["messages"] = ie.messages.lines;
     std::fflush(stdout);
-    tool::writeJsonWithArrays(stdout, out, arrays);
+    writeJsonWithArrays(stdout, out, arrays);
     return model && read ? 0 : 1;
 }
 
@@ -233,4 +233,4 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     return texture ? 0 : 1;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

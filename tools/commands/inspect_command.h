@@ -5,7 +5,7 @@
 
 #include "tools/commands/commands.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 // How the dispatcher chose the format: by name (--format), by the extension, or guessed from the bytes.
 struct InspectAs {
@@ -26,4 +26,4 @@ int inspectImageCommand(const Args& args, const InspectAs& as = {});
 int inspectAnimationCommand(const Args& args);
 int inspectFlatModelCommand(const Args& args);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

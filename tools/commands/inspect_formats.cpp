@@ -2,7 +2,7 @@
 
 #include "world/file_ops.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 const std::vector<InspectFormat>& inspectFormats() {
     static const std::vector<InspectFormat> table = {
@@ -80,4 +80,4 @@ std::string guessFormatFromBytes(std::string_view head) {
     return {};
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::tool {
+namespace qv::tools {
 
 enum class InspectKind { Model, Script, Image, Movie, Animation, FlatModel };
 
@@ -26,4 +26,4 @@ std::string inspectFormatList();
 // refusal can name it. Empty when nothing fits.
 std::string guessFormatFromBytes(std::string_view head);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 
 #include "world/model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool frameModel(const ModelSlot& model, const std::string& view, float aspect, F
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -9,6 +9,9 @@
 
 namespace qv {
 struct ModelSlot;
+}
+
+namespace qv::tools {
 
 struct Framing {
     Vec3 eye, target, up;
@@ -25,4 +28,4 @@ const std::vector<std::string>& framingViews();
 // false when the view is not one of framingViews() or the model has no positions.
 bool frameModel(const ModelSlot& model, const std::string& view, float aspect, Framing& out);
 
-}  // namespace qv
+}  // namespace qv::tools

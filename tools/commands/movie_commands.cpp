@@ -18,7 +18,7 @@
 #include "tools/writers/pack_formats.h"
 #include "world/file_ops.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -138,4 +138,4 @@ int packCommand(const Args& args) {
     return 0;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -17,7 +17,7 @@
 #include "tools/commands/model_framing.h"
 #include "tools/commands/render_session.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -200,4 +200,4 @@ int runRender(const Args& args) {
     return 0;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -18,10 +18,10 @@
 #include "world/file_ops.h"
 #include "world/model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 struct RenderSession::Parts {
-    tool::ToolSinks messages{"render"};  // before the device, which writes its diagnostics here
+    ToolSinks messages{"render"};  // before the device, which writes its diagnostics here
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
@@ -158,4 +158,4 @@ long RenderSession::framesRendered() const { return parts_ && parts_->engine ? p
 
 Engine& RenderSession::engine() { return *parts_->engine; }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace qv {
-
 class Engine;
+}
+
+namespace qv::tools {
 
 struct RenderSessionOptions {
     std::string dataDir;     // empty: Data beside the program
@@ -58,4 +60,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -21,7 +21,7 @@
 #include "tools/writers/zks_assembler.h"
 #include "tools/writers/zks_writer.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -271,4 +271,4 @@ int runScriptCommand(const Args& args) {
     return accepted ? 0 : 1;  // a refused program ran as an empty one: said in the JSON and the status
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -2,7 +2,7 @@
 // quorvane-tool commands for script programs: asm, disasm, run-script and the ZKS inspector.
 #include "tools/commands/commands.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 int assembleCommand(const Args& args);
 int disassembleCommand(const Args& args);
@@ -10,4 +10,4 @@ int runScriptCommand(const Args& args);
 // The store read from a Program.ZKS as JSON.
 int inspectScriptCommand(const Args& args);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

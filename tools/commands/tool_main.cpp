@@ -29,7 +29,7 @@ int runInFullTool(char** argv) {
 void printHelp() {
     std::printf("usage: quorvane-tool COMMAND [ARGS...]\n"
                 "       quorvane-tool --help | --version\n\ncommands:\n");
-    for (const auto& c : qv::tool::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
+    for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
 int runCommand(int argc, char** argv) {
@@ -42,9 +42,9 @@ int runCommand(int argc, char** argv) {
         return 0;
     }
     const std::string name = argv[1];
-    for (const auto& c : qv::tool::commands()) {
+    for (const auto& c : qv::tools::commands()) {
         if (name != c.name) continue;
-        const qv::tool::Args args(argv + 2, argv + argc);
+        const qv::tools::Args args(argv + 2, argv + argc);
         for (const std::string& a : args) {
             if (c.usage && (a == "--help" || a == "-h")) {
                 std::fputs(c.usage, stdout);

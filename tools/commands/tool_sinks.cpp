@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qv::tool {
+namespace qv::tools {
 
 void ToolSinks::add(const std::string& text) {
     lines.push_back(text);
@@ -18,4 +18,4 @@ bool ToolSinks::ask(const std::string& utf8Text, const std::string&) {
 
 void ToolSinks::line(const std::string& utf8Line) { add(utf8Line); }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -7,7 +7,7 @@
 
 #include "base/services.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 class ToolSinks final : public MessageSink, public LogSink {
 public:
@@ -31,4 +31,4 @@ private:
     std::string command_;
 };
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -12,7 +12,7 @@
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -262,4 +262,4 @@ bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& start
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

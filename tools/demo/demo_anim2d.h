@@ -6,9 +6,11 @@
 #include <vector>
 
 namespace qv {
-
 struct AnimationSlot;
 struct FlatModelSlot;
+}
+
+namespace qv::tools {
 
 // An RGBA picture, rows top first.
 struct DemoPicture {
@@ -31,4 +33,4 @@ void buildDemoBanner(FlatModelSlot& figure, const std::string& folder);
 // empty, a data folder of its own there whose Start.ZKA is the character. False with a reason.
 bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& startDir, std::string& error);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include "world/sjis_literals.h"
 #include "base/text/sjis.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -185,4 +185,4 @@ std::vector<std::uint8_t> demoFigureTexture(int& width, int& height) {
     return bgra;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

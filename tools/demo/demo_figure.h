@@ -8,8 +8,10 @@
 #include "base/math/math_types.h"
 
 namespace qv {
-
 struct ModelSlot;
+}
+
+namespace qv::tools {
 
 // A box of six four-cornered faces in group 0, bound to one bone, textured with one 16 x 16 tile of a
 // 64 x 64 texture of 4 x 4 tiles (tile = row x 4 + column).
@@ -30,4 +32,4 @@ void buildDemoFigure(ModelSlot& model, const std::string& textureName);
 // The figure's texture: width x height pixels of B, G, R, A.
 std::vector<std::uint8_t> demoFigureTexture(int& width, int& height);
 
-}  // namespace qv
+}  // namespace qv::tools

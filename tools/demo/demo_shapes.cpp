@@ -7,7 +7,7 @@
 #include "tools/demo/demo_figure.h"
 #include "world/model_slot.h"
 
-namespace qv::demo {
+namespace qv::tools {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::vector<std::uint8_t> blobShadowPicture(int size) {
     return rgba;
 }
 
-}  // namespace qv::demo
+}  // namespace qv::tools

@@ -9,7 +9,7 @@ namespace qv {
 struct ModelSlot;
 }
 
-namespace qv::demo {
+namespace qv::tools {
 
 // A box of side 2 x half standing on y = 0, one colour (R, G, B 0..255), lit, untextured.
 void buildBox(ModelSlot& m, float half, const float (&rgb)[3]);
@@ -26,4 +26,4 @@ void buildOutlinedFigure(ModelSlot& m, const std::string& textureName);
 // runtime's colour key makes transparent. size x size RGBA rows.
 std::vector<std::uint8_t> blobShadowPicture(int size);
 
-}  // namespace qv::demo
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include "base/text/sjis.h"
 #include "world/model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::vector<std::uint8_t> groundColours(int& width, int& height) {
     return bgra;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

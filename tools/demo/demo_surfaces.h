@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace qv {
-
 struct ModelSlot;
+}
+
+namespace qv::tools {
 
 // The ball: an icosahedron of radius 1 around its centre whose corner normals point away from it.
 void buildCurvedBall(ModelSlot& model);
@@ -21,4 +23,4 @@ void buildDisplacedGround(ModelSlot& model, const std::string& heightName, const
 std::vector<std::uint8_t> groundHeightMap(int& width, int& height);
 std::vector<std::uint8_t> groundColours(int& width, int& height);
 
-}  // namespace qv
+}  // namespace qv::tools

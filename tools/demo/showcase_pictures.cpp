@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace qv::demo {
+namespace qv::tools {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::vector<std::uint8_t> groundNormalMap(int size) {
     return normalMapOf(h, size, 12.0f);
 }
 
-}  // namespace qv::demo
+}  // namespace qv::tools

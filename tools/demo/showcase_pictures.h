@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qv::demo {
+namespace qv::tools {
 
 std::vector<std::uint8_t> teapotDecal(int size);
 std::vector<std::uint8_t> teapotNormalMap(int size);
@@ -20,4 +20,4 @@ std::vector<std::uint8_t> bgraToRgba(std::vector<std::uint8_t> pixels);
 // scales the slopes.
 std::vector<std::uint8_t> normalMapOf(const std::vector<float>& heights, int size, float strength);
 
-}  // namespace qv::demo
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 #include "platform/fs/safe_write.h"
 #include "render/effect_slots.h"
 
-namespace qv {
+namespace qv::tools {
 
 bool writeSystemEffects(const std::string& dataFolder, std::string* error) {
     for (int slot = 0; slot < kEffectSlotCount; ++slot) {
@@ -26,4 +26,4 @@ bool writeSystemEffects(const std::string& dataFolder, std::string* error) {
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -3,10 +3,10 @@
 // texts the engine falls back on, so the shipped files and the built-in effects are the same.
 #include <string>
 
-namespace qv {
+namespace qv::tools {
 
 // Writes every effect slot's built-in text to its file under `dataFolder`; false with *error on the
 // first file that cannot be written.
 bool writeSystemEffects(const std::string& dataFolder, std::string* error);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -227,4 +227,4 @@ TriangleMesh groundGrid(float half, int cells, float repeats) {
     return mesh;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -7,7 +7,7 @@
 
 #include "base/math/math_types.h"
 
-namespace qv {
+namespace qv::tools {
 
 struct TriangleMesh {
     std::vector<Vec3> positions;
@@ -25,4 +25,4 @@ TriangleMesh tessellateTeapot(int segments, float scale);
 // `repeats` times along each side; normals up.
 TriangleMesh groundGrid(float half, int cells, float repeats);
 
-}  // namespace qv
+}  // namespace qv::tools

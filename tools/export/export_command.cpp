@@ -22,7 +22,7 @@
 #include "tools/export/export_progress.h"
 #include "tools/export/export_session.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -283,4 +283,4 @@ int runExport(const Args& args) {
     return interrupted ? 130 : 0;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

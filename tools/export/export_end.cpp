@@ -7,7 +7,7 @@
 #include "script/script_store.h"
 #include "world/engine_state.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -71,4 +71,4 @@ bool PlayEndWatch::after(const EngineState& st, std::string& why) {
     return false;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -6,8 +6,10 @@
 #include <string>
 
 namespace qv {
-
 struct EngineState;
+}
+
+namespace qv::tools {
 
 class PlayEndWatch {
 public:
@@ -26,4 +28,4 @@ private:
     std::string nextName_;
 };
 
-}  // namespace qv
+}  // namespace qv::tools

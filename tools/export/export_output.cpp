@@ -6,7 +6,7 @@
 #include "tools/export/export_pipeline.h"
 #include "world/file_ops.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::unique_ptr<ExportOutput> ExportOutput::open(const ExportTarget& target, con
     return pipelinedOutput(std::move(out), pictureBytes);
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

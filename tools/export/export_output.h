@@ -11,7 +11,7 @@
 #include "platform/media/video_encoder.h"
 #include "base/result.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 struct ExportTarget {
     std::string path;       // as given
@@ -47,4 +47,4 @@ public:
 std::string pictureFileName(long frame);
 inline constexpr const char* kSoundFileName = "sound.wav";
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::unique_ptr<ExportOutput> pipelinedOutput(std::unique_ptr<ExportOutput> inne
     return std::make_unique<PipelinedOutput>(std::move(inner), pictureBytes);
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -8,9 +8,9 @@
 
 #include "tools/export/export_output.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 // `pictureBytes`: the size of one picture (width x height x 4), which bounds how many may wait.
 std::unique_ptr<ExportOutput> pipelinedOutput(std::unique_ptr<ExportOutput> inner, std::size_t pictureBytes);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -62,4 +62,4 @@ void ExportProgress::close() {
     std::fflush(out_);
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qv::tool {
+namespace qv::tools {
 
 class ExportProgress {
 public:
@@ -27,4 +27,4 @@ private:
     Clock::time_point start_, lastShown_;
 };
 
-}  // namespace qv::tool
+}  // namespace qv::tools

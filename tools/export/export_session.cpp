@@ -15,10 +15,10 @@
 #include "tools/commands/tool_sinks.h"
 #include "world/file_ops.h"
 
-namespace qv {
+namespace qv::tools {
 
 struct ExportSession::Parts {
-    tool::ToolSinks messages{"export"};  // before the device, which writes its diagnostics here
+    ToolSinks messages{"export"};  // before the device, which writes its diagnostics here
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow headless;
     std::unique_ptr<ReplayWindow> replay;
@@ -112,4 +112,4 @@ bool ExportSession::readFrame(std::uint32_t& width, std::uint32_t& height, std::
 
 Engine& ExportSession::engine() { return *parts_->engine; }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -7,9 +7,11 @@
 #include <vector>
 
 namespace qv {
-
 class AudioOutput;
 class Engine;
+}
+
+namespace qv::tools {
 
 struct ExportSessionOptions {
     std::string dataDir;    // empty: Data beside the program
@@ -44,4 +46,4 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-}  // namespace qv
+}  // namespace qv::tools

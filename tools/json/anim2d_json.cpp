@@ -4,7 +4,7 @@
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -167,4 +167,4 @@ json flatPoseToJson(const FlatModelSlot& f) {
     return out;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -5,6 +5,9 @@
 namespace qv {
 struct AnimationSlot;
 struct FlatModelSlot;
+}
+
+namespace qv::tools {
 
 // Everything the record holds from its file (names as UTF-8).
 nlohmann::json animationToJson(const AnimationSlot& animation);
@@ -15,4 +18,4 @@ nlohmann::json flatModelToJson(const FlatModelSlot& figure);
 // Every bone's values, bind and animated matrices, and the deformed positions (after evaluation).
 nlohmann::json flatPoseToJson(const FlatModelSlot& figure);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -8,7 +8,7 @@
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -583,4 +583,4 @@ bool zkbFromStoredJson(const json& j, std::string& bytes, std::string& error) {
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

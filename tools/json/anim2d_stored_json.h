@@ -11,6 +11,9 @@
 namespace qv {
 struct AnimationSlot;
 struct FlatModelSlot;
+}
+
+namespace qv::tools {
 
 // The record and what the reader kept, as read by readZka / readZkb (the version is the kept one).
 nlohmann::json zkaToStoredJson(const AnimationSlot& animation, const ZkaStoredExtras& kept);
@@ -21,4 +24,4 @@ nlohmann::json zkbToStoredJson(const FlatModelSlot& figure, const ZkbStoredExtra
 bool zkaFromStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
 bool zkbFromStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -10,7 +10,7 @@
 #include "script/script_store.h"
 #include "tools/json/script_json.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -115,4 +115,4 @@ bool runToBreakpoint(Engine& engine, int function, int instruction, long maxStep
     return hit;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

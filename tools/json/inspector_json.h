@@ -11,7 +11,7 @@ namespace qv {
 class Engine;
 }
 
-namespace qv::tool {
+namespace qv::tools {
 
 nlohmann::json scriptViewJson(const inspector::ScriptView& view);
 
@@ -23,4 +23,4 @@ bool parseBreakpoint(Engine& engine, const std::string& text, int& function, int
 // prints the machine's state as JSON into `out`; false when it never stopped.
 bool runToBreakpoint(Engine& engine, int function, int instruction, long maxSteps, nlohmann::json& out);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -10,7 +10,7 @@
 
 #include "base/process/usable_cores.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 namespace {
 
@@ -296,4 +296,4 @@ std::string jsonDocumentText(const nlohmann::json& document) {
     return std::string(text.view());
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -14,7 +14,7 @@
 
 #include "tools/json/json_text.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 class StreamedJsonObject {
 public:
@@ -106,4 +106,4 @@ nlohmann::json fillStreamedArrays(nlohmann::json document, const std::vector<Str
 // The document's text as writeJsonWithArrays writes it (with its final line break), all in memory.
 std::string jsonDocumentText(const nlohmann::json& document);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

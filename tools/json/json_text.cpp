@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace qv::tool {
+namespace qv::tools {
 
 void JsonText::grow(std::size_t chars) {
     const std::size_t used = size();
@@ -464,4 +464,4 @@ void appendJson(JsonText& out, const nlohmann::json& value, int indent, JsonBina
     }
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qv::tool {
+namespace qv::tools {
 
 // A growing text. Writers ask for room for what they may write, write through the pointer and
 // commit where they stopped: no bounds check and no temporary string per value.
@@ -97,4 +97,4 @@ bool isNumberArray(const nlohmann::json& value);
 void appendJson(JsonText& out, const nlohmann::json& value, int indent = 0, JsonBinaryWriter onBinary = nullptr,
                 void* context = nullptr);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

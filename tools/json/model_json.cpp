@@ -8,16 +8,15 @@
 #include "base/text/sjis.h"
 #include "tools/json/json_stream.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
 using nlohmann::json;
-using tool::JsonText;
 
 // A model's floats are written with their own shortest digits (json_text.h): the JSON holds the double
 // nearest them, so the document in memory and the streamed text write the same.
-json real(float v) { return tool::shortestDecimal(v); }
+json real(float v) { return shortestDecimal(v); }
 json vec(const Vec2& v) { return json::array({real(v.x), real(v.y)}); }
 json vec(const Vec3& v) { return json::array({real(v.x), real(v.y), real(v.z)}); }
 json vec(const Vec4& v) { return json::array({real(v.x), real(v.y), real(v.z), real(v.w)}); }
@@ -44,42 +43,42 @@ int components(const Quat& q, float* out) { return out[0] = q.x, out[1] = q.y, o
 template <typename V>
 char* writeVector(char* p, const V& v) {
     float c[4];
-    return tool::writeJsonNumbers(p, c, components(v, c));
+    return writeJsonNumbers(p, c, components(v, c));
 }
-constexpr std::size_t kVectorChars = tool::numbersChars(4);
+constexpr std::size_t kVectorChars = numbersChars(4);
 
 template <typename T>
-json pool(std::vector<tool::StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
+json pool(std::vector<StreamedArray>& arrays, const std::vector<T>& values, std::int32_t count) {
     arrays.push_back({upTo(values.size(), count), [&values](std::size_t i) { return vec(values[i]); },
                       [&values](JsonText& out, std::size_t begin, std::size_t end, int) {
-                          tool::appendLineItems(out, begin, end, kVectorChars, [&values](char* p, std::size_t i) {
+                          appendLineItems(out, begin, end, kVectorChars, [&values](char* p, std::size_t i) {
                               return writeVector(p, values[i]);
                           });
                       },
                       true});
-    return tool::streamedArrayMarker(arrays.size() - 1);
+    return streamedArrayMarker(arrays.size() - 1);
 }
 
 // A member's name at `indent`, as dump(2) writes it inside an object whose brace is at indent - 2.
 char* writeMember(char* p, int indent, std::string_view name, bool first = false) {
     *p++ = first ? '{' : ',';
-    p = tool::writeNewLine(p, indent);
+    p = writeNewLine(p, indent);
     *p++ = '"';
-    p = tool::writeLiteral(p, name);
-    return tool::writeLiteral(p, "\": ");
+    p = writeLiteral(p, name);
+    return writeLiteral(p, "\": ");
 }
 
 char* writeClose(char* p, int indent, char bracket) {
-    p = tool::writeNewLine(p, indent);
+    p = writeNewLine(p, indent);
     *p++ = bracket;
     return p;
 }
 
 char* writeWeight(char* p, const VertexWeight& w, int indent) {
-    p = tool::writeJsonInteger(writeMember(p, indent + 2, "autoBind", true), w.autoBind);
-    p = tool::writeJsonInteger(writeMember(p, indent + 2, "primary"), w.primaryBone);
-    p = tool::writeJsonInteger(writeMember(p, indent + 2, "secondary"), w.secondaryBone);
-    p = tool::writeJsonFloat(writeMember(p, indent + 2, "weight"), w.primaryWeight);
+    p = writeJsonInteger(writeMember(p, indent + 2, "autoBind", true), w.autoBind);
+    p = writeJsonInteger(writeMember(p, indent + 2, "primary"), w.primaryBone);
+    p = writeJsonInteger(writeMember(p, indent + 2, "secondary"), w.secondaryBone);
+    p = writeJsonFloat(writeMember(p, indent + 2, "weight"), w.primaryWeight);
     return writeClose(p, indent, '}');
 }
 
@@ -91,11 +90,11 @@ char* writeFace(char* p, const Face& face, int indent) {
     for (int k = 0; k < corners; ++k) {
         const Corner& c = face.corners[k];
         const std::int32_t values[4] = {c.position, c.normal, c.colour, c.uv};
-        if (k) p = tool::writeLiteral(p, ", ");
-        p = tool::writeJsonNumbers(p, values, 4);
+        if (k) p = writeLiteral(p, ", ");
+        p = writeJsonNumbers(p, values, 4);
     }
     *p++ = ']';
-    p = tool::writeJsonInteger(writeMember(p, indent + 2, "group"), face.group);
+    p = writeJsonInteger(writeMember(p, indent + 2, "group"), face.group);
     p = writeVector(writeMember(p, indent + 2, "normal"), face.normal);
     return writeClose(p, indent, '}');
 }
@@ -108,15 +107,15 @@ void appendBoneKeys(JsonText& out, const BoneKeyTable& table, int indent) {
         return;
     }
     out.append("[");
-    tool::appendItems(out, 0, static_cast<std::size_t>(count), indent + 2, 20, [&table](char* p, std::size_t k, int at) {
+    appendItems(out, 0, static_cast<std::size_t>(count), indent + 2, 20, [&table](char* p, std::size_t k, int at) {
         const BoneKey& key = table.keys[k];
-        p = tool::writeJsonInteger(writeMember(p, at + 2, "frame", true), key.frame);
+        p = writeJsonInteger(writeMember(p, at + 2, "frame", true), key.frame);
         p = writeVector(writeMember(p, at + 2, "position"), key.position);
         p = writeVector(writeMember(p, at + 2, "rotation"), key.rotation);
         p = writeVector(writeMember(p, at + 2, "scale"), key.scale);
         return writeClose(p, at, '}');
     });
-    out.commit(writeClose(out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2), indent, ']'));
+    out.commit(writeClose(out.room(static_cast<std::size_t>(indent) + kIndentSlack + 2), indent, ']'));
 }
 
 json boneKeyJson(const BoneKey& k) {
@@ -126,11 +125,11 @@ json boneKeyJson(const BoneKey& k) {
 }  // namespace
 
 json modelToJson(const ModelSlot& m, const ModelRuntime* runtime) {
-    std::vector<tool::StreamedArray> arrays;
-    return tool::fillStreamedArrays(modelToJsonStreamed(m, runtime, arrays), arrays);
+    std::vector<StreamedArray> arrays;
+    return fillStreamedArrays(modelToJsonStreamed(m, runtime, arrays), arrays);
 }
 
-json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::vector<tool::StreamedArray>& arrays) {
+json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::vector<StreamedArray>& arrays) {
     json out;
     out["version"] = m.version;
     out["fileName"] = utf8(m.fileName);
@@ -149,11 +148,11 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                                       {"weight", real(w.primaryWeight)}, {"autoBind", w.autoBind}};
                       },
                       [&m](JsonText& out, std::size_t begin, std::size_t end, int indent) {
-                          tool::appendItems(out, begin, end, indent, 6, [&m](char* p, std::size_t i, int at) {
+                          appendItems(out, begin, end, indent, 6, [&m](char* p, std::size_t i, int at) {
                               return writeWeight(p, m.weights[i], at);
                           });
                       }});
-    out["weights"] = tool::streamedArrayMarker(arrays.size() - 1);
+    out["weights"] = streamedArrayMarker(arrays.size() - 1);
 
     arrays.push_back({upTo(m.faces.size(), m.faceCount), [&m](std::size_t f) {
                           const Face& face = m.faces[f];
@@ -166,11 +165,11 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                       },
                       [&m](JsonText& out, std::size_t begin, std::size_t end, int indent) {
                           // 5 lines, the corners' up to 440 characters: room of 12 lines
-                          tool::appendItems(out, begin, end, indent, 12, [&m](char* p, std::size_t f, int at) {
+                          appendItems(out, begin, end, indent, 12, [&m](char* p, std::size_t f, int at) {
                               return writeFace(p, m.faces[f], at);
                           });
                       }});
-    out["faces"] = tool::streamedArrayMarker(arrays.size() - 1);
+    out["faces"] = streamedArrayMarker(arrays.size() - 1);
 
     json textures = json::array();
     for (int t = 0; t < std::clamp<int>(m.textureCount, 0, kMaxTextures); ++t) {
@@ -247,9 +246,9 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
                                       out.append(t ? ", []" : "[]");
                                       continue;
                                   }
-                                  char* p = out.room(static_cast<std::size_t>(indent) + tool::kIndentSlack + 2);
+                                  char* p = out.room(static_cast<std::size_t>(indent) + kIndentSlack + 2);
                                   if (t) *p++ = ',';
-                                  out.commit(tool::writeNewLine(p, indent));
+                                  out.commit(writeNewLine(p, indent));
                                   appendBoneKeys(out, bone.keyTables[t], indent);
                               }
                           },
@@ -257,7 +256,7 @@ json modelToJsonStreamed(const ModelSlot& m, const ModelRuntime* runtime, std::v
         bones.push_back({{"name", utf8(bone.name.view())},
                          {"parent", bone.parent},
                          {"rest", {{"position", vec(rest.position)}, {"rotation", vec(rest.rotation)}, {"scale", vec(rest.scale)}}},
-                         {"keys", tool::streamedArrayMarker(arrays.size() - 1)}});
+                         {"keys", streamedArrayMarker(arrays.size() - 1)}});
     }
     out["bones"] = std::move(bones);
 
@@ -288,4 +287,4 @@ json poseToJson(const ModelSlot& m, const ModelRuntime& runtime) {
     return {{"motion", m.currentMotion}, {"frame", m.currentFrame}, {"bones", std::move(bones)}};
 }
 
-}  // namespace qv
+}  // namespace qv::tools

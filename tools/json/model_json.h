@@ -10,6 +10,9 @@
 namespace qv {
 struct ModelSlot;
 struct ModelRuntime;
+}
+
+namespace qv::tools {
 
 // Counts, pools, faces with normals, textures with sizes, groups, motions, bones with rest poses and
 // keys, and the flags. `runtime` (may be null) says which textures were created.
@@ -17,9 +20,9 @@ nlohmann::json modelToJson(const ModelSlot& model, const ModelRuntime* runtime);
 // The same with the arrays that grow with the model (pools, weights, faces) left as markers of
 // `arrays`, for writeJsonWithArrays: the model must outlive the writing.
 nlohmann::json modelToJsonStreamed(const ModelSlot& model, const ModelRuntime* runtime,
-                                   std::vector<tool::StreamedArray>& arrays);
+                                   std::vector<StreamedArray>& arrays);
 
 // The evaluated pose: every bone's joint position, rotation, scale and skinning matrix.
 nlohmann::json poseToJson(const ModelSlot& model, const ModelRuntime& runtime);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -11,7 +11,7 @@
 #include "tools/writers/zkv_writer.h"
 #include "world/movie_records.h"
 
-namespace qv {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -236,4 +236,4 @@ json movieItemStateToJson(const MovieItem& item, int frame) {
     return j;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -7,8 +7,10 @@
 #include "movie/zkv_file.h"
 
 namespace qv {
-
 struct MovieItem;
+}
+
+namespace qv::tools {
 
 // The movie as stored. raw = true keeps what the bytes hold exactly (texts that are not clean
 // Shift-JIS as hex, lengths of empty texts, floats that are not finite as their bits); raw = false adds
@@ -23,4 +25,4 @@ nlohmann::json movieItemStateToJson(const MovieItem& item, int frame);
 
 const char* movieKindName(std::int32_t kind);
 
-}  // namespace qv
+}  // namespace qv::tools

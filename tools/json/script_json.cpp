@@ -5,7 +5,7 @@
 #include "base/text/sjis.h"
 #include "script/zks_syntax.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -136,4 +136,4 @@ json modelJson(const EngineState& st, int i) {
     return j;
 }
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 #include "core/engine.h"
 #include "script/script_store.h"
 
-namespace qv::tool {
+namespace qv::tools {
 
 // A real as JSON: a number when finite, else "inf", "-inf" or "nan".
 nlohmann::json realJson(float value);
@@ -17,4 +17,4 @@ nlohmann::json runtimeJson(const ScriptStore& store);
 nlohmann::json objectJson(const EngineState& st, int index);
 nlohmann::json modelJson(const EngineState& st, int index);
 
-}  // namespace qv::tool
+}  // namespace qv::tools

@@ -8,7 +8,7 @@
 
 #include "base/text/sjis.h"
 
-namespace qv {
+namespace qv::tools {
 
 using nlohmann::json;
 
@@ -119,4 +119,4 @@ bool StoredJsonReader::trailing(const json& j, std::string& out, const std::stri
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

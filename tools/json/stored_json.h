@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qv {
+namespace qv::tools {
 
 std::string toHex(const std::string& bytes);
 bool fromHex(const std::string& hex, std::string& out);
@@ -34,4 +34,4 @@ struct StoredJsonReader {
     bool trailing(const nlohmann::json& j, std::string& out, const std::string& where);
 };
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::tools {
 
 struct ByteWriter {
     std::string bytes;
@@ -34,4 +34,4 @@ struct ByteWriter {
     }
 };
 
-}  // namespace qv
+}  // namespace qv::tools

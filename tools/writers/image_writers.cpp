@@ -1,6 +1,6 @@
 #include "tools/writers/image_writers.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 void le32(std::string& s, std::uint32_t v) {
@@ -118,4 +118,4 @@ std::string writeTga24(int width, int height, const std::vector<std::uint8_t>& b
     return s;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

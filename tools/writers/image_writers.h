@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::tools {
 
 // width x height pixels of B G R A.
 std::string writeZki(int width, int height, const std::vector<std::uint8_t>& bgra);
@@ -19,4 +19,4 @@ std::string writeBmp24(int width, int height, const std::vector<std::uint8_t>& b
 // An uncompressed 24-bit TGA (image type 2, rows stored top down) of B G R A pixels; alpha dropped.
 std::string writeTga24(int width, int height, const std::vector<std::uint8_t>& bgra);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -4,7 +4,7 @@
 #include "tools/json/movie_json.h"
 #include "tools/writers/zkv_writer.h"
 
-namespace qv {
+namespace qv::tools {
 
 bool packStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error) {
     const nlohmann::json format = j.is_object() ? j.value("format", nlohmann::json("zkv")) : nlohmann::json("zkv");
@@ -20,4 +20,4 @@ bool packStoredJson(const nlohmann::json& j, std::string& bytes, std::string& er
     return true;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

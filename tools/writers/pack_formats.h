@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qv {
+namespace qv::tools {
 
 bool packStoredJson(const nlohmann::json& j, std::string& bytes, std::string& error);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string writeXText(const TriangleMesh& mesh, const XMaterial& material, cons
     return s;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 
 #include "tools/demo/teapot_mesh.h"
 
-namespace qv {
+namespace qv::tools {
 
 struct XMaterial {
     float diffuse[4] = {1, 1, 1, 1};
@@ -18,4 +18,4 @@ struct XMaterial {
 // The file's text; `name` names the mesh. Empty for a mesh without triangles.
 std::string writeXText(const TriangleMesh& mesh, const XMaterial& material, const std::string& name);
 
-}  // namespace qv
+}  // namespace qv::tools

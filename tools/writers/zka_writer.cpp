@@ -6,7 +6,7 @@
 #include "tools/writers/byte_writer.h"
 #include "world/animation_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool writeZkaFile(const AnimationSlot& a, std::int32_t version, const std::strin
     return !bytes.empty() && writeFileSafely(path, bytes).ok();
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -8,6 +8,9 @@
 namespace qv {
 struct AnimationSlot;
 struct ZkaStoredExtras;
+}
+
+namespace qv::tools {
 
 // The file's bytes; empty for a version that has no layout. A 2003000 file holds the images, the length
 // of motion 0 and the frames and images of layer 1's keys in motion 0; everything else is implied.
@@ -17,4 +20,4 @@ struct ZkaStoredExtras;
 std::string writeZka(const AnimationSlot& animation, std::int32_t version, const ZkaStoredExtras* kept = nullptr);
 bool writeZkaFile(const AnimationSlot& animation, std::int32_t version, const std::string& path);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include "tools/writers/byte_writer.h"
 #include "world/flat_model_slot.h"
 
-namespace qv {
+namespace qv::tools {
 
 std::string writeZkb(const FlatModelSlot& f, std::int32_t version, const ZkbStoredExtras* kept) {
     if (version != kZkb2004 && version != kZkb2004020) return {};
@@ -101,4 +101,4 @@ bool writeZkbFile(const FlatModelSlot& f, std::int32_t version, const std::strin
     return !bytes.empty() && writeFileSafely(path, bytes).ok();
 }
 
-}  // namespace qv
+}  // namespace qv::tools

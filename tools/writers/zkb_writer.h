@@ -7,6 +7,9 @@
 namespace qv {
 struct FlatModelSlot;
 struct ZkbStoredExtras;
+}
+
+namespace qv::tools {
 
 // The file's bytes; empty for a version that has no layout. Pools, faces and texture entries past
 // 65535 cannot be written (their counts are 16 bits): the file is empty then too.
@@ -15,4 +18,4 @@ struct ZkbStoredExtras;
 std::string writeZkb(const FlatModelSlot& figure, std::int32_t version, const ZkbStoredExtras* kept = nullptr);
 bool writeZkbFile(const FlatModelSlot& figure, std::int32_t version, const std::string& path);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -10,7 +10,7 @@
 #include "assets/zkp_reader.h"
 #include "platform/fs/safe_write.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -242,7 +242,7 @@ Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::str
     return writeFileSafely(path, bytes);
 }
 
-}  // namespace qv
+}  // namespace qv::tools
 
 // The records written whole have exactly the file's layout.
 static_assert(sizeof(qv::VertexWeight) == 12 && offsetof(qv::VertexWeight, primaryWeight) == 4 &&

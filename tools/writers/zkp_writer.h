@@ -9,6 +9,9 @@
 
 namespace qv {
 struct ModelSlot;
+}
+
+namespace qv::tools {
 
 // The file's bytes; empty for a version that has no layout, or a count its 16-bit field cannot hold
 // (more than 65,535 faces; before 2006000 also positions, normals, colours or UVs), which would be
@@ -17,4 +20,4 @@ std::string writeZkp(const ModelSlot& model, std::int32_t version, std::string* 
 // Written safely: on failure the old file is left whole and the result says why.
 Result writeZkpFile(const ModelSlot& model, std::int32_t version, const std::string& path);
 
-}  // namespace qv
+}  // namespace qv::tools

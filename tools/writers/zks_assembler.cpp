@@ -7,7 +7,7 @@
 #include "script/zks_syntax.h"
 #include "tools/writers/zks_writer.h"
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -404,4 +404,4 @@ bool assembleZks(std::string_view source, ZksFile& file, std::string& error) {
     return Assembler().run(source, file, error);
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -7,9 +7,9 @@
 #include "script/zks_disassembler.h"
 #include "script/zks_file.h"
 
-namespace qv {
+namespace qv::tools {
 
 // Fills `file` from the source; false with "line N: reason" in `error`.
 bool assembleZks(std::string_view source, ZksFile& file, std::string& error);
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string writeZks(const ZksFile& file) {
     return out + file.tail;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

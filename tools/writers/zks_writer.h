@@ -4,8 +4,8 @@
 
 #include "script/zks_file.h"
 
-namespace qv {
+namespace qv::tools {
 
 std::string writeZks(const ZksFile& file);
 
-}  // namespace qv
+}  // namespace qv::tools

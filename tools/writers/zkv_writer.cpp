@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qv {
+namespace qv::tools {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string writeZkv(const ZkvFile& file) {
     return out.bytes;
 }
 
-}  // namespace qv
+}  // namespace qv::tools

@@ -5,7 +5,7 @@
 
 #include "movie/zkv_file.h"
 
-namespace qv {
+namespace qv::tools {
 
 // The file's bytes in the layout of file.version (any version other than 2004050 and 2006000 is
 // written with the 2006060 layout). Counts come from the record: the item count is items.size(), the
@@ -16,4 +16,4 @@ std::string writeZkv(const ZkvFile& file);
 // A key with every field at its neutral value: visible, scale 1, colour 255, identity quaternion.
 MovieKey neutralMovieKey(int startFrame);
 
-}  // namespace qv
+}  // namespace qv::tools
