@@ -120,15 +120,18 @@ bool writeShowcases(const std::filesystem::path& data) {
     porcelain.diffuse[0] = 0.95f, porcelain.diffuse[1] = 0.9f, porcelain.diffuse[2] = 0.8f;
     porcelain.textureFile = "t-pot.bmp";
     const std::string teapot = qv::tools::writeXText(qv::tools::tessellateTeapot(10, 1.0f), porcelain, "teapot");
-    const std::string ground = qv::tools::writeXText(qv::tools::groundGrid(40.0f, 16, 6.0f), qv::tools::XMaterial{}, "ground");
+    const std::string ground =
+        qv::tools::writeXText(qv::tools::groundGrid(40.0f, 16, 6.0f), qv::tools::XMaterial{}, "ground");
     std::string jpeg;
     return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", qv::bumpEffectText()) &&
            writeFile(data / "Bump" / "t-pot.bmp", qv::tools::writeBmp24(size, size, qv::tools::teapotDecal(size))) &&
-           writeFile(data / "Bump" / "normal.bmp", qv::tools::writeBmp24(size, size, qv::tools::teapotNormalMap(size))) &&
+           writeFile(data / "Bump" / "normal.bmp",
+                     qv::tools::writeBmp24(size, size, qv::tools::teapotNormalMap(size))) &&
            writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
            qv::gfx::encodeJpeg(size, size, qv::tools::bgraToRgba(qv::tools::groundColour(size)), 92, jpeg) &&
            writeFile(data / "BumpGround" / "BumpGround.jpg", jpeg) &&
-           writeFile(data / "BumpGround" / "BumpGroundNormal.tga", qv::tools::writeTga24(size, size, qv::tools::groundNormalMap(size)));
+           writeFile(data / "BumpGround" / "BumpGroundNormal.tga",
+                     qv::tools::writeTga24(size, size, qv::tools::groundNormalMap(size)));
 }
 
 bool writeMovie(const std::filesystem::path& data) {
