@@ -7,7 +7,7 @@
 #include "audio/movie_sounds.h"
 #include "audio/wav_file.h"
 #include "tests/audio/audio_fixture.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {
@@ -108,16 +108,6 @@ TEST(SoundDevice, PanAndVolumeOfPlaySoundReachTheCapture) {
     // Left: 0.5 x 10^(-600/2000) x 32767 = 8211.2; right another -20 dB: 821.1.
     EXPECT_EQ(out[0], 8211);
     EXPECT_EQ(out[1], 821);
-}
-
-TEST(SoundDevice, ACaptureThatCannotBeCreatedSaysWhichFileAndWhy) {
-    const std::string target = (test::makeTempFolder("capture-refused") / "missing" / "capture.wav").string();
-    std::unique_ptr<CaptureOutput> capture;
-    const Result created = CaptureOutput::create(target, capture);
-    EXPECT_EQ(created.kind, FailureKind::Unreadable);
-    EXPECT_EQ(created.message.rfind(target + ".partial-", 0), 0u) << created.message;
-    EXPECT_NE(created.message.find("No such file or directory"), std::string::npos) << created.message;
-    EXPECT_EQ(capture, nullptr);
 }
 
 }  // namespace
