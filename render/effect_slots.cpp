@@ -22,10 +22,11 @@ void showEffectError(EngineContext& engine, const std::string& text) {
     engine.resetClock();
 }
 
-bool loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
+// A slot that fails to load stays empty; its failure has been shown.
+void loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
     gfx::Device* device = engine.device();
     const std::string_view file = kSlotFiles[slot];
-    if (!device || file.empty()) return false;
+    if (!device || file.empty()) return;
     const std::string path = engine.state().dataFolder + "/" + std::string(file);
     Result result = gfx::CreateEffectFromFile(*device, path, s.effect);
     if (!s.effect && result.kind == gfx::kForeignEffectFormat) {
@@ -44,13 +45,12 @@ bool loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
     }
     if (s.effect) {
         ++s.loads;
-        return true;
+        return;
     }
     // A file that could not be read has no text of its own: its message is the path.
     const bool unread = result.kind == FailureKind::NotFound || result.kind == FailureKind::Unreadable;
     engine.log("effect %s not loaded: %s", path.c_str(), unread ? "(no text)" : result.message.c_str());
     showEffectError(engine, result.message);
-    return false;
 }
 
 }  // namespace
