@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine on a RecordingDevice with a recording message sink, working in a temp folder.
+// A fresh engine on a RecordingDevice with a recording message sink and the image codecs, working in a
+// temp folder.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,13 +9,14 @@
 #include "base/clock/clock.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "platform/image/library_codecs.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
 
 struct AssetsFixture {
     explicit AssetsFixture(const std::string& name, bool withDevice = true)
-        : folder(makeTempFolder(name)), engine(Platform{withDevice ? &device : nullptr, nullptr, &clock, &messages, nullptr}) {
+        : folder(makeTempFolder(name)), engine(platform(withDevice)) {
         std::filesystem::current_path(folder);
         engine.state().dataFolder = folder.string();
     }
@@ -25,7 +27,15 @@ struct AssetsFixture {
     gfx::RecordingDevice device;
     FixedClock clock{16};
     RecordingMessageSink messages;
+    gfx::LibraryImageCodecs codecs;
     Engine engine;
+
+private:
+    Platform platform(bool withDevice) {
+        Platform p{withDevice ? &device : nullptr, nullptr, &clock, &messages, nullptr};
+        p.imageCodecs = &codecs;
+        return p;
+    }
 };
 
 }  // namespace qv::test

@@ -10,6 +10,7 @@
 #include "base/clock/clock.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "platform/image/library_codecs.h"
 
 namespace qv::testing {
 
@@ -18,6 +19,7 @@ struct RenderFixture : ::testing::Test {
     FixedClock clock{16.0};
     RecordingMessageSink messages;
     RecordingLogSink notices;
+    gfx::LibraryImageCodecs codecs;
     std::unique_ptr<Engine> engine;
 
     RenderFixture() {
@@ -26,6 +28,7 @@ struct RenderFixture : ::testing::Test {
         p.clock = &clock;
         p.messages = &messages;
         p.notices = &notices;
+        p.imageCodecs = &codecs;
         engine = std::make_unique<Engine>(p);
     }
     EngineState& st() { return engine->state(); }
