@@ -13,6 +13,7 @@ class Texture;
 
 namespace qv {
 // Null when the file cannot be read or decoded (*failure says why); width and height are the file's own.
-gfx::Texture* loadGenericImageTexture(gfx::Device& device, const gfx::ImageCodecs* codecs, const std::string& sjisFileName,
-                                      int& width, int& height, Result* failure = nullptr);
+gfx::Texture* loadGenericImageTexture(gfx::Device& device, const gfx::ImageCodecs* codecs,
+                                      const std::string& sjisFileName, int& width, int& height,
+                                      Result* failure = nullptr);
 }  // namespace qv

@@ -20,8 +20,8 @@ enum class ImageReader {
     Png, Jpeg, Bmp, Dds, Pnm, Gif, Radiance, Photoshop, Tga,
 };
 
-// The reader a content name's extension picks ahead of any signature, or none: the file is known by
-// its first bytes (extensions are compared ignoring case). A PSD the engine's reader refuses goes on to the signature's reader.
+// The reader a content name's extension picks ahead of any signature (compared ignoring case), or none:
+// the file is known by its first bytes. A PSD the engine's reader refuses goes on to its signature's.
 std::optional<ImageReader> readerForExtension(std::string_view extension);
 
 // The reader a file's first bytes show, or none. TGA has no signature and is tried last.
