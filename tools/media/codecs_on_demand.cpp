@@ -11,15 +11,15 @@ namespace qv {
 
 namespace {
 
-const media::TypedModule<media::CodecTable>& codecs() {
-    static const auto loaded = media::openTypedModuleBesideTool<media::CodecTable>(
-        media::kCodecModuleFileName, media::kCodecEntryName, media::kCodecModuleVersion);
+const tools::TypedModule<tools::CodecTable>& codecs() {
+    static const auto loaded = tools::openTypedModuleBesideTool<tools::CodecTable>(
+        tools::kCodecModuleFileName, tools::kCodecEntryName, tools::kCodecModuleVersion);
     return loaded;
 }
 
 }  // namespace
 
-namespace media {
+namespace tools {
 
 Result ModuleImageCodecs::decode(gfx::CodecFormat format, const std::uint8_t* data, std::size_t size,
                                  gfx::Image& out, std::string* warning) const {
@@ -38,7 +38,7 @@ Result ModuleImageCodecs::decode(gfx::CodecFormat format, const std::uint8_t* da
     return Result::failure(FailureKind::Unsupported, "no codec for this format");
 }
 
-}  // namespace media
+}  // namespace tools
 
 Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
     if (const auto* t = codecs().table) return t->inflateMsZip(in, out);

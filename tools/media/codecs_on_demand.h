@@ -4,7 +4,7 @@
 // libjpeg); the formats stb_image reads are linked in, as they need no library.
 #include "base/image/image_codecs.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 class ModuleImageCodecs final : public gfx::ImageCodecs {
 public:
@@ -12,4 +12,4 @@ public:
                   std::string* warning) const override;
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools
