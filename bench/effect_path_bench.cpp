@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/render_session.h"
+#include "platform/system_services.h"
 
 using namespace qv;
 
@@ -27,7 +28,9 @@ std::string dataFolder() {
 }
 
 bool openDemo(RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
+    SystemServices services;
     RenderSessionOptions options;
+    services.attachTo(options.services);
     options.dataDir = dataFolder();
     options.width = width;
     options.height = height;

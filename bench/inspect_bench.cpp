@@ -27,6 +27,7 @@
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
+#include "platform/system_services.h"
 #include "tools/inspect_command.h"
 #include "tools/json_stream.h"
 #include "tools/model_json.h"
@@ -111,7 +112,10 @@ int inspectTo(int fd) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     ::dup2(fd, 1);
-    const int status = qv::tool::inspectModelCommand({benchFile()});
+    qv::SystemServices owned;
+    qv::Platform services;
+    owned.attachTo(services);
+    const int status = qv::tool::inspectModelCommand({benchFile()}, services);
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);

@@ -83,13 +83,13 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
     return sum;
 }
 
-Result loadShowcaseMesh(gfx::Device& device, const std::string& contentPath, const std::string& textureFolder,
+Result loadShowcaseMesh(gfx::Device& device, Compression* compression, const std::string& contentPath, const std::string& textureFolder,
                         bool withTangents, ShowcaseMesh& mesh) {
     mesh.release();
     std::string bytes;
     if (!readContentFile(contentPath, bytes)) return Result::failure(FailureKind::NotFound, "cannot read " + contentPath);
     XMesh x;
-    if (Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), x); !r)
+    if (Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), compression, x); !r)
         return Result::failure(r.kind, contentPath + ": " + r.message);
     const std::size_t triangles = x.indices.size() / 3;
     const std::size_t vertexCount = x.positions.size();

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class Compression;
+
 struct XMesh;
 namespace gfx {
 class Device;
@@ -70,7 +72,7 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
 // MeshVertex with the file's normals (fvf XYZ | NORMAL | TEX1). The materials' texture files are looked
 // up in `textureFolder` (a content path). Fails when the file cannot be read, holds no mesh, or the
 // device refuses a buffer; a material's missing texture leaves that subset untextured.
-Result loadShowcaseMesh(gfx::Device& device, const std::string& contentPath, const std::string& textureFolder,
+Result loadShowcaseMesh(gfx::Device& device, Compression* compression, const std::string& contentPath, const std::string& textureFolder,
                         bool withTangents, ShowcaseMesh& mesh);
 
 // Draws subset i with the buffers and format bound here (the caller has set the declaration when fvf is 0).

@@ -62,7 +62,7 @@ std::string headOf(const std::string& file) {
 }
 
 // Each format adds its inspector here, by name.
-int inspectCommand(const Args& given) {
+int inspectCommand(const Args& given, const Platform& services) {
     for (const std::string& a : given) {
         if (a == "--help" || a == "-h") {
             std::printf("%s%s\n", kInspectUsage, inspectFormatList().c_str());
@@ -120,22 +120,28 @@ int inspectCommand(const Args& given) {
     if (!as.format.empty()) as.format = format->name;
     switch (format->kind) {
         case InspectKind::Script: return inspectScriptCommand(args);
-        case InspectKind::Movie: return inspectMovieCommand(args);
-        case InspectKind::Model: return inspectModelCommand(args, as);
-        case InspectKind::Image: return inspectImageCommand(args, as);
-        case InspectKind::Animation: return inspectAnimationCommand(args);
-        case InspectKind::FlatModel: return inspectFlatModelCommand(args);
+        case InspectKind::Movie: return inspectMovieCommand(args, services);
+        case InspectKind::Model: return inspectModelCommand(args, services, as);
+        case InspectKind::Image: return inspectImageCommand(args, services, as);
+        case InspectKind::Animation: return inspectAnimationCommand(args, services);
+        case InspectKind::FlatModel: return inspectFlatModelCommand(args, services);
     }
     return 2;
 }
+// A command whose work builds no engine.
+template <int (*run)(const Args&)>
+int withoutServices(const Args& args, const Platform&) {
+    return run(args);
+}
+
 }  // namespace
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand,
+        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", withoutServices<assembleCommand>,
          "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"
          "Assembles the text form of a script program (docs/script.md) into a compiled Program.ZKS.\n"},
-        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand,
+        {"disasm", "disassemble Program.ZKS into the assembler's text form", withoutServices<disassembleCommand>,
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
         {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand,
@@ -147,7 +153,7 @@ const std::vector<Command>& commands() {
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
          "images (--texels), 2D animations and flat figures (--frame, --raw)",
          inspectCommand},
-        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed", packCommand,
+        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed", withoutServices<packCommand>,
          "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n"
          "Writes the ZKV movie, ZKA animation or ZKB figure that a JSON of its stored form (inspect FILE --raw)\n"
          "describes (docs/movie.md, docs/anim2d.md).\n"},

@@ -5,6 +5,6 @@
 
 namespace qv::tool {
 
-int runConvert(const Args& args);
+int runConvert(const Args& args, const Platform& services);
 
 }  // namespace qv::tool

@@ -4,5 +4,5 @@
 namespace qv::tool {
 // quorvane-tool export [--data DIR] [START_FILE] --out FILE [--fps N] [--size WxH] [--start-frame N]
 //                      [--frames N | --until-end] [--replay-input FILE]
-int runExport(const Args& args);
+int runExport(const Args& args, const Platform& services);
 }  // namespace qv::tool

@@ -37,7 +37,7 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
                                            options.verbose ? &p.messages : nullptr);
     if (!p.device) return false;
     p.clock = std::make_unique<FixedClock>(options.stepMs);
-    Platform platform;
+    Platform platform = options.services;
     platform.device = p.device.get();
     platform.window = &p.headless;
     platform.clock = p.clock.get();

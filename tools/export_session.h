@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/services.h"
+
 namespace qv {
 
 class AudioOutput;
@@ -22,6 +24,8 @@ struct ExportSessionOptions {
     std::string programPath;  // the running program (for the data folder beside it)
     bool verbose = false;     // the engine's diagnostic log on stderr
     AudioOutput* audio = nullptr;
+    // The program's decoders, converters and launcher; the session adds its device, window and sinks.
+    Platform services;
 };
 
 class ExportSession {

@@ -34,12 +34,14 @@ struct InspectEngine {
     gfx::RecordingDevice device;
     FixedClock clock{16};
     ToolSinks messages{"inspect"};
-    Engine engine{platform()};
-    InspectEngine() { device.setRecording(false); }
+    Engine engine;
+    explicit InspectEngine(const Platform& services) : engine(platform(services)) { device.setRecording(false); }
 
 private:
-    Platform platform() {
-        Platform p{&device, nullptr, &clock, nullptr, nullptr};
+    Platform platform(const Platform& services) {
+        Platform p = services;
+        p.device = &device;
+        p.clock = &clock;
         messages.attachTo(p);
         return p;
     }
@@ -82,7 +84,7 @@ bool isModelExtension(const std::string& e) {
     return false;
 }
 
-int inspectModelCommand(const Args& args, const InspectAs& as) {
+int inspectModelCommand(const Args& args, const Platform& services, const InspectAs& as) {
     std::string file, pose;
     bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -115,7 +117,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
         return 2;
     }
 
-    InspectEngine ie;
+    InspectEngine ie(services);
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
     const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);  // the log says why not
     json out;
@@ -151,7 +153,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
     return model && read ? 0 : 1;
 }
 
-int inspectImageCommand(const Args& args, const InspectAs& as) {
+int inspectImageCommand(const Args& args, const Platform& services, const InspectAs& as) {
     std::string file, texelsPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--texels" && i + 1 < args.size()) {
@@ -198,7 +200,7 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
         if (!decoded) out["refused"] = decoded.message;
     }
 
-    InspectEngine ie;
+    InspectEngine ie(services);
     gfx::Texture* texture = nullptr;
     float size[2];
     if (const Result loaded = loadImage(ie.engine, texture, sjis, size); !loaded) ie.engine.log("%s", loaded.message.c_str());

@@ -63,7 +63,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error, &parts_->messages);
     if (!parts_->device) return false;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
-    Platform platform;
+    Platform platform = options.services;
     platform.device = parts_->device.get();
     platform.window = &parts_->window;
     platform.clock = parts_->clock.get();

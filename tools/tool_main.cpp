@@ -9,8 +9,20 @@
 
 #include "platform/fs/safe_write.h"
 #include "tools/commands.h"
+#ifdef QV_SMALL_TOOL
+#include "tools/media/small_tool_services.h"
+#else
+#include "platform/system_services.h"
+#endif
 
 namespace {
+
+// The small tool's decoders come from its modules, opened on first use; the full tool links them.
+#ifdef QV_SMALL_TOOL
+using ToolServices = qv::media::SmallToolServices;
+#else
+using ToolServices = qv::SystemServices;
+#endif
 
 // The small tool hands a command it leaves out to the full tool in its own folder (found by the
 // executable's own path, not a search path), with the same arguments; it returns only on failure.
@@ -52,7 +64,10 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
-        return c.run(args);
+        ToolServices owned;
+        qv::Platform services;
+        owned.attachTo(services);
+        return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
     return 2;

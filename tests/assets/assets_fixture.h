@@ -8,13 +8,14 @@
 #include "base/clock/clock.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "platform/system_services.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
 
 struct AssetsFixture {
     explicit AssetsFixture(const std::string& name, bool withDevice = true)
-        : folder(makeTempFolder(name)), engine(Platform{withDevice ? &device : nullptr, nullptr, &clock, &messages, nullptr}) {
+        : folder(makeTempFolder(name)), engine(platform(withDevice)) {
         std::filesystem::current_path(folder);
         engine.state().dataFolder = folder.string();
     }
@@ -25,7 +26,18 @@ struct AssetsFixture {
     gfx::RecordingDevice device;
     FixedClock clock{16};
     RecordingMessageSink messages;
+    SystemServices services;
     Engine engine;
+
+private:
+    Platform platform(bool withDevice) {
+        Platform p;
+        p.device = withDevice ? &device : nullptr;
+        p.clock = &clock;
+        p.messages = &messages;
+        services.attachTo(p);
+        return p;
+    }
 };
 
 }  // namespace qv::test

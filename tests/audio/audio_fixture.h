@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "platform/audio/capture_output.h"
 #include "base/messages.h"
+#include "platform/system_services.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
@@ -27,15 +28,19 @@ struct CaptureEngine {
     RecordingMessageSink messages;
     RecordingLogSink log, notices;
     std::unique_ptr<CaptureOutput> capture;
+    SystemServices services;
     std::unique_ptr<Engine> engine;
 
-    explicit CaptureEngine(const std::string& name, bool withOutput = true) : folder(makeTempFolder(name)) {
+    // withDecoders false: a program without video, MIDI or sample decoders.
+    explicit CaptureEngine(const std::string& name, bool withOutput = true, bool withDecoders = true)
+        : folder(makeTempFolder(name)) {
         capturePath = (folder / "capture.wav").string();
         Platform p;
         p.clock = &clock;
         p.messages = &messages;
         p.log = &log;
         p.notices = &notices;
+        if (withDecoders) services.attachTo(p);
         if (withOutput) {
             capture = CaptureOutput::create(capturePath, nullptr);
             p.audio = capture.get();

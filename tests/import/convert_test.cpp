@@ -18,6 +18,12 @@ protected:
     const ModelSlot* load(const std::string& path, int slot) {
         return loadModelByExtension(engine, slot, path) ? modelAt(engine, slot) : nullptr;
     }
+    // What the tool hands a command: the same decoders the test's engine has.
+    Platform toolServices() {
+        Platform p;
+        services.attachTo(p);
+        return p;
+    }
 };
 
 TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
@@ -33,7 +39,7 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
     int n = 0;
     for (const std::string& in : inputs) {
         const std::string out = (folder_ / ("converted" + std::to_string(n++) + ".zkp")).string();
-        ASSERT_EQ(tool::runConvert({in, out}), 0) << in;
+        ASSERT_EQ(tool::runConvert({in, out}, toolServices()), 0) << in;
         const ModelSlot* a = load(in, 0);
         const ModelSlot* b = load(out, 1);
         ASSERT_NE(a, nullptr) << in;
@@ -67,11 +73,11 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
 
 TEST_F(Convert, RefusesBadArguments) {
     const std::string out = (folder_ / "out.zkp").string();
-    EXPECT_EQ(tool::runConvert({}), 2);
-    EXPECT_EQ(tool::runConvert({"a.mqo"}), 2);
-    EXPECT_EQ(tool::runConvert({"a.mqo", (folder_ / "out.obj").string()}), 2);
-    EXPECT_EQ(tool::runConvert({(folder_ / "absent.mqo").string(), out}), 1);
-    EXPECT_EQ(tool::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}), 1);
+    EXPECT_EQ(tool::runConvert({}, toolServices()), 2);
+    EXPECT_EQ(tool::runConvert({"a.mqo"}, toolServices()), 2);
+    EXPECT_EQ(tool::runConvert({"a.mqo", (folder_ / "out.obj").string()}, toolServices()), 2);
+    EXPECT_EQ(tool::runConvert({(folder_ / "absent.mqo").string(), out}, toolServices()), 1);
+    EXPECT_EQ(tool::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}, toolServices()), 1);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "base/clock/clock.h"
 #include "base/messages.h"
+#include "platform/system_services.h"
 
 namespace qv::testing_support {
 
@@ -49,10 +50,20 @@ protected:
                m->groupCount == 1 && m->textureCount == 1 && m->groups[0].colour[0] == 200 && m->fullCapacity;
     }
 
+    Platform platform() {
+        Platform p;
+        p.clock = &clock;
+        p.messages = &messages;
+        p.log = &log;
+        services.attachTo(p);
+        return p;
+    }
+
     FixedClock clock{16.667};
     RecordingMessageSink messages;
     RecordingLogSink log;
-    Engine engine{Platform{nullptr, nullptr, &clock, &messages, &log}};
+    SystemServices services;
+    Engine engine{platform()};
     std::filesystem::path folder_;
 };
 

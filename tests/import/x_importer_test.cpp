@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/system_services.h"
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
@@ -18,7 +19,7 @@ namespace {
 
 class XImport : public ::testing::Test {
 protected:
-    XImport() : engine_(Platform{nullptr, nullptr, &clock_, &messages_, &log_}) {}
+    XImport() : engine_(services_.attachedTo(Platform{nullptr, nullptr, &clock_, &messages_, &log_})) {}
 
     ModelSlot* import(const std::string& name, const std::string& bytes, int slot = 3) {
         path_ = xtest::writeFile(dir_, name, bytes);
@@ -30,6 +31,7 @@ protected:
     FixedClock clock_{16.667};
     RecordingMessageSink messages_;
     RecordingLogSink log_;
+    SystemServices services_;
     Engine engine_;
     std::string path_;
     bool ok_ = false;

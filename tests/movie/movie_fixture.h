@@ -15,6 +15,7 @@
 #include "base/clock/clock.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "platform/system_services.h"
 #include "tests/support/temp_folder.h"
 #include "tools/zkv_writer.h"
 #include "world/file_ops.h"
@@ -55,6 +56,7 @@ struct MovieFixture : ::testing::Test {
     FixedClock clock{16.0};
     RecordingMessageSink messages;
     RecordingLogSink log;
+    SystemServices services;
     std::unique_ptr<Engine> engine;
     std::filesystem::path folder;
     WorkingFolderGuard guard;
@@ -67,6 +69,7 @@ struct MovieFixture : ::testing::Test {
         p.messages = &messages;
         p.log = &log;
         p.notices = &log;
+        services.attachTo(p);
         engine = std::make_unique<Engine>(p);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("movie-") + info->test_suite_name() + "-" + info->name();

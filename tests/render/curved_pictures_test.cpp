@@ -19,6 +19,7 @@
 #include "tools/zkp_writer.h"
 #include "tools/zkv_writer.h"
 #include "world/model_slot.h"
+#include "platform/system_services.h"
 
 namespace qv {
 namespace {
@@ -111,7 +112,9 @@ TEST(SurfacePictures, EachDiffersFromItsPlainSelf) {
 }
 
 TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
+    SystemServices services;
     RenderSessionOptions options;
+    services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     RenderSession session;
     std::string error;

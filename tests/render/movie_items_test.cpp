@@ -15,6 +15,7 @@
 #include "tools/render_session.h"
 #include "tools/zkv_writer.h"
 #include "world/file_ops.h"
+#include "platform/system_services.h"
 
 namespace qv {
 namespace {
@@ -159,7 +160,9 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     ZkvFile f = pictureMovie();
     f.subtitles = {ZkvText("MOVIE")};
     test::writeFile(data / "Movie.ZKV", writeZkv(f));
+    SystemServices services;
     RenderSessionOptions options;
+    services.attachTo(options.services);
     options.dataDir = data.string();
     RenderSession session;
     std::string error;

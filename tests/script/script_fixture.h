@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "base/messages.h"
+#include "platform/system_services.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
 #include "script/zks_file.h"
@@ -29,6 +30,7 @@ struct ScriptEngine {
     RecordingMessageSink messages;
     RecordingLogSink notices;
     FixedClock clock{1000.0 / 60.0};
+    SystemServices services;
     Engine engine{platform()};
     std::vector<std::pair<int, std::string>> pictures, models;
     std::vector<std::string> folders;
@@ -51,6 +53,7 @@ struct ScriptEngine {
         p.clock = &clock;
         p.messages = &messages;
         p.notices = &notices;
+        services.attachTo(p);
         return p;
     }
 

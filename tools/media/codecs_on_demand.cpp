@@ -1,6 +1,6 @@
-// The small tool's PNG and JPEG decoders and MSZIP inflater: each opens the codec module beside the
-// executable the first time it is needed and goes on through its table, so a command that reads no
-// picture and no compressed file never loads libpng, libjpeg or zlib.
+// The small tool's PNG and JPEG decoders: each opens the codec module beside the executable the
+// first time it is needed and goes on through its table, so a command that reads no picture never
+// loads libpng or libjpeg.
 #include "base/image/jpeg_decoder.h"
 #include "base/image/png_decoder.h"
 #include "tools/media/codec_module.h"
@@ -34,10 +34,5 @@ Result decodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::s
 }
 
 }  // namespace gfx
-
-Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
-    if (const auto* t = codecs().table) return t->inflateMsZip(in, out);
-    return Result::failure(FailureKind::Unsupported, "compressed file: " + codecs().why);
-}
 
 }  // namespace qv
