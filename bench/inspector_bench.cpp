@@ -13,7 +13,7 @@
 
 #include "core/engine.h"
 #include "base/ui/inspector_view.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "platform/system_services.h"
 
 using namespace qv;
@@ -32,13 +32,13 @@ std::string dataBesideProgram() {
 
 void run(benchmark::State& state, Mode mode) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = dataBesideProgram();
     options.width = 1280;
     options.height = 960;
     options.inspector = mode != Mode::Never;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     if (!session.open(options, error)) {
         state.SkipWithError(("no headless OpenGL: " + error).c_str());

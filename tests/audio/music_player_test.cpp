@@ -12,7 +12,7 @@
 #include "platform/audio/fluid_synths.h"
 #include "platform/media/ffmpeg_video_files.h"
 #include "tests/audio/audio_fixture.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

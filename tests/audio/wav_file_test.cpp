@@ -7,7 +7,7 @@
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
 #include "platform/audio/sample_converter.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/inspector_session.h"
 #include "assets/texture_cache.h"
 #include "base/gfx/texture_names.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 #include "base/window/headless_window.h"
 #include "tests/movie/movie_fixture.h"
 
@@ -76,7 +76,7 @@ TEST_F(InspectedViewer, TheRateHalvesAndDoublesMovieTimeAndTheSteps) {
 }
 
 TEST_F(InspectedViewer, TexturesShowTheNamesTheBundleGivesAndNoneWithoutIt) {
-    writeBytes("dot.zki", writeZki(1, 1, {0, 0, 255, 255}));
+    writeBytes("dot.zki", tools::writeZki(1, 1, {0, 0, 255, 255}));
     CountingTextureNames names;
     for (gfx::TextureNames* given : {static_cast<gfx::TextureNames*>(nullptr), static_cast<gfx::TextureNames*>(&names)}) {
         textureNames = given;
@@ -171,7 +171,7 @@ TEST(InspectorClosed, AnInspectorOpenedAndClosedLeavesEveryFrameAsItWas) {
     // Two engines on the same movie; one has its inspector opened (with a breakpoint set and removed) and
     // closed again: the device calls of every frame are the same.
     const auto dir = makeTempFolder("inspector-closed");
-    writeFile(dir / "Movie.ZKV", writeZkv(cameraMovie(300)));
+    writeFile(dir / "Movie.ZKV", tools::writeZkv(cameraMovie(300)));
     WorkingFolderGuard guard;
     auto run = [&](bool inspect) {
         gfx::RecordingDevice device{640, 480};

@@ -9,7 +9,7 @@
 
 #include "core/engine.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "platform/system_services.h"
 
 namespace qv {
@@ -17,7 +17,7 @@ namespace {
 
 TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     test::expectFrameMatchesPicture("start_character_056", options, 56);
@@ -25,7 +25,7 @@ TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
 
 TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.model = std::string(QV_BIN_DIR) + "/Data/Demo/banner.zkb";
@@ -34,10 +34,10 @@ TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
 
 TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     const EngineState& st = session.engine().state();

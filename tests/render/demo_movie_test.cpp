@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "platform/system_services.h"
 
 namespace qv {
@@ -14,11 +14,11 @@ namespace {
 
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < frames; ++f)
@@ -51,10 +51,10 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 // their keys and drawn over the grey background.
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (int f = 0; f < 200; ++f) ASSERT_TRUE(session.nextFrame());
@@ -81,10 +81,10 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     const EngineState& st = session.engine().state();

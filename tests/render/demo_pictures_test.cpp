@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "platform/gfx/png_file.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "platform/system_services.h"
 
 namespace qv {
@@ -23,7 +23,7 @@ struct Shot {
 
 void checkShot(const Shot& shot) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
@@ -36,10 +36,10 @@ TEST(DemoPictures, WalkingWhileSpaceIsHeld) { checkShot({"demo_walk_050", 50, {0
 
 TEST(DemoPictures, TheFigureMovesBetweenFrames) {
     SystemServices services;
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     services.attachTo(options.services);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     std::vector<std::uint8_t> a, b;

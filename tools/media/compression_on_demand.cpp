@@ -1,6 +1,6 @@
 #include "tools/media/compression_on_demand.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 Result CompressionOnDemand::inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
     if (!module_)
@@ -9,4 +9,4 @@ Result CompressionOnDemand::inflateMsZip(std::span<const std::uint8_t> in, Infla
     return Result::failure(FailureKind::Unsupported, "compressed file: " + module_->why);
 }
 
-}  // namespace qv::media
+}  // namespace qv::tools

@@ -6,7 +6,7 @@
 #include "tools/media/codec_module.h"
 #include "tools/media/module_beside_tool.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 class CompressionOnDemand final : public Compression {
 public:
@@ -16,4 +16,4 @@ private:
     std::optional<TypedModule<CodecTable>> module_;
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools

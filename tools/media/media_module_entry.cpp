@@ -18,10 +18,10 @@ qv::Result convertToStereoFloat(const qv::PcmLayout& in, const void* samples, st
     return qv::SdlSampleConverter().toStereoFloat(in, samples, bytes, outputRate, out);
 }
 
-const qv::media::ModuleTable kTable = {
-    qv::media::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat,
+const qv::tools::ModuleTable kTable = {
+    qv::tools::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat,
 };
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const qv::media::ModuleTable* quorvaneMediaModule() { return &kTable; }
+extern "C" __attribute__((visibility("default"))) const qv::tools::ModuleTable* quorvaneMediaModule() { return &kTable; }

@@ -1,7 +1,7 @@
 // The module is found by the executable's own path, never by a search path or the environment.
 #include "tools/media/media_on_demand.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 const TypedModule<ModuleTable>& MediaOnDemand::module() {
     if (!module_) module_ = openTypedModuleBesideTool<ModuleTable>(kModuleFileName, kEntryName, kModuleVersion);
@@ -31,4 +31,4 @@ Result MediaOnDemand::toStereoFloat(const PcmLayout& in, const void* samples, st
     return Result::failure(FailureKind::Unsupported, module().why);
 }
 
-}  // namespace qv::media
+}  // namespace qv::tools

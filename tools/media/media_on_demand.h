@@ -6,7 +6,7 @@
 #include "tools/media/media_module.h"
 #include "tools/media/module_beside_tool.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 class MediaOnDemand final : public VideoFiles, public MidiSynths, public SampleConverter {
 public:
@@ -21,4 +21,4 @@ private:
     std::optional<TypedModule<ModuleTable>> module_;
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools

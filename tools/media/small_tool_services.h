@@ -6,7 +6,7 @@
 #include "tools/media/compression_on_demand.h"
 #include "tools/media/media_on_demand.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 struct SmallToolServices {
     MediaOnDemand media;
@@ -22,4 +22,4 @@ struct SmallToolServices {
     }
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools
