@@ -13,6 +13,7 @@ namespace qv {
 namespace gfx {
 class Device;
 struct DisplayReport;
+class ImageCodecs;
 class TextureNames;
 }
 class VideoFiles;
@@ -124,6 +125,9 @@ struct Platform {
     FileChooser* chooser = nullptr;     // null: no dialog can be shown (every choice is cancelled)
     ProgramLauncher* launcher = nullptr;  // null: no program can be started
     inspector::InspectorSurface* inspector = nullptr;  // where the inspector draws (Ctrl+F12); null: nowhere
+
+    // The decoders of PNG, JPEG and the other formats a library reads; null: only the engine's own readers.
+    const gfx::ImageCodecs* imageCodecs = nullptr;
 
     // The decoders and converters over system libraries; null: the program has none, and what needs
     // one says so and goes on without it.

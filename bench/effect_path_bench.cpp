@@ -30,7 +30,7 @@ std::string dataFolder() {
 bool openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = dataFolder();
     options.width = width;
     options.height = height;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/big_model.h"
+#include "platform/image/library_codecs.h"
 #include "bench/support/big_model_file.h"
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
@@ -112,9 +113,10 @@ int inspectTo(int fd) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     ::dup2(fd, 1);
+    const qv::gfx::LibraryImageCodecs codecs;
     qv::SystemServices owned;
-    qv::Platform services;
-    owned.attachTo(services);
+    qv::tools::ToolServices services{&codecs};
+    owned.attachTo(services.backends);
     const int status = qv::tools::inspectModelCommand({benchFile()}, services);
     std::fflush(stdout);
     ::dup2(saved, 1);

@@ -33,7 +33,7 @@ std::string dataBesideProgram() {
 void run(benchmark::State& state, Mode mode) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = dataBesideProgram();
     options.width = 1280;
     options.height = 960;

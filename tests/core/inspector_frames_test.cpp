@@ -14,7 +14,7 @@ namespace {
 std::vector<std::vector<std::uint8_t>> demoFrames(bool inspector, int frames, int closeAt) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.inspector = inspector;
     tools::RenderSession session;

@@ -114,7 +114,7 @@ TEST(SurfacePictures, EachDiffersFromItsPlainSelf) {
 TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;

@@ -18,7 +18,7 @@ namespace {
 TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     test::expectFrameMatchesPicture("start_character_056", options, 56);
 }
@@ -26,7 +26,7 @@ TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
 TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.model = std::string(QV_BIN_DIR) + "/Data/Demo/banner.zkb";
     test::expectFrameMatchesPicture("banner_075", options, 75);
@@ -35,7 +35,7 @@ TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
 TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     tools::RenderSession session;
     std::string error;

@@ -15,7 +15,7 @@ namespace {
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
     tools::RenderSession session;
@@ -52,7 +52,7 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;
@@ -82,7 +82,7 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;

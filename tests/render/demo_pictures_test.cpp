@@ -24,7 +24,7 @@ struct Shot {
 void checkShot(const Shot& shot) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
     test::expectFrameMatchesPicture(shot.name, options, shot.frame);
@@ -37,7 +37,7 @@ TEST(DemoPictures, WalkingWhileSpaceIsHeld) { checkShot({"demo_walk_050", 50, {0
 TEST(DemoPictures, TheFigureMovesBetweenFrames) {
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     tools::RenderSession session;
     std::string error;

@@ -110,7 +110,7 @@ struct EffectPicturesTest : ::testing::Test {
     Frame render(bool effects, bool bloom, long frames = 3) {
         SystemServices services;
         tools::RenderSessionOptions options;
-        services.attachTo(options.services);
+        services.attachTo(options.services.backends);
         options.dataDir = data.string();
         options.model = (data / "scene.zkp").string();
         options.effects = effects;

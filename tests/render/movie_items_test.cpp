@@ -162,7 +162,7 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     test::writeFile(data / "Movie.ZKV", tools::writeZkv(f));
     SystemServices services;
     tools::RenderSessionOptions options;
-    services.attachTo(options.services);
+    services.attachTo(options.services.backends);
     options.dataDir = data.string();
     tools::RenderSession session;
     std::string error;

@@ -19,10 +19,10 @@ protected:
         return loadModelByExtension(engine, slot, path) ? modelAt(engine, slot) : nullptr;
     }
     // What the tool hands a command: the same decoders the test's engine has.
-    Platform toolServices() {
-        Platform p;
-        backends.attachTo(p);
-        return p;
+    tools::ToolServices toolServices() {
+        tools::ToolServices services{&codecs};
+        backends.attachTo(services.backends);
+        return services;
     }
 };
 

@@ -62,7 +62,7 @@ std::string headOf(const std::string& file) {
 }
 
 // Each format adds its inspector here, by name.
-int inspectCommand(const Args& given, const Platform& services) {
+int inspectCommand(const Args& given, const ToolServices& services) {
     for (const std::string& a : given) {
         if (a == "--help" || a == "-h") {
             std::printf("%s%s\n", kInspectUsage, inspectFormatList().c_str());
@@ -128,9 +128,10 @@ int inspectCommand(const Args& given, const Platform& services) {
     }
     return 2;
 }
+
 // A command whose work builds no engine.
 template <int (*run)(const Args&)>
-int withoutServices(const Args& args, const Platform&) {
+int withoutServices(const Args& args, const ToolServices&) {
     return run(args);
 }
 
@@ -144,7 +145,8 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", withoutServices<disassembleCommand>,
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
-        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand,
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json",
+         runScriptCommand,
          "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
@@ -153,7 +155,8 @@ const std::vector<Command>& commands() {
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
          "images (--texels), 2D animations and flat figures (--frame, --raw)",
          inspectCommand},
-        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed", withoutServices<packCommand>,
+        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed",
+         withoutServices<packCommand>,
          "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n"
          "Writes the ZKV movie, ZKA animation or ZKB figure that a JSON of its stored form (inspect FILE --raw)\n"
          "describes (docs/movie.md, docs/anim2d.md).\n"},

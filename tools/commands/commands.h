@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/services.h"
+#include "tools/commands/tool_services.h"
 
 namespace qv::tools {
 
@@ -13,7 +13,7 @@ using Args = std::vector<std::string>;
 struct Command {
     const char* name;
     const char* summary;
-    int (*run)(const Args& args, const Platform& services);  // null in the small tool: the full tool runs it
+    int (*run)(const Args& args, const ToolServices& services);  // null in the small tool: the full tool runs it
     const char* usage = nullptr;  // printed for `COMMAND --help` (null: the command prints its own)
 };
 

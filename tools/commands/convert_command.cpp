@@ -24,7 +24,7 @@ int usage() {
 }
 }  // namespace
 
-int runConvert(const Args& args, const Platform& services) {
+int runConvert(const Args& args, const ToolServices& services) {
     bool verbose = false;
     std::vector<std::string> paths;
     for (const std::string& a : args) {
@@ -47,7 +47,8 @@ int runConvert(const Args& args, const Platform& services) {
     FixedClock clock(16.667);
     StderrMessageSink messages;
     StderrLogSink log;
-    Platform platform = services;
+    Platform platform;
+    services.attachTo(platform);
     platform.clock = &clock;
     platform.messages = &messages;
     platform.log = verbose ? &log : nullptr;

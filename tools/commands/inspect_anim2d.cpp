@@ -32,14 +32,12 @@ struct Anim2dEngine {
     FixedClock clock{16};
     RecordingMessageSink messages;
     Engine engine;
-    explicit Anim2dEngine(const Platform& services) : engine(platform(services)) { device.setRecording(false); }
+    explicit Anim2dEngine(const ToolServices& services) : engine(platform(services)) { device.setRecording(false); }
 
 private:
-    Platform platform(const Platform& services) {
-        Platform p = services;
-        p.device = &device;
-        p.clock = &clock;
-        p.messages = &messages;
+    Platform platform(const ToolServices& services) {
+        Platform p{&device, nullptr, &clock, &messages, nullptr};
+        services.attachTo(p);
         return p;
     }
 };
@@ -114,7 +112,7 @@ int printStored(const std::string& file, ReadFn read, JsonFn toJson) {
 
 }  // namespace
 
-int inspectAnimationCommand(const Args& args, const Platform& services) {
+int inspectAnimationCommand(const Args& args, const ToolServices& services) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zka", r)) return bad;
     if (r.raw) return printStored<AnimationSlot, ZkaStoredExtras>(r.file, readZka, zkaToStoredJson);
@@ -144,7 +142,7 @@ int inspectAnimationCommand(const Args& args, const Platform& services) {
     return read ? 0 : 1;
 }
 
-int inspectFlatModelCommand(const Args& args, const Platform& services) {
+int inspectFlatModelCommand(const Args& args, const ToolServices& services) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zkb", r)) return bad;
     if (r.raw) return printStored<FlatModelSlot, ZkbStoredExtras>(r.file, readZkb, zkbToStoredJson);

@@ -6,14 +6,14 @@
 #include "anim/motion_evaluation.h"
 #include "assets/image_loader.h"
 #include "assets/model_loader.h"
-#include "assets/psd_reader.h"
-#include "assets/zki_reader.h"
+#include "base/image/psd_reader.h"
+#include "base/image/zki_reader.h"
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
 #include "base/text/sjis.h"
-#include "base/image/image_file.h"
+#include "base/image/image_room.h"
 #include "base/gfx/recording_device.h"
 #include "base/text/number_text.h"
 #include "base/gfx/resources.h"
@@ -35,14 +35,13 @@ struct InspectEngine {
     FixedClock clock{16};
     ToolSinks messages{"inspect"};
     Engine engine;
-    explicit InspectEngine(const Platform& services) : engine(platform(services)) { device.setRecording(false); }
+    explicit InspectEngine(const ToolServices& services) : engine(platform(services)) { device.setRecording(false); }
 
 private:
-    Platform platform(const Platform& services) {
-        Platform p = services;
-        p.device = &device;
-        p.clock = &clock;
+    Platform platform(const ToolServices& services) {
+        Platform p{&device, nullptr, &clock, nullptr, nullptr};
         messages.attachTo(p);
+        services.attachTo(p);
         return p;
     }
 };
@@ -84,7 +83,7 @@ bool isModelExtension(const std::string& e) {
     return false;
 }
 
-int inspectModelCommand(const Args& args, const Platform& services, const InspectAs& as) {
+int inspectModelCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, pose;
     bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -153,7 +152,7 @@ int inspectModelCommand(const Args& args, const Platform& services, const Inspec
     return model && read ? 0 : 1;
 }
 
-int inspectImageCommand(const Args& args, const Platform& services, const InspectAs& as) {
+int inspectImageCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, texelsPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--texels" && i + 1 < args.size()) {
@@ -174,17 +173,18 @@ int inspectImageCommand(const Args& args, const Platform& services, const Inspec
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
     if (as.guessed) out["guessed"] = true;
-    const std::string extension = as.format.empty() ? extensionOf(file) : as.format;
+    const std::optional<gfx::ImageReader> reader =
+        gfx::readerForExtension(as.format.empty() ? extensionOf(file) : as.format);
     std::string bytes;
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
     if (!readable) out["refused"] = checkContentFile(sjis).message;
-    if (equalsIgnoringCase(extension, "zki")) {
+    if (reader == gfx::ImageReader::Zki) {
         BgraImage image;
         const Result r = readable ? readZki(bytes.data(), bytes.size(), image) : Result::success();
         out["reader"] = "zki";
         if (!r) out["refused"] = r.message;
-    } else if (equalsIgnoringCase(extension, "psd")) {
+    } else if (reader == gfx::ImageReader::EnginePsd) {
         PsdImage image;
         const Result r = readable ? readPsd(bytes.data(), bytes.size(), image) : Result::success();
         const bool ok = readable && r.ok();
@@ -194,7 +194,8 @@ int inspectImageCommand(const Args& args, const Platform& services, const Inspec
     } else {
         out["reader"] = "generic";
         gfx::Image image;
-        const Result decoded = readable ? gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        const Result decoded = readable ? gfx::decodeImage(services.imageCodecs,
+                                                           reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                            bytes.size(), image)
                                         : Result::success();
         if (!decoded) out["refused"] = decoded.message;

@@ -30,17 +30,14 @@ const char kPackUsage[] = "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|z
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
 // The movie loaded as the runtime loads it, on an in-memory device, and shown at `frame`.
-json stateAtFrame(const std::string& path, long frame, const Platform& services) {
+json stateAtFrame(const std::string& path, long frame, const ToolServices& services) {
     gfx::RecordingDevice device;
     device.setRecording(false);
     FixedClock clock{16};
     RecordingMessageSink messages;
     RecordingLogSink notices;
-    Platform platform = services;
-    platform.device = &device;
-    platform.clock = &clock;
-    platform.messages = &messages;
-    platform.notices = &notices;
+    Platform platform{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr};
+    services.attachTo(platform);
     Engine engine{platform};
     changeFolder(folderOf(path));
     loadMovie(engine, utf8ToSjis(fileNameOf(path)));
@@ -74,7 +71,7 @@ json stateAtFrame(const std::string& path, long frame, const Platform& services)
 
 }  // namespace
 
-int inspectMovieCommand(const Args& args, const Platform& services) {
+int inspectMovieCommand(const Args& args, const ToolServices& services) {
     std::string file;
     long frame = -1;
     bool raw = false;

@@ -68,7 +68,7 @@ Result writeSheet(RenderSession& session, const std::string& path) {
 
 }  // namespace
 
-int runRender(const Args& args, const Platform& services) {
+int runRender(const Args& args, const ToolServices& services) {
     RenderSessionOptions options;
     options.services = services;
     options.frameModel = true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/services.h"
+#include "tools/commands/tool_services.h"
 
 namespace qv {
 class Engine;
@@ -33,7 +33,7 @@ struct RenderSessionOptions {
     // The effect path and its bloom (a session never reads the user's settings file).
     bool effects = false;
     // The program's decoders, converters and launcher; the session adds its device, window and sinks.
-    Platform services;
+    ToolServices services;
     bool bloom = true;
     bool stencilShadows = false;  // stencil shadow volumes
 };

@@ -10,19 +10,14 @@
 #include "platform/fs/safe_write.h"
 #include "tools/commands/commands.h"
 #ifdef QV_SMALL_TOOL
+#include "tools/media/codecs_on_demand.h"
 #include "tools/media/small_tool_services.h"
 #else
+#include "platform/image/library_codecs.h"
 #include "platform/system_services.h"
 #endif
 
 namespace {
-
-// The small tool's decoders come from its modules, opened on first use; the full tool links them.
-#ifdef QV_SMALL_TOOL
-using ToolServices = qv::tools::SmallToolServices;
-#else
-using ToolServices = qv::SystemServices;
-#endif
 
 // The small tool hands a command it leaves out to the full tool in its own folder (found by the
 // executable's own path, not a search path), with the same arguments; it returns only on failure.
@@ -44,6 +39,16 @@ void printHelp() {
     for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
+// The small tool decodes pictures, compressed files, video and MIDI through its modules, opened on
+// first use; the full tool has the libraries linked in.
+#ifdef QV_SMALL_TOOL
+using ToolImageCodecs = qv::tools::ModuleImageCodecs;
+using ToolBackends = qv::tools::SmallToolServices;
+#else
+using ToolImageCodecs = qv::gfx::LibraryImageCodecs;
+using ToolBackends = qv::SystemServices;
+#endif
+
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printHelp();
@@ -64,9 +69,10 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
-        ToolServices owned;
-        qv::Platform services;
-        owned.attachTo(services);
+        const ToolImageCodecs codecs;
+        ToolBackends backends;
+        qv::tools::ToolServices services{&codecs};
+        backends.attachTo(services.backends);
         return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());

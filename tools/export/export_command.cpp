@@ -205,7 +205,7 @@ long totalFor(const ExportRequest& request, const EngineState& st, long done, bo
 
 }  // namespace
 
-int runExport(const Args& args, const Platform& services) {
+int runExport(const Args& args, const ToolServices& services) {
     ExportRequest request;
     request.session.services = services;
     if (const int status = parseRequest(args, request); status != 0) return status < 0 ? 0 : status;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/services.h"
+#include "tools/commands/tool_services.h"
 
 namespace qv {
 class AudioOutput;
@@ -27,7 +27,7 @@ struct ExportSessionOptions {
     bool verbose = false;     // the engine's diagnostic log on stderr
     AudioOutput* audio = nullptr;
     // The program's decoders, converters and launcher; the session adds its device, window and sinks.
-    Platform services;
+    ToolServices services;
 };
 
 class ExportSession {
