@@ -115,7 +115,8 @@ int inspectTo(int fd) {
     ::dup2(fd, 1);
     const qv::gfx::LibraryImageCodecs codecs;
     qv::SystemServices owned;
-    qv::tools::ToolServices services{&codecs};
+    qv::tools::ToolServices services;
+    services.imageCodecs = &codecs;
     owned.attachTo(services.backends);
     const int status = qv::tools::inspectModelCommand({benchFile()}, services);
     std::fflush(stdout);

@@ -20,7 +20,8 @@ protected:
     }
     // What the tool hands a command: the same decoders the test's engine has.
     tools::ToolServices toolServices() {
-        tools::ToolServices services{&codecs};
+        tools::ToolServices services;
+        services.imageCodecs = &codecs;
         backends.attachTo(services.backends);
         return services;
     }

@@ -71,7 +71,8 @@ int runCommand(int argc, char** argv) {
         if (!c.run) return runInFullTool(argv);
         const ToolImageCodecs codecs;
         ToolBackends backends;
-        qv::tools::ToolServices services{&codecs};
+        qv::tools::ToolServices services;
+        services.imageCodecs = &codecs;
         backends.attachTo(services.backends);
         return c.run(args, services);
     }
