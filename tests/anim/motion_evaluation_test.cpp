@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "model_fixture.h"
 
 namespace qv {
