@@ -6,7 +6,7 @@
 #include "platform/gfx/png_file.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 
 namespace qv {
 namespace {
@@ -22,7 +22,7 @@ std::string coordinateZki(int width, int height) {
             p[2] = static_cast<std::uint8_t>(y);
             p[3] = 0x7F;
         }
-    return writeZki(width, height, px);
+    return tools::writeZki(width, height, px);
 }
 
 struct Texel {
@@ -146,8 +146,8 @@ TEST(TextureCache, BrokenZkiFilesCreateNothing) {
     test::AssetsFixture f("cache-badzki");
     std::string cut = coordinateZki(4, 4);
     cut.resize(cut.size() - 1);
-    const std::string cases[] = {"", std::string(15, '\0'), writeZki(0, 4, {}), writeZki(-3, 2, {}), cut,
-                                 writeZki(0x7FFFFFFF, 0x7FFFFFFF, {})};
+    const std::string cases[] = {"", std::string(15, '\0'), tools::writeZki(0, 4, {}), tools::writeZki(-3, 2, {}), cut,
+                                 tools::writeZki(0x7FFFFFFF, 0x7FFFFFFF, {})};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         f.write("bad.zki", cases[i]);
         TextureHandle h;
@@ -210,6 +210,26 @@ TEST(GenericImages, OtherTypesGoThroughTheDeviceLayerWithTheirOwnSize) {
     EXPECT_EQ(texel[3 * 4 + 3], 255);  // texel 3 samples column 2: grey stays
     EXPECT_EQ(texel[3 * 4 + 2], 128);
     t->UnlockRect(0);
+}
+
+// A program without the library codecs still reads the engine's own images; a PNG is refused, saying
+// which codec it lacks.
+TEST(GenericImages, WithoutCodecsOnlyTheEnginesOwnReadersLoad) {
+    test::AssetsFixture f("no-codecs");
+    f.engine.platform().imageCodecs = nullptr;
+    writeGreyPng(f.folder / "grey.png");
+    f.write("coords.zki", coordinateZki(3, 2));
+    gfx::Texture* texture = nullptr;
+    float size[2];
+    const Result png = loadImage(f.engine, texture, "grey.png", size);
+    EXPECT_FALSE(png);
+    EXPECT_EQ(png.kind, FailureKind::Unsupported);
+    EXPECT_NE(png.message.find("PNG pictures need the PNG codec"), std::string::npos) << png.message;
+    EXPECT_EQ(texture, nullptr);
+    ASSERT_TRUE(loadImage(f.engine, texture, "coords.zki", size));
+    EXPECT_EQ(size[0], 3.0f);
+    ASSERT_NE(texture, nullptr);
+    texture->Release();
 }
 
 TEST(ToonImage, LoadsFromTheSystemFolderOrFallsBackTo32) {
