@@ -7,12 +7,15 @@
 
 #include "core/engine.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 
 namespace qv {
 namespace {
 
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
     tools::RenderSession session;
@@ -47,7 +50,9 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 // Items 6 and 7 of the opening are the 2D character and the banner: loaded into their slots, placed by
 // their keys and drawn over the grey background.
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;
@@ -75,7 +80,9 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 }
 
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;
