@@ -140,9 +140,14 @@ int zkvKeyBytes(std::int32_t version, std::int32_t kind) {
     return bytes;
 }
 
-Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version) {
+Result checkZkvMagic(const void* data, std::size_t size) {
     if (size < 3 || std::memcmp(data, "ZKV", 3) != 0)
         return Result::failure(FailureKind::BadFormat, "the file is not a ZKV movie: it does not start with \"ZKV\"");
+    return Result::success();
+}
+
+Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version) {
+    if (Result magic = checkZkvMagic(data, size); !magic) return magic;
     ByteReader in(data, size);
     in.skip(3);
     version = in.i32();

@@ -190,7 +190,7 @@ int runScriptCommand(const Args& args) {
     Engine engine(platform);
     EngineState& st = engine.state();
     st.runMode = RunScript;
-    const bool accepted = readScriptFile(engine, fileNameOf(input));
+    const bool accepted = readScriptFile(engine, fileNameOf(input)).ok();
 
     json out;
     out["file"] = input;
