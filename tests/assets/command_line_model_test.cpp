@@ -3,7 +3,7 @@
 #include "assets/zkp_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // The model named on the command line goes into slot 0 with object 0, and the passes animate it.
 TEST(CommandLineModel, LoadsIntoSlotZeroAndAnimates) {
     test::AssetsFixture f("command-line-model");
-    f.write("figure.zkp", writeZkp(*test::sampleModel(), kZkp2006));
+    f.write("figure.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));
     f.engine.startUp("\"figure.zkp\"");
     ASSERT_NE(f.engine.state().modelSlots[0], nullptr);
     ASSERT_NE(f.engine.state().objectSlots[0], nullptr);

@@ -6,8 +6,8 @@
 
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
-#include "tools/zka_writer.h"
-#include "tools/zkb_writer.h"
+#include "tools/writers/zka_writer.h"
+#include "tools/writers/zkb_writer.h"
 #include "tests/support/command_run.h"
 
 namespace qv {
@@ -27,7 +27,7 @@ TEST(InspectAnim2d, AnAnimationWithItsLayersAtAFrame) {
     test::startLayers(a);
     test::addLayer(a, 0, {test::zkaKey(0, 10, 20, 90), test::zkaKey(30, 40, 20, 90)}, "body");
     test::addLayer(a, 1, {test::zkaKey(0, 5, 0)}, "arm");
-    f.write("sub/a.zka", writeZka(a, 2004000));
+    f.write("sub/a.zka", tools::writeZka(a, 2004000));
     auto [status, text] = tool("inspect sub/../sub/a.zka --frame 0:15");
     ASSERT_EQ(status, 0) << text;
     const auto j = nlohmann::json::parse(text);
@@ -41,7 +41,7 @@ TEST(InspectAnim2d, AnAnimationWithItsLayersAtAFrame) {
     EXPECT_NEAR(layers[2]["world"][3][1].get<double>(), 25, 1e-4);
 
     // Beside the file the image is found and the old version's pivot is half its size.
-    f.write("art/b.zka", writeZka(a, 2004000));
+    f.write("art/b.zka", tools::writeZka(a, 2004000));
     auto [s2, t2] = tool("inspect art/b.zka");
     ASSERT_EQ(s2, 0) << t2;
     const auto k = nlohmann::json::parse(t2);
@@ -55,7 +55,7 @@ TEST(InspectAnim2d, AFigureWithItsDeformedPositions) {
     test::setBones(fig, {{0, 0, 0, 0}, {0, 0, 0, 0}});
     fig.bones[1].keyLists[0] = {test::zkbKey(0, 3, 4)};
     test::addVertex(fig, 1, 1, 1);
-    f.write("fig.zkb", writeZkb(fig, 2004020));
+    f.write("fig.zkb", tools::writeZkb(fig, 2004020));
     auto [status, text] = tool("inspect fig.zkb --frame 0:0");
     ASSERT_EQ(status, 0) << text;
     const auto j = nlohmann::json::parse(text);
@@ -74,7 +74,7 @@ TEST(InspectAnim2d, RefusalsAndBadOptions) {
     EXPECT_EQ(j["read"], false);
     EXPECT_EQ(j["messages"][0], "bad.zkb は、ＺＫＢ形式ではありません。");
     AnimationSlot a;
-    f.write("a.zka", writeZka(a, 2004050));
+    f.write("a.zka", tools::writeZka(a, 2004050));
     EXPECT_EQ(tool("inspect a.zka --frame 1:x").first, 2);
     EXPECT_EQ(tool("inspect a.zka --frame 5:0").first, 2);  // one motion only
     EXPECT_EQ(tool("inspect a.zka --frame").first, 2);

@@ -5,8 +5,8 @@
 
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 #include "assets/zkp_reader.h"
 #include "tests/support/command_run.h"
 
@@ -21,8 +21,8 @@ std::pair<int, std::string> tool(const std::string& args) {
 
 TEST(Inspect, AZkpModelWithItsPose) {
     test::AssetsFixture f("inspect-zkp");
-    f.write("tex/skin.zki", writeZki(3, 2, std::vector<std::uint8_t>(24, 1)));
-    f.write("figure.zkp", writeZkp(*test::sampleModel(), kZkp2006));
+    f.write("tex/skin.zki", tools::writeZki(3, 2, std::vector<std::uint8_t>(24, 1)));
+    f.write("figure.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));
     auto [status, text] = tool("inspect figure.zkp --pose 0:15");
     ASSERT_EQ(status, 0) << text;
     const auto j = nlohmann::json::parse(text);
@@ -53,23 +53,23 @@ TEST(Inspect, RefusalsAndBadOptions) {
     test::AssetsFixture f("inspect-bad");
     auto m = test::sampleModel();
     m->boneCount = 500;
-    f.write("bad.zkp", writeZkp(*m, kZkp2006));
+    f.write("bad.zkp", tools::writeZkp(*m, kZkp2006));
     auto [status, text] = tool("inspect bad.zkp");
     EXPECT_EQ(status, 1);
     const auto j = nlohmann::json::parse(text);
     EXPECT_EQ(j["read"], false);
     EXPECT_NE(j["messages"][0].get<std::string>().find("bone count 500"), std::string::npos);
     EXPECT_EQ(j["model"]["counts"]["bones"], 2);  // the default model stays
-    f.write("good.zkp", writeZkp(*test::sampleModel(), kZkp2006));
+    f.write("good.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));
     for (const char* bad : {"--pose 9:0", "--pose x", "--pose 1:-3", "--frobnicate"})
         EXPECT_EQ(tool(std::string("inspect good.zkp ") + bad).first, 2) << bad;
 }
 
 TEST(Inspect, Images) {
     test::AssetsFixture f("inspect-images");
-    f.write("a.zki", writeZki(300, 200, std::vector<std::uint8_t>(300 * 200 * 4, 5)));
-    f.write("b.psd", writePsd(3, 5, {std::vector<std::uint8_t>(15, 1), std::vector<std::uint8_t>(15, 2), std::vector<std::uint8_t>(15, 3)}, true));
-    f.write("c.psd", writePsd(1, 1, {{1}, {2}, {3}}, false, 16));
+    f.write("a.zki", tools::writeZki(300, 200, std::vector<std::uint8_t>(300 * 200 * 4, 5)));
+    f.write("b.psd", tools::writePsd(3, 5, {std::vector<std::uint8_t>(15, 1), std::vector<std::uint8_t>(15, 2), std::vector<std::uint8_t>(15, 3)}, true));
+    f.write("c.psd", tools::writePsd(1, 1, {{1}, {2}, {3}}, false, 16));
     auto [zs, zki] = tool("inspect a.zki");
     ASSERT_EQ(zs, 0);
     auto z = nlohmann::json::parse(zki);

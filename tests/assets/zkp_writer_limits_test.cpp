@@ -9,7 +9,7 @@
 #include "assets/zkp_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv {
 namespace {
@@ -24,19 +24,19 @@ TEST(ZkpWriterLimits, MoreThan65535FacesAreRefused) {
     test::AssetsFixture f("zkp-face-limit");
     auto model = test::sampleModel();
     growFaces(*model, 65535);
-    f.write("most.zkp", writeZkp(*model, kZkp2006));
+    f.write("most.zkp", tools::writeZkp(*model, kZkp2006));
     ASSERT_TRUE(loadModelByExtension(f.engine, 0, "most.zkp"));
     EXPECT_EQ(modelAt(f.engine, 0)->faceCount, 65535);
 
     growFaces(*model, 65536);
     for (std::int32_t version : {kZkp2004, kZkp2005, kZkp2006}) {
         std::string refusal;
-        EXPECT_TRUE(writeZkp(*model, version, &refusal).empty()) << version;
+        EXPECT_TRUE(tools::writeZkp(*model, version, &refusal).empty()) << version;
         EXPECT_NE(refusal.find("at most 65535 faces"), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("65536"), std::string::npos) << refusal;
     }
     const std::string path = (f.folder / "too-many.zkp").string();
-    const Result written = writeZkpFile(*model, kZkp2006, path);
+    const Result written = tools::writeZkpFile(*model, kZkp2006, path);
     EXPECT_FALSE(written);
     EXPECT_NE(written.message.find("65535 faces"), std::string::npos) << written.message;
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -48,9 +48,9 @@ TEST(ZkpWriterLimits, OldVersionsRefuseMoreThan65535Positions) {
     model->positions.resize(65536);
     model->weights.resize(65536);
     std::string refusal;
-    EXPECT_TRUE(writeZkp(*model, kZkp2005, &refusal).empty());
+    EXPECT_TRUE(tools::writeZkp(*model, kZkp2005, &refusal).empty());
     EXPECT_NE(refusal.find("65535 positions"), std::string::npos) << refusal;
-    EXPECT_FALSE(writeZkp(*model, kZkp2006, &refusal).empty());  // 32-bit counts from 2006000 on
+    EXPECT_FALSE(tools::writeZkp(*model, kZkp2006, &refusal).empty());  // 32-bit counts from 2006000 on
 }
 
 }  // namespace

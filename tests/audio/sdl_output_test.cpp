@@ -10,7 +10,7 @@
 #include "core/engine.h"
 #include "platform/audio/sdl_audio_output.h"
 #include "tests/support/temp_folder.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

@@ -13,7 +13,7 @@
 #include "base/ui/menu_resource.h"
 #include "tests/device/framework_fixture.h"
 #include "world/file_chooser.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 #include "world/file_ops.h"
 
 namespace qv {

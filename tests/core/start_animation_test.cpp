@@ -9,7 +9,7 @@
 #include "base/window/headless_window.h"
 #include "tests/support/anim2d_content.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zka_writer.h"
+#include "tools/writers/zka_writer.h"
 
 namespace qv {
 namespace {
@@ -29,7 +29,7 @@ struct StartFolder {
         engine.state().programPath = "/opt/q/Viewer.exe";
         AnimationSlot a;
         test::addImage(a, "x.png");
-        test::writeFile(data / "Start.ZKA", writeZka(a, 2004050));
+        test::writeFile(data / "Start.ZKA", tools::writeZka(a, 2004050));
     }
 };
 

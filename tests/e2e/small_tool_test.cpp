@@ -78,11 +78,11 @@ std::string fileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const media::CodecTable* codecTable() {
-    void* handle = ::dlopen((std::string(QV_BIN_DIR) + "/" + media::kCodecModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+const tools::CodecTable* codecTable() {
+    void* handle = ::dlopen((std::string(QV_BIN_DIR) + "/" + tools::kCodecModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) return nullptr;
-    using Entry = const media::CodecTable* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, media::kCodecEntryName));
+    using Entry = const tools::CodecTable* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, tools::kCodecEntryName));
     return entry ? entry() : nullptr;  // the module stays open, as in the tool
 }
 
@@ -94,9 +94,9 @@ void expectSameResult(const Result& direct, const Result& viaModule) {
 // Every picture of the real sets (good, damaged and cut short) decodes to the same texels, warnings and
 // refusals through the module as through the platform layer.
 TEST(SmallTool, TheCodecModuleDecodesWhatThePlatformDecodes) {
-    const media::CodecTable* table = codecTable();
+    const tools::CodecTable* table = codecTable();
     ASSERT_NE(table, nullptr) << ::dlerror();
-    ASSERT_EQ(table->version, media::kCodecModuleVersion);
+    ASSERT_EQ(table->version, tools::kCodecModuleVersion);
     int pictures = 0;
     for (const char* set : {"pngsuite", "libjpeg-turbo", "jpeg-decoder"}) {
         const std::filesystem::path folder = std::filesystem::path(QV_REALDATA_DIR) / "image" / set;
@@ -129,7 +129,7 @@ TEST(SmallTool, TheCodecModuleDecodesWhatThePlatformDecodes) {
 }
 
 TEST(SmallTool, TheCodecModuleInflatesWhatThePlatformInflates) {
-    const media::CodecTable* table = codecTable();
+    const tools::CodecTable* table = codecTable();
     ASSERT_NE(table, nullptr) << ::dlerror();
     const std::string file = fileBytes(std::string(QV_REALDATA_DIR) + "/x/assimp/test_cube_compressed.x");
     ASSERT_GT(file.size(), 16u);
@@ -168,7 +168,7 @@ TEST(SmallTool, AMissingCodecModuleIsSaidOnStandardError) {
 
     const ToolRun picture = runIn(dir, "./quorvane-tool inspect '" + std::string(QV_REALDATA_DIR) + "/image/pngsuite/basn6a08.png'");
     EXPECT_NE(picture.status, 0);
-    EXPECT_NE(picture.err.find("cannot load " + (dir / media::kCodecModuleFileName).string()), std::string::npos)
+    EXPECT_NE(picture.err.find("cannot load " + (dir / tools::kCodecModuleFileName).string()), std::string::npos)
         << picture.err;
     EXPECT_NE(picture.out.find("quorvane-codecs.so"), std::string::npos) << "the refusal in the JSON says why";
 
@@ -178,13 +178,13 @@ TEST(SmallTool, AMissingCodecModuleIsSaidOnStandardError) {
 }
 
 TEST(SmallTool, TheMediaModuleGivesWhatThePlatformGives) {
-    void* handle = ::dlopen((std::string(QV_BIN_DIR) + "/" + media::kModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen((std::string(QV_BIN_DIR) + "/" + tools::kModuleFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << ::dlerror();
-    using Entry = const media::ModuleTable* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(handle, media::kEntryName));
+    using Entry = const tools::ModuleTable* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(handle, tools::kEntryName));
     ASSERT_NE(entry, nullptr);
-    const media::ModuleTable* table = entry();
-    ASSERT_EQ(table->version, media::kModuleVersion);
+    const tools::ModuleTable* table = entry();
+    ASSERT_EQ(table->version, tools::kModuleVersion);
 
     // The same conversion, to the bit, for a short mono 16-bit sound resampled.
     std::vector<std::int16_t> samples;

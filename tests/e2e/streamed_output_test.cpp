@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 extern char** environ;
@@ -70,7 +70,7 @@ TEST(StreamedOutput, RunScriptMemoryDoesNotFollowItsOutput) {
 // A model of `positions` positions and as many faces, written with the project's writer.
 std::string bigModel(const std::filesystem::path& dir, std::int32_t positions) {
     auto m = std::make_unique<ModelSlot>();
-    buildDemoFigure(*m, "figure.zki");
+    tools::buildDemoFigure(*m, "figure.zki");
     const Face face = m->faces[0];
     m->positions.resize(std::size_t(positions));
     m->weights.resize(std::size_t(positions));
@@ -79,7 +79,7 @@ std::string bigModel(const std::filesystem::path& dir, std::int32_t positions) {
     m->faces.assign(std::min<std::size_t>(std::size_t(positions), 65535), face);
     m->faceCount = std::int32_t(m->faces.size());
     const std::string path = (dir / ("big-" + std::to_string(positions) + ".zkp")).string();
-    EXPECT_TRUE(writeZkpFile(*m, 2006000, path));
+    EXPECT_TRUE(tools::writeZkpFile(*m, 2006000, path));
     return path;
 }
 

@@ -11,10 +11,10 @@
 #include "tests/export/export_runs.h"
 #include "tests/movie/movie_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/audio_writers.h"
-#include "tools/export_output.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/export/export_output.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 
 namespace qv {
 namespace {
@@ -49,14 +49,14 @@ std::size_t firstSoundingFrame(const std::vector<float>& stereo) {
 
 std::size_t picturesIn(const fs::path& folder) {
     std::size_t n = 0;
-    while (fs::exists(folder / tool::pictureFileName(long(n) + 1))) ++n;
+    while (fs::exists(folder / tools::pictureFileName(long(n) + 1))) ++n;
     return n;
 }
 
 TEST(ExportContent, AMovieSoundStartsAtTheFirstSampleOfItsFrame) {
     const fs::path dir = test::makeTempFolder("export-sound");
     test::writeFile(dir / "beep.wav", beepWav());
-    test::writeFile(dir / "sound.zkv", writeZkv(movie(60, "", 25)));
+    test::writeFile(dir / "sound.zkv", tools::writeZkv(movie(60, "", 25)));
     // Movie frame 25 is the 25th picture: its sound begins after 24 pictures' worth of samples.
     const struct {
         int fps;
@@ -67,7 +67,7 @@ TEST(ExportContent, AMovieSoundStartsAtTheFirstSampleOfItsFrame) {
         const test::ToolRun run = test::runExport((dir / "sound.zkv").string() + " --frames 40 --size 64x48 --fps " +
                                                       std::to_string(c.fps) + " --out " + out.string() + "/", dir);
         ASSERT_EQ(run.status, 0) << run.err;
-        const DecodedMedia wav = test::decoded(out / tool::kSoundFileName);
+        const DecodedMedia wav = test::decoded(out / tools::kSoundFileName);
         EXPECT_EQ(wav.sampleRate, 48000);
         EXPECT_EQ(wav.sound.size(), 40 * c.samplesPerFrame * 2) << c.fps << " fps";
         EXPECT_EQ(firstSoundingFrame(wav.sound), 24 * c.samplesPerFrame) << c.fps << " fps";
@@ -76,11 +76,11 @@ TEST(ExportContent, AMovieSoundStartsAtTheFirstSampleOfItsFrame) {
 
 TEST(ExportContent, UntilEndStopsWhereTheContentEnds) {
     const fs::path dir = test::makeTempFolder("export-until-end");
-    test::writeFile(dir / "a.zkv", writeZkv(movie(12, "B.ZKV")));  // the loader finds b.zkv as B.ZKV
-    test::writeFile(dir / "b.zkv", writeZkv(movie(8, "")));
-    test::writeFile(dir / "toself.zkv", writeZkv(movie(12, "Again.zkv")));
-    test::writeFile(dir / "again.zkv", writeZkv(movie(8, "again.zkv")));
-    test::writeFile(dir / "alone.zkv", writeZkv(movie(10, "")));
+    test::writeFile(dir / "a.zkv", tools::writeZkv(movie(12, "B.ZKV")));  // the loader finds b.zkv as B.ZKV
+    test::writeFile(dir / "b.zkv", tools::writeZkv(movie(8, "")));
+    test::writeFile(dir / "toself.zkv", tools::writeZkv(movie(12, "Again.zkv")));
+    test::writeFile(dir / "again.zkv", tools::writeZkv(movie(8, "again.zkv")));
+    test::writeFile(dir / "alone.zkv", tools::writeZkv(movie(10, "")));
     const struct {
         const char* start;
         std::string options;
@@ -105,7 +105,7 @@ TEST(ExportContent, UntilEndStopsWhereTheContentEnds) {
         EXPECT_EQ(picturesIn(out), c.frames) << c.start << c.options;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.start << c.options << ": " << run.err;
         // The sound lasts exactly as long as the pictures.
-        EXPECT_EQ(test::decoded(out / tool::kSoundFileName).sound.size(), c.frames * 800 * 2) << c.start << c.options;
+        EXPECT_EQ(test::decoded(out / tools::kSoundFileName).sound.size(), c.frames * 800 * 2) << c.start << c.options;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(ExportContent, UntilEndStopsWhenAScriptProgramEnds) {
     const fs::path dir = test::makeTempFolder("export-script-end");
     ZksFile program;
     std::string error;
-    ASSERT_TRUE(assembleZks("var count number 0\n"
+    ASSERT_TRUE(tools::assembleZks("var count number 0\n"
                             "function main\n"
                             "top:\n"
                             "    arith $count, $count, +, 1\n"
@@ -123,7 +123,7 @@ TEST(ExportContent, UntilEndStopsWhenAScriptProgramEnds) {
                             "end\n",
                             program, error))
         << error;
-    test::writeFile(dir / "Program.ZKS", writeZks(program));
+    test::writeFile(dir / "Program.ZKS", tools::writeZks(program));
     const test::ToolRun run =
         test::runExport((dir / "Program.ZKS").string() + " --until-end --size 64x48 --out " + (dir / "out").string() + "/", dir);
     ASSERT_EQ(run.status, 0) << run.err;

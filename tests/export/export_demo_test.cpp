@@ -10,7 +10,7 @@
 #include "platform/gfx/png_file.h"
 #include "tests/export/export_runs.h"
 #include "tests/support/temp_folder.h"
-#include "tools/export_output.h"
+#include "tools/export/export_output.h"
 
 namespace qv {
 namespace {
@@ -46,7 +46,7 @@ Difference differenceOf(const std::vector<std::uint8_t>& a, const std::vector<st
 std::vector<std::uint8_t> renderedFrame(const fs::path& dir, int frame) {
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    EXPECT_TRUE(gfx::readPng((dir / tool::pictureFileName(frame)).string(), w, h, rgba)) << frame;
+    EXPECT_TRUE(gfx::readPng((dir / tools::pictureFileName(frame)).string(), w, h, rgba)) << frame;
     EXPECT_EQ(w, 640u);
     EXPECT_EQ(h, 480u);
     return rgba;
@@ -73,7 +73,7 @@ TEST(ExportDemo, TheExportedPicturesAreTheOnesRenderShows) {
     std::vector<std::vector<std::uint8_t>> reference;
     for (int f = 1; f <= kFrames; ++f) reference.push_back(renderedFrame(dir / "render", f));
     for (int f = 1; f <= kFrames; ++f) {
-        const DecodedMedia png = test::decoded(dir / "pictures" / tool::pictureFileName(f));
+        const DecodedMedia png = test::decoded(dir / "pictures" / tools::pictureFileName(f));
         ASSERT_EQ(png.pictures.size(), 1u) << f;
         EXPECT_EQ(differenceOf(png.pictures[0], reference[f - 1]).largest, 0) << "frame " << f;
         // H.264 with its colour at half resolution: small differences spread thin (sharp colour edges

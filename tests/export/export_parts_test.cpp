@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/audio/frame_audio_output.h"
-#include "tools/export_output.h"
-#include "tools/export_progress.h"
+#include "tools/export/export_output.h"
+#include "tools/export/export_progress.h"
 
 namespace qv {
 namespace {
@@ -47,9 +47,9 @@ TEST(ExportParts, TheNameSaysWhatIsWritten) {
         {"noextension", false, false, MediaContainer::Mp4},
     };
     for (const auto& c : cases) {
-        tool::ExportTarget target;
+        tools::ExportTarget target;
         std::string why;
-        EXPECT_EQ(tool::exportTargetOf(c.name, target, why), c.accepted) << c.name;
+        EXPECT_EQ(tools::exportTargetOf(c.name, target, why), c.accepted) << c.name;
         if (!c.accepted) {
             EXPECT_NE(why.find(".mp4, .webm or .mkv"), std::string::npos) << why;
             continue;
@@ -62,7 +62,7 @@ TEST(ExportParts, TheNameSaysWhatIsWritten) {
 }
 
 TEST(ExportParts, TheProgressShowsWhatIsDoneAndWhatIsLeft) {
-    using tool::ExportProgress;
+    using tools::ExportProgress;
     // 300 of 600 frames in 2 s: 150 fps, 2 s left; the bar half full.
     EXPECT_EQ(ExportProgress::describe(300, 600, false, 2.0, 10), "[#####.....] 300/600 frames, 150.0 fps, 0:02 left");
     EXPECT_EQ(ExportProgress::describe(300, 600, false, 2.0, 0), "300/600 frames, 150.0 fps, 0:02 left");

@@ -5,7 +5,7 @@
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "tests/import/import_fixture.h"
-#include "tools/convert_command.h"
+#include "tools/commands/convert_command.h"
 
 namespace qv {
 namespace {
@@ -33,7 +33,7 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
     int n = 0;
     for (const std::string& in : inputs) {
         const std::string out = (folder_ / ("converted" + std::to_string(n++) + ".zkp")).string();
-        ASSERT_EQ(tool::runConvert({in, out}), 0) << in;
+        ASSERT_EQ(tools::runConvert({in, out}), 0) << in;
         const ModelSlot* a = load(in, 0);
         const ModelSlot* b = load(out, 1);
         ASSERT_NE(a, nullptr) << in;
@@ -67,11 +67,11 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
 
 TEST_F(Convert, RefusesBadArguments) {
     const std::string out = (folder_ / "out.zkp").string();
-    EXPECT_EQ(tool::runConvert({}), 2);
-    EXPECT_EQ(tool::runConvert({"a.mqo"}), 2);
-    EXPECT_EQ(tool::runConvert({"a.mqo", (folder_ / "out.obj").string()}), 2);
-    EXPECT_EQ(tool::runConvert({(folder_ / "absent.mqo").string(), out}), 1);
-    EXPECT_EQ(tool::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}), 1);
+    EXPECT_EQ(tools::runConvert({}), 2);
+    EXPECT_EQ(tools::runConvert({"a.mqo"}), 2);
+    EXPECT_EQ(tools::runConvert({"a.mqo", (folder_ / "out.obj").string()}), 2);
+    EXPECT_EQ(tools::runConvert({(folder_ / "absent.mqo").string(), out}), 1);
+    EXPECT_EQ(tools::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}), 1);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -17,8 +17,8 @@
 #include "tests/import/import_fixture.h"
 #include "assets/zkp_reader.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 #include "tests/support/command_run.h"
 
 namespace qv {
@@ -219,10 +219,10 @@ TEST_F(InspectTool, TexelsAreWrittenAsAPngWithAChecksum) {
     // 3 x 2 pixels, each its own colour: the texture is 4 x 2, filled by nearest-neighbour sampling.
     std::vector<std::uint8_t> bgra;
     for (int i = 0; i < 6; ++i) bgra.insert(bgra.end(), {std::uint8_t(10 * i), std::uint8_t(100 + i), 200, 255});
-    write("a.zki", writeZki(3, 2, bgra));
+    write("a.zki", tools::writeZki(3, 2, bgra));
     std::vector<std::uint8_t> other = bgra;
     other[0] = 99;
-    write("b.zki", writeZki(3, 2, other));
+    write("b.zki", tools::writeZki(3, 2, other));
     const ToolRun run = tool("inspect a.zki --texels a_texels.png", dir());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto j = run.json();
@@ -283,10 +283,10 @@ TEST_F(InspectTool, TexturesNamedByAuthoringPathsAreFoundBesideTheModel) {
     fs::create_directories(dir() / "models" / "sub");
     fs::create_directories(dir() / "elsewhere");
     const std::vector<std::uint8_t> pixels(3 * 2 * 4, 7);
-    write("models/top.zki", writeZki(3, 2, pixels));
-    write("models/sub/face.zki", writeZki(3, 2, pixels));
-    write("models/skin.zki", writeZki(3, 2, pixels));
-    write("models/figure.zkp", writeZkp(*test::sampleModel(), kZkp2006));  // names "tex\\skin.zki"
+    write("models/top.zki", tools::writeZki(3, 2, pixels));
+    write("models/sub/face.zki", tools::writeZki(3, 2, pixels));
+    write("models/skin.zki", tools::writeZki(3, 2, pixels));
+    write("models/figure.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));  // names "tex\\skin.zki"
     write("models/ship.x",
           "xof 0303txt 0032\n"
           "Mesh {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n 1; 3;0,1,2;;\n"

@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "tools/json_stream.h"
-#include "tools/model_json.h"
+#include "tools/json/json_stream.h"
+#include "tools/json/model_json.h"
 #include "world/model_slot.h"
 
 namespace qv {
 namespace {
 
-std::string streamedText(const nlohmann::json& document, const std::vector<tool::StreamedArray>& arrays,
+std::string streamedText(const nlohmann::json& document, const std::vector<tools::StreamedArray>& arrays,
                          unsigned threads = 0) {
     std::FILE* file = std::tmpfile();
     if (!file) return {};
-    tool::writeJsonWithArrays(file, document, arrays, threads);
+    tools::writeJsonWithArrays(file, document, arrays, threads);
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
     text.resize(std::fread(text.data(), 1, text.size(), file));
@@ -139,11 +139,11 @@ TEST(ModelJson, StreamedArraysAreWrittenAsTheWholeDocumentWritesThem) {
     auto big = variedModel();
     auto empty = std::make_unique<ModelSlot>();
     for (const ModelSlot* model : {big.get(), empty.get()}) {
-        std::vector<tool::StreamedArray> arrays;
+        std::vector<tools::StreamedArray> arrays;
         // the model two levels deep, as inspect writes it
-        const nlohmann::json document = {{"file", "m.zkp"}, {"model", modelToJsonStreamed(*model, nullptr, arrays)}};
+        const nlohmann::json document = {{"file", "m.zkp"}, {"model", tools::modelToJsonStreamed(*model, nullptr, arrays)}};
         const std::string text = streamedText(document, arrays);
-        EXPECT_EQ(text, tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
+        EXPECT_EQ(text, tools::jsonDocumentText(tools::fillStreamedArrays(document, arrays)));
         expectRuleLayout(text);
     }
 }
@@ -168,7 +168,7 @@ TEST(ModelJson, DocumentTextWritesArraysOfNumbersOnOneLine) {
         {{{"a", {{"b", json::array({json::array({0.5}), 2})}}}, {"c", json::array({json::object({{"d", json::array()}})})}},
          "{\n  \"a\": {\n    \"b\": [[0.5], 2]\n  },\n  \"c\": [\n    {\n      \"d\": []\n    }\n  ]\n}"},
     };
-    for (const auto& c : cases) EXPECT_EQ(tool::jsonDocumentText(c.value), std::string(c.text) + "\n") << c.text;
+    for (const auto& c : cases) EXPECT_EQ(tools::jsonDocumentText(c.value), std::string(c.text) + "\n") << c.text;
 
     const json document = {
         {"empty", {{"array", json::array()}, {"object", json::object()}}},
@@ -176,7 +176,7 @@ TEST(ModelJson, DocumentTextWritesArraysOfNumbersOnOneLine) {
         {"texts", {"plain", "quote \" and \\ backslash", "tab\tnew\nline\x01", "\xe3\x82\xb0 UTF-8", "bad \xff\xfe byte"}},
         {"nested", {{{"a", {1, {2, {3}}}}, {"b", nullptr}, {"c", true}, {"d", false}}}},
         {"\x7f key", "value"}};
-    const std::string text = tool::jsonDocumentText(document);
+    const std::string text = tools::jsonDocumentText(document);
     expectRuleLayout(text);
     // the values, but the invalid UTF-8 nlohmann replaces as it writes
     nlohmann::json valid = document;
@@ -192,12 +192,12 @@ float floatOfBits(std::uint32_t bits) {
 
 std::string floatText(float value) {
     char text[64];
-    return std::string(text, tool::writeJsonFloat(text, value));
+    return std::string(text, tools::writeJsonFloat(text, value));
 }
 
 std::string doubleText(double value) {
     char text[64];
-    return std::string(text, tool::writeJsonDouble(text, value));
+    return std::string(text, tools::writeJsonDouble(text, value));
 }
 
 // A float's text: its shortest digits (the least that read back to it), shaped as dump shapes a
@@ -219,7 +219,7 @@ TEST(ModelJson, FloatsReadAsTheirShortestDigits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(floatText(c.value), c.text) << c.text;
-        EXPECT_EQ(doubleText(tool::shortestDecimal(c.value)), c.text) << c.text;
+        EXPECT_EQ(doubleText(tools::shortestDecimal(c.value)), c.text) << c.text;
         if (std::isfinite(c.value)) {
             const float back = std::strtof(c.text, nullptr);
             EXPECT_EQ(std::memcmp(&back, &c.value, 4), 0) << c.text;
@@ -252,7 +252,7 @@ TEST(ModelJson, FloatTextAgreesWithTheShortestDigitsEverywhere) {
         const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
         double nearest = 0;
         std::from_chars(digits, end, nearest);
-        const double held = tool::shortestDecimal(value);
+        const double held = tools::shortestDecimal(value);
         const bool ok = got == want && std::memcmp(&back, &value, 4) == 0 && std::memcmp(&held, &nearest, 8) == 0 &&
                         doubleText(held) == want && shortestDumpText(held) == want;
         if (!ok) ++failures;
@@ -296,11 +296,11 @@ std::unique_ptr<ModelSlot> largeModel() {
 
 TEST(ModelJson, AnyNumberOfThreadsWritesTheSameText) {
     auto model = largeModel();
-    std::vector<tool::StreamedArray> arrays;
-    const nlohmann::json document = {{"file", "big.zkp"}, {"model", modelToJsonStreamed(*model, nullptr, arrays)}};
+    std::vector<tools::StreamedArray> arrays;
+    const nlohmann::json document = {{"file", "big.zkp"}, {"model", tools::modelToJsonStreamed(*model, nullptr, arrays)}};
     const std::string alone = streamedText(document, arrays, 1);
     ASSERT_GT(alone.size(), 40u * 64 * 1024) << "too small to be cut into many pieces";
-    EXPECT_EQ(alone, tool::jsonDocumentText(tool::fillStreamedArrays(document, arrays)));
+    EXPECT_EQ(alone, tools::jsonDocumentText(tools::fillStreamedArrays(document, arrays)));
     for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(streamedText(document, arrays, threads) == alone) << threads;
     expectRuleLayout(alone);
     const nlohmann::json parsed = nlohmann::json::parse(alone);

@@ -6,14 +6,14 @@
 #include <span>
 
 #include "assets/import/x_file_reader.h"
-#include "tools/teapot_mesh.h"
-#include "tools/x_writer.h"
+#include "tools/demo/teapot_mesh.h"
+#include "tools/writers/x_writer.h"
 
 namespace qv {
 namespace {
 
-XMesh readBack(const TriangleMesh& mesh, const XMaterial& material) {
-    const std::string text = writeXText(mesh, material, "shape");
+XMesh readBack(const tools::TriangleMesh& mesh, const tools::XMaterial& material) {
+    const std::string text = tools::writeXText(mesh, material, "shape");
     XMesh out;
     const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
     EXPECT_TRUE(r.ok()) << r.message;
@@ -21,7 +21,7 @@ XMesh readBack(const TriangleMesh& mesh, const XMaterial& material) {
 }
 
 TEST(ShowcaseMeshes, TheTeapotIsClosedOutwardFacingAndReadBackWhole) {
-    const TriangleMesh teapot = tessellateTeapot(6, 1.0f);
+    const tools::TriangleMesh teapot = tools::tessellateTeapot(6, 1.0f);
     ASSERT_GT(teapot.indices.size(), 32u * 6 * 6 * 3);  // 32 patches, less the cells narrowed at the poles
     // Its height is the data's 3.15 and it stands on y = 0.
     float top = -1e9f, bottom = 1e9f;
@@ -40,7 +40,7 @@ TEST(ShowcaseMeshes, TheTeapotIsClosedOutwardFacingAndReadBackWhole) {
     }
     ASSERT_GT(body, 20);
     EXPECT_EQ(outward, body);
-    XMaterial material;
+    tools::XMaterial material;
     material.diffuse[0] = 0.25f;
     material.textureFile = "t-pot.bmp";
     const XMesh x = readBack(teapot, material);
@@ -58,7 +58,7 @@ TEST(ShowcaseMeshes, TheTeapotIsClosedOutwardFacingAndReadBackWhole) {
 }
 
 TEST(ShowcaseMeshes, TheGroundFacesUpWithItsTextureRepeated) {
-    const TriangleMesh ground = groundGrid(10, 4, 3);
+    const tools::TriangleMesh ground = tools::groundGrid(10, 4, 3);
     ASSERT_EQ(ground.indices.size(), 4u * 4 * 6);
     for (std::size_t t = 0; t < ground.indices.size(); t += 3) {
         const Vec3& a = ground.positions[ground.indices[t]];
@@ -67,7 +67,7 @@ TEST(ShowcaseMeshes, TheGroundFacesUpWithItsTextureRepeated) {
         const float ny = (c.x - a.x) * (b.z - a.z) - (b.x - a.x) * (c.z - a.z);  // y of (b - a) x (c - a)
         EXPECT_GT(ny, 0) << t;
     }
-    const XMesh x = readBack(ground, XMaterial{});
+    const XMesh x = readBack(ground, tools::XMaterial{});
     EXPECT_EQ(x.indices.size(), ground.indices.size());
     EXPECT_FLOAT_EQ(x.uvs.back().x, 3.0f);
     EXPECT_TRUE(x.textureNames[0].empty());

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {
 
 std::vector<std::vector<std::uint8_t>> demoFrames(bool inspector, int frames, int closeAt) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.inspector = inspector;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     std::vector<std::vector<std::uint8_t>> out;

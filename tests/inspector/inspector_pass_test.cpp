@@ -136,7 +136,7 @@ TEST(InspectorClosed, AnInspectorOpenedAndClosedLeavesEveryFrameAsItWas) {
     // Two engines on the same movie; one has its inspector opened (with a breakpoint set and removed) and
     // closed again: the device calls of every frame are the same.
     const auto dir = makeTempFolder("inspector-closed");
-    writeFile(dir / "Movie.ZKV", writeZkv(cameraMovie(300)));
+    writeFile(dir / "Movie.ZKV", tools::writeZkv(cameraMovie(300)));
     WorkingFolderGuard guard;
     auto run = [&](bool inspect) {
         gfx::RecordingDevice device{640, 480};

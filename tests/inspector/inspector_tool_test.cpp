@@ -11,8 +11,8 @@
 
 #include "platform/gfx/png_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 #include "tests/support/command_run.h"
 
 namespace qv {
@@ -30,7 +30,7 @@ ToolRun run(const std::string& arguments) { return test::runCommand(kTool + " " 
 fs::path programFile(const fs::path& dir) {
     ZksFile file;
     std::string error;
-    EXPECT_TRUE(assembleZks(
+    EXPECT_TRUE(tools::assembleZks(
         "var count number 0\nvar label text \"x\"\n"
         "function main\n"
         "    arith $count, $count, +, 1\n"   // 0
@@ -44,7 +44,7 @@ fs::path programFile(const fs::path& dir) {
         "end\n",
         file, error))
         << error;
-    test::writeFile(dir / "Program.ZKS", writeZks(file));
+    test::writeFile(dir / "Program.ZKS", tools::writeZks(file));
     return dir / "Program.ZKS";
 }
 

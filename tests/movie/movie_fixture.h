@@ -16,13 +16,13 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 
 namespace qv::test {
 
 inline MovieKey key(int startFrame, int value = 0) {
-    MovieKey k = neutralMovieKey(startFrame);
+    MovieKey k = tools::neutralMovieKey(startFrame);
     k.value = value;
     return k;
 }
@@ -79,7 +79,7 @@ struct MovieFixture : ::testing::Test {
     MovieHeader& movie() { return engine->state().movie; }
     MovieItem& itemAt(int i) { return *engine->state().movieItems[i]; }
 
-    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, writeZkv(file)); }
+    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, tools::writeZkv(file)); }
     void writeBytes(const std::string& name, const std::string& bytes) { writeFile(folder / name, bytes); }
     bool load(const std::string& name, const ZkvFile& file) {
         write(name, file);

@@ -74,7 +74,7 @@ TEST_F(MovieTool, InspectRawThenPackGivesTheSameBytes) {
         ASSERT_EQ(inspected.status, 0) << name;
         const ToolRun packed = runTool("pack " + name + ".json -o " + name + "-packed.zkv");
         ASSERT_EQ(packed.status, 0) << name;
-        EXPECT_EQ(readBack(folder / (name + "-packed.zkv")), writeZkv(f)) << name;
+        EXPECT_EQ(readBack(folder / (name + "-packed.zkv")), tools::writeZkv(f)) << name;
     }
 }
 

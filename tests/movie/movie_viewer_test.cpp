@@ -49,7 +49,7 @@ TEST_F(MovieViewer, TheMovieOptionOpensAMovieFromItsFolder) {
     std::filesystem::create_directories(folder / "films");
     writeFile(folder / "films" / "pic.zki", std::string());  // an unreadable picture is reported by its loader
     ZkvFile f = movieOf(2006060, 50, {item(0, {key(0)}, "pic.zki")});
-    writeFile(folder / "films" / "film.zkv", writeZkv(f));
+    writeFile(folder / "films" / "film.zkv", tools::writeZkv(f));
     write("Movie.ZKV", movieOf(2006060, 10, {item(6, {key(0)})}));  // not taken: the option wins
     RuntimeOptions options;
     options.movie = (folder / "films" / "film.zkv").string();

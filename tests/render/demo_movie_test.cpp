@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {
 
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < frames; ++f)
@@ -47,9 +47,9 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 // Items 6 and 7 of the opening are the 2D character and the banner: loaded into their slots, placed by
 // their keys and drawn over the grey background.
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (int f = 0; f < 200; ++f) ASSERT_TRUE(session.nextFrame());
@@ -75,9 +75,9 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 }
 
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     const EngineState& st = session.engine().state();

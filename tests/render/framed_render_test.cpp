@@ -13,7 +13,7 @@
 #include "base/math/d3dx_math.h"
 #include "platform/gfx/png_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/model_framing.h"
+#include "tools/commands/model_framing.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -86,7 +86,7 @@ TEST(FramedRender, AModelFarFromTheOriginIsSeenFromEveryView) {
             const std::size_t start = ((std::size_t(tile / 3) * 120 + y) * w + std::size_t(tile % 3) * 160) * 4;
             part.insert(part.end(), sheet.begin() + start, sheet.begin() + start + 160 * 4);
         }
-        EXPECT_GT(shareNotBackground(part), 0.03) << framingViews()[tile] << " view is blank";
+        EXPECT_GT(shareNotBackground(part), 0.03) << tools::framingViews()[tile] << " view is blank";
     }
 }
 
@@ -109,9 +109,9 @@ TEST(ModelFraming, EveryViewHoldsTheWholeBox) {
         model.positions.push_back({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
     model.positionCount = 8;
     const float aspect = 4.0f / 3.0f;
-    for (const std::string& view : framingViews()) {
-        Framing f;
-        ASSERT_TRUE(frameModel(model, view, aspect, f)) << view;
+    for (const std::string& view : tools::framingViews()) {
+        tools::Framing f;
+        ASSERT_TRUE(tools::frameModel(model, view, aspect, f)) << view;
         const Matrix viewProjection = gfx::MatrixMultiply(gfx::MatrixLookAtLH(f.eye, f.target, f.up),
                                                           gfx::MatrixPerspectiveFovLH(f.fovY, aspect, f.nearPlane, f.farPlane));
         float widest = 0;
@@ -127,9 +127,9 @@ TEST(ModelFraming, EveryViewHoldsTheWholeBox) {
         }
         EXPECT_GT(widest, 0.5f) << view << ": the box should fill the picture";
     }
-    Framing f;
-    EXPECT_FALSE(frameModel(model, "under", aspect, f));
-    EXPECT_FALSE(frameModel(ModelSlot{}, "front", aspect, f));
+    tools::Framing f;
+    EXPECT_FALSE(tools::frameModel(model, "under", aspect, f));
+    EXPECT_FALSE(tools::frameModel(ModelSlot{}, "front", aspect, f));
 }
 
 }  // namespace

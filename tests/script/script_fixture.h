@@ -13,16 +13,16 @@
 #include "script/script_store.h"
 #include "script/zks_file.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 
 namespace qv::test {
 
 inline std::string assemble(const std::string& source) {
     ZksFile file;
     std::string error;
-    EXPECT_TRUE(assembleZks(source, file, error)) << error << "\n" << source;
-    return writeZks(file);
+    EXPECT_TRUE(tools::assembleZks(source, file, error)) << error << "\n" << source;
+    return tools::writeZks(file);
 }
 
 struct ScriptEngine {

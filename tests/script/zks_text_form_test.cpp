@@ -11,9 +11,9 @@
 
 #include "script/zks_syntax.h"
 #include "tests/script/script_fixture.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 #include "tests/support/command_run.h"
 
@@ -76,8 +76,8 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
         ZksFile again;
         std::string error;
         const std::string text = disassembleZks(file);
-        ASSERT_TRUE(assembleZks(text, again, error)) << n << ": " << error << "\n" << text;
-        ASSERT_EQ(writeZks(again), probe) << "prefix " << n << "\n" << text;
+        ASSERT_TRUE(tools::assembleZks(text, again, error)) << n << ": " << error << "\n" << text;
+        ASSERT_EQ(tools::writeZks(again), probe) << "prefix " << n << "\n" << text;
     }
     // Prefixes stop in the header, in the variables, before the function count and in the functions.
     EXPECT_EQ(cuts.size(), 5u);
@@ -93,8 +93,8 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
         ZksFile again;
         std::string error;
         const std::string text = disassembleZks(file);
-        ASSERT_TRUE(assembleZks(text, again, error)) << round << ": " << error << "\n" << text;
-        ASSERT_EQ(writeZks(again), probe) << "round " << round << "\n" << text;
+        ASSERT_TRUE(tools::assembleZks(text, again, error)) << round << ": " << error << "\n" << text;
+        ASSERT_EQ(tools::writeZks(again), probe) << "round " << round << "\n" << text;
     }
 }
 
@@ -136,7 +136,7 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
     for (const Case& c : cases) {
         ZksFile file;
         std::string error;
-        EXPECT_FALSE(assembleZks(c.source, file, error)) << c.source;
+        EXPECT_FALSE(tools::assembleZks(c.source, file, error)) << c.source;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.source << " -> " << error;
     }
 }
@@ -239,7 +239,7 @@ TEST(ZksTool, RunScriptShowsTheModelsAProgramMakes) {
     // A default model written as a file: the program loads it from its own folder.
     ModelSlot figure;
     figure.motionCount = 2;
-    ASSERT_TRUE(writeZkpFile(figure, 2006000, (dir / "figure.zkp").string()));
+    ASSERT_TRUE(tools::writeZkpFile(figure, 2006000, (dir / "figure.zkp").string()));
     test::writeFile(dir / "Program.ZKS", assemble(
         "function main\n    model 2, \"figure.zkp\"\n    yield\n    lighting 2, 0\n    motion 2, 1\n    yield\nend\n"));
     const nlohmann::json out =
