@@ -71,7 +71,8 @@ private:
                 if (kept_) kept_->cornerPadding.append(reinterpret_cast<const char*>(in_.pointer()), kCornerBytes - 6);
                 in_.skip(kCornerBytes - 6);
                 if (!poolIndex(corner.position, f_.positions.size(), "position", fi) ||
-                    !poolIndex(corner.colour, f_.colours.size(), "colour", fi) || !poolIndex(corner.uv, f_.uvs.size(), "UV", fi))
+                    !poolIndex(corner.colour, f_.colours.size(), "colour", fi) ||
+                    !poolIndex(corner.uv, f_.uvs.size(), "UV", fi))
                     return false;
             }
             face.group = in_.i32();

@@ -171,7 +171,8 @@ private:
             for (std::size_t i = 0; i < m_.weights.size(); ++i) {
                 const VertexWeight& w = m_.weights[i];
                 if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
-                    return fail(FailureKind::BadFormat, "vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
+                    return fail(FailureKind::BadFormat, "vertex weight %lld names a bone past the table of 128",
+                                static_cast<long long>(i));
             }
         return ended("pools");
     }
@@ -468,7 +469,8 @@ private:
             m_.displacementScale = in_.f32();
             if (!ended("displacement settings")) return false;
             if (m_.displacementTexture >= kMaxTextures)
-                return fail(FailureKind::BadFormat, "displacement texture %lld is past the table of 128", m_.displacementTexture);
+                return fail(FailureKind::BadFormat, "displacement texture %lld is past the table of 128",
+                            m_.displacementTexture);
         }
         return true;
     }
@@ -495,7 +497,8 @@ private:
             group.specular = in_.i32();
             for (std::int32_t& c : group.specularColour) c = in_.i32();
             if (group.textureIndex < 0 || group.textureIndex >= kMaxTextures)
-                return fail(FailureKind::BadFormat, "group %lld names texture %lld, outside the table of 128", g, group.textureIndex);
+                return fail(FailureKind::BadFormat, "group %lld names texture %lld, outside the table of 128",
+                            g, group.textureIndex);
         }
         return ended("groups");
     }
@@ -529,7 +532,8 @@ private:
                 const std::int64_t k = in_.i32();
                 if (!ended("group tracks")) return false;
                 if (k < 0 || k > kMaxGroupKeys)
-                    return fail(FailureKind::BadFormat, "a group track with %lld keys (at most 16) in motion %lld", k, i);
+                    return fail(FailureKind::BadFormat, "a group track with %lld keys (at most 16) in motion %lld",
+                                k, i);
                 if (!holds(static_cast<std::uint64_t>(k), kGroupKeyBytes, "group key")) return false;
                 track->keyCount = static_cast<std::int32_t>(k);
                 for (int j = 0; j < k; ++j) {
@@ -539,7 +543,8 @@ private:
                     key.textureIndex = in_.u16();
                     for (float& v : key.values) v = in_.f32();
                     if (static_cast<std::int16_t>(key.textureIndex) < 0 || key.textureIndex >= kMaxTextures)
-                        return fail(FailureKind::BadFormat, "a group key names texture %lld in motion %lld", key.textureIndex, i);
+                        return fail(FailureKind::BadFormat, "a group key names texture %lld in motion %lld",
+                                    key.textureIndex, i);
                 }
             }
             if (!name(motion.name, "motion")) return false;
