@@ -73,7 +73,7 @@ struct MovieItemsTest : testing::RenderFixture {
     MovieItemsTest() {
         Platform p = engine->platform();
         p.font = &font;
-        engine = std::make_unique<Engine>(p);
+        build(p);
         folder = test::makeTempFolder("movie-items");
         changeFolder(folder.string());
         test::writeFile(folder / "pic.zki", flatPicture(0, 0, 255));
