@@ -9,7 +9,7 @@
 #include "world/catmull_rom.h"
 #include "world/context.h"
 #include "world/key_search.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "world/context.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "render/overlay_primitives.h"
 #include "world/context.h"
 #include "world/truncate_to_int.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 
