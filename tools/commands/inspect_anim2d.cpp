@@ -51,8 +51,7 @@ struct Request {
 
 bool parseWhole(const std::string& text, long& out, std::int64_t max) {
     std::int64_t v = 0;
-    std::string error;
-    if (!parseWholeNumber("--frame", text, 0, max, v, error)) return false;
+    if (!parseWholeNumber("--frame", text, 0, max, v)) return false;
     out = long(v);
     return true;
 }

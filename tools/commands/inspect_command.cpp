@@ -102,9 +102,8 @@ int inspectModelCommand(const Args& args, const ToolServices& services, const In
     std::int64_t motion = 0, frame = 0;
     if (!pose.empty()) {
         const std::size_t colon = pose.find(':');
-        std::string error;
-        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion, error) ||
-            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame, error)) {
+        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion) ||
+            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame)) {
             std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers (0 to %d), not '%s'\n",
                          INT32_MAX, pose.c_str());
             return 2;

@@ -80,9 +80,8 @@ int inspectMovieCommand(const Args& args, const ToolServices& services) {
             raw = true;
         } else if (args[i] == "--frame" && i + 1 < args.size()) {
             std::int64_t n = 0;
-            std::string error;
-            if (!parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n, error))
-                return std::fprintf(stderr, "inspect: %s\n", error.c_str()), 2;
+            if (Result read = parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n); !read)
+                return std::fprintf(stderr, "inspect: %s\n", read.message.c_str()), 2;
             frame = long(n);
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
