@@ -41,7 +41,8 @@ public:
         index_ = av_find_best_stream(format_, type, -1, -1, &decoder, 0);
         if (index_ < 0 || !decoder) return undecodable;
         codec_ = avcodec_alloc_context3(decoder);
-        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[index_]->codecpar) < 0) return undecodable;
+        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[index_]->codecpar) < 0)
+            return undecodable;
         codec_->thread_count = 1;
         if (avcodec_open2(codec_, decoder, nullptr) < 0) return undecodable;
         packet_ = av_packet_alloc();

@@ -106,7 +106,8 @@ int runRender(const Args& args, const ToolServices& services) {
             if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFrames, n); !read) return refuse(read.message);
             every = long(n);
         } else if (a == "--fixed-step" && more) {
-            if (Result read = parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs); !read) return refuse(read.message);
+            if (Result read = parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs); !read)
+                return refuse(read.message);
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--size" && more) {
@@ -120,7 +121,8 @@ int runRender(const Args& args, const ToolServices& services) {
                 return refuse(read.message);
             options.width = unsigned(w), options.height = unsigned(h);
         } else if (a == "--hold" && more) {
-            if (Result read = parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys); !read) return refuse(read.message);
+            if (Result read = parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys); !read)
+                return refuse(read.message);
         } else if (a == "--view" && more) {
             options.view = args[++i];
             bool known = false;

@@ -240,8 +240,9 @@ Result writeDemoAnim2dContent(const std::string& dataDir, const std::string& sta
         std::error_code ec;
         fs::create_directories(folder / "Demo", ec);
         for (const DemoPicture& p : pictures) {
-            if (Result written = gfx::writePng((folder / "Demo" / p.name).string(), p.width, p.height, p.rgba); !written)
-                return unwritten(written.kind, folder / "Demo" / p.name);
+            const fs::path path = folder / "Demo" / p.name;
+            if (Result written = gfx::writePng(path.string(), p.width, p.height, p.rgba); !written)
+                return unwritten(written.kind, path);
         }
     }
     const struct {

@@ -62,8 +62,8 @@ Result parseBreakpoint(Engine& engine, const std::string& text, int& function, i
         return Result::failure(FailureKind::BadFormat, "--break takes FUNCTION:INSTRUCTION, not '" + text + "'");
     const std::string name = text.substr(0, colon);
     std::int64_t n = 0;
-    if (Result read = parseWholeNumber("--break instruction", text.substr(colon + 1), 0, kScriptInstructionCapacity - 1, n);
-        !read)
+    const std::string at = text.substr(colon + 1);
+    if (Result read = parseWholeNumber("--break instruction", at, 0, kScriptInstructionCapacity - 1, n); !read)
         return read;
     instruction = static_cast<int>(n);
     // A function given by number, else by name.
@@ -79,11 +79,13 @@ Result parseBreakpoint(Engine& engine, const std::string& text, int& function, i
             return Result::failure(FailureKind::NotFound, "--break: the program has no function named '" + name + "'");
     }
     const ScriptFunction* fn = store ? store->function(function) : nullptr;
-    if (!fn) return Result::failure(FailureKind::NotFound, "--break: the program has no function " + std::to_string(function));
+    if (!fn)
+        return Result::failure(FailureKind::NotFound, "--break: the program has no function " + std::to_string(function));
     if (instruction >= fn->instructionCount)
-        return Result::failure(FailureKind::NotFound, "--break: function " + std::to_string(function) + " has " +
-                                                          std::to_string(fn->instructionCount) + " instructions, none at " +
-                                                          std::to_string(instruction));
+        return Result::failure(FailureKind::NotFound,
+                               "--break: function " + std::to_string(function) + " has " +
+                                   std::to_string(fn->instructionCount) + " instructions, none at " +
+                                   std::to_string(instruction));
     return Result::success();
 }
 
