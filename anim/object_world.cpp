@@ -2,6 +2,7 @@
 
 #include "world/matrix_ops.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/matrix_ops.h"
 
 namespace qv {

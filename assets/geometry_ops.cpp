@@ -15,6 +15,7 @@
 #include "world/model_slot.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/process/cpu_features.h"
 #include "base/process/usable_cores.h"
 

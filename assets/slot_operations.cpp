@@ -1,6 +1,8 @@
 #include "assets/slot_operations.h"
 
 #include <cstdio>
+#include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 #include "base/gfx/d3dx.h"
 #include "base/gfx/resources.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -15,6 +15,7 @@
 #include "anim/animation_slot_playback.h"
 #include "anim/flat_model_playback.h"
 #include "core/engine.h"
+#include "world/engine_state.h"
 
 namespace {
 

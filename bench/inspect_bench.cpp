@@ -32,6 +32,7 @@
 #include "tools/model_json.h"
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace {
 

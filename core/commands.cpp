@@ -8,6 +8,7 @@
 #include "platform/process/launcher.h"
 #include "base/ui/menu_resource.h"
 #include "world/file_chooser.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

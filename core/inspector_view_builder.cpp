@@ -8,6 +8,7 @@
 #include "base/text/sjis.h"
 #include "platform/gfx/gl_device.h"
 #include "script/script_store.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

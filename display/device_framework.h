@@ -5,7 +5,7 @@
 
 #include "display/device_enumeration.h"
 #include "base/gfx/display_report.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 
 namespace qv {
 

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "base/clock/clock.h"
 #include "base/messages.h"
+#include "world/model_slot.h"
 
 namespace qv::fuzz {
 

@@ -21,6 +21,7 @@
 #include "tools/export_output.h"
 #include "tools/export_progress.h"
 #include "tools/export_session.h"
+#include "world/engine_state.h"
 
 namespace qv::tool {
 

@@ -14,6 +14,7 @@
 #include "script/script_program.h"
 #include "tools/tool_sinks.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -20,6 +20,7 @@
 #include "tools/anim2d_stored_json.h"
 #include "tools/inspect_command.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv::tool {
 

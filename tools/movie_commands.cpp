@@ -17,6 +17,7 @@
 #include "tools/movie_json.h"
 #include "tools/pack_formats.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv::tool {
 

@@ -20,6 +20,7 @@
 #include "tools/script_json.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
+#include "world/engine_state.h"
 
 namespace qv::tool {
 

@@ -4,6 +4,7 @@
 
 #include "base/text/sjis.h"
 #include "script/zks_syntax.h"
+#include "world/engine_state.h"
 
 namespace qv::tool {
 

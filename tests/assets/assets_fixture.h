@@ -9,6 +9,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv::test {
 

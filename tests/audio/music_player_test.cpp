@@ -12,6 +12,7 @@
 #include "base/audio/midi_synth.h"
 #include "tests/audio/audio_fixture.h"
 #include "tools/audio_writers.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

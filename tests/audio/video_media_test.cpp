@@ -12,6 +12,7 @@
 #include "base/media/video_file.h"
 #include "render/render_frame.h"
 #include "tests/audio/audio_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "base/messages.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

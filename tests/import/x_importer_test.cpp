@@ -12,6 +12,7 @@
 #include "base/clock/clock.h"
 #include "base/messages.h"
 #include "tests/import/x_test_files.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -14,6 +14,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "tests/support/temp_folder.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

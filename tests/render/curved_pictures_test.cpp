@@ -19,6 +19,7 @@
 #include "tools/zkp_writer.h"
 #include "tools/zkv_writer.h"
 #include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

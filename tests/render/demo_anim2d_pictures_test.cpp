@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "tests/render/reference_pictures.h"
 #include "tools/render_session.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "tools/render_session.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -20,6 +20,7 @@
 #include "tools/render_session.h"
 #include "tools/zkp_writer.h"
 #include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -10,6 +10,7 @@
 #include "base/clock/clock.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "world/engine_state.h"
 
 namespace qv::testing {
 

@@ -22,6 +22,7 @@
 #include "render/effect_slots.h"
 #include "render/model_drawing.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -15,6 +15,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/zks_assembler.h"
 #include "tools/zks_writer.h"
+#include "world/engine_state.h"
 
 namespace qv::test {
 
