@@ -2,6 +2,7 @@
 
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/model_slot.h"
 #include "world/engine_state.h"
 
 namespace qv {

@@ -16,6 +16,8 @@
 #include "anim/flat_model_playback.h"
 #include "core/engine.h"
 #include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include "platform/gfx/gl_device.h"
 #include "script/script_store.h"
 #include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 

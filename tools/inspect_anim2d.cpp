@@ -21,6 +21,8 @@
 #include "tools/inspect_command.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 
 namespace qv::tool {
 

@@ -5,9 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "world/animation_slot.h"
-#include "world/flat_model_slot.h"
-#include "world/model_slot.h"
 #include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
@@ -18,6 +15,15 @@
 #include "world/text_queue.h"
 
 namespace qv {
+
+// The slot records are only held through pointers here: a unit that reaches one table includes that
+// record's header, not all of them.
+struct AnimationSlot;
+struct FlatModelSlot;
+struct ModelRuntime;
+struct ModelSlot;
+struct ObjectSlot;
+struct ObjectTransform;
 
 // Window caption and the title of every message box (UTF-8).
 inline constexpr const char kProductTitle[] = " Quorvane β版 0106";
@@ -39,6 +45,10 @@ struct MouseState {
 };
 
 struct EngineState {
+    // Out of line, where the slot records are complete.
+    EngineState();
+    ~EngineState();
+
     std::int32_t runMode = RunNothing;
     std::int32_t movieState = MovieIdle;
     bool movieRepeat = false;

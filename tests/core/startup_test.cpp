@@ -9,6 +9,7 @@
 #include "base/window/headless_window.h"
 #include "tests/support/temp_folder.h"
 #include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -9,6 +9,7 @@
 #include "tools/demo_figure.h"
 #include "tools/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv::test {
 namespace {

@@ -8,6 +8,9 @@
 #include "core/engine.h"
 #include "tools/render_session.h"
 #include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

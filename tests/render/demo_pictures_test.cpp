@@ -11,6 +11,7 @@
 #include "tests/render/reference_pictures.h"
 #include "tools/render_session.h"
 #include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

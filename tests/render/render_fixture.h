@@ -11,6 +11,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv::testing {
 
