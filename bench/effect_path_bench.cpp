@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 using namespace qv;
 
@@ -26,8 +26,8 @@ std::string dataFolder() {
     return exe.substr(0, exe.rfind('/') + 1) + "Data";
 }
 
-bool openDemo(RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
-    RenderSessionOptions options;
+bool openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
+    tools::RenderSessionOptions options;
     options.dataDir = dataFolder();
     options.width = width;
     options.height = height;
@@ -36,7 +36,7 @@ bool openDemo(RenderSession& session, bool effects, std::uint32_t width, std::ui
     return session.open(options, error);
 }
 
-double frameMs(RenderSession& session, std::vector<std::uint8_t>& pixels) {
+double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels) {
     std::uint32_t w = 0, h = 0;
     const auto start = std::chrono::steady_clock::now();
     session.nextFrame();
@@ -46,7 +46,7 @@ double frameMs(RenderSession& session, std::vector<std::uint8_t>& pixels) {
 
 void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
-    RenderSession effect, fixed;
+    tools::RenderSession effect, fixed;
     std::string error;
     if (!openDemo(effect, true, width, height, error) || !openDemo(fixed, false, width, height, error)) {
         state.SkipWithError(("no headless OpenGL or no demo: " + error).c_str());

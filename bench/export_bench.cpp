@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/audio/frame_audio_output.h"
-#include "tools/export_output.h"
-#include "tools/export_session.h"
+#include "tools/export/export_output.h"
+#include "tools/export/export_session.h"
 
 using namespace qv;
 
@@ -27,8 +27,8 @@ std::string programPath() {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-ExportSessionOptions demoOptions(AudioOutput* audio) {
-    ExportSessionOptions o;
+tools::ExportSessionOptions demoOptions(AudioOutput* audio) {
+    tools::ExportSessionOptions o;
     const std::filesystem::path bin = std::filesystem::path(programPath()).parent_path();
     o.startFile = (bin / "Data" / "Movie.ZKV").string();
     o.programPath = (bin / "quorvane-tool").string();
@@ -47,7 +47,7 @@ void report(benchmark::State& state) {
 void BM_RenderDemoFrames(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        ExportSession session;
+        tools::ExportSession session;
         std::string why;
         if (!session.open(demoOptions(nullptr), why)) {
             state.SkipWithError(why.c_str());
@@ -64,16 +64,16 @@ void BM_ExportDemoToMp4(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         FrameAudioOutput audio(48000, kFps);
-        ExportSession session;
+        tools::ExportSession session;
         std::string why;
         if (!session.open(demoOptions(&audio), why)) {
             state.SkipWithError(why.c_str());
             return;
         }
-        tool::ExportTarget target;
-        tool::exportTargetOf(out, target, why);
-        tool::ExportFormat format;
-        std::unique_ptr<tool::ExportOutput> output = tool::ExportOutput::open(target, format, why);
+        tools::ExportTarget target;
+        tools::exportTargetOf(out, target, why);
+        tools::ExportFormat format;
+        std::unique_ptr<tools::ExportOutput> output = tools::ExportOutput::open(target, format, why);
         if (!output) {
             state.SkipWithError(why.c_str());
             return;

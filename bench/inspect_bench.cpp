@@ -27,10 +27,10 @@
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
-#include "tools/inspect_command.h"
-#include "tools/json_stream.h"
-#include "tools/model_json.h"
-#include "tools/zkp_writer.h"
+#include "tools/commands/inspect_command.h"
+#include "tools/json/json_stream.h"
+#include "tools/json/model_json.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
 
@@ -112,7 +112,7 @@ int inspectTo(int fd) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     ::dup2(fd, 1);
-    const int status = qv::tool::inspectModelCommand({benchFile()});
+    const int status = qv::tools::inspectModelCommand({benchFile()});
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);
@@ -159,9 +159,9 @@ void WriteJson(benchmark::State& state) {
     const qv::ModelSlot& model = *engine.engine->state().modelSlots[0];
     std::FILE* devNull = std::fopen("/dev/null", "w");
     for (auto _ : state) {
-        std::vector<qv::tool::StreamedArray> arrays;
-        const nlohmann::json document = {{"model", qv::modelToJsonStreamed(model, nullptr, arrays)}};
-        qv::tool::writeJsonWithArrays(devNull, document, arrays, static_cast<unsigned>(state.range(0)));
+        std::vector<qv::tools::StreamedArray> arrays;
+        const nlohmann::json document = {{"model", qv::tools::modelToJsonStreamed(model, nullptr, arrays)}};
+        qv::tools::writeJsonWithArrays(devNull, document, arrays, static_cast<unsigned>(state.range(0)));
     }
     std::fclose(devNull);
 }

@@ -13,7 +13,7 @@
 
 #include "core/engine.h"
 #include "base/ui/inspector_view.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 using namespace qv;
 
@@ -30,12 +30,12 @@ std::string dataBesideProgram() {
 }
 
 void run(benchmark::State& state, Mode mode) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = dataBesideProgram();
     options.width = 1280;
     options.height = 960;
     options.inspector = mode != Mode::Never;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     if (!session.open(options, error)) {
         state.SkipWithError(("no headless OpenGL: " + error).c_str());

@@ -17,7 +17,7 @@
 #include "core/engine.h"
 #include "movie/movie_player.h"
 #include "base/fs/path_resolver.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
 
@@ -36,7 +36,7 @@ qv::ZkvFile benchMovie() {
         qv::ZkvItemRecord item;
         item.kind = i == 1 ? qv::MovieCamera : kinds[i % 4];
         for (int k = 0; k < kKeys; ++k) {
-            qv::MovieKey key = qv::neutralMovieKey(k * 1000 + i);
+            qv::MovieKey key = qv::tools::neutralMovieKey(k * 1000 + i);
             key.value = k % 3;
             for (int c = 0; c < 3; ++c) key.position[c] = static_cast<float>(k * 10 + c + i);
             key.colour[3] = static_cast<float>((k * 37) % 256);
@@ -52,7 +52,7 @@ struct PlayingMovie {
     qv::Engine engine{qv::Platform{}};
     PlayingMovie() {
         qv::newMovie(engine);
-        qv::startMovie(engine, "bench.zkv", qv::writeZkv(benchMovie()));
+        qv::startMovie(engine, "bench.zkv", qv::tools::writeZkv(benchMovie()));
         engine.state().movieRepeat = true;
     }
 };
@@ -107,7 +107,7 @@ std::string benchFile() {
     static const std::string path = [] {
         const std::filesystem::path p = std::filesystem::temp_directory_path() / "qv-movie-bench.zkv";
         std::ofstream out(p, std::ios::binary);
-        const std::string bytes = qv::writeZkv(benchMovie());
+        const std::string bytes = qv::tools::writeZkv(benchMovie());
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return p.string();
     }();

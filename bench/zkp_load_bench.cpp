@@ -23,7 +23,7 @@
 #include "base/fs/path_resolver.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/engine_state.h"
 
 namespace {
@@ -150,7 +150,7 @@ void ParseOnly(benchmark::State& state) {
 // The writer of convert: the whole file into one buffer, against copying a buffer of the same size.
 void WriteZkp(benchmark::State& state) {
     const auto model = qv::bench::bigModel(kFaces, kGrid);
-    const std::size_t size = qv::writeZkp(*model, qv::kZkp2006).size();
+    const std::size_t size = qv::tools::writeZkp(*model, qv::kZkp2006).size();
     std::string source(size, 'x');
     double copyMs;
     {
@@ -164,7 +164,7 @@ void WriteZkp(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const std::string bytes = qv::writeZkp(*model, qv::kZkp2006);
+        const std::string bytes = qv::tools::writeZkp(*model, qv::kZkp2006);
         benchmark::DoNotOptimize(bytes.data());
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }

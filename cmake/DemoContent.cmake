@@ -1,6 +1,5 @@
 # The bundled demo, made at build time by our own writers into the build's Data/ beside the executables.
-file(GLOB QV_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/demo/*.cpp)
-add_executable(qv_make_demo ${QV_DEMO_SOURCES})
+add_executable(qv_make_demo ${CMAKE_SOURCE_DIR}/tools/demo/make_demo.cpp)
 target_link_libraries(qv_make_demo PRIVATE qv_tools)
 if(QV_SANITIZE)
   target_sources(qv_make_demo PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_defaults.cpp)

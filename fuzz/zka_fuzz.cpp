@@ -6,8 +6,8 @@
 
 #include "anim/animation_slot_playback.h"
 #include "assets/zka_reader.h"
-#include "tools/anim2d_stored_json.h"
-#include "tools/zka_writer.h"
+#include "tools/json/anim2d_stored_json.h"
+#include "tools/writers/zka_writer.h"
 #include "world/animation_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read.message.empty()) std::abort();  // every refusal says why
         return 0;
     }
-    if (qv::writeZka(a, kept.version, &kept) != bytes) std::abort();
+    if (qv::tools::writeZka(a, kept.version, &kept) != bytes) std::abort();
     std::string again, error;
-    const auto json = nlohmann::json::parse(qv::zkaToStoredJson(a, kept).dump());
-    if (!qv::zkaFromStoredJson(json, again, error) || again != bytes) std::abort();
+    const auto json = nlohmann::json::parse(qv::tools::zkaToStoredJson(a, kept).dump());
+    if (!qv::tools::zkaFromStoredJson(json, again, error) || again != bytes) std::abort();
     for (int motion = 0; motion < 2; ++motion) {
         a.currentMotion = motion;
         for (int frame : {0, 1, 29, 59, 1000, -5}) {

@@ -6,8 +6,8 @@
 
 #include "anim/flat_model_playback.h"
 #include "assets/zkb_reader.h"
-#include "tools/anim2d_stored_json.h"
-#include "tools/zkb_writer.h"
+#include "tools/json/anim2d_stored_json.h"
+#include "tools/writers/zkb_writer.h"
 #include "world/flat_model_slot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read.message.empty()) std::abort();  // every refusal says why
         return 0;
     }
-    if (qv::writeZkb(f, f.version, &kept) != bytes) std::abort();
+    if (qv::tools::writeZkb(f, f.version, &kept) != bytes) std::abort();
     std::string again, error;
-    const auto json = nlohmann::json::parse(qv::zkbToStoredJson(f, kept).dump());
-    if (!qv::zkbFromStoredJson(json, again, error) || again != bytes) std::abort();
+    const auto json = nlohmann::json::parse(qv::tools::zkbToStoredJson(f, kept).dump());
+    if (!qv::tools::zkbFromStoredJson(json, again, error) || again != bytes) std::abort();
     for (int motion = 0; motion < 2; ++motion) {
         f.currentMotion = motion;
         for (int frame : {0, 1, 30, 59, 100000, -3}) {

@@ -9,8 +9,8 @@
 #include "script/script_reader.h"
 #include "script/script_store.h"
 #include "script/zks_file.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qv::ZksFile again;
     std::string error;
-    if (!qv::assembleZks(qv::disassembleZks(file), again, error) || qv::writeZks(again) != bytes) std::abort();
+    if (!qv::tools::assembleZks(qv::disassembleZks(file), again, error) || qv::tools::writeZks(again) != bytes) std::abort();
 
     qv::Engine engine{qv::Platform{}};
     qv::ScriptStore& store = qv::createStore(engine);

@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
-#include "tools/movie_json.h"
-#include "tools/zkv_writer.h"
+#include "tools/json/movie_json.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/engine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::ZkvFile file;
     const qv::Result read = qv::readZkv(bytes.data(), bytes.size(), file);
     if (read.ok()) {
-        if (qv::writeZkv(file) != bytes) std::abort();
+        if (qv::tools::writeZkv(file) != bytes) std::abort();
         qv::ZkvFile again;
         std::string error;
-        const auto json = nlohmann::json::parse(qv::zkvToJson(file, true).dump());
-        if (!qv::zkvFromJson(json, again, error) || qv::writeZkv(again) != bytes) std::abort();
+        const auto json = nlohmann::json::parse(qv::tools::zkvToJson(file, true).dump());
+        if (!qv::tools::zkvFromJson(json, again, error) || qv::tools::writeZkv(again) != bytes) std::abort();
         // Played without files: no item, sound, music or next movie names anything on the disk.
         for (qv::ZkvItemRecord& item : file.items) item.fileName = qv::ZkvText();
         for (qv::ZkvSoundEntry& sound : file.sounds) sound.file = qv::ZkvText();
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     qv::Engine engine{qv::Platform{}};
     qv::newMovie(engine);
-    qv::startMovie(engine, "fuzz.zkv", read.ok() ? qv::writeZkv(file) : bytes);
+    qv::startMovie(engine, "fuzz.zkv", read.ok() ? qv::tools::writeZkv(file) : bytes);
     engine.state().movieRepeat = true;
     const int frames = engine.state().movie.endFrame + 3;
     for (int f = 0; f < frames && f < 400; ++f) qv::advanceMovie(engine);

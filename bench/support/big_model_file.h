@@ -6,13 +6,13 @@
 
 #include "assets/zkp_reader.h"
 #include "bench/support/big_model.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv::bench {
 
 inline std::string writeBigModelFile(const char* name, int faces, int grid) {
     const auto path = std::filesystem::temp_directory_path() / name;
-    std::ofstream(path, std::ios::binary) << writeZkp(*bigModel(faces, grid), kZkp2006);
+    std::ofstream(path, std::ios::binary) << tools::writeZkp(*bigModel(faces, grid), kZkp2006);
     return path.string();
 }
 

@@ -5,7 +5,7 @@
 #include "world/matrix_ops.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
-#include "model_fixture.h"
+#include "tests/anim/model_fixture.h"
 #include "world/engine_state.h"
 
 namespace qv {

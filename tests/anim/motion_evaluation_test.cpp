@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "world/matrix_ops.h"
-#include "model_fixture.h"
+#include "tests/anim/model_fixture.h"
 
 namespace qv {
 namespace {

@@ -12,8 +12,8 @@
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
 #include "assets/zka_reader.h"
-#include "tools/zka_writer.h"
-#include "tools/zkb_writer.h"
+#include "tools/writers/zka_writer.h"
+#include "tools/writers/zkb_writer.h"
 
 namespace qv {
 namespace {
@@ -60,7 +60,7 @@ TEST(Anim2dPack, ZkaFilesOfEveryVersionComeBackByteForByte) {
     AnimationSlot a;
     buildAnimation(a);
     for (std::int32_t version : {2003000, 2004000, 2004050}) {
-        const std::string bytes = writeZka(a, version);
+        const std::string bytes = tools::writeZka(a, version);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(roundTrip(f, "v" + std::to_string(version) + ".zka", bytes), bytes) << version;
     }
@@ -113,7 +113,7 @@ TEST(Anim2dPack, ZkbFilesOfEveryVersionComeBackByteForByte) {
     FlatModelSlot fig;
     buildFigure(fig);
     for (std::int32_t version : {2004000, 2004020}) {
-        std::string bytes = writeZkb(fig, version);
+        std::string bytes = tools::writeZkb(fig, version);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(roundTrip(f, "v" + std::to_string(version) + ".zkb", bytes), bytes) << version;
         // The corners' unused bytes and bytes after the bones are kept too.
@@ -129,7 +129,7 @@ TEST(Anim2dPack, AStoredFormTheEngineRefusesIsNotPacked) {
     test::AssetsFixture f("pack-refused", false);
     AnimationSlot a;
     buildAnimation(a);
-    f.write("a.zka", writeZka(a, 2004050));
+    f.write("a.zka", tools::writeZka(a, 2004050));
     ASSERT_EQ(tool("inspect a.zka --raw > a.json"), 0);
     std::string json = readBack(f.folder / "a.json");
     // The first key's image 2 becomes 40, past the 32 images.

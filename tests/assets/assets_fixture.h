@@ -4,18 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "core/engine.h"
-#include "base/clock/clock.h"
-#include "base/gfx/recording_device.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "world/engine_state.h"
 
 namespace qv::test {
 
-struct AssetsFixture {
+struct AssetsFixture : TestServices {
     explicit AssetsFixture(const std::string& name, bool withDevice = true)
-        : folder(makeTempFolder(name)), engine(Platform{withDevice ? &device : nullptr, nullptr, &clock, &messages, nullptr}) {
+        : folder(makeTempFolder(name)), engine(platform({.device = withDevice, .notices = false})) {
         std::filesystem::current_path(folder);
         engine.state().dataFolder = folder.string();
     }
@@ -23,9 +20,6 @@ struct AssetsFixture {
 
     WorkingFolderGuard guard;
     std::filesystem::path folder;
-    gfx::RecordingDevice device;
-    FixedClock clock{16};
-    RecordingMessageSink messages;
     Engine engine;
 };
 

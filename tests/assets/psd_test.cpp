@@ -4,7 +4,7 @@
 #include "assets/psd_reader.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 
 namespace qv {
 namespace {
@@ -25,7 +25,7 @@ TEST(PsdImage, ThreeChannelsKeyPureBlackToTransparent) {
     // 2 x 2: black, pure red, near-black blue, white (planes in file order R, G, B)
     const Planes planes = {{0, 255, 0, 255}, {0, 0, 0, 255}, {0, 0, 1, 255}};
     for (bool rle : {false, true}) {
-        f.write("a.psd", writePsd(2, 2, planes, rle));
+        f.write("a.psd", tools::writePsd(2, 2, planes, rle));
         gfx::Texture* t = nullptr;
         float size[2];
         ASSERT_TRUE(loadImage(f.engine, t, "a.psd", size).ok());
@@ -47,7 +47,7 @@ TEST(PsdImage, FourChannelsCarryTheirAlphaAndRunLengthMatchesRaw) {
     for (int c = 0; c < 5; ++c)
         for (int i = 0; i < w * h; ++i) planes[c][i] = static_cast<std::uint8_t>(i < 7 ? 40 * c : i * 13 + c);
     PsdImage raw, packed;
-    const std::string rawFile = writePsd(w, h, planes, false), rleFile = writePsd(w, h, planes, true);
+    const std::string rawFile = tools::writePsd(w, h, planes, false), rleFile = tools::writePsd(w, h, planes, true);
     ASSERT_TRUE(readPsd(rawFile.data(), rawFile.size(), raw).ok());
     ASSERT_TRUE(readPsd(rleFile.data(), rleFile.size(), packed).ok());
     EXPECT_EQ(raw.channels, 5);
@@ -64,14 +64,14 @@ TEST(PsdImage, FourChannelsCarryTheirAlphaAndRunLengthMatchesRaw) {
 TEST(PsdImage, MissingChannelsAndCutStreamsStayZero) {
     const Planes two = {{9, 9, 9, 9}, {8, 8, 8, 8}};
     PsdImage img;
-    std::string file = writePsd(2, 2, two, false);
+    std::string file = tools::writePsd(2, 2, two, false);
     ASSERT_TRUE(readPsd(file.data(), file.size(), img).ok());
     EXPECT_EQ(img.planes[2], std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(img.planes[3], std::vector<std::uint8_t>(4, 0));
 
     // A run-length file cut inside its data: decoding stops, the rest of the planes stay zero.
     const Planes rgb = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
-    file = writePsd(2, 2, rgb, true);
+    file = tools::writePsd(2, 2, rgb, true);
     file.resize(file.size() - 6);
     ASSERT_TRUE(readPsd(file.data(), file.size(), img).ok());
     EXPECT_EQ(img.planes[0], rgb[0]);
@@ -80,28 +80,28 @@ TEST(PsdImage, MissingChannelsAndCutStreamsStayZero) {
 
 TEST(PsdImage, FilesTheReaderDoesNotTakeAreRefused) {
     const Planes rgb = {{1}, {2}, {3}};
-    std::string badVersion = writePsd(1, 1, rgb, false);
+    std::string badVersion = tools::writePsd(1, 1, rgb, false);
     badVersion[5] = 2;
-    std::string compression2 = writePsd(1, 1, rgb, false);
+    std::string compression2 = tools::writePsd(1, 1, rgb, false);
     compression2[compression2.size() - 3 - 1] = 2;  // the uint16 before the three samples
-    std::string hostile = writePsd(1, 1, rgb, true);
+    std::string hostile = tools::writePsd(1, 1, rgb, true);
     hostile[14] = hostile[15] = hostile[16] = hostile[17] = '\x7F';  // height near 2^31
-    std::string hugeRaw = writePsd(1, 1, rgb, false);
+    std::string hugeRaw = tools::writePsd(1, 1, rgb, false);
     hugeRaw[18] = '\x10';  // width 2^28 with three bytes of data
-    std::string manyChannels = writePsd(1, 1, rgb, false);
+    std::string manyChannels = tools::writePsd(1, 1, rgb, false);
     manyChannels[13] = 17;
-    std::string noChannels = writePsd(4096, 4096, {}, true);
+    std::string noChannels = tools::writePsd(4096, 4096, {}, true);
     const std::pair<const char*, std::string> cases[] = {
         {"no channels", noChannels},
-        {"depth 16", writePsd(1, 1, rgb, false, 16)},
-        {"greyscale", writePsd(1, 1, rgb, false, 8, 1)},
+        {"depth 16", tools::writePsd(1, 1, rgb, false, 16)},
+        {"greyscale", tools::writePsd(1, 1, rgb, false, 8, 1)},
         {"compression 2", compression2},
         {"version 2", badVersion},
         {"17 channels", manyChannels},
-        {"signature", "8BPX" + writePsd(1, 1, rgb, false).substr(4)},
+        {"signature", "8BPX" + tools::writePsd(1, 1, rgb, false).substr(4)},
         {"height past the data", hostile},
         {"width past the data", hugeRaw},
-        {"header only", writePsd(1, 1, rgb, false).substr(0, 20)},
+        {"header only", tools::writePsd(1, 1, rgb, false).substr(0, 20)},
         {"empty", ""},
     };
     for (const auto& [name, bytes] : cases) {
@@ -116,7 +116,7 @@ TEST(PsdImage, ARefusedPsdGoesToTheGenericLoader) {
     test::AssetsFixture f("psd-generic");
     // 16 bits per sample: the engine's reader refuses it, the generic decoder takes it.
     std::vector<std::uint8_t> wide(2 * 3 * 2, 0xFF);
-    f.write("deep.PSD", writePsd(3, 2, {wide, wide, wide}, false, 16));
+    f.write("deep.PSD", tools::writePsd(3, 2, {wide, wide, wide}, false, 16));
     gfx::Texture* t = nullptr;
     float size[2];
     ASSERT_TRUE(loadImage(f.engine, t, "deep.PSD", size).ok());

@@ -6,7 +6,7 @@
 #include "platform/gfx/png_file.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
-#include "tools/image_writers.h"
+#include "tools/writers/image_writers.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -23,7 +23,7 @@ std::string coordinateZki(int width, int height) {
             p[2] = static_cast<std::uint8_t>(y);
             p[3] = 0x7F;
         }
-    return writeZki(width, height, px);
+    return tools::writeZki(width, height, px);
 }
 
 struct Texel {
@@ -147,8 +147,8 @@ TEST(TextureCache, BrokenZkiFilesCreateNothing) {
     test::AssetsFixture f("cache-badzki");
     std::string cut = coordinateZki(4, 4);
     cut.resize(cut.size() - 1);
-    const std::string cases[] = {"", std::string(15, '\0'), writeZki(0, 4, {}), writeZki(-3, 2, {}), cut,
-                                 writeZki(0x7FFFFFFF, 0x7FFFFFFF, {})};
+    const std::string cases[] = {"", std::string(15, '\0'), tools::writeZki(0, 4, {}), tools::writeZki(-3, 2, {}), cut,
+                                 tools::writeZki(0x7FFFFFFF, 0x7FFFFFFF, {})};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         f.write("bad.zki", cases[i]);
         TextureHandle h;

@@ -7,7 +7,7 @@
 #include "assets/zka_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
-#include "tools/zka_writer.h"
+#include "tools/writers/zka_writer.h"
 #include "world/sjis_literals.h"
 
 namespace qv {
@@ -40,7 +40,7 @@ TEST(ZkaLayout, EveryVersionReadsBackWhatItsLayoutHolds) {
     const auto a = sampleAnimation();
     for (std::int32_t version : {kZka2004, kZka2004050}) {
         SCOPED_TRACE(version);
-        const std::string bytes = writeZka(*a, version);
+        const std::string bytes = tools::writeZka(*a, version);
         AnimationSlot b;
         ASSERT_TRUE(readZka(bytes.data(), bytes.size(), b)) << readZka(bytes.data(), bytes.size(), b).message;
         EXPECT_EQ(b.version, version);
@@ -67,7 +67,7 @@ TEST(ZkaLayout, EveryVersionReadsBackWhatItsLayoutHolds) {
         EXPECT_EQ(k.red, 10);
         EXPECT_EQ(k.alpha, 40);
         EXPECT_EQ(b.keyList(2, 1).size(), 3u);
-        EXPECT_EQ(writeZka(b, version), bytes);
+        EXPECT_EQ(tools::writeZka(b, version), bytes);
     }
 }
 
@@ -120,13 +120,13 @@ TEST(ZkaLayout, Version2003000NumbersImagesFromOneOnTheEntryList) {
     HandBytes again;
     again.raw("ZKA").i32(2003000).i32(3).i32(0).str("one.png").str("two.png");
     again.i32(45).i32(3).i32(0).i32(2).i32(10).i32(1).i32(20).i32(1);
-    EXPECT_EQ(writeZka(a, kZka2003), again.s);
+    EXPECT_EQ(tools::writeZka(a, kZka2003), again.s);
 }
 
 TEST(ZkaLayout, EveryCutShortFileIsRefusedAndNothingIsReadPastItsEnd) {
     const auto a = sampleAnimation();
     for (std::int32_t version : {kZka2003, kZka2004, kZka2004050}) {
-        const std::string bytes = writeZka(*a, version);
+        const std::string bytes = tools::writeZka(*a, version);
         for (std::size_t n = 7; n < bytes.size(); ++n) {
             const std::string cut = bytes.substr(0, n);  // its own allocation: the sanitizer sees any overread
             AnimationSlot b;
@@ -164,7 +164,7 @@ TEST(ZkaLayout, FilesPastTheTablesAreRefused) {
         SCOPED_TRACE(c.what);
         auto a = sampleAnimation();
         c.spoil(*a);
-        const std::string bytes = writeZka(*a, kZka2004050);
+        const std::string bytes = tools::writeZka(*a, kZka2004050);
         AnimationSlot b;
         const Result r = readZka(bytes.data(), bytes.size(), b);
         EXPECT_FALSE(r);
@@ -229,10 +229,10 @@ TEST(ZkaLoader, VersionsOutsideTheSupportedOnesAreRefusedWithTheirMessage) {
 TEST(ZkaLoader, AWrongMagicOrAMissingFileKeepsTheSlotAsItWas) {
     test::AssetsFixture f("zka-magic");
     const auto a = sampleAnimation();
-    f.write("good.zka", writeZka(*a, kZka2004050));
+    f.write("good.zka", tools::writeZka(*a, kZka2004050));
     ASSERT_TRUE(loadAnimation(f.engine, 0, "good.zka"));
     const AnimationSlot* before = slotOf(f, 0);
-    std::string lower = writeZka(*a, kZka2004050);
+    std::string lower = tools::writeZka(*a, kZka2004050);
     lower[0] = 'z', lower[1] = 'k', lower[2] = 'a';
     f.write("lower.zka", lower);
     f.write("short.zka", "ZK");
@@ -253,7 +253,7 @@ TEST(ZkaLoader, ABrokenFileIsNamedAndLeavesAnEmptyRecord) {
     test::AssetsFixture f("zka-broken");
     auto a = sampleAnimation();
     a->layers[1].keyLists[0].assign(9, test::zkaKey(0));
-    f.write("broken.zka", writeZka(*a, kZka2004050));
+    f.write("broken.zka", tools::writeZka(*a, kZka2004050));
     EXPECT_FALSE(loadAnimation(f.engine, 1, "broken.zka"));
     ASSERT_EQ(f.messages.shown.size(), 1u);
     EXPECT_NE(f.messages.shown[0].find("broken.zka"), std::string::npos);
@@ -265,7 +265,7 @@ TEST(ZkaLoader, ABrokenFileIsNamedAndLeavesAnEmptyRecord) {
 
 TEST(ZkaLoader, SlotsOutsideTheTableAreRefusedWithoutTouchingIt) {
     test::AssetsFixture f("zka-slot");
-    f.write("a.zka", writeZka(*sampleAnimation(), kZka2004050));
+    f.write("a.zka", tools::writeZka(*sampleAnimation(), kZka2004050));
     EXPECT_FALSE(loadAnimation(f.engine, 8, "a.zka"));
     EXPECT_FALSE(loadAnimation(f.engine, -1, "a.zka"));
     for (const auto& s : f.engine.state().animationSlots) EXPECT_EQ(s, nullptr);
@@ -282,7 +282,7 @@ TEST(ZkaLoader, ImagesTakeTheirFileSizeAndVersion2004000PivotsAreHalfOfIt) {
     const auto a = sampleAnimation();
     for (std::int32_t version : {kZka2004, kZka2004050, kZka2003}) {
         SCOPED_TRACE(version);
-        f.write("a.zka", writeZka(*a, version));
+        f.write("a.zka", tools::writeZka(*a, version));
         ASSERT_TRUE(loadAnimation(f.engine, 3, "a.zka"));
         const AnimationSlot& b = *slotOf(f, 3);
         EXPECT_EQ(b.loaded, 1);
@@ -302,7 +302,7 @@ TEST(ZkaLoader, ImagesTakeTheirFileSizeAndVersion2004000PivotsAreHalfOfIt) {
 
 TEST(ZkaLoader, AnImageThatCannotBeReadIs32By32WithoutATexture) {
     test::AssetsFixture f("zka-noimage");
-    f.write("a.zka", writeZka(*sampleAnimation(), kZka2004));
+    f.write("a.zka", tools::writeZka(*sampleAnimation(), kZka2004));
     ASSERT_TRUE(loadAnimation(f.engine, 0, "a.zka"));
     const AnimationImage& image = slotOf(f, 0)->images[0];
     EXPECT_EQ(image.texture, nullptr);

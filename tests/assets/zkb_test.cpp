@@ -7,7 +7,7 @@
 #include "assets/zkb_reader.h"
 #include "tests/assets/assets_fixture.h"
 #include "tests/support/anim2d_content.h"
-#include "tools/zkb_writer.h"
+#include "tools/writers/zkb_writer.h"
 #include "world/sjis_literals.h"
 
 namespace qv {
@@ -68,7 +68,7 @@ TEST(ZkbLayout, BothVersionsReadTheSameLayout) {
     std::string first;
     for (std::int32_t version : {kZkb2004, kZkb2004020}) {
         SCOPED_TRACE(version);
-        const std::string bytes = writeZkb(*f, version);
+        const std::string bytes = tools::writeZkb(*f, version);
         FlatModelSlot g;
         const Result r = readZkb(bytes.data(), bytes.size(), g);
         ASSERT_TRUE(r) << r.message;
@@ -110,7 +110,7 @@ TEST(ZkbLayout, BothVersionsReadTheSameLayout) {
         EXPECT_EQ(g.keyList(1, 0)[1].scaleY, 3);
         EXPECT_EQ(g.keyList(2, 1)[0].frame, 5);
         EXPECT_TRUE(g.keyList(0, 1).empty());
-        EXPECT_EQ(writeZkb(g, version), bytes);
+        EXPECT_EQ(tools::writeZkb(g, version), bytes);
         // Only the version differs between the two files.
         if (first.empty()) first = bytes.substr(7);
         else EXPECT_EQ(bytes.substr(7), first);
@@ -139,7 +139,7 @@ TEST(ZkbLayout, OnlyTheFirstSixBytesOfACornerCount) {
 }
 
 TEST(ZkbLayout, EveryCutShortFileIsRefused) {
-    const std::string bytes = writeZkb(*sampleFigure(), kZkb2004020);
+    const std::string bytes = tools::writeZkb(*sampleFigure(), kZkb2004020);
     for (std::size_t n = 7; n < bytes.size(); ++n) {
         const std::string cut = bytes.substr(0, n);
         FlatModelSlot f;
@@ -172,7 +172,7 @@ TEST(ZkbLayout, FilesPastTheTablesOrPoolsAreRefused) {
         SCOPED_TRACE(c.what);
         auto f = sampleFigure();
         c.spoil(*f);
-        const std::string bytes = writeZkb(*f, kZkb2004);
+        const std::string bytes = tools::writeZkb(*f, kZkb2004);
         ASSERT_FALSE(bytes.empty());
         FlatModelSlot g;
         const Result r = readZkb(bytes.data(), bytes.size(), g);
@@ -184,7 +184,7 @@ TEST(ZkbLayout, FilesPastTheTablesOrPoolsAreRefused) {
 TEST(ZkbLayout, AKeyCountPastTheFileIsRefusedBeforeAnythingIsMade) {
     auto f = sampleFigure();
     f->bones[2].keyLists[1].clear();
-    std::string bytes = writeZkb(*f, kZkb2004);
+    std::string bytes = tools::writeZkb(*f, kZkb2004);
     // The last bone's last key count, 0, becomes two billion.
     bytes.replace(bytes.size() - 4, 4, std::string("\xFF\xFF\xFF\x7F", 4));
     FlatModelSlot g;
@@ -199,7 +199,7 @@ TEST(ZkbLoader, VersionsAndMagicsGetTheirMessages) {
         std::string bytes;
         const char* message;
     };
-    const std::string body = writeZkb(*sampleFigure(), kZkb2004).substr(7);
+    const std::string body = tools::writeZkb(*sampleFigure(), kZkb2004).substr(7);
     HandBytes old, young, zkp;
     old.raw("ZKB").i32(2003999);
     young.raw("ZKB").i32(2004021);
@@ -230,7 +230,7 @@ TEST(ZkbLoader, AVersionBetweenTheTwoReadsNothingAndKeepsTheSlot) {
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(slotOf(f, 0), nullptr);
 
-    f.write("fig.zkb", writeZkb(*sampleFigure(), kZkb2004020));
+    f.write("fig.zkb", tools::writeZkb(*sampleFigure(), kZkb2004020));
     ASSERT_TRUE(loadFlatModel(f.engine, 0, "fig.zkb"));
     const FlatModelSlot* before = slotOf(f, 0);
     EXPECT_TRUE(loadFlatModel(f.engine, 0, "between.zkb"));  // a held record is kept and renamed
@@ -242,12 +242,12 @@ TEST(ZkbLoader, AVersionBetweenTheTwoReadsNothingAndKeepsTheSlot) {
 
 TEST(ZkbLoader, ABrokenFileIsNamedAndTheFigureAlreadyThereStays) {
     test::AssetsFixture f("zkb-broken");
-    f.write("fig.zkb", writeZkb(*sampleFigure(), kZkb2004));
+    f.write("fig.zkb", tools::writeZkb(*sampleFigure(), kZkb2004));
     ASSERT_TRUE(loadFlatModel(f.engine, 31, "fig.zkb"));
     const FlatModelSlot* before = slotOf(f, 31);
     auto bad = sampleFigure();
     bad->faces[0].cornerCount = 7;
-    f.write("bad.zkb", writeZkb(*bad, kZkb2004));
+    f.write("bad.zkb", tools::writeZkb(*bad, kZkb2004));
     EXPECT_FALSE(loadFlatModel(f.engine, 31, "bad.zkb"));
     ASSERT_EQ(f.messages.shown.size(), 1u);
     EXPECT_NE(f.messages.shown[0].find("bad.zkb"), std::string::npos);
@@ -259,7 +259,7 @@ TEST(ZkbLoader, ABrokenFileIsNamedAndTheFigureAlreadyThereStays) {
 TEST(ZkbLoader, ALoadedFigureIsActiveWithItsTexturesAndReleaseAllEmptiesEverySlot) {
     test::AssetsFixture f("zkb-load");
     ASSERT_TRUE(test::writeSolidPng(f.folder / "skin.png", 20, 10));
-    f.write("fig.zkb", writeZkb(*sampleFigure(), kZkb2004));
+    f.write("fig.zkb", tools::writeZkb(*sampleFigure(), kZkb2004));
     EXPECT_FALSE(loadFlatModel(f.engine, 32, "fig.zkb"));
     EXPECT_FALSE(loadFlatModel(f.engine, 1, ""));
     ASSERT_TRUE(loadFlatModel(f.engine, 1, "fig.zkb"));

@@ -14,8 +14,8 @@
 #include "tests/assets/assets_fixture.h"
 #include "base/process/usable_cores.h"
 #include "tests/assets/zkp_model_builder.h"
-#include "tools/image_writers.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace qv {
 namespace {
@@ -130,7 +130,7 @@ TEST(ZkpLayout, EveryVersionReadsBackWhatItCarries) {
         SCOPED_TRACE(version);
         test::AssetsFixture f("zkp-versions");
         auto source = test::sampleModel();
-        f.write("model.Zkp", writeZkp(*source, version));
+        f.write("model.Zkp", tools::writeZkp(*source, version));
         ASSERT_TRUE(loadModelByExtension(f.engine, 5, "model.Zkp"));
         EXPECT_TRUE(f.messages.shown.empty());
         const ModelSlot& m = slot(f, 5);
@@ -197,7 +197,7 @@ TEST(ZkpLayout, A2004002BoneWithNoKeysHasNone) {
     source->bones[2].keyTables[0].keyCount = 0;
     source->bones[1].keyTables[0].keyCount = 5000;  // counts only: no key data follows in this version
     source->bones[1].keyTables[0].keys.clear();
-    f.write("old.zkp", writeZkp(*source, kZkp2004));
+    f.write("old.zkp", tools::writeZkp(*source, kZkp2004));
     ASSERT_TRUE(loadModelByExtension(f.engine, 0, "old.zkp"));
     const ModelSlot& m = slot(f, 0);
     EXPECT_EQ(m.bones[2].keyTables[0].keyCount, 0);
@@ -215,7 +215,7 @@ TEST(ZkpLayout, Version2005IndicesAreUnsigned16Bit) {
     source->positions[40000] = {4, 5, 6};
     source->faces[1].corners[0].position = 65534;
     source->faces[1].corners[1].position = 40000;  // above 32767: would turn negative if read signed
-    f.write("big.zkp", writeZkp(*source, kZkp2005));
+    f.write("big.zkp", tools::writeZkp(*source, kZkp2005));
     ASSERT_TRUE(loadModelByExtension(f.engine, 0, "big.zkp"));
     const ModelSlot& m = slot(f, 0);
     EXPECT_EQ(m.positionCount, 65535);
@@ -225,7 +225,7 @@ TEST(ZkpLayout, Version2005IndicesAreUnsigned16Bit) {
 
     // Index 65535 lies past every pool a 16-bit count can describe.
     source->faces[1].corners[0].position = 65535;
-    f.write("past.zkp", writeZkp(*source, kZkp2005));
+    f.write("past.zkp", tools::writeZkp(*source, kZkp2005));
     EXPECT_FALSE(loadModelByExtension(f.engine, 0, "past.zkp"));
     ASSERT_EQ(f.messages.shown.size(), 1u);
     EXPECT_NE(f.messages.shown[0].find("position 65535"), std::string::npos);
@@ -274,7 +274,7 @@ TEST(ZkpFlags, AnimatedAndDisplacement) {
         for (int k = 0; k < c.bone1Keys; ++k) m->bones[1].keyTables[0].keys[k].frame = k;
         m->bones[1].keyTables[0].keyCount = c.bone1Keys;
         m->bones[2].parent = 0;
-        f.write("a.zkp", writeZkp(*m, kZkp2006));
+        f.write("a.zkp", tools::writeZkp(*m, kZkp2006));
         ASSERT_TRUE(loadModelByExtension(f.engine, 0, "a.zkp"));
         EXPECT_EQ(slot(f, 0).animated, c.animated);
     }
@@ -283,7 +283,7 @@ TEST(ZkpFlags, AnimatedAndDisplacement) {
         f.engine.state().shaderLevel = shaderLevel;
         auto m = test::sampleModel();
         m->displacementTexture = 1;
-        f.write("d.zkp", writeZkp(*m, kZkp2006));
+        f.write("d.zkp", tools::writeZkp(*m, kZkp2006));
         ASSERT_TRUE(loadModelByExtension(f.engine, 0, "d.zkp"));
         EXPECT_EQ(slot(f, 0).shadingType, shaderLevel ? ShadingType::Displaced : ShadingType::Expanded);
         EXPECT_EQ(slot(f, 0).rebuild, 1);
@@ -295,7 +295,7 @@ TEST(ZkpLayout, ADisplayModeThatNamesNoneIsKeptAsTheFileHasIt) {
         test::AssetsFixture f("zkp-display-mode");
         auto m = test::sampleModel();
         m->groups[1].displayMode = fromStored<DisplayMode>(mode);
-        f.write("g.zkp", writeZkp(*m, kZkp2006));
+        f.write("g.zkp", tools::writeZkp(*m, kZkp2006));
         ASSERT_TRUE(loadModelByExtension(f.engine, 0, "g.zkp"));
         EXPECT_EQ(storedValue(slot(f, 0).groups[1].displayMode), mode);
     }
@@ -303,8 +303,8 @@ TEST(ZkpLayout, ADisplayModeThatNamesNoneIsKeptAsTheFileHasIt) {
 
 TEST(ZkpTextures, InUseEntriesAreLoadedWithTheirSizes) {
     test::AssetsFixture f("zkp-textures");
-    f.write("tex/skin.zki", writeZki(3, 2, std::vector<std::uint8_t>(24, 9)));
-    f.write("t.zkp", writeZkp(*test::sampleModel(), kZkp2006));
+    f.write("tex/skin.zki", tools::writeZki(3, 2, std::vector<std::uint8_t>(24, 9)));
+    f.write("t.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));
     ASSERT_TRUE(loadModelByExtension(f.engine, 4, "t.zkp"));
     EXPECT_EQ(f.device.count("CreateTexture"), 1u);  // entry 0 is not in use
     EXPECT_NE(f.engine.state().modelRuntimes[4]->textures[1], nullptr);
@@ -329,7 +329,7 @@ TEST(ZkpLayout, FacesAreWrittenWholeOverStorageThatHeldOtherBytes) {
     source->faceCount = static_cast<std::int32_t>(source->faces.size());
     for (std::int32_t version : {kZkp2006, kZkp2005, kZkp2004}) {
         SCOPED_TRACE(version);
-        const std::string bytes = writeZkp(*source, version);
+        const std::string bytes = tools::writeZkp(*source, version);
         {
             // Storage of the same size, filled and freed: the next array of that size likely reuses it.
             std::vector<unsigned char> dirty(source->faces.size() * sizeof(Face), 0xA5);
@@ -345,7 +345,7 @@ TEST(ZkpLayout, FacesAreWrittenWholeOverStorageThatHeldOtherBytes) {
     // No faces at all: none are made.
     source->faces.clear();
     source->faceCount = 0;
-    const std::string none = writeZkp(*source, kZkp2006);
+    const std::string none = tools::writeZkp(*source, kZkp2006);
     ModelSlot empty;
     ASSERT_TRUE(readZkp(none.data(), none.size(), kZkp2006, empty));
     EXPECT_TRUE(empty.faces.empty());
@@ -385,7 +385,7 @@ TEST(ZkpRefusals, BrokenFilesAreRefusedWithAMessage) {
         test::AssetsFixture f("zkp-refusals");
         auto m = test::sampleModel();
         c.edit(*m);
-        f.write("broken.zkp", writeZkp(*m, kZkp2006));
+        f.write("broken.zkp", tools::writeZkp(*m, kZkp2006));
         EXPECT_FALSE(loadModelByExtension(f.engine, 7, "broken.zkp"));
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].find(c.expect), std::string::npos) << f.messages.shown[0];
@@ -396,7 +396,7 @@ TEST(ZkpRefusals, BrokenFilesAreRefusedWithAMessage) {
 
 TEST(ZkpRefusals, NamesLongerThanTheirField) {
     // A record cannot hold a 256-byte name, so the length in front of "hand" is raised by hand.
-    std::string bytes = writeZkp(*test::sampleModel(), kZkp2006);
+    std::string bytes = tools::writeZkp(*test::sampleModel(), kZkp2006);
     const std::size_t at = bytes.find("hand");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at - 4, 4, Bytes().i32(256).s);
@@ -413,7 +413,7 @@ TEST(ZkpRefusals, NamesLongerThanTheirField) {
 
 TEST(ZkpRefusals, EveryCutOfAFileIsRefusedAndNothingElseIsTouched) {
     for (std::int32_t version : {kZkp2006, kZkp2005, kZkp2004}) {
-        const std::string whole = writeZkp(*test::sampleModel(), version);
+        const std::string whole = tools::writeZkp(*test::sampleModel(), version);
         for (std::size_t cut = 7; cut < whole.size(); ++cut) {
             ModelSlot m;
             const Result r = readZkp(whole.data(), cut, version, m);
@@ -426,9 +426,9 @@ TEST(ZkpRefusals, EveryCutOfAFileIsRefusedAndNothingElseIsTouched) {
     }
     // Through the loader: the other slots keep what they held.
     test::AssetsFixture f("zkp-cut");
-    f.write("good.zkp", writeZkp(*test::sampleModel(), kZkp2006));
+    f.write("good.zkp", tools::writeZkp(*test::sampleModel(), kZkp2006));
     ASSERT_TRUE(loadModelByExtension(f.engine, 0, "good.zkp"));
-    std::string cut = writeZkp(*test::sampleModel(), kZkp2006);
+    std::string cut = tools::writeZkp(*test::sampleModel(), kZkp2006);
     cut.resize(cut.size() / 2);
     f.write("cut.zkp", cut);
     EXPECT_FALSE(loadModelByExtension(f.engine, 1, "cut.zkp"));
@@ -477,7 +477,7 @@ TEST(ZkpNormals, MadeWhileReadingAreThoseOfComputeNormals) {
         for (std::int32_t version : {kZkp2004, kZkp2005, kZkp2006}) {
             SCOPED_TRACE(::testing::Message() << "version " << version << ", positions " << model->positionCount);
             test::AssetsFixture f("zkp-normals");
-            const std::string bytes = writeZkp(*model, version);
+            const std::string bytes = tools::writeZkp(*model, version);
             f.write("m.zkp", bytes);
             ASSERT_TRUE(loadModelByExtension(f.engine, 0, "m.zkp"));
             auto reference = std::make_unique<ModelSlot>();
@@ -559,7 +559,7 @@ TEST(ZkpLoad, ALargeModelBoundWhileItsFacesAreDecodedIsBoundAsAfterTheLoad) {
     for (std::int32_t version : {kZkp2005, kZkp2006}) {
         SCOPED_TRACE(::testing::Message() << "version " << version);
         test::AssetsFixture f("zkp-bound-beside");
-        const std::string bytes = writeZkp(*source, version);
+        const std::string bytes = tools::writeZkp(*source, version);
         f.write("big.zkp", bytes);
         ASSERT_TRUE(loadModelByExtension(f.engine, 0, "big.zkp"));
         auto reference = std::make_unique<ModelSlot>();
@@ -605,7 +605,7 @@ TEST(ZkpLoad, ThePartsAfterTheFacesReadFirstStillReportTheFirstFault) {
             SCOPED_TRACE(::testing::Message() << c.faults << ", version " << version);
             auto m = test::sampleModel();
             c.edit(*m);
-            const std::string bytes = writeZkp(*m, version);
+            const std::string bytes = tools::writeZkp(*m, version);
             ModelSlot plain;
             const Result expect = readZkp(bytes.data(), bytes.size(), version, plain);
             test::AssetsFixture f("zkp-first-fault");
@@ -618,7 +618,7 @@ TEST(ZkpLoad, ThePartsAfterTheFacesReadFirstStillReportTheFirstFault) {
             }
         }
     // Every cut of a file, through the loader: the reader's own message each time.
-    const std::string whole = writeZkp(*test::sampleModel(), kZkp2006);
+    const std::string whole = tools::writeZkp(*test::sampleModel(), kZkp2006);
     test::AssetsFixture f("zkp-first-fault-cuts");
     for (std::size_t cut = 7; cut < whole.size(); ++cut) {
         ModelSlot plain;

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "audio/sound_device.h"
-#include "core/engine.h"
 #include "platform/audio/capture_output.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
@@ -20,30 +19,27 @@ namespace qv::test {
 constexpr double kPassMs = 10.0;
 constexpr std::size_t kFramesPerPass = 441;
 
-struct CaptureEngine {
+// No graphics device: the sound is all there is.
+struct CaptureEngine : EngineFixture {
     std::filesystem::path folder;
     std::string capturePath;
-    FixedClock clock{kPassMs};
-    RecordingMessageSink messages;
-    RecordingLogSink log, notices;
     std::unique_ptr<CaptureOutput> capture;
-    std::unique_ptr<Engine> engine;
 
-    explicit CaptureEngine(const std::string& name, bool withOutput = true) : folder(makeTempFolder(name)) {
+    explicit CaptureEngine(const std::string& name, bool withOutput = true)
+        : EngineFixture(kPassMs), folder(makeTempFolder(name)) {
         capturePath = (folder / "capture.wav").string();
-        Platform p;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.log = &log;
-        p.notices = &notices;
+        Platform p = platform({.device = false, .log = true});
         if (withOutput) {
             capture = CaptureOutput::create(capturePath, nullptr);
             p.audio = capture.get();
         }
-        engine = std::make_unique<Engine>(p);
+        build(p);
         openSoundDevice(*engine);
         pumpAudio(*engine);  // the capture's time starts here
     }
+    // The engine goes before the capture it mixes into.
+    ~CaptureEngine() { engine.reset(); }
+    // The engine's sound device (this engine has no graphics device).
     SoundDevice& device() { return soundDeviceOf(*engine); }
 
     // Advances the clock by whole passes, mixing after each as the main loop does.

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "audio/music_loading.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

@@ -9,8 +9,8 @@
 #include "base/media/video_file.h"
 #include "tests/audio/audio_fixture.h"
 #include "tests/movie/movie_fixture.h"
-#include "tools/audio_writers.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/writers/zkv_writer.h"
 
 namespace qv {
 namespace {
@@ -35,7 +35,7 @@ TEST(MovieAudio, SoundsOfKeysAtFramesZeroAndOneAreHeardTogetherFromTheFirstFrame
     ZkvFile f = test::movieOf(2006060, 100, {test::item(8, {test::key(0, 1), test::key(1, 2)})});
     f.soundCount = 3;
     f.sounds = {{"one", "one.wav"}, {"two", "two.wav"}};
-    test::writeFile(e.path("m.zkv"), writeZkv(f));
+    test::writeFile(e.path("m.zkv"), tools::writeZkv(f));
     ASSERT_TRUE(loadMovie(*e.engine, "m.zkv"));
     e.passes(2);  // two passes of the mix before the movie's first frame: 882 frames of silence
     pass(e);      // movie frame 1: both sounds start where the mix stands
@@ -59,7 +59,7 @@ TEST(MovieAudio, ARepeatingMovieStartsItsMusicAgainAtEveryRepeat) {
     ZkvFile f = test::movieOf(2006060, 30, {test::item(6, {test::key(0)})});
     f.musicFlag = 1;
     f.musicFile = "song.mid";
-    test::writeFile(e.path("m.zkv"), writeZkv(f));
+    test::writeFile(e.path("m.zkv"), tools::writeZkv(f));
     playMovieForViewer(*e.engine, "m.zkv");
     ASSERT_TRUE(e.device().mci.playing);
     for (int frame = 1; frame <= 45; ++frame) {
@@ -81,7 +81,7 @@ TEST(MovieAudio, AVideoHoldsTheMovieUntilItEnds) {
     ASSERT_TRUE(writeTestVideo(e.path("clip.avi"), 32, 32, 5, &why)) << why;  // 0.2 s
     std::filesystem::rename(e.path("clip.avi"), e.path("clip.AVI"));
     ZkvFile f = test::movieOf(2006060, 100, {test::item(6, {test::key(0)})});
-    test::writeFile(e.path("m.zkv"), writeZkv(f));
+    test::writeFile(e.path("m.zkv"), tools::writeZkv(f));
     ASSERT_TRUE(loadMovie(*e.engine, "m.zkv"));
     pass(e);
     const int frameBefore = e.engine->state().movie.currentFrame;

@@ -11,7 +11,7 @@
 #include "audio/music_player.h"
 #include "base/audio/midi_synth.h"
 #include "tests/audio/audio_fixture.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 #include "world/engine_state.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include "audio/movie_sounds.h"
 #include "audio/wav_file.h"
 #include "tests/audio/audio_fixture.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

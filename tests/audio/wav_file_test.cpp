@@ -6,7 +6,7 @@
 
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 
 namespace qv {
 namespace {

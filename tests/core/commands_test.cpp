@@ -11,9 +11,9 @@
 #include "platform/process/launcher.h"
 #include "display/device_framework.h"
 #include "base/ui/menu_resource.h"
-#include "tests/device/framework_fixture.h"
+#include "tests/display/framework_fixture.h"
 #include "world/file_chooser.h"
-#include "tools/audio_writers.h"
+#include "tools/writers/audio_writers.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
 
@@ -70,11 +70,11 @@ struct CommandFixture : FrameworkFixture {
     bool start(RuntimeOptions options = {}) {
         const auto dir = test::makeTempFolder("commands");
         options.dataDir = dir.string();
-        Platform p = platform();
+        Platform p = frameworkPlatform();
         p.chooser = &chooser;
         p.launcher = &launcher;
         p.audio = audio;
-        engine = std::make_unique<Engine>(p, options);
+        build(p, options);
         return engine->initialise((dir / "quorvane").string());
     }
     void command(int id) { engine->dispatchMessage(WindowEvent{WindowEvent::Kind::Command, id}); }

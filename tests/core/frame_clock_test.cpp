@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "core/engine.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "world/engine_state.h"
 
 namespace qv {
 namespace {
 
 // An engine on a clock the test moves by hand; no window, no device.
-struct ClockedEngine {
-    FixedClock clock{0.0, 1000.0};
-    RecordingMessageSink messages;
-    Engine engine{Platform{nullptr, nullptr, &clock, &messages, nullptr}};
+struct ClockedEngine : test::TestServices {
+    Engine engine{platform({.device = false, .notices = false})};
 
-    ClockedEngine() { engine.resetClock(); }
+    ClockedEngine() : TestServices(0.0, 1000.0) { engine.resetClock(); }
     // One main-loop pass after `ms` milliseconds have gone by.
     void passAfter(double ms) {
         clock.advance(ms);

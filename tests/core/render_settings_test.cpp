@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/command_line.h"
-#include "tests/device/framework_fixture.h"
+#include "tests/display/framework_fixture.h"
 #include "world/engine_state.h"
 
 namespace qv {

@@ -4,12 +4,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/engine.h"
-#include "base/messages.h"
-#include "base/window/headless_window.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/anim2d_content.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zka_writer.h"
+#include "tools/writers/zka_writer.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -17,20 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StartFolder {
+struct StartFolder : test::TestServices {
     test::WorkingFolderGuard guard;
     fs::path data;
-    FixedClock clock{16.667};
-    RecordingMessageSink messages;
-    HeadlessWindow window;
-    Engine engine{Platform{nullptr, &window, &clock, &messages, nullptr}};
+    Engine engine{platform({.device = false, .window = true, .notices = false})};
 
-    explicit StartFolder(const std::string& name) : data(test::makeTempFolder(name)) {
+    explicit StartFolder(const std::string& name) : TestServices(16.667), data(test::makeTempFolder(name)) {
         fs::current_path(data);
         engine.state().programPath = "/opt/q/Viewer.exe";
         AnimationSlot a;
         test::addImage(a, "x.png");
-        test::writeFile(data / "Start.ZKA", writeZka(a, 2004050));
+        test::writeFile(data / "Start.ZKA", tools::writeZka(a, 2004050));
     }
 };
 
@@ -46,7 +41,7 @@ TEST(StartAnimation, StartZkaIsTakenBeforeTheProgramAndCentred) {
     EXPECT_EQ(st.animationSlots[0]->screenX, 320.0f);
     EXPECT_EQ(st.animationSlots[0]->screenY, 240.0f);
     EXPECT_EQ(st.script, nullptr);
-    EXPECT_EQ(e.window.caption(), " Viewer");
+    EXPECT_EQ(e.headless.caption(), " Viewer");
     EXPECT_TRUE(e.messages.shown.empty());
 }
 

@@ -5,8 +5,7 @@
 #include "core/command_line.h"
 #include "core/engine.h"
 #include "core/windows_version.h"
-#include "base/messages.h"
-#include "base/window/headless_window.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "world/engine_state.h"
 #include "world/model_slot.h"
@@ -86,22 +85,12 @@ TEST(WindowsVersion, ProbeTable) {
 }
 
 // An engine over a data folder made for the test; no device, so initialise is not run.
-struct DataFolderEngine {
+struct DataFolderEngine : test::TestServices {
     test::WorkingFolderGuard guard;
     fs::path data;
-    FixedClock clock{16.667};
-    RecordingMessageSink messages;
-    RecordingLogSink notices;
-    HeadlessWindow window;
-    Engine engine{makePlatform()};
+    Engine engine{platform({.device = false, .window = true})};
 
-    Platform makePlatform() {
-        Platform p{nullptr, &window, &clock, &messages, nullptr};
-        p.notices = &notices;
-        return p;
-    }
-
-    explicit DataFolderEngine(const std::string& name) : data(test::makeTempFolder(name)) {
+    explicit DataFolderEngine(const std::string& name) : TestServices(16.667), data(test::makeTempFolder(name)) {
         fs::current_path(data);
         engine.state().programPath = "/opt/q/Viewer.exe";
     }
@@ -117,7 +106,7 @@ TEST(StartUp, MovieIsTakenBeforeTheProgram) {
     EXPECT_EQ(e.engine.state().runMode, RunMovie);
     EXPECT_EQ(e.engine.state().movieState, MoviePlaying);
     EXPECT_TRUE(e.engine.state().movieRepeat);
-    EXPECT_EQ(e.window.caption(), " Viewer");
+    EXPECT_EQ(e.headless.caption(), " Viewer");
 }
 
 TEST(StartUp, ProgramRunsTheScriptWhenItIsTheOnlyStartFile) {
@@ -129,10 +118,10 @@ TEST(StartUp, ProgramRunsTheScriptWhenItIsTheOnlyStartFile) {
 
 TEST(StartUp, NoStartFileLeavesAnEmptyScene) {
     DataFolderEngine e("startup-empty");
-    e.window.setCaption(e.engine.state().productTitle);
+    e.headless.setCaption(e.engine.state().productTitle);
     e.engine.startUp("");
     EXPECT_EQ(e.engine.state().runMode, RunNothing);
-    EXPECT_EQ(e.window.caption(), e.engine.state().productTitle);
+    EXPECT_EQ(e.headless.caption(), e.engine.state().productTitle);
     EXPECT_EQ(e.engine.state().clearColour[0], 128);
 }
 
@@ -142,17 +131,17 @@ TEST(StartUp, ACommandLineModelSkipsTheStartFilesAndSetsTheCaption) {
     e.engine.startUp("\"figure.ZKP\"");
     EXPECT_EQ(e.engine.state().runMode, RunNothing);
     EXPECT_NE(e.engine.state().objectSlots[0], nullptr);
-    EXPECT_EQ(e.window.caption(), "\"figure.ZKP\"");
+    EXPECT_EQ(e.headless.caption(), "\"figure.ZKP\"");
 }
 
 TEST(StartUp, ACommandLineMovieLoadsNothing) {
     DataFolderEngine e("startup-cmd-movie");
     test::writeFile(e.data / "Movie.ZKV", "ZKV");
-    e.window.setCaption("title");
+    e.headless.setCaption("title");
     e.engine.startUp("\"Movie.ZKV\"");
     EXPECT_EQ(e.engine.state().runMode, RunNothing);
     EXPECT_EQ(e.engine.state().objectSlots[0], nullptr);
-    EXPECT_EQ(e.window.caption(), "title");
+    EXPECT_EQ(e.headless.caption(), "title");
 }
 
 }  // namespace

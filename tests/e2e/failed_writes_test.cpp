@@ -12,8 +12,8 @@
 
 #include "base/fs/path_resolver.h"
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -73,9 +73,9 @@ TEST(FailedWrites, StandardOutputOnAFullDiskIsAFailure) {
 TEST(FailedWrites, AConvertOverItsOwnInputFailingHalfwayKeepsTheInput) {
     const fs::path dir = test::makeTempFolder("writes-convert");
     auto figure = std::make_unique<ModelSlot>();
-    buildDemoFigure(*figure, "figure.zki");
+    tools::buildDemoFigure(*figure, "figure.zki");
     const fs::path model = dir / "figure.zkp";
-    ASSERT_TRUE(writeZkpFile(*figure, 2006000, model.string()));
+    ASSERT_TRUE(tools::writeZkpFile(*figure, 2006000, model.string()));
     const std::string before = contents(model);
     ASSERT_GT(before.size(), 4096u);  // larger than the limit below
 

@@ -12,8 +12,8 @@
 
 #include "base/fs/path_resolver.h"
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -42,8 +42,8 @@ Outcome runtime(const fs::path& cwd, const std::string& arguments) {
 
 void writeFigure(const fs::path& path) {
     auto figure = std::make_unique<ModelSlot>();
-    buildDemoFigure(*figure, "figure.zki");
-    ASSERT_TRUE(writeZkpFile(*figure, 2006000, path.string())) << path;
+    tools::buildDemoFigure(*figure, "figure.zki");
+    ASSERT_TRUE(tools::writeZkpFile(*figure, 2006000, path.string())) << path;
 }
 
 TEST(StartFailures, ABadDataFolderIsAnErrorNamingItAndWhy) {

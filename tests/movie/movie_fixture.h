@@ -9,21 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "core/engine.h"
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
-#include "base/clock/clock.h"
-#include "base/gfx/recording_device.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
 
 namespace qv::test {
 
 inline MovieKey key(int startFrame, int value = 0) {
-    MovieKey k = neutralMovieKey(startFrame);
+    MovieKey k = tools::neutralMovieKey(startFrame);
     k.value = value;
     return k;
 }
@@ -51,24 +48,16 @@ inline ZkvFile movieOf(std::int32_t version, int frames, std::initializer_list<Z
     return f;
 }
 
-struct MovieFixture : ::testing::Test {
-    gfx::RecordingDevice device{640, 480};
-    FixedClock clock{16.0};
-    RecordingMessageSink messages;
-    RecordingLogSink log;
-    std::unique_ptr<Engine> engine;
+// The log takes the notices too: a test looks for a line in one place.
+struct MovieFixture : ::testing::Test, EngineFixture {
     std::filesystem::path folder;
     WorkingFolderGuard guard;
 
     MovieFixture() {
         device.setRecording(false);
-        Platform p;
-        p.device = &device;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.log = &log;
+        Platform p = platform({.log = true});
         p.notices = &log;
-        engine = std::make_unique<Engine>(p);
+        build(p);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("movie-") + info->test_suite_name() + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
@@ -76,11 +65,10 @@ struct MovieFixture : ::testing::Test {
         changeFolder(folder.string());
         engine->state().dataFolder = folder.string();
     }
-    EngineState& st() { return engine->state(); }
     MovieHeader& movie() { return engine->state().movie; }
     MovieItem& itemAt(int i) { return *engine->state().movieItems[i]; }
 
-    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, writeZkv(file)); }
+    void write(const std::string& name, const ZkvFile& file) { writeFile(folder / name, tools::writeZkv(file)); }
     void writeBytes(const std::string& name, const std::string& bytes) { writeFile(folder / name, bytes); }
     bool load(const std::string& name, const ZkvFile& file) {
         write(name, file);

@@ -5,9 +5,9 @@
 #include "assets/slot_operations.h"
 #include "audio/sound_device.h"
 #include "platform/audio/capture_output.h"
-#include "tools/audio_writers.h"
-#include "tools/demo_figure.h"
-#include "tools/zkp_writer.h"
+#include "tools/writers/audio_writers.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
 #include "world/model_slot.h"
 
@@ -157,7 +157,7 @@ TEST_F(MovieLoading, RefusedFilesNameTheFileAndThePlaysTheFreshMovie) {
     ZkvFile keys = movieOf(2006060, 60, {item(6, {key(0)})});
     keys.items[0].keys.assign(17, key(0));
     write("keys.zkv", keys);
-    const std::string whole = writeZkv(movieOf(2006060, 60, {item(0, {key(0), key(5)}, "p.png"), item(9, {key(0, 1)})}));
+    const std::string whole = tools::writeZkv(movieOf(2006060, 60, {item(0, {key(0), key(5)}, "p.png"), item(9, {key(0, 1)})}));
     writeBytes("cut.zkv", whole.substr(0, whole.size() - 9));
     for (const char* name : {"big.zkv", "keys.zkv", "cut.zkv"}) {
         log.lines.clear();
@@ -224,9 +224,9 @@ namespace {
 
 TEST_F(MovieLoading, AModelItemLoadsItsFileWithTheTrailersStyle) {
     auto figure = std::make_unique<ModelSlot>();
-    buildDemoFigure(*figure, "figure.zki");
+    tools::buildDemoFigure(*figure, "figure.zki");
     std::filesystem::create_directories(folder / "sub");
-    ASSERT_TRUE(writeZkpFile(*figure, 2006000, (folder / "sub" / "figure.zkp").string()));
+    ASSERT_TRUE(tools::writeZkpFile(*figure, 2006000, (folder / "sub" / "figure.zkp").string()));
     ZkvFile f = movieOf(2006060, 200, {item(6, {key(0)}), item(5, {key(0)}), item(4, {key(0, 1)}, "sub\\figure.zkp")});
     f.items[2].style = 10;
     f.items[2].trailerStyle = 21;

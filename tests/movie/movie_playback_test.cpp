@@ -179,10 +179,8 @@ TEST_F(MoviePlayback, TheEndRepeatsChainsOrEnds) {
 TEST_F(MoviePlayback, TheMovieAdvancesPerRenderedFrame) {
     for (double ms : {16.667, 33.333}) {
         FixedClock slow(ms);
-        Platform p;
-        p.device = &device;
+        Platform p = platform({.notices = false});
         p.clock = &slow;
-        p.messages = &messages;
         Engine e(p);
         write("m.zkv", movieOf(2006060, 180, {item(6, {key(0)})}));
         loadMovie(e, "m.zkv");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/command_line.h"
-#include "base/window/headless_window.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {
@@ -22,18 +21,17 @@ TEST(MovieOptions, MovieAndStartFrameAreParsed) {
 }
 
 struct MovieViewer : MovieFixture {
-    HeadlessWindow window;
     std::unique_ptr<Engine> viewer;
     void open(RuntimeOptions options) {
         Platform p = engine->platform();
-        p.window = &window;
+        p.window = &headless;
         options.dataDir = folder.string();
         viewer = std::make_unique<Engine>(p, options);
         ASSERT_TRUE(viewer->initialise("/nowhere/quorvane"));
         viewer->startUp(std::string());
     }
     void send(int code, bool down) {
-        window.push(WindowEvent{down ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, code});
+        headless.push(WindowEvent{down ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp, code});
         viewer->runPass();
     }
     void press(std::initializer_list<int> held, int code) {
@@ -49,7 +47,7 @@ TEST_F(MovieViewer, TheMovieOptionOpensAMovieFromItsFolder) {
     std::filesystem::create_directories(folder / "films");
     writeFile(folder / "films" / "pic.zki", std::string());  // an unreadable picture is reported by its loader
     ZkvFile f = movieOf(2006060, 50, {item(0, {key(0)}, "pic.zki")});
-    writeFile(folder / "films" / "film.zkv", writeZkv(f));
+    writeFile(folder / "films" / "film.zkv", tools::writeZkv(f));
     write("Movie.ZKV", movieOf(2006060, 10, {item(6, {key(0)})}));  // not taken: the option wins
     RuntimeOptions options;
     options.movie = (folder / "films" / "film.zkv").string();

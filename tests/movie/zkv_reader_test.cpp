@@ -6,7 +6,7 @@
 
 #include "movie/zkv_file.h"
 #include "tests/movie/movie_fixture.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 
 namespace qv::test {
 namespace {
@@ -42,7 +42,7 @@ TEST(ZkvLayout, KeyBytesOfEveryKindInEveryRevision) {
         // Each key more makes the written file longer by exactly that much.
         ZkvFile one = movieOf(r.version, 10, {item(r.kind, {key(0)})});
         ZkvFile two = movieOf(r.version, 10, {item(r.kind, {key(0), key(5)})});
-        EXPECT_EQ(writeZkv(two).size() - writeZkv(one).size(), static_cast<std::size_t>(r.bytes));
+        EXPECT_EQ(tools::writeZkv(two).size() - tools::writeZkv(one).size(), static_cast<std::size_t>(r.bytes));
     }
 }
 
@@ -82,7 +82,7 @@ TEST(ZkvLayout, HandWrittenFilesReadFieldByField) {
     EXPECT_EQ(f.items[0].fileName.bytes, "a.png");
     EXPECT_EQ(f.items[0].style, 21);
     EXPECT_EQ(f.frameCount, 500);  // stored as written; the player clamps it
-    EXPECT_EQ(writeZkv(f), picture);
+    EXPECT_EQ(tools::writeZkv(f), picture);
 }
 
 TEST(ZkvLayout, KindsWithoutFilesHaveNoFileEntry) {
@@ -90,13 +90,13 @@ TEST(ZkvLayout, KindsWithoutFilesHaveNoFileEntry) {
     ZkvFile file = movieOf(2006060, 30, {item(0, {key(0)}, "first.png"), item(7, {key(0, 3), key(4, 5)}),
                                          item(3, {key(0)}, "ignored"), item(0, {key(0)}, "second.png")});
     file.items[2].fileName = "";  // kind 3 has a file entry; left empty
-    const std::string bytes = writeZkv(file);
+    const std::string bytes = tools::writeZkv(file);
     ZkvFile back;
     ASSERT_TRUE(readZkv(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.items[1].keys[1].value, 5);
     EXPECT_EQ(back.items[0].fileName.bytes, "first.png");
     EXPECT_EQ(back.items[3].fileName.bytes, "second.png");
-    EXPECT_EQ(writeZkv(back), bytes);
+    EXPECT_EQ(tools::writeZkv(back), bytes);
 }
 
 TEST(ZkvLayout, HeaderListsAndStoredFormRoundTrip) {
@@ -114,7 +114,7 @@ TEST(ZkvLayout, HeaderListsAndStoredFormRoundTrip) {
         f.items[0].name.length = -4;  // an empty text written with a negative length
         f.items[0].name.bytes.clear();
         f.trailing = "tail bytes";
-        const std::string bytes = writeZkv(f);
+        const std::string bytes = tools::writeZkv(f);
         ZkvFile back;
         ASSERT_TRUE(readZkv(bytes.data(), bytes.size(), back)) << version;
         EXPECT_EQ(back.musicFile.bytes, "bgm.mid");
@@ -125,7 +125,7 @@ TEST(ZkvLayout, HeaderListsAndStoredFormRoundTrip) {
         EXPECT_EQ(back.nextMovie.bytes, "next.zkv");
         EXPECT_EQ(back.items[0].name.length, -4);
         EXPECT_EQ(back.trailing, "tail bytes");
-        EXPECT_EQ(writeZkv(back), bytes) << version;
+        EXPECT_EQ(tools::writeZkv(back), bytes) << version;
     }
 }
 
@@ -135,7 +135,7 @@ TEST(ZkvLayout, MusicTextsOnlyWhenTheFlagIsOne) {
     f.musicFile = "never written";
     f.subtitleCount = 2;
     f.subtitles = {"s"};
-    const std::string bytes = writeZkv(f);
+    const std::string bytes = tools::writeZkv(f);
     ZkvFile back;
     ASSERT_TRUE(readZkv(bytes.data(), bytes.size(), back));
     EXPECT_EQ(back.musicFlag, 2);
@@ -168,7 +168,7 @@ TEST(ZkvRefusals, FilesBeyondTheLimits) {
     for (const Refusal& r : rows) {
         ZkvFile f = movieOf(2006060, 60, {item(0, {key(0)}, "p.png")});
         r.change(f);
-        const std::string bytes = writeZkv(f);
+        const std::string bytes = tools::writeZkv(f);
         ZkvFile back;
         const Result result = readZkv(bytes.data(), bytes.size(), back);
         EXPECT_EQ(result.kind, r.kind) << r.name << ": " << result.message;
@@ -176,7 +176,7 @@ TEST(ZkvRefusals, FilesBeyondTheLimits) {
     }
     // 2004050 files clamp their frame count instead.
     ZkvFile old = movieOf(2004050, 50000, {item(0, {key(0)})});
-    const std::string bytes = writeZkv(old);
+    const std::string bytes = tools::writeZkv(old);
     ZkvFile back;
     EXPECT_TRUE(readZkv(bytes.data(), bytes.size(), back));
 }
@@ -190,7 +190,7 @@ TEST(ZkvRefusals, EveryCutOfAFileIsRefusedAsTruncated) {
     f.subtitleCount = 2;
     f.subtitles = {"hello"};
     f.nextMovie = "n.zkv";
-    const std::string bytes = writeZkv(f);
+    const std::string bytes = tools::writeZkv(f);
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         ZkvFile back;
         const Result r = readZkv(bytes.data(), cut, back);

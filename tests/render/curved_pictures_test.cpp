@@ -13,11 +13,11 @@
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
 #include "core/engine.h"
-#include "tools/demo_surfaces.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
-#include "tools/zkv_writer.h"
+#include "tools/demo/demo_surfaces.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
 
@@ -43,41 +43,41 @@ std::string folderWith(Surface surface) {
     auto model = std::make_unique<ModelSlot>();
     const bool ball = surface == Surface::Ball || surface == Surface::FlatBall;
     if (ball) {
-        buildCurvedBall(*model);
+        tools::buildCurvedBall(*model);
         if (surface == Surface::FlatBall) model->groups[0].displayMode = DisplayMode::Smooth;
     } else {
-        buildDisplacedGround(*model, "Demo\\height.zki", "Demo\\ground.zki");
+        tools::buildDisplacedGround(*model, "Demo\\height.zki", "Demo\\ground.zki");
         if (surface == Surface::PlainGround) model->displacementTexture = 0;
         int w = 0, h = 0;
-        const auto heights = groundHeightMap(w, h);
-        test::writeFile(dir / "Demo" / "height.zki", writeZki(w, h, heights));
-        const auto colours = groundColours(w, h);
-        test::writeFile(dir / "Demo" / "ground.zki", writeZki(w, h, colours));
+        const auto heights = tools::groundHeightMap(w, h);
+        test::writeFile(dir / "Demo" / "height.zki", tools::writeZki(w, h, heights));
+        const auto colours = tools::groundColours(w, h);
+        test::writeFile(dir / "Demo" / "ground.zki", tools::writeZki(w, h, colours));
     }
     std::filesystem::create_directories(dir / "Demo");
-    EXPECT_TRUE(writeZkpFile(*model, 2006000, (dir / "Demo" / "surface.zkp").string()).ok());
+    EXPECT_TRUE(tools::writeZkpFile(*model, 2006000, (dir / "Demo" / "surface.zkp").string()).ok());
 
     ZkvFile movie;
     movie.frameCount = 120;
-    movie.items.push_back(itemOf(MovieColour, {neutralMovieKey(0)}));
-    MovieKey eye = neutralMovieKey(0);
+    movie.items.push_back(itemOf(MovieColour, {tools::neutralMovieKey(0)}));
+    MovieKey eye = tools::neutralMovieKey(0);
     const float eyeY = ball ? 1.5f : 3.5f, eyeZ = ball ? -3.2f : -5.0f;
     eye.position[0] = 0.8f, eye.position[1] = eyeY, eye.position[2] = eyeZ * 2.0f;  // z is stored doubled
     eye.target[0] = 0, eye.target[1] = ball ? 0.0f : 0.2f, eye.target[2] = 0;
     movie.items.push_back(itemOf(MovieCamera, {eye}));
-    movie.items.push_back(itemOf(MovieModel, {neutralMovieKey(0)}, "Demo\\surface.zkp"));
-    test::writeFile(dir / "Movie.ZKV", writeZkv(movie));
+    movie.items.push_back(itemOf(MovieModel, {tools::neutralMovieKey(0)}, "Demo\\surface.zkp"));
+    test::writeFile(dir / "Movie.ZKV", tools::writeZkv(movie));
     return dir.string();
 }
 
-RenderSessionOptions optionsFor(Surface surface) {
-    RenderSessionOptions options;
+tools::RenderSessionOptions optionsFor(Surface surface) {
+    tools::RenderSessionOptions options;
     options.dataDir = folderWith(surface);
     return options;
 }
 
 std::vector<std::uint8_t> frameOf(Surface surface) {
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     EXPECT_TRUE(session.open(optionsFor(surface), error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < kFrame; ++f) EXPECT_TRUE(session.nextFrame());
@@ -112,9 +112,9 @@ TEST(SurfacePictures, EachDiffersFromItsPlainSelf) {
 }
 
 TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (int f = 0; f < 485; ++f) ASSERT_TRUE(session.nextFrame());

@@ -9,7 +9,7 @@
 
 #include "core/engine.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "world/engine_state.h"
 #include "world/animation_slot.h"
 
@@ -17,22 +17,22 @@ namespace qv {
 namespace {
 
 TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     test::expectFrameMatchesPicture("start_character_056", options, 56);
 }
 
 TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.model = std::string(QV_BIN_DIR) + "/Data/Demo/banner.zkb";
     test::expectFrameMatchesPicture("banner_075", options, 75);
 }
 
 TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     const EngineState& st = session.engine().state();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "world/engine_state.h"
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
@@ -16,10 +16,10 @@ namespace qv {
 namespace {
 
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < frames; ++f)
@@ -51,9 +51,9 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 // Items 6 and 7 of the opening are the 2D character and the banner: loaded into their slots, placed by
 // their keys and drawn over the grey background.
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (int f = 0; f < 200; ++f) ASSERT_TRUE(session.nextFrame());
@@ -79,9 +79,9 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 }
 
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     const EngineState& st = session.engine().state();

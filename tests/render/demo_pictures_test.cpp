@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "platform/gfx/png_file.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 #include "world/engine_state.h"
 #include "world/model_slot.h"
 
@@ -23,7 +23,7 @@ struct Shot {
 };
 
 void checkShot(const Shot& shot) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
     test::expectFrameMatchesPicture(shot.name, options, shot.frame);
@@ -34,9 +34,9 @@ TEST(DemoPictures, StandingLater) { checkShot({"demo_stand_100", 100, {}}); }
 TEST(DemoPictures, WalkingWhileSpaceIsHeld) { checkShot({"demo_walk_050", 50, {0x20}}); }
 
 TEST(DemoPictures, TheFigureMovesBetweenFrames) {
-    RenderSessionOptions options;
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     std::vector<std::uint8_t> a, b;

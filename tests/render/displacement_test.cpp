@@ -23,17 +23,7 @@ using testing::RenderFixture;
 constexpr int kHeightEntry = 1;
 
 struct DisplacementTest : RenderFixture {
-    RecordingLogSink log;
-
-    DisplacementTest() {
-        Platform p;
-        p.device = &device;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.notices = &notices;
-        p.log = &log;
-        engine = std::make_unique<Engine>(p);
-    }
+    DisplacementTest() { build(platform({.log = true})); }
 
     // A unit quad in the xy plane (face normal +z, UV = (x, y)) in slot `slot`, type 7, displacement
     // scale 2, its height map entry in use.

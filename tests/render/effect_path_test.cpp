@@ -42,7 +42,7 @@ struct EffectPathTest : testing::RenderFixture {
     EffectPathTest() {
         Platform p = engine->platform();
         p.font = &font;
-        engine = std::make_unique<Engine>(p);
+        build(p);
         st().dataFolder = std::string(QV_SOURCE_DIR) + "/Data";
         st().useEffects = true;
         st().useBloom = true;

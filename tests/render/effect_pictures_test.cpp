@@ -15,10 +15,10 @@
 #include "base/math/d3dx_math.h"
 #include "tests/render/reference_pictures.h"
 #include "tests/support/temp_folder.h"
-#include "tools/demo_figure.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
 
@@ -46,14 +46,14 @@ fs::path writeScene() {
             std::uint8_t* p = &bgra[(y * 64 + x) * 4];
             p[0] = c[2], p[1] = c[1], p[2] = c[0], p[3] = 255;
         }
-    test::writeFile(data / "scene.zki", writeZki(64, 64, bgra));
+    test::writeFile(data / "scene.zki", tools::writeZki(64, 64, bgra));
     auto m = std::make_unique<ModelSlot>();
-    addDemoBox(*m, {{0, -0.1f, 12}, {9, 0.1f, 18}, 0, kFloor});
-    addDemoBox(*m, {{0, 1.5f, 0}, {1.2f, 1.2f, 0.1f}, 0, kBlue});   // the panel in focus
-    addDemoBox(*m, {kFloatingBox, {0.5f, 0.5f, 0.5f}, 0, kBlue});   // casts the shadow
-    addDemoBox(*m, {kLamp, {0.35f, 0.35f, 0.35f}, 0, kWhite});      // glows
-    addDemoBox(*m, {{0, 5, 30}, {14, 5, 0.2f}, 0, kSand});          // the far wall
-    for (int k = 0; k < 5; ++k) addDemoBox(*m, {{-9.0f + 4.0f * k, 4, 28}, {0.5f, 4, 0.5f}, 0, kDark});
+    tools::addDemoBox(*m, {{0, -0.1f, 12}, {9, 0.1f, 18}, 0, kFloor});
+    tools::addDemoBox(*m, {{0, 1.5f, 0}, {1.2f, 1.2f, 0.1f}, 0, kBlue});   // the panel in focus
+    tools::addDemoBox(*m, {kFloatingBox, {0.5f, 0.5f, 0.5f}, 0, kBlue});   // casts the shadow
+    tools::addDemoBox(*m, {kLamp, {0.35f, 0.35f, 0.35f}, 0, kWhite});      // glows
+    tools::addDemoBox(*m, {{0, 5, 30}, {14, 5, 0.2f}, 0, kSand});          // the far wall
+    for (int k = 0; k < 5; ++k) tools::addDemoBox(*m, {{-9.0f + 4.0f * k, 4, 28}, {0.5f, 4, 0.5f}, 0, kDark});
     m->positionCount = m->normalCount = m->colourCount = m->uvCount = static_cast<int>(m->positions.size());
     m->faceCount = static_cast<int>(m->faces.size());
     m->skinnedPositions = m->positions;
@@ -64,7 +64,7 @@ fs::path writeScene() {
     m->groupCount = 1;
     m->groups[0].textureIndex = 1;
     for (float& c : m->groups[0].colour) c = 255;
-    EXPECT_TRUE(writeZkpFile(*m, 2006000, (data / "scene.zkp").string()).ok());
+    EXPECT_TRUE(tools::writeZkpFile(*m, 2006000, (data / "scene.zkp").string()).ok());
     return data;
 }
 
@@ -108,12 +108,12 @@ struct EffectPicturesTest : ::testing::Test {
     static void SetUpTestSuite() { data = writeScene(); }
 
     Frame render(bool effects, bool bloom, long frames = 3) {
-        RenderSessionOptions options;
+        tools::RenderSessionOptions options;
         options.dataDir = data.string();
         options.model = (data / "scene.zkp").string();
         options.effects = effects;
         options.bloom = bloom;
-        RenderSession session;
+        tools::RenderSession session;
         std::string error;
         Frame f;
         EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;

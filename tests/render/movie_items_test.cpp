@@ -11,9 +11,9 @@
 #include "tests/render/fake_font.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
 
 namespace qv {
@@ -26,7 +26,7 @@ std::vector<OverlayVertex> verticesOf(const gfx::CallRecord& r) {
 }
 
 MovieKey pictureKey(int frame, float x, float y, float alpha) {
-    MovieKey k = neutralMovieKey(frame);
+    MovieKey k = tools::neutralMovieKey(frame);
     k.position[0] = x, k.position[1] = y;
     k.colour[3] = alpha;
     return k;
@@ -44,7 +44,7 @@ ZkvItemRecord record(std::int32_t kind, std::vector<MovieKey> keys, std::string 
 std::string flatPicture(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     std::vector<std::uint8_t> texels;
     for (int i = 0; i < 40 * 20; ++i) texels.insert(texels.end(), {b, g, r, 255});
-    return writeZki(40, 20, texels);
+    return tools::writeZki(40, 20, texels);
 }
 
 // A movie of a picture fading in from frame 0 to 60 while it moves right, hidden from frame 100, and
@@ -55,10 +55,10 @@ ZkvFile pictureMovie() {
     f.frameCount = 200;
     MovieKey hidden = pictureKey(100, 400, 100, 255);
     hidden.visible = 0;
-    f.items.push_back(record(MovieCamera, {neutralMovieKey(0)}));
+    f.items.push_back(record(MovieCamera, {tools::neutralMovieKey(0)}));
     f.items.push_back(record(MoviePicture, {pictureKey(0, 100, 100, 0), pictureKey(60, 400, 100, 255), hidden},
                              "pic.zki"));
-    MovieKey none = neutralMovieKey(0), first = neutralMovieKey(10);
+    MovieKey none = tools::neutralMovieKey(0), first = tools::neutralMovieKey(10);
     first.value = 1;
     f.items.push_back(record(MovieSubtitle, {none, first}));
     f.subtitleCount = 2;
@@ -73,11 +73,11 @@ struct MovieItemsTest : testing::RenderFixture {
     MovieItemsTest() {
         Platform p = engine->platform();
         p.font = &font;
-        engine = std::make_unique<Engine>(p);
+        build(p);
         folder = test::makeTempFolder("movie-items");
         changeFolder(folder.string());
         test::writeFile(folder / "pic.zki", flatPicture(0, 0, 255));
-        test::writeFile(folder / "m.zkv", writeZkv(pictureMovie()));
+        test::writeFile(folder / "m.zkv", tools::writeZkv(pictureMovie()));
         loadMovie(*engine, "m.zkv");
         st().renderFade = 1;
     }
@@ -158,10 +158,10 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     test::writeFile(data / "pic.zki", flatPicture(0, 0, 255));
     ZkvFile f = pictureMovie();
     f.subtitles = {ZkvText("MOVIE")};
-    test::writeFile(data / "Movie.ZKV", writeZkv(f));
-    RenderSessionOptions options;
+    test::writeFile(data / "Movie.ZKV", tools::writeZkv(f));
+    tools::RenderSessionOptions options;
     options.dataDir = data.string();
-    RenderSession session;
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (int i = 0; i < 70; ++i) ASSERT_TRUE(session.nextFrame());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/png_file.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv::test {
 
@@ -40,8 +40,8 @@ inline void expectPixelsMatchPicture(const char* name, std::uint32_t w, std::uin
     EXPECT_LE(off, static_cast<long>(kPictureMaxOffPixels * w * h)) << name << ": " << off << " pixels differ";
 }
 
-inline void expectFrameMatchesPicture(const char* name, const RenderSessionOptions& options, long frame) {
-    RenderSession session;
+inline void expectFrameMatchesPicture(const char* name, const tools::RenderSessionOptions& options, long frame) {
+    tools::RenderSession session;
     std::string error;
     ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
     for (long f = 0; f < frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;

@@ -6,31 +6,14 @@
 #include <memory>
 
 #include "assets/slot_operations.h"
-#include "core/engine.h"
-#include "base/clock/clock.h"
-#include "base/gfx/recording_device.h"
-#include "base/messages.h"
+#include "tests/support/engine_fixture.h"
 #include "world/engine_state.h"
 #include "world/model_slot.h"
 
 namespace qv::testing {
 
-struct RenderFixture : ::testing::Test {
-    gfx::RecordingDevice device{640, 480};
-    FixedClock clock{16.0};
-    RecordingMessageSink messages;
-    RecordingLogSink notices;
-    std::unique_ptr<Engine> engine;
-
-    RenderFixture() {
-        Platform p;
-        p.device = &device;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.notices = &notices;
-        engine = std::make_unique<Engine>(p);
-    }
-    EngineState& st() { return engine->state(); }
+struct RenderFixture : ::testing::Test, test::EngineFixture {
+    RenderFixture() { build(platform()); }
 
     // A model in `slot` with the given positions (UVs (x, y) of each position, normals +z) and no faces.
     ModelSlot& makeModel(int slot, std::initializer_list<Vec3> positions) {

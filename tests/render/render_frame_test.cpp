@@ -31,7 +31,7 @@ struct RenderFrameTest : testing::RenderFixture {
     RenderFrameTest() {
         Platform p = engine->platform();
         p.font = &font;
-        engine = std::make_unique<Engine>(p);
+        build(p);
     }
 };
 
@@ -206,7 +206,7 @@ TEST_F(RenderFrameTest, QueueKeeps127LinesAndCutsAtCharacterBoundaries) {
 TEST_F(RenderFrameTest, NoFontMeansNoTextButTheQueueEmpties) {
     Platform p = engine->platform();
     p.font = nullptr;
-    engine = std::make_unique<Engine>(p);
+    build(p);
     PrintText(*engine, 0, 0, "a");
     st().renderFade = 1.0f;
     device.clearCalls();

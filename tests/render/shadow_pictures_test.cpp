@@ -12,11 +12,11 @@
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/png_file.h"
 #include "tests/render/reference_pictures.h"
-#include "tools/demo_shapes.h"
-#include "tools/image_writers.h"
-#include "tools/render_session.h"
-#include "tools/zkp_writer.h"
-#include "tools/zkv_writer.h"
+#include "tools/demo/demo_shapes.h"
+#include "tools/writers/image_writers.h"
+#include "tools/commands/render_session.h"
+#include "tools/writers/zkp_writer.h"
+#include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
 
 namespace qv {
@@ -43,34 +43,34 @@ fs::path shadowScene(const std::string& name, std::int32_t style, bool raised, b
     fs::remove_all(dir);
     fs::create_directories(dir / "System");
     std::string png;
-    EXPECT_TRUE(gfx::encodePng(64, 64, demo::blobShadowPicture(64), png));
+    EXPECT_TRUE(gfx::encodePng(64, 64, tools::blobShadowPicture(64), png));
     EXPECT_TRUE(writeFileSafely((dir / "System" / "shadow2d.png").string(), png));
     int w = 0, h = 0;
-    const auto texels = demo::floorTexture(w, h);
-    EXPECT_TRUE(writeFileSafely((dir / "floor.zki").string(), writeZki(w, h, texels)));
+    const auto texels = tools::floorTexture(w, h);
+    EXPECT_TRUE(writeFileSafely((dir / "floor.zki").string(), tools::writeZki(w, h, texels)));
     auto floor = std::make_unique<ModelSlot>();
-    demo::buildFloor(*floor, 8.0f, -0.05f, "floor.zki");
-    EXPECT_TRUE(writeZkpFile(*floor, 2006000, (dir / "floor.zkp").string()));
+    tools::buildFloor(*floor, 8.0f, -0.05f, "floor.zki");
+    EXPECT_TRUE(tools::writeZkpFile(*floor, 2006000, (dir / "floor.zkp").string()));
     auto box = std::make_unique<ModelSlot>();
     const float colour[3] = {200, 120, 60};
-    if (tiltedInModel) demo::buildTiltedBox(*box, 2.0f, 3.0f, 35.0f, colour);
-    else demo::buildBox(*box, 2.0f, colour);
+    if (tiltedInModel) tools::buildTiltedBox(*box, 2.0f, 3.0f, 35.0f, colour);
+    else tools::buildBox(*box, 2.0f, colour);
     box->simplePass = outlined ? 1 : 0;
     box->simplePassInflation = 2.0f;
-    EXPECT_TRUE(writeZkpFile(*box, 2006000, (dir / "box.zkp").string()));
+    EXPECT_TRUE(tools::writeZkpFile(*box, 2006000, (dir / "box.zkp").string()));
 
     ZkvFile movie;
     movie.frameCount = 60;
     ZkvItemRecord camera;
     camera.name = camera.trailerName = "camera";
     camera.kind = MovieCamera;
-    MovieKey eye = neutralMovieKey(0);
+    MovieKey eye = tools::neutralMovieKey(0);
     eye.position[0] = 3, eye.position[1] = 6, eye.position[2] = -9 * 2.0f;  // the player halves z
     eye.target[1] = 0.5f;
     camera.keys = {eye};
     movie.items.push_back(camera);
-    movie.items.push_back(modelItem("floor.zkp", 0, neutralMovieKey(0)));
-    MovieKey place = neutralMovieKey(0);
+    movie.items.push_back(modelItem("floor.zkp", 0, tools::neutralMovieKey(0)));
+    MovieKey place = tools::neutralMovieKey(0);
     for (float& s : place.scale) s = 0.4f;
     if (raised) {
         place.position[1] = 1.2f;
@@ -79,12 +79,12 @@ fs::path shadowScene(const std::string& name, std::int32_t style, bool raised, b
         place.quaternion[3] = std::cos(a);
     }
     movie.items.push_back(modelItem("box.zkp", style, place));
-    EXPECT_TRUE(writeFileSafely((dir / "Movie.ZKV").string(), writeZkv(movie)));
+    EXPECT_TRUE(writeFileSafely((dir / "Movie.ZKV").string(), tools::writeZkv(movie)));
     return dir;
 }
 
-RenderSessionOptions sceneOptions(const fs::path& dir, bool stencil) {
-    RenderSessionOptions options;
+tools::RenderSessionOptions sceneOptions(const fs::path& dir, bool stencil) {
+    tools::RenderSessionOptions options;
     options.dataDir = dir.string();
     options.stencilShadows = stencil;
     return options;

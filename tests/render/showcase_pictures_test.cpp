@@ -6,13 +6,13 @@
 #include <string>
 
 #include "tests/render/reference_pictures.h"
-#include "tools/render_session.h"
+#include "tools/commands/render_session.h"
 
 namespace qv {
 namespace {
 
-RenderSessionOptions showcaseDemo() {
-    RenderSessionOptions options;
+tools::RenderSessionOptions showcaseDemo() {
+    tools::RenderSessionOptions options;
     options.dataDir = std::string(QV_BIN_DIR) + "/ShowcaseDemo";
     return options;
 }

@@ -13,14 +13,12 @@
 #include "anim/device_buffers.h"
 #include "anim/skinning.h"
 #include "assets/slot_operations.h"
-#include "core/engine.h"
-#include "base/clock/clock.h"
 #include "base/math/d3dx_math.h"
 #include "platform/gfx/gl_device.h"
-#include "base/messages.h"
 #include "render/builtin_effects.h"
 #include "render/effect_slots.h"
 #include "render/model_drawing.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "world/engine_state.h"
 
@@ -29,31 +27,24 @@ namespace {
 
 constexpr std::uint32_t kWidth = 160, kHeight = 120;
 
-struct SkinningPictures : ::testing::Test {
-    std::unique_ptr<gfx::Device> device;
-    FixedClock clock{16.0};
-    RecordingMessageSink messages;
-    RecordingLogSink log;
-    std::unique_ptr<Engine> engine;
+struct SkinningPictures : ::testing::Test, test::EngineFixture {
+    std::unique_ptr<gfx::Device> glDevice;
 
     void SetUp() override {
         std::string error;
-        device = gfx::createHeadlessGlDevice(kWidth, kHeight, &error);
-        ASSERT_NE(device, nullptr) << error;
-        Platform p;
-        p.device = device.get();
-        p.clock = &clock;
-        p.messages = &messages;
-        p.log = &log;
+        glDevice = gfx::createHeadlessGlDevice(kWidth, kHeight, &error);
+        ASSERT_NE(glDevice, nullptr) << error;
+        Platform p = platform({.log = true});
+        p.device = glDevice.get();
         p.notices = &log;
-        engine = std::make_unique<Engine>(p);
+        build(p);
         const auto data = test::makeTempFolder("skinning-pictures");
         test::writeFile(data / "System" / "Bone.fx", std::string(builtInEffectText(kEffectSlotBone)));
         engine->state().dataFolder = data.string();
     }
     void TearDown() override {
         engine.reset();
-        device.reset();
+        glDevice.reset();
     }
 
     // A strip from x = -4 to 4 over y = -1 .. 1 in eight quads: the left half follows bone 1, the right
@@ -90,7 +81,7 @@ struct SkinningPictures : ::testing::Test {
         m.boneCount = 3;
         m.animated = 1;
         // A texture of four colours over the strip, which every type reads through stage 0.
-        gfx::Texture* t = device->CreateTexture(2, 2, 1, gfx::Format::A8R8G8B8, false);
+        gfx::Texture* t = glDevice->CreateTexture(2, 2, 1, gfx::Format::A8R8G8B8, false);
         gfx::LockedRect r;
         if (t && t->LockRect(0, r)) {
             const std::uint32_t texels[4] = {0xFFFFFFFFu, 0xFFFFFF80u, 0xFF80FFFFu, 0xFFFF80FFu};
@@ -122,17 +113,17 @@ struct SkinningPictures : ::testing::Test {
         rebuildDeviceBuffers(*engine, 0);
         pose(posed);
         skinModel(*engine, 0);
-        device->BeginScene();
-        device->Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);
-        device->SetTransform(gfx::TransformState::View, gfx::MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0}));
-        device->SetTransform(gfx::TransformState::Projection,
+        glDevice->BeginScene();
+        glDevice->Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);
+        glDevice->SetTransform(gfx::TransformState::View, gfx::MatrixLookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0}));
+        glDevice->SetTransform(gfx::TransformState::Projection,
                              gfx::MatrixPerspectiveFovLH(0.785f, float(kWidth) / float(kHeight), 1.0f, 100.0f));
         drawObjects(*engine);
-        device->EndScene();
-        device->Present();
+        glDevice->EndScene();
+        glDevice->Present();
         std::uint32_t w = 0, h = 0;
         std::vector<std::uint8_t> rgba;
-        EXPECT_TRUE(device->ReadBackBuffer(w, h, rgba));
+        EXPECT_TRUE(glDevice->ReadBackBuffer(w, h, rgba));
         return rgba;
     }
 };

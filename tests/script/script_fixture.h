@@ -7,14 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/engine.h"
-#include "base/messages.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
 #include "script/zks_file.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
 #include "world/engine_state.h"
 
 namespace qv::test {
@@ -22,19 +21,17 @@ namespace qv::test {
 inline std::string assemble(const std::string& source) {
     ZksFile file;
     std::string error;
-    EXPECT_TRUE(assembleZks(source, file, error)) << error << "\n" << source;
-    return writeZks(file);
+    EXPECT_TRUE(tools::assembleZks(source, file, error)) << error << "\n" << source;
+    return tools::writeZks(file);
 }
 
-struct ScriptEngine {
-    RecordingMessageSink messages;
-    RecordingLogSink notices;
-    FixedClock clock{1000.0 / 60.0};
-    Engine engine{platform()};
+// No device: the programs' loaders are recorded, not run.
+struct ScriptEngine : TestServices {
+    Engine engine{platform({.device = false})};
     std::vector<std::pair<int, std::string>> pictures, models;
     std::vector<std::string> folders;
 
-    ScriptEngine() {
+    ScriptEngine() : TestServices(1000.0 / 60.0) {
         ScriptStore& s = createStore(engine);
         s.loaders.loadPicture = [this](EngineContext&, int slot, const std::string& name) {
             pictures.emplace_back(slot, name);
@@ -45,14 +42,6 @@ struct ScriptEngine {
             return true;
         };
         s.loaders.changeFolder = [this](EngineContext&, const std::string& folder) { folders.push_back(folder); };
-    }
-
-    Platform platform() {
-        Platform p;
-        p.clock = &clock;
-        p.messages = &messages;
-        p.notices = &notices;
-        return p;
     }
 
     // Writes the bytes as a program file and runs the start-up path's reader over it.

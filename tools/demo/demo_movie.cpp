@@ -5,9 +5,9 @@
 
 #include "base/text/sjis.h"
 #include "world/draw_modes.h"
-#include "tools/zkv_writer.h"
+#include "tools/writers/zkv_writer.h"
 
-namespace qv::demo {
+namespace qv::tools {
 
 namespace {
 
@@ -304,4 +304,4 @@ std::string themeMidi() {
            be32(static_cast<std::uint32_t>(track.size())) + track;
 }
 
-}  // namespace qv::demo
+}  // namespace qv::tools

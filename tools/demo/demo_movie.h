@@ -7,7 +7,7 @@
 
 #include "movie/zkv_file.h"
 
-namespace qv::demo {
+namespace qv::tools {
 
 // Movie.ZKV: the camera swoops in, the title fades in, the figure waves, then turns and walks off.
 ZkvFile openingMovie();
@@ -21,4 +21,4 @@ std::string chimeWav();
 // A looping theme: a standard MIDI file of one track.
 std::string themeMidi();
 
-}  // namespace qv::demo
+}  // namespace qv::tools

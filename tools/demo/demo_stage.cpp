@@ -1,9 +1,9 @@
 #include "tools/demo/demo_stage.h"
 
-#include "tools/demo_figure.h"
+#include "tools/demo/demo_figure.h"
 #include "world/model_slot.h"
 
-namespace qv::demo {
+namespace qv::tools {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::vector<std::uint8_t> stageTexture(int& width, int& height) {
     return bgra;
 }
 
-}  // namespace qv::demo
+}  // namespace qv::tools

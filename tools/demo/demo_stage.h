@@ -9,10 +9,10 @@ namespace qv {
 struct ModelSlot;
 }
 
-namespace qv::demo {
+namespace qv::tools {
 
 void buildStage(ModelSlot& model, const std::string& textureName);
 // Its texture: 64 x 64 pixels of B, G, R, A, 4 x 4 tiles.
 std::vector<std::uint8_t> stageTexture(int& width, int& height);
 
-}  // namespace qv::demo
+}  // namespace qv::tools

@@ -12,22 +12,22 @@
 #include "platform/fs/safe_write.h"
 #include "tools/demo/demo_movie.h"
 #include "tools/demo/demo_stage.h"
-#include "tools/demo_shapes.h"
+#include "tools/demo/demo_shapes.h"
 #include "platform/gfx/jpeg_file.h"
 #include "platform/gfx/png_file.h"
 #include "render/showcase_effects.h"
-#include "tools/showcase_pictures.h"
-#include "tools/teapot_mesh.h"
-#include "tools/x_writer.h"
-#include "tools/demo_anim2d.h"
-#include "tools/demo_figure.h"
-#include "tools/demo_surfaces.h"
-#include "tools/image_writers.h"
-#include "tools/system_effects.h"
-#include "tools/zks_assembler.h"
-#include "tools/zks_writer.h"
-#include "tools/zkv_writer.h"
-#include "tools/zkp_writer.h"
+#include "tools/demo/showcase_pictures.h"
+#include "tools/demo/teapot_mesh.h"
+#include "tools/writers/x_writer.h"
+#include "tools/demo/demo_anim2d.h"
+#include "tools/demo/demo_figure.h"
+#include "tools/demo/demo_surfaces.h"
+#include "tools/writers/image_writers.h"
+#include "tools/demo/system_effects.h"
+#include "tools/writers/zks_assembler.h"
+#include "tools/writers/zks_writer.h"
+#include "tools/writers/zkv_writer.h"
+#include "tools/writers/zkp_writer.h"
 
 namespace {
 
@@ -42,17 +42,17 @@ bool writeFigure(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder / "Demo", ec);
     int w = 0, h = 0;
-    const auto texels = qv::demoFigureTexture(w, h);
-    if (!writeFile(folder / "Demo" / "figure.zki", qv::writeZki(w, h, texels))) return false;
+    const auto texels = qv::tools::demoFigureTexture(w, h);
+    if (!writeFile(folder / "Demo" / "figure.zki", qv::tools::writeZki(w, h, texels))) return false;
     auto figure = std::make_unique<qv::ModelSlot>();
-    qv::buildDemoFigure(*figure, "Demo\\figure.zki");
-    const qv::Result written = qv::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
+    qv::tools::buildDemoFigure(*figure, "Demo\\figure.zki");
+    const qv::Result written = qv::tools::writeZkpFile(*figure, 2006000, (folder / "Demo" / "figure.zkp").string());
     if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
     return written.ok();
 }
 
 bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
-    const qv::Result written = qv::writeZkpFile(model, 2006000, path.string());
+    const qv::Result written = qv::tools::writeZkpFile(model, 2006000, path.string());
     if (!written) std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
     return written.ok();
 }
@@ -60,24 +60,24 @@ bool writeModel(const qv::ModelSlot& model, const std::filesystem::path& path) {
 // The stage of the demo movie and its texture under data/Demo.
 bool writeStage(const std::filesystem::path& data) {
     int w = 0, h = 0;
-    const auto texels = qv::demo::stageTexture(w, h);
-    if (!writeFile(data / "Demo" / "stage.zki", qv::writeZki(w, h, texels))) return false;
+    const auto texels = qv::tools::stageTexture(w, h);
+    if (!writeFile(data / "Demo" / "stage.zki", qv::tools::writeZki(w, h, texels))) return false;
     auto stage = std::make_unique<qv::ModelSlot>();
-    qv::demo::buildStage(*stage, "Demo\\stage.zki");
+    qv::tools::buildStage(*stage, "Demo\\stage.zki");
     return writeModel(*stage, data / "Demo" / "stage.zkp");
 }
 
 // The curved ball and the raised ground of the scene, with the ground's height map and colours.
 bool writeSurfaces(const std::filesystem::path& data) {
     int w = 0, h = 0;
-    const auto heights = qv::groundHeightMap(w, h);
-    if (!writeFile(data / "Demo" / "height.zki", qv::writeZki(w, h, heights))) return false;
-    const auto colours = qv::groundColours(w, h);
-    if (!writeFile(data / "Demo" / "ground.zki", qv::writeZki(w, h, colours))) return false;
+    const auto heights = qv::tools::groundHeightMap(w, h);
+    if (!writeFile(data / "Demo" / "height.zki", qv::tools::writeZki(w, h, heights))) return false;
+    const auto colours = qv::tools::groundColours(w, h);
+    if (!writeFile(data / "Demo" / "ground.zki", qv::tools::writeZki(w, h, colours))) return false;
     auto ball = std::make_unique<qv::ModelSlot>();
-    qv::buildCurvedBall(*ball);
+    qv::tools::buildCurvedBall(*ball);
     auto ground = std::make_unique<qv::ModelSlot>();
-    qv::buildDisplacedGround(*ground, "Demo\\height.zki", "Demo\\ground.zki");
+    qv::tools::buildDisplacedGround(*ground, "Demo\\height.zki", "Demo\\ground.zki");
     return writeModel(*ball, data / "Demo" / "ball.zkp") && writeModel(*ground, data / "Demo" / "ground.zkp");
 }
 
@@ -88,21 +88,21 @@ bool writeShadowScene(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder / "Demo", ec);
     const int blobSize = 64;
     std::string png;
-    if (!qv::gfx::encodePng(blobSize, blobSize, qv::demo::blobShadowPicture(blobSize), png) ||
+    if (!qv::gfx::encodePng(blobSize, blobSize, qv::tools::blobShadowPicture(blobSize), png) ||
         !writeFile(folder / "System" / "shadow2d.png", png))
         return false;
     int w = 0, h = 0;
-    const auto texels = qv::demo::floorTexture(w, h);
-    if (!writeFile(folder / "Demo" / "floor.zki", qv::writeZki(w, h, texels))) return false;
+    const auto texels = qv::tools::floorTexture(w, h);
+    if (!writeFile(folder / "Demo" / "floor.zki", qv::tools::writeZki(w, h, texels))) return false;
     auto floor = std::make_unique<qv::ModelSlot>();
-    qv::demo::buildFloor(*floor, 14.0f, -0.05f, "Demo\\floor.zki");
+    qv::tools::buildFloor(*floor, 14.0f, -0.05f, "Demo\\floor.zki");
     auto box = std::make_unique<qv::ModelSlot>();
     const float boxColour[3] = {200, 120, 60};
-    qv::demo::buildBox(*box, 2.0f, boxColour);
+    qv::tools::buildBox(*box, 2.0f, boxColour);
     auto tilted = std::make_unique<qv::ModelSlot>();
-    qv::demo::buildTiltedBox(*tilted, 2.0f, 3.0f, 35.0f, boxColour);
+    qv::tools::buildTiltedBox(*tilted, 2.0f, 3.0f, 35.0f, boxColour);
     auto outlined = std::make_unique<qv::ModelSlot>();
-    qv::demo::buildOutlinedFigure(*outlined, "Demo\\figure.zki");
+    qv::tools::buildOutlinedFigure(*outlined, "Demo\\figure.zki");
     const std::filesystem::path demo = folder / "Demo";
     return writeModel(*floor, demo / "floor.zkp") && writeModel(*box, demo / "box.zkp") &&
            writeModel(*tilted, demo / "box_tilted.zkp") && writeModel(*outlined, demo / "figure_outlined.zkp");
@@ -116,30 +116,33 @@ bool writeShowcases(const std::filesystem::path& data) {
     std::filesystem::create_directories(data / "Bump", ec);
     std::filesystem::create_directories(data / "BumpGround", ec);
     const int size = 256;
-    qv::XMaterial porcelain;
+    qv::tools::XMaterial porcelain;
     porcelain.diffuse[0] = 0.95f, porcelain.diffuse[1] = 0.9f, porcelain.diffuse[2] = 0.8f;
     porcelain.textureFile = "t-pot.bmp";
-    const std::string teapot = qv::writeXText(qv::tessellateTeapot(10, 1.0f), porcelain, "teapot");
-    const std::string ground = qv::writeXText(qv::groundGrid(40.0f, 16, 6.0f), qv::XMaterial{}, "ground");
+    const std::string teapot = qv::tools::writeXText(qv::tools::tessellateTeapot(10, 1.0f), porcelain, "teapot");
+    const std::string ground =
+        qv::tools::writeXText(qv::tools::groundGrid(40.0f, 16, 6.0f), qv::tools::XMaterial{}, "ground");
     std::string jpeg;
     return writeFile(data / "Bump" / "t-pot.x", teapot) && writeFile(data / "Bump" / "Bump.fx", qv::bumpEffectText()) &&
-           writeFile(data / "Bump" / "t-pot.bmp", qv::writeBmp24(size, size, qv::demo::teapotDecal(size))) &&
-           writeFile(data / "Bump" / "normal.bmp", qv::writeBmp24(size, size, qv::demo::teapotNormalMap(size))) &&
+           writeFile(data / "Bump" / "t-pot.bmp", qv::tools::writeBmp24(size, size, qv::tools::teapotDecal(size))) &&
+           writeFile(data / "Bump" / "normal.bmp",
+                     qv::tools::writeBmp24(size, size, qv::tools::teapotNormalMap(size))) &&
            writeFile(data / "BumpGround" / "BumpGround.x", ground) &&
-           qv::gfx::encodeJpeg(size, size, qv::demo::bgraToRgba(qv::demo::groundColour(size)), 92, jpeg) &&
+           qv::gfx::encodeJpeg(size, size, qv::tools::bgraToRgba(qv::tools::groundColour(size)), 92, jpeg) &&
            writeFile(data / "BumpGround" / "BumpGround.jpg", jpeg) &&
-           writeFile(data / "BumpGround" / "BumpGroundNormal.tga", qv::writeTga24(size, size, qv::demo::groundNormalMap(size)));
+           writeFile(data / "BumpGround" / "BumpGroundNormal.tga",
+                     qv::tools::writeTga24(size, size, qv::tools::groundNormalMap(size)));
 }
 
 bool writeMovie(const std::filesystem::path& data) {
     if (!writeStage(data)) return false;
     int w = 0, h = 0;
-    const auto title = qv::demo::titlePicture(w, h);
-    return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::writeZkv(qv::demo::openingMovie())) &&
-           writeFile(data / "Demo" / "Scene2.ZKV", qv::writeZkv(qv::demo::sceneMovie())) &&
-           writeFile(data / "Demo" / "title.zki", qv::writeZki(w, h, title)) &&
-           writeFile(data / "Demo" / "chime.wav", qv::demo::chimeWav()) &&
-           writeFile(data / "Demo" / "theme.mid", qv::demo::themeMidi());
+    const auto title = qv::tools::titlePicture(w, h);
+    return writeSurfaces(data) && writeFile(data / "Movie.ZKV", qv::tools::writeZkv(qv::tools::openingMovie())) &&
+           writeFile(data / "Demo" / "Scene2.ZKV", qv::tools::writeZkv(qv::tools::sceneMovie())) &&
+           writeFile(data / "Demo" / "title.zki", qv::tools::writeZki(w, h, title)) &&
+           writeFile(data / "Demo" / "chime.wav", qv::tools::chimeWav()) &&
+           writeFile(data / "Demo" / "theme.mid", qv::tools::themeMidi());
 }
 
 // Assembles the program source at `source` into `out`.
@@ -148,8 +151,8 @@ bool assembleProgram(const std::string& source, const std::filesystem::path& out
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) return error = "cannot read " + source, false;
     qv::ZksFile program;
-    if (!qv::assembleZks(text, program, error)) return error = source + ": " + error, false;
-    return writeFile(out, qv::writeZks(program));
+    if (!qv::tools::assembleZks(text, program, error)) return error = source + ": " + error, false;
+    return writeFile(out, qv::tools::writeZks(program));
 }
 
 }  // namespace
@@ -195,13 +198,13 @@ int main(int argc, char** argv) {
     // Every data folder ships the runtime's own effect files.
     for (const std::string& folder : {outDir, scriptDir, startDir, showcaseDir}) {
         std::string effectError;
-        if (!folder.empty() && !qv::writeSystemEffects(folder, &effectError)) {
+        if (!folder.empty() && !qv::tools::writeSystemEffects(folder, &effectError)) {
             std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
             return 1;
         }
     }
     std::string anim2dError;
-    if (!qv::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
+    if (!qv::tools::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
         std::fprintf(stderr, "qv_make_demo: %s\n", anim2dError.c_str());
         return 1;
     }
@@ -214,11 +217,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qv_make_demo: cannot read %s\n", source.c_str());
             return 1;
         }
-        if (!qv::assembleZks(text, program, error)) {
+        if (!qv::tools::assembleZks(text, program, error)) {
             std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
             return 1;
         }
-        if (!writeFile(script / "Program.ZKS", qv::writeZks(program))) {
+        if (!writeFile(script / "Program.ZKS", qv::tools::writeZks(program))) {
             std::fprintf(stderr, "qv_make_demo: cannot write Program.ZKS\n");
             return 1;
         }

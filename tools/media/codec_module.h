@@ -10,7 +10,7 @@
 #include "base/compress/mszip.h"
 #include "base/image/image_file.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 constexpr const char* kCodecModuleFileName = "quorvane-codecs.so";
 constexpr const char* kCodecEntryName = "quorvaneCodecModule";
@@ -23,4 +23,4 @@ struct CodecTable {
     Result (*inflateMsZip)(std::span<const std::uint8_t> in, InflatedBytes& out);
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools

@@ -4,9 +4,9 @@
 #include "tools/media/codec_module.h"
 
 namespace {
-const qv::media::CodecTable kTable = {
-    qv::media::kCodecModuleVersion, qv::gfx::decodePng, qv::gfx::decodeJpeg, qv::inflateMsZip,
+const qv::tools::CodecTable kTable = {
+    qv::tools::kCodecModuleVersion, qv::gfx::decodePng, qv::gfx::decodeJpeg, qv::inflateMsZip,
 };
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const qv::media::CodecTable* quorvaneCodecModule() { return &kTable; }
+extern "C" __attribute__((visibility("default"))) const qv::tools::CodecTable* quorvaneCodecModule() { return &kTable; }

@@ -10,9 +10,9 @@ namespace qv {
 
 namespace {
 
-const media::TypedModule<media::CodecTable>& codecs() {
-    static const auto loaded = media::openTypedModuleBesideTool<media::CodecTable>(
-        media::kCodecModuleFileName, media::kCodecEntryName, media::kCodecModuleVersion);
+const tools::TypedModule<tools::CodecTable>& codecs() {
+    static const auto loaded = tools::openTypedModuleBesideTool<tools::CodecTable>(
+        tools::kCodecModuleFileName, tools::kCodecEntryName, tools::kCodecModuleVersion);
     return loaded;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/audio/sample_converter.h"
 #include "base/media/video_file.h"
 
-namespace qv::media {
+namespace qv::tools {
 
 constexpr const char* kModuleFileName = "quorvane-media.so";
 constexpr const char* kEntryName = "quorvaneMediaModule";
@@ -27,4 +27,4 @@ struct ModuleTable {
                                    std::vector<float>& out);
 };
 
-}  // namespace qv::media
+}  // namespace qv::tools

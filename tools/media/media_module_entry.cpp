@@ -5,10 +5,10 @@ namespace {
 std::unique_ptr<qv::VideoFile> openVideo(const std::string& path, int outputRate, std::string* why) {
     return qv::VideoFile::open(path, outputRate, why);
 }
-const qv::media::ModuleTable kTable = {
-    qv::media::kModuleVersion, openVideo, qv::writeTestVideo, qv::findGeneralMidiSoundFont, qv::createFluidSynth,
+const qv::tools::ModuleTable kTable = {
+    qv::tools::kModuleVersion, openVideo, qv::writeTestVideo, qv::findGeneralMidiSoundFont, qv::createFluidSynth,
     qv::convertToStereoFloat,
 };
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const qv::media::ModuleTable* quorvaneMediaModule() { return &kTable; }
+extern "C" __attribute__((visibility("default"))) const qv::tools::ModuleTable* quorvaneMediaModule() { return &kTable; }

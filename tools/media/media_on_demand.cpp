@@ -8,9 +8,9 @@ namespace qv {
 
 namespace {
 
-const media::TypedModule<media::ModuleTable>& module() {
-    static const auto loaded = media::openTypedModuleBesideTool<media::ModuleTable>(
-        media::kModuleFileName, media::kEntryName, media::kModuleVersion);
+const tools::TypedModule<tools::ModuleTable>& module() {
+    static const auto loaded = tools::openTypedModuleBesideTool<tools::ModuleTable>(
+        tools::kModuleFileName, tools::kEntryName, tools::kModuleVersion);
     return loaded;
 }
 

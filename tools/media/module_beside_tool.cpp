@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdio>
 
-namespace qv::media {
+namespace qv::tools {
 
 namespace {
 
@@ -45,4 +45,4 @@ OpenedModule openModuleBesideTool(const char* fileName, const char* entryName, i
     return m;
 }
 
-}  // namespace qv::media
+}  // namespace qv::tools

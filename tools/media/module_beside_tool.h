@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace qv::media {
+namespace qv::tools {
 
 struct OpenedModule {
     const void* table = nullptr;  // what the module's entry returned, checked for its version
@@ -29,4 +29,4 @@ TypedModule<Table> openTypedModuleBesideTool(const char* fileName, const char* e
     return {static_cast<const Table*>(m.table), std::move(m.why)};
 }
 
-}  // namespace qv::media
+}  // namespace qv::tools

@@ -1,0 +1,142 @@
+#include "tools/commands/movie_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "core/engine.h"
+#include "movie/movie_player.h"
+#include "base/clock/clock.h"
+#include "base/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
+#include "base/text/sjis.h"
+#include "base/gfx/recording_device.h"
+#include "base/messages.h"
+#include "base/text/number_text.h"
+#include "tools/json/movie_json.h"
+#include "tools/writers/pack_formats.h"
+#include "world/file_ops.h"
+#include "world/engine_state.h"
+
+namespace qv::tools {
+
+namespace {
+
+using nlohmann::json;
+
+const char kInspectUsage[] = "usage: quorvane-tool inspect MOVIE.zkv [--frame N] [--raw]\n";
+const char kPackUsage[] = "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n";
+
+void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
+
+// The movie loaded as the runtime loads it, on an in-memory device, and shown at `frame`.
+json stateAtFrame(const std::string& path, long frame) {
+    gfx::RecordingDevice device;
+    device.setRecording(false);
+    FixedClock clock{16};
+    RecordingMessageSink messages;
+    RecordingLogSink notices;
+    Engine engine{Platform{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr}};
+    changeFolder(folderOf(path));
+    loadMovie(engine, utf8ToSjis(fileNameOf(path)));
+    EngineState& st = engine.state();
+    MovieHeader& h = st.movie;
+    const int at = static_cast<int>(std::clamp<long>(frame, 0, h.endFrame));
+    h.currentFrame = at;
+    findCurrentKeys(engine);
+    json out;
+    out["frame"] = at;
+    out["endFrame"] = h.endFrame;
+    json items = json::array();
+    for (int i = 0; i < h.itemCount; ++i) {
+        MovieItem& item = *st.movieItems[i];
+        interpolate(item, item.currentKey, item.fraction);
+        json j = movieItemStateToJson(item, at);
+        j["item"] = i;
+        if (item.kind == MovieCamera)
+            j["eye"] = {item.current.position[0], item.current.position[1], item.current.position[2] * 0.5f};
+        if (item.kind == MovieSubtitle && item.currentKey >= 0) {
+            const std::int32_t v = item.keys[item.currentKey].value;
+            j["subtitle"] = v >= 0 && v < kMovieTextEntries ? sjisToUtf8(h.subtitles[v].view()) : std::string();
+        }
+        items.push_back(j);
+    }
+    out["items"] = items;
+    out["messages"] = messages.shown;
+    out["notices"] = notices.lines;
+    return out;
+}
+
+}  // namespace
+
+int inspectMovieCommand(const Args& args) {
+    std::string file;
+    long frame = -1;
+    bool raw = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--raw") {
+            raw = true;
+        } else if (args[i] == "--frame" && i + 1 < args.size()) {
+            std::int64_t n = 0;
+            std::string error;
+            if (!parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n, error))
+                return std::fprintf(stderr, "inspect: %s\n", error.c_str()), 2;
+            frame = long(n);
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            return std::fputs(kInspectUsage, stderr), 2;
+        }
+    }
+    if (file.empty()) return std::fputs(kInspectUsage, stderr), 2;
+    std::string bytes;
+    if (!readContentFile(file, bytes)) {
+        const Result why = checkContentFile(file);
+        return std::fprintf(stderr, "inspect: %s\n", why ? ("cannot read " + file).c_str() : why.message.c_str()), 1;
+    }
+    ZkvFile movie;
+    const Result read = readZkv(bytes.data(), bytes.size(), movie);
+    if (raw) {
+        if (!read) return std::fprintf(stderr, "inspect: %s is refused: %s\n", file.c_str(), read.message.c_str()), 1;
+        print(zkvToJson(movie, true));
+        return 0;
+    }
+    json out;
+    out["file"] = file;
+    out["read"] = read.ok();
+    if (!read) {
+        out["refused"] = {{"kind", failureKindName(read.kind)}, {"message", read.message}};
+        std::fprintf(stderr, "inspect: %s is refused: %s\n", file.c_str(), read.message.c_str());
+    } else {
+        out["movie"] = zkvToJson(movie, false);
+    }
+    if (frame >= 0) out["atFrame"] = stateAtFrame(file, frame);
+    print(out);
+    return read ? 0 : 1;
+}
+
+int packCommand(const Args& args) {
+    std::string input, output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size()) output = args[++i];
+        else if (input.empty()) input = args[i];
+        else return std::fputs(kPackUsage, stderr), 2;
+    }
+    if (input.empty() || output.empty()) return std::fputs(kPackUsage, stderr), 2;
+    if (Result writable = checkOutputPath(output); !writable)
+        return std::fprintf(stderr, "pack: %s\n", writable.message.c_str()), 1;
+    std::ifstream in(input, std::ios::binary);
+    if (!in) return std::fprintf(stderr, "pack: cannot read %s\n", input.c_str()), 1;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::fprintf(stderr, "pack: %s is not JSON\n", input.c_str()), 1;
+    std::string bytes, error;
+    if (!packStoredJson(j, bytes, error)) return std::fprintf(stderr, "pack: %s: %s\n", input.c_str(), error.c_str()), 1;
+    // Written safely: a failed write leaves the old file whole.
+    if (Result written = writeFileSafely(output, bytes); !written)
+        return std::fprintf(stderr, "pack: %s\n", written.message.c_str()), 1;
+    return 0;
+}
+
+}  // namespace qv::tools

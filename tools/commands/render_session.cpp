@@ -1,0 +1,162 @@
+#include "tools/commands/render_session.h"
+
+#include "assets/animation_loader.h"
+#include "assets/flat_model_loader.h"
+#include "core/engine.h"
+#include "display/frame_presenter.h"
+#include "base/clock/clock.h"
+#include "base/fs/path_resolver.h"
+#include "base/text/sjis.h"
+#include "base/math/d3dx_math.h"
+#include "base/gfx/device.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/text/freetype_font.h"
+#include "platform/ui/inspector_ui.h"
+#include "base/window/headless_window.h"
+#include "tools/commands/model_framing.h"
+#include "tools/commands/tool_sinks.h"
+#include "world/file_ops.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
+
+namespace qv::tools {
+
+struct RenderSession::Parts {
+    ToolSinks messages{"render"};  // before the device, which writes its diagnostics here
+    std::unique_ptr<gfx::Device> device;
+    HeadlessWindow window;
+    std::unique_ptr<FixedClock> clock;
+    FreeTypeFont font;
+    std::unique_ptr<InspectorUi> inspector;  // after the device: its GL objects go first
+    std::unique_ptr<Engine> engine;
+    bool modelRead = true;
+    bool framed = false;
+    Framing framing;
+};
+
+namespace {
+
+float aspectOf(Engine& engine) {
+    const EngineState& st = engine.state();
+    return st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
+}
+
+// Puts the framing's camera and light in place of those the step set; the projection follows its planes.
+void applyFraming(Engine& engine, const Framing& f) {
+    engine.state().up = f.up;
+    engine.setTarget(f.target.x, f.target.y, f.target.z);
+    engine.setEye(f.eye.x, f.eye.y, f.eye.z);
+    engine.setLightPosition(f.light.x, f.light.y, f.light.z);
+    if (gfx::Device* device = engine.device())
+        device->SetTransform(gfx::TransformState::Projection,
+                             gfx::MatrixPerspectiveFovLH(f.fovY, aspectOf(engine), f.nearPlane, f.farPlane));
+}
+
+}  // namespace
+
+RenderSession::RenderSession() = default;
+RenderSession::~RenderSession() {
+    if (parts_ && parts_->device) gfx::setFrameOverlay(*parts_->device, nullptr);
+}
+
+bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
+    parts_ = std::make_unique<Parts>();
+    parts_->device = gfx::createHeadlessGlDevice(options.width, options.height, &error, &parts_->messages);
+    if (!parts_->device) return false;
+    parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
+    Platform platform;
+    platform.device = parts_->device.get();
+    platform.window = &parts_->window;
+    platform.clock = parts_->clock.get();
+    parts_->messages.attachTo(platform);
+    platform.font = &parts_->font;
+    if (options.inspector) {
+        parts_->inspector = std::make_unique<InspectorUi>();
+        gfx::setFrameOverlay(*parts_->device, parts_->inspector.get());
+        platform.inspector = parts_->inspector.get();
+    }
+    RuntimeOptions runtime;
+    runtime.dataDir = options.dataDir;
+    runtime.headless = true;
+    runtime.fixedStepMs = options.stepMs;
+    runtime.movie = options.movie;
+    runtime.startFrame = options.startFrame;
+    runtime.inspector = options.inspector;
+    runtime.effects = options.effects ? 1 : 0;
+    runtime.bloom = options.bloom ? 1 : 0;
+    runtime.stencilShadows = options.stencilShadows ? 1 : 0;
+    parts_->engine = std::make_unique<Engine>(platform, runtime);
+    if (!parts_->engine->initialise(options.programPath)) {
+        error = "the engine could not be initialised";
+        return false;
+    }
+    for (int key : options.heldKeys)
+        if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
+    if (options.model.empty()) {
+        parts_->engine->startUp(std::string());
+        return true;
+    }
+    const std::string extension = extensionOf(options.model);
+    if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
+        // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
+        // when one is given, else from the file's own folder. A quoted command line that names no ZKP
+        // starts the engine with nothing loaded.
+        Engine& engine = *parts_->engine;
+        engine.startUp("\"" + options.model + "\"");
+        std::string name = commandLinePath(options.model);
+        if (options.dataDir.empty()) {
+            changeFolder(folderOf(options.model));
+            name = commandLinePath(fileNameOf(options.model));
+        }
+        if (equalsIgnoringCase(extension, "zka")) {
+            parts_->modelRead = loadAnimation(engine, 0, name);
+            if (parts_->modelRead) setAnimationPosition(engine, 0, 320.0f, 240.0f);
+        } else {
+            parts_->modelRead = loadFlatModel(engine, 0, name);
+            if (parts_->modelRead) setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
+        }
+        engine.resetClock();
+        return true;
+    }
+    parts_->modelRead = parts_->engine->startUpWithModel(options.model);
+    const ModelSlot* model = parts_->engine->state().modelSlots[0].get();
+    if (options.frameModel && model && frameModel(*model, options.view, aspectOf(*parts_->engine), parts_->framing)) {
+        parts_->framed = true;
+        Parts* parts = parts_.get();
+        parts_->engine->setAfterSteps([parts](Engine& engine) { applyFraming(engine, parts->framing); });
+        applyFraming(*parts_->engine, parts_->framing);
+    }
+    return true;
+}
+
+bool RenderSession::modelRead() const { return parts_ && parts_->modelRead; }
+
+bool RenderSession::renderView(const std::string& view) {
+    if (!parts_ || !parts_->engine || !parts_->framed) return false;
+    Engine& engine = *parts_->engine;
+    const ModelSlot* model = engine.state().modelSlots[0].get();
+    if (!model || !frameModel(*model, view, aspectOf(engine), parts_->framing)) return false;
+    applyFraming(engine, parts_->framing);
+    return renderAndPresent(engine);
+}
+
+bool RenderSession::nextFrame() {
+    if (!parts_ || !parts_->engine) return false;
+    const long before = parts_->engine->framesRendered();
+    // A pass renders unless a window message was handled; a device that cannot draw ends the run.
+    for (int pass = 0; pass < 1000; ++pass) {
+        if (!parts_->engine->runPass()) return false;
+        if (parts_->engine->framesRendered() > before) return true;
+    }
+    return false;
+}
+
+bool RenderSession::readFrame(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) {
+    return parts_ && parts_->device && parts_->device->ReadBackBuffer(width, height, rgba);
+}
+
+long RenderSession::framesRendered() const { return parts_ && parts_->engine ? parts_->engine->framesRendered() : 0; }
+
+Engine& RenderSession::engine() { return *parts_->engine; }
+
+}  // namespace qv::tools

@@ -1,0 +1,29 @@
+#include "tools/demo/system_effects.h"
+
+#include <filesystem>
+
+#include "platform/fs/safe_write.h"
+#include "render/effect_slots.h"
+
+namespace qv::tools {
+
+bool writeSystemEffects(const std::string& dataFolder, std::string* error) {
+    for (int slot = 0; slot < kEffectSlotCount; ++slot) {
+        const std::string_view text = builtInEffectText(slot);
+        std::string file(effectSlotFile(slot));
+        if (text.empty() || file.empty()) continue;
+        for (char& c : file)
+            if (c == '\\') c = '/';
+        const std::filesystem::path path = std::filesystem::path(dataFolder) / file;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        const Result written = writeFileSafely(path.string(), text);
+        if (!written.ok()) {
+            if (error) *error = path.string() + ": " + written.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,12 @@
+#pragma once
+// The runtime's own effect files, written into a data folder's System (and showcase) folders from the
+// texts the engine falls back on, so the shipped files and the built-in effects are the same.
+#include <string>
+
+namespace qv::tools {
+
+// Writes every effect slot's built-in text to its file under `dataFolder`; false with *error on the
+// first file that cannot be written.
+bool writeSystemEffects(const std::string& dataFolder, std::string* error);
+
+}  // namespace qv::tools

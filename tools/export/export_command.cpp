@@ -1,0 +1,287 @@
+#include "tools/export/export_command.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/command_line.h"
+#include "core/data_folder.h"
+#include "core/engine.h"
+#include "base/audio/frame_audio_output.h"
+#include "base/fs/path_resolver.h"
+#include "platform/fs/safe_write.h"
+#include "base/text/number_text.h"
+#include "tools/export/export_end.h"
+#include "tools/export/export_output.h"
+#include "tools/export/export_progress.h"
+#include "tools/export/export_session.h"
+#include "world/engine_state.h"
+
+namespace qv::tools {
+
+namespace {
+
+const char kUsage[] =
+    "usage: quorvane-tool export [--data DIR] [START_FILE] --out FILE [--fps N] [--size WxH] [--start-frame N]\n"
+    "                            [--frames N | --until-end] [--replay-input FILE] [--avoid-encoder NAME] [--verbose]\n"
+    "Plays what quorvane plays (START_FILE, else the data folder's start file) offscreen, one frame per pass of\n"
+    "a clock that advances 1000/N ms, and writes the pictures with the mixed sound (effects and music):\n"
+    "  FILE.mp4    H.264 pictures (MPEG-4 part 2 where FFmpeg has no H.264 encoder), AAC sound\n"
+    "  FILE.webm   VP9 (or VP8) pictures, Opus (or Vorbis) sound\n"
+    "  FILE.mkv    H.264 (or MPEG-4 part 2) pictures, FLAC sound\n"
+    "  FOLDER/     numbered PNG pictures (frame_00001.png, ...) and sound.wav (a trailing slash names a folder)\n"
+    "START_FILE: a movie (.zkv, played as the File menu opens one), a script program (.zks, run from its\n"
+    "folder), a 2D animation (.zka) or flat figure (.zkb) at the centre, or a model of a format the engine loads.\n"
+    "  --fps N              frames per second, 1 to 240 (default 60)\n"
+    "  --size WxH           the picture's size (default 640x480, the design space scaled to it); a video file\n"
+    "                       needs an even width and height\n"
+    "  --start-frame N      the movie starts at frame N\n"
+    "  --frames N           at most N frames\n"
+    "  --until-end          until the content ends (the default): the last movie of a movie's chain (a repeating\n"
+    "                       movie, or a chain that comes back to a movie it played: one pass), a script program;\n"
+    "                       --frames still caps it (by default at ten minutes)\n"
+    "  --replay-input FILE  play the messages the runtime's --record-input wrote, at their passes\n"
+    "  --avoid-encoder NAME treat FFmpeg's encoder NAME as missing: the next one for the container is taken\n"
+    "  --verbose            the engine's diagnostic log on stderr\n"
+    "The file is written under a temporary name beside FILE and put in place when it is complete; an existing\n"
+    "FILE is replaced only then. Ctrl+C ends the export early with a complete file of the frames so far\n"
+    "(exit status 130).\n";
+
+constexpr int kMaxFps = 240;
+constexpr long kDefaultCapSeconds = 600;
+// The rate Opus takes, and one that gives 24, 25, 30 and 60 frames a second whole samples each.
+constexpr int kSampleRate = 48000;
+
+// Set by Ctrl+C; the frame loop polls it. Nothing else is done in the handler.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void onInterrupt(int) { interruptRequested = 1; }
+
+// Ctrl+C caught for the export's frame loop and given back after it. A second Ctrl+C ends the program
+// as usual (the handler resets itself), in case finishing the file is what hangs.
+class InterruptCatcher {
+public:
+    InterruptCatcher() {
+        interruptRequested = 0;
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+    }
+    ~InterruptCatcher() {
+        if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+    }
+    bool requested() const { return interruptRequested != 0; }
+
+private:
+    struct sigaction previous_ = {};
+    bool installed_ = false;
+};
+
+std::string selfPath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+struct ExportRequest {
+    ExportSessionOptions session;
+    ExportTarget target;
+    ExportFormat format;
+    long frames = 0;  // 0: not given
+    bool untilEnd = false;
+};
+
+// Reads the arguments; 0 when the export can start, else the exit status (the reason is printed).
+int parseRequest(const Args& args, ExportRequest& request) {
+    std::string error, out;
+    long fps = 60;
+    auto refuse = [&]() { return std::fprintf(stderr, "export: %s\n", error.c_str()), 2; };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        std::int64_t n = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return -1;
+        } else if (a == "--data" && more) {
+            if (Result usable = checkDataFolder(args[++i]); !usable)
+                return std::fprintf(stderr, "export: %s\n", usable.message.c_str()), 2;
+            request.session.dataDir = std::filesystem::absolute(args[i]).string();
+        } else if (a == "--out" && more) {
+            out = args[++i];
+        } else if (a == "--fps" && more) {
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFps, n, error)) return refuse();
+            fps = long(n);
+        } else if (a == "--size" && more) {
+            const std::string& size = args[++i];
+            const std::size_t x = size.find('x');
+            std::int64_t w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber("--size width", size.substr(0, x), 2, 8192, w, error) ||
+                !parseWholeNumber("--size height", size.substr(x + 1), 2, 8192, h, error)) {
+                if (x == std::string::npos) error = "--size takes WIDTHxHEIGHT (2 to 8192 each), not '" + size + "'";
+                return refuse();
+            }
+            request.session.width = unsigned(w), request.session.height = unsigned(h);
+        } else if (a == "--start-frame" && more) {
+            if (!parseWholeNumber(a, args[++i], 0, kMovieMaxFrames, n, error)) return refuse();
+            request.session.startFrame = long(n);
+        } else if (a == "--frames" && more) {
+            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            request.frames = long(n);
+        } else if (a == "--until-end") {
+            request.untilEnd = true;
+        } else if (a == "--replay-input" && more) {
+            request.session.replayInput = std::filesystem::absolute(args[++i]).string();
+        } else if (a == "--avoid-encoder" && more) {
+            request.format.avoidedEncoders.push_back(args[++i]);
+        } else if (a == "--verbose") {
+            request.session.verbose = true;
+        } else if (!a.empty() && a[0] != '-' && request.session.startFile.empty()) {
+            std::error_code ec;
+            request.session.startFile = std::filesystem::absolute(a, ec).lexically_normal().string();
+            if (ec) return std::fprintf(stderr, "export: bad START_FILE '%s'\n", a.c_str()), 2;
+        } else {
+            std::fprintf(stderr, "export: unexpected argument '%s'\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "export: --out FILE is wanted\n%s", kUsage);
+        return 2;
+    }
+    // A start file that is not there would leave the engine playing its fresh movie: said at once instead.
+    if (!request.session.startFile.empty()) {
+        if (Result readable = checkContentFile(commandLinePath(request.session.startFile)); !readable)
+            return std::fprintf(stderr, "export: %s\n", readable.message.c_str()), 1;
+    }
+    if (out.back() != '/' && std::filesystem::is_directory(out)) {
+        error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";
+        return std::fprintf(stderr, "export: %s\n", error.c_str()), 1;
+    }
+    if (!exportTargetOf(out, request.target, error)) return refuse();
+    if (!request.target.folder && (request.session.width % 2 || request.session.height % 2)) {
+        error = "--size " + std::to_string(request.session.width) + "x" + std::to_string(request.session.height) +
+                ": a video file's pictures have an even width and height (a folder of PNG pictures takes any)";
+        return refuse();
+    }
+    // The engine changes the working folder: every path is made absolute before it starts.
+    request.target.path = std::filesystem::absolute(out).string();
+    if (request.target.folder && request.target.path.back() != '/') request.target.path += '/';
+    if (Result writable = request.target.folder ? checkOutputFolder(request.target.path) : checkOutputPath(request.target.path);
+        !writable)
+        return std::fprintf(stderr, "export: %s\n", writable.message.c_str()), 1;
+    if (request.frames == 0) request.untilEnd = true;
+    if (request.frames == 0) request.frames = fps * kDefaultCapSeconds;
+    request.format.framesPerSecond = int(fps);
+    request.format.width = int(request.session.width);
+    request.format.height = int(request.session.height);
+    request.format.sampleRate = kSampleRate;
+    request.session.stepMs = 1000.0 / double(fps);
+    request.session.programPath = selfPath();
+    return 0;
+}
+
+std::string secondsText(long frames, int fps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", double(frames) / fps);
+    return text;
+}
+
+// The frame count to show as the total: the cap, or what the playing movie has left.
+long totalFor(const ExportRequest& request, const EngineState& st, long done, bool& estimated) {
+    estimated = false;
+    if (!request.untilEnd) return request.frames;
+    if (st.movieState != MoviePlaying || st.runMode == RunScript) return 0;
+    estimated = !st.movie.nextMovie.empty();
+    return std::min(request.frames, done + PlayEndWatch::movieFramesLeft(st));
+}
+
+}  // namespace
+
+int runExport(const Args& args) {
+    ExportRequest request;
+    if (const int status = parseRequest(args, request); status != 0) return status < 0 ? 0 : status;
+
+    // Caught from here on: a Ctrl+C while the engine starts still ends without leaving the temporary file.
+    InterruptCatcher interrupt;
+    // The encoders are chosen and the temporary output made before anything plays: a missing encoder
+    // or a folder that takes no files is said at once.
+    std::string why;
+    std::unique_ptr<ExportOutput> output = ExportOutput::open(request.target, request.format, why);
+    if (!output) return std::fprintf(stderr, "export: %s: %s\n", request.target.path.c_str(), why.c_str()), 1;
+    std::fprintf(stderr, "export: %s: %s, %dx%d at %d fps\n", request.target.path.c_str(), output->encodersText().c_str(),
+                 request.format.width, request.format.height, request.format.framesPerSecond);
+
+    FrameAudioOutput audio(request.format.sampleRate, request.format.framesPerSecond);
+    request.session.audio = &audio;
+    ExportSession session;
+    if (!session.open(request.session, why)) return std::fprintf(stderr, "export: %s\n", why.c_str()), 1;
+    Engine& engine = session.engine();
+    if (request.untilEnd && !PlayEndWatch::hasEnd(engine.state()))
+        std::fprintf(stderr, "export: what plays has no end: --until-end stops after %ld frames (%s)\n", request.frames,
+                     secondsText(request.frames, request.format.framesPerSecond).c_str());
+
+    ExportProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+    PlayEndWatch end;
+    std::vector<std::uint8_t> rgba;
+    std::string ending;
+    long done = 0;
+    bool runEnded = false;
+    while (done < request.frames && ending.empty() && !interrupt.requested()) {
+        end.before(engine.state());
+        audio.beginFrame(std::uint64_t(done) + 1);
+        if (!session.nextFrame()) {
+            runEnded = true;
+            break;
+        }
+        std::uint32_t w = 0, h = 0;
+        if (!session.readFrame(w, h, rgba) || int(w) != request.format.width || int(h) != request.format.height) {
+            progress.close();
+            return std::fprintf(stderr, "export: frame %ld could not be read back; nothing written\n", done + 1), 1;
+        }
+        Result added = output->addPicture(rgba.data());
+        if (added) added = output->addSound(audio.samples().data(), audio.samples().size() / 2);
+        audio.clear();
+        if (!added) {
+            progress.close();
+            return std::fprintf(stderr, "export: %s; nothing written\n", added.message.c_str()), 1;
+        }
+        ++done;
+        if (request.untilEnd) end.after(engine.state(), ending);
+        bool estimated = false;
+        const long total = totalFor(request, engine.state(), done, estimated);
+        progress.update(done, total, estimated);
+    }
+    progress.close();
+    const bool interrupted = interrupt.requested();
+    if (done == 0) {
+        std::fprintf(stderr, "export: %s before the first frame: nothing written\n",
+                     interrupted ? "interrupted" : "the run ended");
+        return interrupted ? 130 : 1;
+    }
+    if (Result finished = output->finish(); !finished)
+        return std::fprintf(stderr, "export: %s; nothing written\n", finished.message.c_str()), 1;
+
+    const double seconds = progress.secondsSoFar();
+    const double media = double(done) / request.format.framesPerSecond;
+    std::string how;
+    if (interrupted) how = "interrupted (Ctrl+C): the frames so far";
+    else if (runEnded) how = "the run ended";
+    else if (!ending.empty()) how = ending;
+    else if (request.untilEnd) how = "stopped at the cap of " + std::to_string(request.frames) + " frames before the end";
+    else how = "the frames asked for";
+    std::fprintf(stderr, "export: wrote %s: %ld frames (%s), %s; %.1fx real time\n", request.target.path.c_str(), done,
+                 secondsText(done, request.format.framesPerSecond).c_str(), how.c_str(),
+                 seconds > 0 ? media / seconds : 0.0);
+    return interrupted ? 130 : 0;
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,49 @@
+#pragma once
+// The engine of an export: headless on the GL device at the export's size, a fixed clock of one frame
+// per pass, the mix going to a frame-by-frame sound output, and optionally a recorded session's input.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+class AudioOutput;
+class Engine;
+}
+
+namespace qv::tools {
+
+struct ExportSessionOptions {
+    std::string dataDir;    // empty: Data beside the program
+    std::string startFile;  // empty: the data folder's start file; else a movie, script program, 2D
+                            // animation, flat figure or model (Linux path)
+    double stepMs = 1000.0 / 60;
+    std::uint32_t width = 640, height = 480;
+    long startFrame = 0;      // > 0: the movie starts at this frame
+    std::string replayInput;  // a recorded session whose messages are played at their passes
+    std::string programPath;  // the running program (for the data folder beside it)
+    bool verbose = false;     // the engine's diagnostic log on stderr
+    AudioOutput* audio = nullptr;
+};
+
+class ExportSession {
+public:
+    ExportSession();
+    ~ExportSession();
+    ExportSession(const ExportSession&) = delete;
+    ExportSession& operator=(const ExportSession&) = delete;
+
+    // Builds the device and the engine and starts the content; false with a reason.
+    bool open(const ExportSessionOptions& options, std::string& error);
+    // Runs main-loop passes until one more frame was rendered; false when the run ended.
+    bool nextFrame();
+    // The last presented frame as RGBA rows, top first.
+    bool readFrame(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba);
+    Engine& engine();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace qv::tools
