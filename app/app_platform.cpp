@@ -16,6 +16,7 @@
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
+#include "platform/image/library_codecs.h"
 #include "base/messages.h"
 #include "platform/text/freetype_font.h"
 #include "base/window/headless_window.h"
@@ -120,6 +121,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     SdlMessageSink sdlMessages(sdlWindow.get());
     WindowMessageSink windowMessages(windowUi.get(), sdlMessages);
     FreeTypeFont font;
+    gfx::LibraryImageCodecs imageCodecs;
     RealClock realClock;
     FixedClock fixedClock(options.fixedStepMs > 0 ? options.fixedStepMs : 1.0);
 
@@ -135,6 +137,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.chooser = windowUi.get();
     platform.launcher = &launcher;
     platform.inspector = &inspectorUi;
+    platform.imageCodecs = &imageCodecs;
 
     // A recorded session: its messages replayed at their passes, or this session's messages kept.
     Engine* running = nullptr;

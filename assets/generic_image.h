@@ -7,11 +7,13 @@
 
 namespace qv::gfx {
 class Device;
+class ImageCodecs;
 class Texture;
 }  // namespace qv::gfx
 
 namespace qv {
 // Null when the file cannot be read or decoded (*failure says why); width and height are the file's own.
-gfx::Texture* loadGenericImageTexture(gfx::Device& device, const std::string& sjisFileName, int& width, int& height,
+gfx::Texture* loadGenericImageTexture(gfx::Device& device, const gfx::ImageCodecs* codecs,
+                                      const std::string& sjisFileName, int& width, int& height,
                                       Result* failure = nullptr);
 }  // namespace qv

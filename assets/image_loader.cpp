@@ -1,8 +1,9 @@
 #include "assets/image_loader.h"
 
 #include "assets/generic_image.h"
-#include "assets/psd_reader.h"
-#include "assets/zki_reader.h"
+#include "base/image/image_room.h"
+#include "base/image/psd_reader.h"
+#include "base/image/zki_reader.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
@@ -54,8 +55,8 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
         return Result::failure(FailureKind::NoDevice, sjisToUtf8(sjisFileName) + ": the device made no texture");
     };
 
-    const std::string extension = extensionOf(sjisFileName);
-    if (equalsIgnoringCase(extension, "zki")) {
+    const std::optional<gfx::ImageReader> reader = gfx::readerForExtension(extensionOf(sjisFileName));
+    if (reader == gfx::ImageReader::Zki) {
         std::string bytes;
         if (!readContentFile(sjisFileName, bytes))
             return refused(Result::failure(FailureKind::NotFound, "cannot be read"));
@@ -66,7 +67,7 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
         texture = createFilledTexture(*device, image.width, image.height, image.pixels.data());
         return texture ? Result::success() : noTexture();
     }
-    if (equalsIgnoringCase(extension, "psd")) {
+    if (reader == gfx::ImageReader::EnginePsd) {
         std::string bytes;
         if (readContentFile(sjisFileName, bytes)) {
             PsdImage image;
@@ -82,7 +83,7 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
     }
     int width = 0, height = 0;
     Result failure;
-    texture = loadGenericImageTexture(*device, sjisFileName, width, height, &failure);
+    texture = loadGenericImageTexture(*device, engine.platform().imageCodecs, sjisFileName, width, height, &failure);
     if (!texture) return refused(failure.message.empty() ? Result::failure(FailureKind::BadFormat, "not an image this runtime reads") : failure);
     outSize[0] = static_cast<float>(width);
     outSize[1] = static_cast<float>(height);

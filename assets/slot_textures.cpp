@@ -12,8 +12,10 @@
 namespace qv {
 
 namespace {
-gfx::Texture* textureFromFile(gfx::Device& device, const std::string& sjisFileName, gfx::ImageInfo& info) {
-    return gfx::CreateTextureFromFileEx(device, sjisFileName, gfx::colorKeyedOptions(), &info);
+gfx::Texture* textureFromFile(EngineContext& engine, gfx::Device& device, const std::string& sjisFileName,
+                              gfx::ImageInfo& info) {
+    return gfx::CreateTextureFromFileEx(device, engine.platform().imageCodecs, sjisFileName, gfx::colorKeyedOptions(),
+                                        &info);
 }
 }  // namespace
 
@@ -26,7 +28,7 @@ void loadAnimationImage(EngineContext& engine, int slot, int image, const std::s
     entry.name = sjisFileName;
     if (entry.texture) entry.texture->Release();
     gfx::ImageInfo info;
-    entry.texture = textureFromFile(*device, sjisFileName, info);
+    entry.texture = textureFromFile(engine, *device, sjisFileName, info);
     entry.width = entry.texture ? static_cast<std::int32_t>(info.width) : 32;
     entry.height = entry.texture ? static_cast<std::int32_t>(info.height) : 32;
 }
@@ -39,7 +41,7 @@ void loadFlatModelTexture(EngineContext& engine, int slot, int textureIndex, con
     FlatTexture& entry = f->textures[static_cast<std::size_t>(textureIndex)];
     if (entry.texture) entry.texture->Release();
     gfx::ImageInfo info;
-    entry.texture = textureFromFile(*device, sjisFileName, info);
+    entry.texture = textureFromFile(engine, *device, sjisFileName, info);
     if (entry.texture) {
         entry.width = static_cast<std::int32_t>(info.width);
         entry.height = static_cast<std::int32_t>(info.height);

@@ -13,6 +13,7 @@ namespace qv {
 namespace gfx {
 class Device;
 struct DisplayReport;
+class ImageCodecs;
 }
 class FontService;
 class AudioOutput;
@@ -119,6 +120,9 @@ struct Platform {
     FileChooser* chooser = nullptr;     // null: no dialog can be shown (every choice is cancelled)
     ProgramLauncher* launcher = nullptr;  // null: programs are started by the platform's own launcher
     inspector::InspectorSurface* inspector = nullptr;  // where the inspector draws (Ctrl+F12); null: nowhere
+
+    // The decoders of PNG, JPEG and the other formats a library reads; null: only the engine's own readers.
+    const gfx::ImageCodecs* imageCodecs = nullptr;
 };
 
 }  // namespace qv

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/big_model.h"
+#include "platform/image/library_codecs.h"
 #include "bench/support/big_model_file.h"
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
@@ -112,7 +113,8 @@ int inspectTo(int fd) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     ::dup2(fd, 1);
-    const int status = qv::tools::inspectModelCommand({benchFile()});
+    const qv::gfx::LibraryImageCodecs codecs;
+    const int status = qv::tools::inspectModelCommand({benchFile()}, qv::tools::ToolServices{&codecs});
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);

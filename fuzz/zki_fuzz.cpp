@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "assets/image_loader.h"
-#include "assets/zki_reader.h"
+#include "base/image/zki_reader.h"
 #include "base/gfx/recording_device.h"
 #include "base/gfx/resources.h"
 

@@ -123,7 +123,8 @@ void loadTeapot(EngineContext& engine, gfx::Device& device, TeapotSample& s) {
         if (!s.failureShown) showBox(engine, what, "ERROR");
         s.failureShown = true;
     };
-    if (!s.normalMap) s.normalMap = gfx::CreateTextureFromFile(device, folder + "\\normal.bmp");
+    const gfx::ImageCodecs* codecs = engine.platform().imageCodecs;
+    if (!s.normalMap) s.normalMap = gfx::CreateTextureFromFile(device, codecs, folder + "\\normal.bmp");
     if (!s.normalMap) return missing(folder + "\\normal.bmp");
     if (!s.declaration) {
         const gfx::VertexElement elements[] = {{0, gfx::DeclType::Float3, gfx::DeclUsage::Position, 0},
@@ -133,7 +134,7 @@ void loadTeapot(EngineContext& engine, gfx::Device& device, TeapotSample& s) {
         s.declaration = device.CreateVertexDeclaration(elements, 4);
         if (!s.declaration) return missing("the device refused the teapot's vertex declaration");
     }
-    if (const Result r = loadShowcaseMesh(device, folder + "\\t-pot.x", folder, true, s.mesh); !r)
+    if (const Result r = loadShowcaseMesh(device, codecs, folder + "\\t-pot.x", folder, true, s.mesh); !r)
         return missing(r.message);
 
     createTeapotEffect(engine, device, s);
@@ -183,11 +184,12 @@ void loadGround(EngineContext& engine, gfx::Device& device, GroundSample& s) {
     const std::string colourPath = data + "\\BumpGround\\BumpGround.jpg";
     const std::string normalPath = data + "\\BumpGround\\BumpGroundNormal.tga";
     const std::string meshPath = data + "\\BumpGround\\BumpGround.x";
-    if (!s.colour) s.colour = gfx::CreateTextureFromFile(device, colourPath);
+    const gfx::ImageCodecs* codecs = engine.platform().imageCodecs;
+    if (!s.colour) s.colour = gfx::CreateTextureFromFile(device, codecs, colourPath);
     if (!s.colour) return failed(colourPath);
-    if (!s.normal) s.normal = gfx::CreateTextureFromFile(device, normalPath);
+    if (!s.normal) s.normal = gfx::CreateTextureFromFile(device, codecs, normalPath);
     if (!s.normal) return failed(normalPath);
-    if (const Result r = loadShowcaseMesh(device, meshPath, data + "\\BumpGround", false, s.mesh); !r) {
+    if (const Result r = loadShowcaseMesh(device, codecs, meshPath, data + "\\BumpGround", false, s.mesh); !r) {
         engine.log("%s", r.message.c_str());
         return failed(meshPath);
     }

@@ -83,8 +83,8 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
     return sum;
 }
 
-Result loadShowcaseMesh(gfx::Device& device, const std::string& contentPath, const std::string& textureFolder,
-                        bool withTangents, ShowcaseMesh& mesh) {
+Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, const std::string& contentPath,
+                        const std::string& textureFolder, bool withTangents, ShowcaseMesh& mesh) {
     mesh.release();
     std::string bytes;
     if (!readContentFile(contentPath, bytes)) return Result::failure(FailureKind::NotFound, "cannot read " + contentPath);
@@ -150,7 +150,7 @@ Result loadShowcaseMesh(gfx::Device& device, const std::string& contentPath, con
     mesh.vertexCount = static_cast<std::uint32_t>(vertexCount);
     for (std::size_t m = 0; m < materials && m < x.textureNames.size(); ++m)
         if (!x.textureNames[m].empty())
-            subsets[m].texture = gfx::CreateTextureFromFile(device, textureFolder + "\\" + x.textureNames[m]);
+            subsets[m].texture = gfx::CreateTextureFromFile(device, codecs, textureFolder + "\\" + x.textureNames[m]);
     mesh.subsets = std::move(subsets);
     return Result::success();
 }

@@ -13,6 +13,7 @@ namespace qv {
 struct XMesh;
 namespace gfx {
 class Device;
+class ImageCodecs;
 class Texture;
 class VertexBuffer;
 class IndexBuffer;
@@ -69,9 +70,10 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
 // TangentVertex with normals and tangents computed afresh (drawn through a declaration), else
 // MeshVertex with the file's normals (fvf XYZ | NORMAL | TEX1). The materials' texture files are looked
 // up in `textureFolder` (a content path). Fails when the file cannot be read, holds no mesh, or the
-// device refuses a buffer; a material's missing texture leaves that subset untextured.
-Result loadShowcaseMesh(gfx::Device& device, const std::string& contentPath, const std::string& textureFolder,
-                        bool withTangents, ShowcaseMesh& mesh);
+// device refuses a buffer; a material's missing texture leaves that subset untextured. The textures are
+// decoded through `codecs`.
+Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, const std::string& contentPath,
+                        const std::string& textureFolder, bool withTangents, ShowcaseMesh& mesh);
 
 // Draws subset i with the buffers and format bound here (the caller has set the declaration when fvf is 0).
 void drawSubset(gfx::Device& device, const ShowcaseMesh& mesh, std::size_t i);

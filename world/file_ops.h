@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/ascii_case.h"  // equalsIgnoringCase, used with the extensions these give
+
 namespace qv {
 
 // The text after the last "." of the name; empty when there is no "." after the first character.
@@ -15,7 +17,5 @@ std::string fileNameOf(std::string_view path);
 bool fileExists(std::string_view name);
 // Changes the working folder; failures are ignored.
 void changeFolder(std::string_view path);
-// True when both texts are equal ignoring ASCII letter case.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace qv

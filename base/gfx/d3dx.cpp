@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/image/image_room.h"
+
 namespace qv::gfx {
 
 std::uint32_t roundUpToPowerOfTwo(std::uint32_t n) {
@@ -81,26 +83,27 @@ Texture* textureOrFailure(Device& device, const Image& image, Result decoded, co
 
 }  // namespace
 
-Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
-                                         const TextureLoadOptions& options, ImageInfo* info, Result* failure) {
+Texture* CreateTextureFromFileInMemoryEx(Device& device, const ImageCodecs* codecs, const std::uint8_t* data,
+                                         std::size_t size, const TextureLoadOptions& options, ImageInfo* info,
+                                         Result* failure) {
     Image image;
     std::string warning;
-    Result decoded = decodeImage(data, size, image, &warning);
+    Result decoded = decodeImage(codecs, data, size, image, &warning);
     if (decoded) decoded.message = warning;
     return textureOrFailure(device, image, std::move(decoded), options, info, failure);
 }
 
-Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
-                                 ImageInfo* info, Result* failure) {
+Texture* CreateTextureFromFileEx(Device& device, const ImageCodecs* codecs, std::string_view contentPath,
+                                 const TextureLoadOptions& options, ImageInfo* info, Result* failure) {
     Image image;
     std::string warning;
-    Result decoded = readImageFile(contentPath, image, &warning);
+    Result decoded = readImageFile(codecs, contentPath, image, &warning);
     if (decoded) decoded.message = warning;
     return textureOrFailure(device, image, std::move(decoded), options, info, failure);
 }
 
-Texture* CreateTextureFromFile(Device& device, std::string_view contentPath) {
-    return CreateTextureFromFileEx(device, contentPath, TextureLoadOptions{});
+Texture* CreateTextureFromFile(Device& device, const ImageCodecs* codecs, std::string_view contentPath) {
+    return CreateTextureFromFileEx(device, codecs, contentPath, TextureLoadOptions{});
 }
 
 }  // namespace qv::gfx

@@ -8,7 +8,8 @@
 
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
-#include "base/image/image_file.h"
+#include "base/image/image.h"
+#include "base/image/image_codecs.h"
 
 namespace qv::gfx {
 
@@ -36,12 +37,14 @@ inline TextureLoadOptions colorKeyedOptions() {
 
 // Null when the file cannot be read or decoded, or the device refuses the texture (*failure says why);
 // a file decoded only in part (a JPEG cut short) gives its texture, and *failure's message says so.
-Texture* CreateTextureFromFileEx(Device& device, std::string_view contentPath, const TextureLoadOptions& options,
-                                 ImageInfo* info = nullptr, Result* failure = nullptr);
-Texture* CreateTextureFromFile(Device& device, std::string_view contentPath);
-Texture* CreateTextureFromFileInMemoryEx(Device& device, const std::uint8_t* data, std::size_t size,
-                                         const TextureLoadOptions& options, ImageInfo* info = nullptr,
-                                         Result* failure = nullptr);
+// The formats that need a library are decoded by `codecs` (null: they fail as Unsupported).
+Texture* CreateTextureFromFileEx(Device& device, const ImageCodecs* codecs, std::string_view contentPath,
+                                 const TextureLoadOptions& options, ImageInfo* info = nullptr,
+                                 Result* failure = nullptr);
+Texture* CreateTextureFromFile(Device& device, const ImageCodecs* codecs, std::string_view contentPath);
+Texture* CreateTextureFromFileInMemoryEx(Device& device, const ImageCodecs* codecs, const std::uint8_t* data,
+                                         std::size_t size, const TextureLoadOptions& options,
+                                         ImageInfo* info = nullptr, Result* failure = nullptr);
 Texture* CreateTextureFromImage(Device& device, const Image& image, const TextureLoadOptions& options);
 // An empty texture (levels 0 = the full chain); sizes of 0 become 1.
 Texture* CreateTexture(Device& device, std::uint32_t width, std::uint32_t height, std::uint32_t levels, Format format);

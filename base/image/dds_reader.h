@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/image/image_file.h"
+#include "base/image/image.h"
 #include "base/result.h"
 
 namespace qv::gfx {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/image/image_file.h"
+#include "base/image/image.h"
 #include "base/result.h"
 
 namespace qv::gfx {

@@ -1,4 +1,4 @@
-#include "base/image/jpeg_decoder.h"
+#include "platform/image/jpeg_decoder.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>

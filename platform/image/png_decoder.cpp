@@ -1,4 +1,4 @@
-#include "base/image/png_decoder.h"
+#include "platform/image/png_decoder.h"
 
 #include <png.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine on a RecordingDevice with a recording message sink, working in a temp folder.
+// A fresh engine on a RecordingDevice with a recording message sink and the image codecs, working in a
+// temp folder.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/image_loader.h"
-#include "assets/psd_reader.h"
+#include "base/image/psd_reader.h"
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/writers/image_writers.h"

@@ -213,6 +213,26 @@ TEST(GenericImages, OtherTypesGoThroughTheDeviceLayerWithTheirOwnSize) {
     t->UnlockRect(0);
 }
 
+// A program without the library codecs still reads the engine's own images; a PNG is refused, saying
+// which codec it lacks.
+TEST(GenericImages, WithoutCodecsOnlyTheEnginesOwnReadersLoad) {
+    test::AssetsFixture f("no-codecs");
+    f.engine.platform().imageCodecs = nullptr;
+    writeGreyPng(f.folder / "grey.png");
+    f.write("coords.zki", coordinateZki(3, 2));
+    gfx::Texture* texture = nullptr;
+    float size[2];
+    const Result png = loadImage(f.engine, texture, "grey.png", size);
+    EXPECT_FALSE(png);
+    EXPECT_EQ(png.kind, FailureKind::Unsupported);
+    EXPECT_NE(png.message.find("PNG pictures need the PNG codec"), std::string::npos) << png.message;
+    EXPECT_EQ(texture, nullptr);
+    ASSERT_TRUE(loadImage(f.engine, texture, "coords.zki", size));
+    EXPECT_EQ(size[0], 3.0f);
+    ASSERT_NE(texture, nullptr);
+    texture->Release();
+}
+
 TEST(ToonImage, LoadsFromTheSystemFolderOrFallsBackTo32) {
     test::AssetsFixture f("toon");
     EXPECT_FALSE(loadToonImage(f.engine));

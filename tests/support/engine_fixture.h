@@ -1,6 +1,6 @@
 #pragma once
 // An engine built over a recording device, a fixed clock, recording message and log sinks and a
-// headless window: a test runs its steps and frames by hand and reads what each service was given.
+// headless window and the image codecs: a test runs its steps and frames by hand and reads what each service was given.
 #include <memory>
 #include <utility>
 
@@ -10,6 +10,7 @@
 #include "base/services.h"
 #include "base/window/headless_window.h"
 #include "core/engine.h"
+#include "platform/image/library_codecs.h"
 
 namespace qv::test {
 
@@ -20,6 +21,7 @@ struct Services {
     bool messages = true;
     bool log = false;
     bool notices = true;
+    bool imageCodecs = true;
 };
 
 // The machine a test engine runs on.
@@ -32,6 +34,7 @@ struct TestServices {
     RecordingLogSink log;
     RecordingLogSink notices;
     HeadlessWindow headless;
+    gfx::LibraryImageCodecs codecs;
 
     Platform platform(Services use = {}) {
         Platform p;
@@ -41,6 +44,7 @@ struct TestServices {
         p.messages = use.messages ? &messages : nullptr;
         p.log = use.log ? &log : nullptr;
         p.notices = use.notices ? &notices : nullptr;
+        p.imageCodecs = use.imageCodecs ? &codecs : nullptr;
         return p;
     }
 };

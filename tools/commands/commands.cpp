@@ -62,7 +62,7 @@ std::string headOf(const std::string& file) {
 }
 
 // Each format adds its inspector here, by name.
-int inspectCommand(const Args& given) {
+int inspectCommand(const Args& given, const ToolServices& services) {
     for (const std::string& a : given) {
         if (a == "--help" || a == "-h") {
             std::printf("%s%s\n", kInspectUsage, inspectFormatList().c_str());
@@ -120,25 +120,34 @@ int inspectCommand(const Args& given) {
     if (!as.format.empty()) as.format = format->name;
     switch (format->kind) {
         case InspectKind::Script: return inspectScriptCommand(args);
-        case InspectKind::Movie: return inspectMovieCommand(args);
-        case InspectKind::Model: return inspectModelCommand(args, as);
-        case InspectKind::Image: return inspectImageCommand(args, as);
-        case InspectKind::Animation: return inspectAnimationCommand(args);
-        case InspectKind::FlatModel: return inspectFlatModelCommand(args);
+        case InspectKind::Movie: return inspectMovieCommand(args, services);
+        case InspectKind::Model: return inspectModelCommand(args, services, as);
+        case InspectKind::Image: return inspectImageCommand(args, services, as);
+        case InspectKind::Animation: return inspectAnimationCommand(args, services);
+        case InspectKind::FlatModel: return inspectFlatModelCommand(args, services);
     }
     return 2;
 }
+
+// A command whose engine has no device to decode pictures for, or (render, export: only in the full
+// tool) brings its own codecs.
+template <int (*run)(const Args&)>
+int withoutServices(const Args& args, const ToolServices&) {
+    return run(args);
+}
+
 }  // namespace
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
-        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", assembleCommand,
+        {"asm", "assemble a script program: asm SOURCE -o Program.ZKS", withoutServices<assembleCommand>,
          "usage: quorvane-tool asm SOURCE -o Program.ZKS\n"
          "Assembles the text form of a script program (docs/script.md) into a compiled Program.ZKS.\n"},
-        {"disasm", "disassemble Program.ZKS into the assembler's text form", disassembleCommand,
+        {"disasm", "disassemble Program.ZKS into the assembler's text form", withoutServices<disassembleCommand>,
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
-        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json", runScriptCommand,
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json",
+         withoutServices<runScriptCommand>,
          "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
@@ -147,17 +156,18 @@ const std::vector<Command>& commands() {
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
          "images (--texels), 2D animations and flat figures (--frame, --raw)",
          inspectCommand},
-        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed", packCommand,
+        {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed",
+         withoutServices<packCommand>,
          "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n"
          "Writes the ZKV movie, ZKA animation or ZKB figure that a JSON of its stored form (inspect FILE --raw)\n"
          "describes (docs/movie.md, docs/anim2d.md).\n"},
-        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
+        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", withoutServices<runConvert>,
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},
         {"render", "play headless and write frames as PNG pictures; MODEL framed by its bounding box (--view, --sheet)",
-         QV_WINDOWED(runRender)},
+         QV_WINDOWED(withoutServices<runRender>)},
         {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
-         QV_WINDOWED(runExport)},
+         QV_WINDOWED(withoutServices<runExport>)},
     };
     return table;
 }

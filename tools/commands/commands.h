@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/commands/tool_services.h"
+
 namespace qv::tools {
 
 using Args = std::vector<std::string>;
@@ -10,7 +12,7 @@ using Args = std::vector<std::string>;
 struct Command {
     const char* name;
     const char* summary;
-    int (*run)(const Args& args);  // null in the small tool: the full tool runs it
+    int (*run)(const Args& args, const ToolServices& services);  // null in the small tool: the full tool runs it
     const char* usage = nullptr;  // printed for `COMMAND --help` (null: the command prints its own)
 };
 

@@ -34,8 +34,15 @@ struct Anim2dEngine {
     gfx::RecordingDevice device;
     FixedClock clock{16};
     RecordingMessageSink messages;
-    Engine engine{Platform{&device, nullptr, &clock, &messages, nullptr}};
-    Anim2dEngine() { device.setRecording(false); }
+    Engine engine;
+    explicit Anim2dEngine(const ToolServices& services) : engine(platform(services)) { device.setRecording(false); }
+
+private:
+    Platform platform(const ToolServices& services) {
+        Platform p{&device, nullptr, &clock, &messages, nullptr};
+        services.attachTo(p);
+        return p;
+    }
 };
 
 struct Request {
@@ -108,11 +115,11 @@ int printStored(const std::string& file, ReadFn read, JsonFn toJson) {
 
 }  // namespace
 
-int inspectAnimationCommand(const Args& args) {
+int inspectAnimationCommand(const Args& args, const ToolServices& services) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zka", r)) return bad;
     if (r.raw) return printStored<AnimationSlot, ZkaStoredExtras>(r.file, readZka, zkaToStoredJson);
-    Anim2dEngine ie;
+    Anim2dEngine ie(services);
     const bool read = loadAnimation(ie.engine, 0, enterFolderOf(r.file));
     json out;
     out["file"] = r.file;
@@ -138,11 +145,11 @@ int inspectAnimationCommand(const Args& args) {
     return read ? 0 : 1;
 }
 
-int inspectFlatModelCommand(const Args& args) {
+int inspectFlatModelCommand(const Args& args, const ToolServices& services) {
     Request r;
     if (const int bad = parseRequest(args, "FILE.zkb", r)) return bad;
     if (r.raw) return printStored<FlatModelSlot, ZkbStoredExtras>(r.file, readZkb, zkbToStoredJson);
-    Anim2dEngine ie;
+    Anim2dEngine ie(services);
     const bool read = loadFlatModel(ie.engine, 0, enterFolderOf(r.file));
     json out;
     out["file"] = r.file;

@@ -6,14 +6,14 @@
 #include "anim/motion_evaluation.h"
 #include "assets/image_loader.h"
 #include "assets/model_loader.h"
-#include "assets/psd_reader.h"
-#include "assets/zki_reader.h"
+#include "base/image/psd_reader.h"
+#include "base/image/zki_reader.h"
 #include "core/engine.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
 #include "base/text/sjis.h"
-#include "base/image/image_file.h"
+#include "base/image/image_room.h"
 #include "base/gfx/recording_device.h"
 #include "base/text/number_text.h"
 #include "base/gfx/resources.h"
@@ -35,13 +35,14 @@ struct InspectEngine {
     gfx::RecordingDevice device;
     FixedClock clock{16};
     ToolSinks messages{"inspect"};
-    Engine engine{platform()};
-    InspectEngine() { device.setRecording(false); }
+    Engine engine;
+    explicit InspectEngine(const ToolServices& services) : engine(platform(services)) { device.setRecording(false); }
 
 private:
-    Platform platform() {
+    Platform platform(const ToolServices& services) {
         Platform p{&device, nullptr, &clock, nullptr, nullptr};
         messages.attachTo(p);
+        services.attachTo(p);
         return p;
     }
 };
@@ -83,7 +84,7 @@ bool isModelExtension(const std::string& e) {
     return false;
 }
 
-int inspectModelCommand(const Args& args, const InspectAs& as) {
+int inspectModelCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, pose;
     bool raw = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -116,7 +117,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
         return 2;
     }
 
-    InspectEngine ie;
+    InspectEngine ie(services);
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
     const bool read = loadModelAs(ie.engine, 0, commandLinePath(file), format, !raw);  // the log says why not
     json out;
@@ -152,7 +153,7 @@ int inspectModelCommand(const Args& args, const InspectAs& as) {
     return model && read ? 0 : 1;
 }
 
-int inspectImageCommand(const Args& args, const InspectAs& as) {
+int inspectImageCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, texelsPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--texels" && i + 1 < args.size()) {
@@ -173,17 +174,18 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     out["file"] = file;
     if (!as.format.empty()) out["format"] = as.format;
     if (as.guessed) out["guessed"] = true;
-    const std::string extension = as.format.empty() ? extensionOf(file) : as.format;
+    const std::optional<gfx::ImageReader> reader =
+        gfx::readerForExtension(as.format.empty() ? extensionOf(file) : as.format);
     std::string bytes;
     const bool readable = readContentFile(sjis, bytes);
     out["readable"] = readable;
     if (!readable) out["refused"] = checkContentFile(sjis).message;
-    if (equalsIgnoringCase(extension, "zki")) {
+    if (reader == gfx::ImageReader::Zki) {
         BgraImage image;
         const Result r = readable ? readZki(bytes.data(), bytes.size(), image) : Result::success();
         out["reader"] = "zki";
         if (!r) out["refused"] = r.message;
-    } else if (equalsIgnoringCase(extension, "psd")) {
+    } else if (reader == gfx::ImageReader::EnginePsd) {
         PsdImage image;
         const Result r = readable ? readPsd(bytes.data(), bytes.size(), image) : Result::success();
         const bool ok = readable && r.ok();
@@ -193,13 +195,14 @@ int inspectImageCommand(const Args& args, const InspectAs& as) {
     } else {
         out["reader"] = "generic";
         gfx::Image image;
-        const Result decoded = readable ? gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        const Result decoded = readable ? gfx::decodeImage(services.imageCodecs,
+                                                           reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                            bytes.size(), image)
                                         : Result::success();
         if (!decoded) out["refused"] = decoded.message;
     }
 
-    InspectEngine ie;
+    InspectEngine ie(services);
     gfx::Texture* texture = nullptr;
     float size[2];
     if (const Result loaded = loadImage(ie.engine, texture, sjis, size); !loaded) ie.engine.log("%s", loaded.message.c_str());

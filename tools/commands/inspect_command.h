@@ -16,14 +16,14 @@ struct InspectAs {
 // True for the extensions these inspectors take (models and images; not scripts or movies).
 bool isModelExtension(const std::string& extension);
 // inspect FILE [--pose MOTION:FRAME] [--raw]: the loaded model as JSON on stdout.
-int inspectModelCommand(const Args& args, const InspectAs& as = {});
+int inspectModelCommand(const Args& args, const ToolServices& services, const InspectAs& as = {});
 // inspect FILE [--texels OUT.png]: the image's own size, the texture the loader made for it and how it
 // was read; --texels writes the texture's texels as a PNG.
-int inspectImageCommand(const Args& args, const InspectAs& as = {});
+int inspectImageCommand(const Args& args, const ToolServices& services, const InspectAs& as = {});
 
 // inspect FILE.zka|FILE.zkb [--frame MOTION:FRAME]: the 2D animation or flat figure as JSON; with
 // --frame, every layer's values and world matrix, or every bone's matrices and the deformed positions.
-int inspectAnimationCommand(const Args& args);
-int inspectFlatModelCommand(const Args& args);
+int inspectAnimationCommand(const Args& args, const ToolServices& services);
+int inspectFlatModelCommand(const Args& args, const ToolServices& services);
 
 }  // namespace qv::tools

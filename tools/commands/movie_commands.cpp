@@ -31,13 +31,15 @@ const char kPackUsage[] = "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|z
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
 // The movie loaded as the runtime loads it, on an in-memory device, and shown at `frame`.
-json stateAtFrame(const std::string& path, long frame) {
+json stateAtFrame(const std::string& path, long frame, const ToolServices& services) {
     gfx::RecordingDevice device;
     device.setRecording(false);
     FixedClock clock{16};
     RecordingMessageSink messages;
     RecordingLogSink notices;
-    Engine engine{Platform{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr}};
+    Platform platform{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr};
+    services.attachTo(platform);
+    Engine engine{platform};
     changeFolder(folderOf(path));
     loadMovie(engine, utf8ToSjis(fileNameOf(path)));
     EngineState& st = engine.state();
@@ -70,7 +72,7 @@ json stateAtFrame(const std::string& path, long frame) {
 
 }  // namespace
 
-int inspectMovieCommand(const Args& args) {
+int inspectMovieCommand(const Args& args, const ToolServices& services) {
     std::string file;
     long frame = -1;
     bool raw = false;
@@ -111,7 +113,7 @@ int inspectMovieCommand(const Args& args) {
     } else {
         out["movie"] = zkvToJson(movie, false);
     }
-    if (frame >= 0) out["atFrame"] = stateAtFrame(file, frame);
+    if (frame >= 0) out["atFrame"] = stateAtFrame(file, frame, services);
     print(out);
     return read ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/image/library_codecs.h"
 #include "platform/text/freetype_font.h"
 #include "platform/ui/inspector_ui.h"
 #include "base/window/headless_window.h"
@@ -27,6 +28,7 @@ struct RenderSession::Parts {
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
     FreeTypeFont font;
+    gfx::LibraryImageCodecs imageCodecs;
     std::unique_ptr<InspectorUi> inspector;  // after the device: its GL objects go first
     std::unique_ptr<Engine> engine;
     bool modelRead = true;
@@ -70,6 +72,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     platform.clock = parts_->clock.get();
     parts_->messages.attachTo(platform);
     platform.font = &parts_->font;
+    platform.imageCodecs = &parts_->imageCodecs;
     if (options.inspector) {
         parts_->inspector = std::make_unique<InspectorUi>();
         gfx::setFrameOverlay(*parts_->device, parts_->inspector.get());

@@ -9,6 +9,11 @@
 
 #include "platform/fs/safe_write.h"
 #include "tools/commands/commands.h"
+#ifdef QV_SMALL_TOOL
+#include "tools/media/codecs_on_demand.h"
+#else
+#include "platform/image/library_codecs.h"
+#endif
 
 namespace {
 
@@ -32,6 +37,14 @@ void printHelp() {
     for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
+// The small tool decodes PNG and JPEG through its codec module, opened on first use; the full tool has
+// the libraries linked in.
+#ifdef QV_SMALL_TOOL
+using ToolImageCodecs = qv::tools::ModuleImageCodecs;
+#else
+using ToolImageCodecs = qv::gfx::LibraryImageCodecs;
+#endif
+
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printHelp();
@@ -52,7 +65,8 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
-        return c.run(args);
+        const ToolImageCodecs codecs;
+        return c.run(args, qv::tools::ToolServices{&codecs});
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
     return 2;

@@ -9,6 +9,7 @@
 #include "base/text/sjis.h"
 #include "base/gfx/device.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/image/library_codecs.h"
 #include "platform/text/freetype_font.h"
 #include "base/window/headless_window.h"
 #include "script/script_program.h"
@@ -25,6 +26,7 @@ struct ExportSession::Parts {
     std::unique_ptr<ReplayWindow> replay;
     std::unique_ptr<FixedClock> clock;
     FreeTypeFont font;
+    gfx::LibraryImageCodecs imageCodecs;
     std::unique_ptr<Engine> engine;
 };
 
@@ -45,6 +47,7 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
     p.messages.attachTo(platform);
     if (!options.verbose) platform.log = nullptr;
     platform.font = &p.font;
+    platform.imageCodecs = &p.imageCodecs;
     platform.audio = options.audio;
     if (!options.replayInput.empty()) {
         std::string why;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/compress/mszip.h"
-#include "base/image/image_file.h"
+#include "base/image/image.h"
 
 namespace qv::tools {
 

@@ -1,6 +1,6 @@
 // The entry of the codec module: the table of what it offers.
-#include "base/image/jpeg_decoder.h"
-#include "base/image/png_decoder.h"
+#include "platform/image/jpeg_decoder.h"
+#include "platform/image/png_decoder.h"
 #include "tools/media/codec_module.h"
 
 namespace {

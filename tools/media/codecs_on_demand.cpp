@@ -1,8 +1,9 @@
-// The small tool's PNG and JPEG decoders and MSZIP inflater: each opens the codec module beside the
-// executable the first time it is needed and goes on through its table, so a command that reads no
+// The small tool's image codecs and MSZIP inflater: the codec module beside the executable is opened
+// the first time one of them is needed and its table is used from then on, so a command that reads no
 // picture and no compressed file never loads libpng, libjpeg or zlib.
-#include "base/image/jpeg_decoder.h"
-#include "base/image/png_decoder.h"
+#include "tools/media/codecs_on_demand.h"
+
+#include "platform/image/stb_decoder.h"
 #include "tools/media/codec_module.h"
 #include "tools/media/module_beside_tool.h"
 
@@ -18,22 +19,26 @@ const tools::TypedModule<tools::CodecTable>& codecs() {
 
 }  // namespace
 
-namespace gfx {
+namespace tools {
 
-Result decodePng(const std::uint8_t* data, std::size_t size, Image& out) {
-    out = Image{};
-    if (const auto* t = codecs().table) return t->decodePng(data, size, out);
-    return Result::failure(FailureKind::Unsupported, "PNG: " + codecs().why);
+Result ModuleImageCodecs::decode(gfx::CodecFormat format, const std::uint8_t* data, std::size_t size,
+                                 gfx::Image& out, std::string* warning) const {
+    switch (format) {
+        case gfx::CodecFormat::Png:
+            if (const auto* t = codecs().table) return t->decodePng(data, size, out);
+            return Result::failure(FailureKind::Unsupported, "PNG: " + codecs().why);
+        case gfx::CodecFormat::Jpeg:
+            if (const auto* t = codecs().table) return t->decodeJpeg(data, size, out, warning);
+            return Result::failure(FailureKind::Unsupported, "JPEG: " + codecs().why);
+        case gfx::CodecFormat::Pnm:
+        case gfx::CodecFormat::Gif:
+        case gfx::CodecFormat::Radiance:
+        case gfx::CodecFormat::Photoshop: return gfx::decodeWithStb(data, size, out);
+    }
+    return Result::failure(FailureKind::Unsupported, "no codec for this format");
 }
 
-Result decodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning) {
-    out = Image{};
-    if (warning) warning->clear();
-    if (const auto* t = codecs().table) return t->decodeJpeg(data, size, out, warning);
-    return Result::failure(FailureKind::Unsupported, "JPEG: " + codecs().why);
-}
-
-}  // namespace gfx
+}  // namespace tools
 
 Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
     if (const auto* t = codecs().table) return t->inflateMsZip(in, out);

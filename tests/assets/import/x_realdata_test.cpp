@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
+#include "platform/image/library_codecs.h"
 #include "tests/support/temp_folder.h"
 #include "world/model_slot.h"
 
@@ -92,7 +93,10 @@ TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
     std::filesystem::current_path(std::string(QV_REALDATA_DIR) + "/x/dxsdk/misc");
     gfx::RecordingDevice device;
     RecordingLogSink log;
-    Engine engine(Platform{&device, nullptr, nullptr, nullptr, &log});
+    const gfx::LibraryImageCodecs codecs;
+    Platform platform{&device, nullptr, nullptr, nullptr, &log};
+    platform.imageCodecs = &codecs;
+    Engine engine(platform);
     {
         TextureHandle probe;
         ASSERT_GE(loadIntoCache(engine, probe, "cellwall.jpg"), 0) << "the image loader must read JPEG files";

@@ -7,6 +7,8 @@
 
 #include "tests/platform/gfx/gl_fixture.h"
 #include "base/image/dds_reader.h"
+#include "base/image/image_room.h"
+#include "platform/image/library_codecs.h"
 #include "base/gfx/recording_device.h"
 
 using namespace qv;
@@ -88,7 +90,7 @@ Color pixel(const Image& im, std::uint32_t x, std::uint32_t y) {
 TEST(ImageDecode, BmpToBgraTopRowFirst) {
     const auto file = bmp(3, 2, {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC, 0xFF000000, 0xFFFFFFFF});
     Image im;
-    ASSERT_TRUE(decodeImage(file.data(), file.size(), im));
+    ASSERT_TRUE(decodeImage(nullptr, file.data(), file.size(), im));  // our own reader: no codec needed
     EXPECT_EQ(im.width, 3u);
     EXPECT_EQ(im.height, 2u);
     EXPECT_EQ(pixel(im, 0, 0), 0xFF112233u);
@@ -107,14 +109,15 @@ TEST(ImageDecode, BadFilesAreRefused) {
         {"garbage", &garbage}, {"truncated", &truncated}, {"oversized", &huge}};
     for (const auto& c : cases) {
         Image im;
-        const Result r = decodeImage(c.bytes->data(), c.bytes->size(), im);
+        const Result r = decodeImage(nullptr, c.bytes->data(), c.bytes->size(), im);
         EXPECT_FALSE(r) << c.name;
         EXPECT_FALSE(r.message.empty()) << c.name;
         EXPECT_TRUE(im.bgra.empty()) << c.name;
     }
     Image im;
-    EXPECT_FALSE(decodeImage(nullptr, 0, im));
-    EXPECT_FALSE(readImageFile("/nonexistent/dir/none.png", im));
+    const LibraryImageCodecs codecs;
+    EXPECT_FALSE(decodeImage(&codecs, nullptr, 0, im));
+    EXPECT_FALSE(readImageFile(&codecs, "/nonexistent/dir/none.png", im));
 }
 
 TEST(ImageDecode, SixteenBitImagesNarrowToEightBits) {
@@ -123,7 +126,8 @@ TEST(ImageDecode, SixteenBitImagesNarrowToEightBits) {
     std::vector<std::uint8_t> file(header.begin(), header.end());
     for (std::uint8_t b : {0x12, 0x34, 0xFF, 0x00}) file.push_back(b);
     Image im;
-    ASSERT_TRUE(decodeImage(file.data(), file.size(), im));
+    const LibraryImageCodecs codecs;
+    ASSERT_TRUE(decodeImage(&codecs, file.data(), file.size(), im));
     ASSERT_EQ(im.width, 2u);
     ASSERT_EQ(im.bgra.size(), 8u);
     EXPECT_EQ(pixel(im, 0, 0), 0xFF121212u);
@@ -201,7 +205,7 @@ TEST(D3dxTexture, ColourKeyPowerOfTwoAndMipChain) {
     px[1] = 0xFF010000;  // nearly black stays
     const auto file = bmp(3, 5, px);
     ImageInfo info;
-    Texture* t = CreateTextureFromFileInMemoryEx(dev, file.data(), file.size(), colorKeyedOptions(), &info);
+    Texture* t = CreateTextureFromFileInMemoryEx(dev, nullptr, file.data(), file.size(), colorKeyedOptions(), &info);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(info.width, 3u);
     EXPECT_EQ(info.height, 5u);
@@ -224,14 +228,14 @@ TEST(D3dxTexture, ColourKeyPowerOfTwoAndMipChain) {
     TextureLoadOptions keep;
     keep.width = keep.height = kDefaultNonPow2;
     keep.mipLevels = 1;
-    t = CreateTextureFromFileInMemoryEx(dev, file.data(), file.size(), keep, &info);
+    t = CreateTextureFromFileInMemoryEx(dev, nullptr, file.data(), file.size(), keep, &info);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->GetLevelDesc(0, d));
     EXPECT_EQ(d.width, 3u);
     EXPECT_EQ(t->GetLevelCount(), 1u);
     EXPECT_EQ(texel(*t, 0, 0, 0), 0xFF000000u);  // no key asked
     t->Release();
-    EXPECT_EQ(CreateTextureFromFileEx(dev, "/nonexistent/none.bmp", colorKeyedOptions()), nullptr);
+    EXPECT_EQ(CreateTextureFromFileEx(dev, nullptr, "/nonexistent/none.bmp", colorKeyedOptions()), nullptr);
 }
 
 TEST(D3dxTexture, RoundUpToPowerOfTwo) {
@@ -244,7 +248,7 @@ using GlColourKey = qv::gfx::testing::GlTest;
 TEST_F(GlColourKey, KeyedTexelsFailTheAlphaTest) {
     // Left column black (keyed out), right column red.
     const auto file = bmp(2, 2, {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFFFF0000});
-    Texture* t = CreateTextureFromFileInMemoryEx(*dev, file.data(), file.size(), colorKeyedOptions());
+    Texture* t = CreateTextureFromFileInMemoryEx(*dev, nullptr, file.data(), file.size(), colorKeyedOptions());
     ASSERT_NE(t, nullptr);
     dev->Clear(ClearTarget, argb(255, 0, 0, 255), 1, 0);
     dev->SetTexture(0, t);

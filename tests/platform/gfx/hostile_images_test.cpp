@@ -5,7 +5,8 @@
 #include <string>
 
 #include "base/fs/path_resolver.h"
-#include "base/image/image_file.h"
+#include "base/image/image_room.h"
+#include "platform/image/library_codecs.h"
 
 namespace qv::gfx {
 namespace {
@@ -13,7 +14,8 @@ namespace {
 Result decodeCrashFile(const char* name, Image& im) {
     std::string bytes;
     EXPECT_TRUE(readContentFile(std::string(QV_SOURCE_DIR) + "/tests/fuzz_crashes/image/" + name, bytes)) << name;
-    return decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
+    const LibraryImageCodecs codecs;
+    return decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
 }
 
 TEST(HostileImages, RegressionFilesAreRefusedOrDecodedWhole) {
@@ -72,7 +74,9 @@ TEST(HostileImages, OversizedHeadersAreRefusedBySize) {
     } cases[] = {{"png", &png}, {"jpeg", &jpeg}, {"tga", &tga}, {"bmp", &bmp}};
     for (const auto& c : cases) {
         Image im;
-        const Result r = decodeImage(reinterpret_cast<const std::uint8_t*>(c.bytes->data()), c.bytes->size(), im);
+        const LibraryImageCodecs codecs;
+        const Result r =
+            decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(c.bytes->data()), c.bytes->size(), im);
         EXPECT_FALSE(r) << c.name;
         EXPECT_EQ(r.kind, FailureKind::TooLarge) << c.name << ": " << r.message;
         EXPECT_TRUE(im.bgra.empty()) << c.name;

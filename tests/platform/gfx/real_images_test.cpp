@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/gfx/d3dx.h"
-#include "base/image/image_file.h"
+#include "base/image/image_room.h"
+#include "platform/image/library_codecs.h"
 #include "base/gfx/recording_device.h"
 #include "base/fs/path_resolver.h"
 
@@ -45,10 +46,11 @@ TEST(RealImages, EveryRowDecodesOrIsRefusedAsTheManifestSays) {
     const auto rows = imageRows();
     ASSERT_GE(rows.size(), 200u) << "the shared image files are missing: " << QV_REALDATA_DIR;
     const std::regex sizeInNote(R"((\d+)x(\d+))");
+    const LibraryImageCodecs codecs;
     for (const Row& row : rows) {
         const std::string bytes = readAll(std::string(QV_REALDATA_DIR) + "/" + row.path);
         Image im;
-        const Result r = decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
+        const Result r = decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
         if (row.expect == "texture") {
             ASSERT_TRUE(r) << row.path << ": " << r.message;
             // The last size in the note is what a tool measured; JPEG sampling factors ("=2x2,1x1") are not sizes.
@@ -79,7 +81,8 @@ namespace {
 Image decodeReal(const std::string& path) {
     const std::string bytes = readAll(std::string(QV_REALDATA_DIR) + "/image/" + path);
     Image im;
-    const Result r = decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
+    const LibraryImageCodecs codecs;
+    const Result r = decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
     EXPECT_TRUE(r) << path << ": " << r.message;
     return im;
 }
@@ -204,17 +207,18 @@ TEST(RealImages, JpegPixelsAreAsStored) {
 TEST(RealImages, PartialAndRefusedFilesSayWhatHappened) {
     const std::string cut = readAll(std::string(QV_REALDATA_DIR) + "/image/pillow/jpeg/truncated_jpeg.jpg");
     RecordingDevice device;
+    const LibraryImageCodecs codecs;
     Result failure = Result::failure(FailureKind::BadFormat, "not set");
-    Texture* t = CreateTextureFromFileInMemoryEx(device, reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size(),
-                                                 colorKeyedOptions(), nullptr, &failure);
+    Texture* t = CreateTextureFromFileInMemoryEx(device, &codecs, reinterpret_cast<const std::uint8_t*>(cut.data()),
+                                                 cut.size(), colorKeyedOptions(), nullptr, &failure);
     ASSERT_NE(t, nullptr);
     t->Release();
     EXPECT_TRUE(failure);
     EXPECT_NE(failure.message.find("Premature end of JPEG file"), std::string::npos) << failure.message;
 
     const std::string refused = readAll(std::string(QV_REALDATA_DIR) + "/image/jpeg-decoder/missing-sos.jpg");
-    t = CreateTextureFromFileInMemoryEx(device, reinterpret_cast<const std::uint8_t*>(refused.data()), refused.size(),
-                                        colorKeyedOptions(), nullptr, &failure);
+    t = CreateTextureFromFileInMemoryEx(device, &codecs, reinterpret_cast<const std::uint8_t*>(refused.data()),
+                                        refused.size(), colorKeyedOptions(), nullptr, &failure);
     EXPECT_EQ(t, nullptr);
     EXPECT_FALSE(failure);
     EXPECT_NE(failure.message.find("missing SOS marker"), std::string::npos) << failure.message;

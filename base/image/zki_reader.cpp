@@ -1,4 +1,4 @@
-#include "assets/zki_reader.h"
+#include "base/image/zki_reader.h"
 
 #include "base/bytes/byte_reader.h"
 

@@ -4,7 +4,6 @@
 
 #include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
-#include "base/image/png_decoder.h"
 
 namespace qv::gfx {
 
@@ -30,18 +29,6 @@ bool encodePng(std::uint32_t width, std::uint32_t height, const std::vector<std:
         return false;
     return stbi_write_png_to_func(appendTo, &png, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
                                   static_cast<int>(width * 4)) != 0;
-}
-
-bool readPng(const std::string& path, std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba) {
-    std::string bytes;
-    if (!readContentFile(path, bytes)) return false;
-    Image image;
-    if (!decodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image)) return false;
-    width = image.width;
-    height = image.height;
-    rgba = std::move(image.bgra);
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-    return true;
 }
 
 }  // namespace qv::gfx

@@ -3,12 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/image/image_file.h"
+#include "base/image/image.h"
 #include "base/result.h"
 
 namespace qv::gfx {
 
-bool isPng(const std::uint8_t* data, std::size_t size);
 Result decodePng(const std::uint8_t* data, std::size_t size, Image& out);
 
 }  // namespace qv::gfx

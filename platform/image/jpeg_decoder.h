@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "base/image/image_file.h"
+#include "base/image/image.h"
 #include "base/result.h"
 
 namespace qv::gfx {
 
-bool isJpeg(const std::uint8_t* data, std::size_t size);
 // A file cut short decodes what is present (libjpeg pads the rest) and says so in *warning.
 Result decodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* warning = nullptr);
 

@@ -1,4 +1,4 @@
-#include "assets/psd_reader.h"
+#include "base/image/psd_reader.h"
 
 #include <algorithm>
 
