@@ -12,7 +12,7 @@
 #include "world/engine_state.h"
 #include "world/truncate_to_int.h"
 #include "world/key_search.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

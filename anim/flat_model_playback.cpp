@@ -11,7 +11,7 @@
 #include "world/flat_model_slot.h"
 #include "world/engine_state.h"
 #include "world/key_search.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

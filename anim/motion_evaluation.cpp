@@ -4,7 +4,7 @@
 
 #include "world/catmull_rom.h"
 #include "world/key_search.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 

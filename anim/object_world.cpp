@@ -1,6 +1,6 @@
 #include "anim/object_world.h"
 
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 

@@ -5,7 +5,7 @@
 // three and no matrix products.
 #include <cmath>
 
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #endif
 
 #include "anim/device_buffers.h"
-#include "anim/worker_group.h"
-#include "world/matrix_ops.h"
+#include "base/process/worker_group.h"
+#include "base/math/matrix_ops.h"
 #include "world/unit_normals.h"
 #include "anim/model_pools.h"
 #include "world/context.h"

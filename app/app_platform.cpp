@@ -22,7 +22,7 @@
 #include "base/window/headless_window.h"
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
-#include "platform/process/launcher.h"
+#include "platform/system_services.h"
 #include "platform/ui/window_messages.h"
 #include "platform/ui/inspector_ui.h"
 #include "platform/ui/window_ui.h"
@@ -110,7 +110,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         sdlWindow->attachUi(windowUi.get());
         displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
     }
-    ProcessLauncher launcher;
+    SystemServices services;
     // The inspector (Ctrl+F12): over the window, or drawn into the frames when there is none.
     InspectorUi inspectorUi;
     if (windowUi) windowUi->setInspector(&inspectorUi);
@@ -135,9 +135,9 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.font = &font;
     platform.displays = &displays;
     platform.chooser = windowUi.get();
-    platform.launcher = &launcher;
     platform.inspector = &inspectorUi;
     platform.imageCodecs = &imageCodecs;
+    services.attachTo(platform);
 
     // A recorded session: its messages replayed at their passes, or this session's messages kept.
     Engine* running = nullptr;

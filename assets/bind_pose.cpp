@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "world/context.h"
+#include "base/math/matrix_ops.h"
 #include "world/engine_state.h"
-#include "world/matrix_ops.h"
 
 namespace qv {
 

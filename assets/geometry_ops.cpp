@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <immintrin.h>
 
 #include "world/model_slot.h"
+#include "base/math/vector_ops.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 #include "base/process/cpu_features.h"
+#include "base/process/run_parts.h"
 #include "base/process/usable_cores.h"
 
 namespace qv {
@@ -27,7 +27,6 @@ bool inPool(std::int32_t index, std::int32_t count, std::size_t stored) {
     return index >= 0 && index < count && static_cast<std::size_t>(index) < stored;
 }
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Key for exact comparison of float tuples: -0 and +0 compare equal, so they share a key; a tuple with
 // a NaN equals nothing, not even itself, and is never entered.
@@ -318,21 +317,11 @@ void nearestBonesOfRange(const Vec3* positions, VertexWeight* weights, std::int3
 void nearestBonesOf(const Vec3* positions, VertexWeight* weights, std::int32_t np, const Vec3* centres, int bones,
                     int threads) {
     threads = std::clamp(threads, 1, std::max(1, np));
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
     const std::int32_t run = np / threads;
-    for (int t = 1; t < threads; ++t) {
+    runParts(threads, [&](int t) {
         const std::int32_t begin = run * t, end = t + 1 == threads ? np : run * (t + 1);
-        try {
-            helpers.emplace_back(nearestBonesOfRange, positions + begin, weights + begin, end - begin, centres, bones);
-        } catch (const std::system_error&) {
-            // The system starts no more threads: the runs from here on are this thread's.
-            nearestBonesOfRange(positions + begin, weights + begin, np - begin, centres, bones);
-            break;
-        }
-    }
-    nearestBonesOfRange(positions, weights, run, centres, bones);
-    for (std::thread& helper : helpers) helper.join();
+        nearestBonesOfRange(positions + begin, weights + begin, end - begin, centres, bones);
+    });
 }
 
 // Threads for binding `np` positions: one below the size where starting threads costs more than it saves.
@@ -364,8 +353,8 @@ bool computeNormals(ModelSlot* model) {
         if (face.cornerCount <= 2) continue;
         const Corner* c = face.corners.data();
         if (valid(c[0].position) && valid(c[1].position) && valid(c[2].position)) {
-            const Vec3 a = sub(positions[c[1].position], positions[c[0].position]);
-            const Vec3 b = sub(positions[c[2].position], positions[c[1].position]);
+            const Vec3 a = subtract(positions[c[1].position], positions[c[0].position]);
+            const Vec3 b = subtract(positions[c[2].position], positions[c[1].position]);
             const Vec3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
             const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             // A degenerate face (collinear corners) gets a zero normal: it adds nothing to its positions.

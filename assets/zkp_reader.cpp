@@ -11,8 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "base/bytes/byte_reader.h"
@@ -26,6 +24,7 @@
 #include "world/engine_state.h"
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
+#include "base/process/task_thread.h"
 #include "base/process/usable_cores.h"
 
 namespace qv {
@@ -697,7 +696,7 @@ Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t versi
                           bool& bound) {
     bound = false;
     std::unique_ptr<ModelRuntime> restPose;  // the bind matrices of this model alone
-    std::jthread binder;
+    TaskThread binder;
     auto bindBeside = [&] {
         const int threads = bindingThreadCount(model);
         if (threads <= 1) return;
@@ -706,16 +705,12 @@ Result readZkpWithNormals(const void* data, std::size_t size, std::int32_t versi
         const int beside = std::clamp(static_cast<int>(usableCoreCount()) - 1, 1, threads);
         restPose = std::make_unique<ModelRuntime>();
         buildBindMatrices(model, restPose->pose);
-        try {
-            binder = std::jthread(
-                [&model, runtime = restPose.get(), beside] { bindVerticesToBones(&model, runtime, beside); });
-        } catch (const std::system_error&) {
-            // No thread to spare: the caller binds after the load.
-        }
+        // No thread to spare: the caller binds after the load.
+        binder.start([&model, runtime = restPose.get(), beside] { bindVerticesToBones(&model, runtime, beside); });
     };
     Result r = ZkpParser(data, size, version, model, true, bindBones ? std::function<void()>(bindBeside) : nullptr)
                    .parse();
-    if (binder.joinable()) {
+    if (binder.running()) {
         binder.join();
         bound = true;
     }

@@ -16,7 +16,7 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     entry = MovieSoundEntry{};
     Sound sound;
     Result r = readWavFile(sjisFileName, sound);
-    if (r) r = convertSound(sound, d.sampleRate);
+    if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
         // The original's failed read left the sound unloaded without a word; the log says why.
         engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), r.message.c_str());

@@ -69,10 +69,18 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
     if (readable && !isMidi(bytes)) {
         // Video and other media: FFmpeg decodes them.
         const std::string path = mediaPathOf(sjisFileName, bytes);
-        std::string why = "no entry of the playlist names a file that is there";
-        if (!path.empty()) d.mci.media = VideoFile::open(path, d.sampleRate, &why);
+        Result opened = Result::failure(FailureKind::NotFound, "no entry of the playlist names a file that is there");
+        if (!path.empty()) {
+            VideoFiles* video = engine.platform().video;
+            if (video) {
+                opened = video->open(path, d.sampleRate, d.mci.media);
+            } else {
+                d.mci.media.reset();
+                opened = Result::failure(FailureKind::Unsupported, kNoVideoDecoder);
+            }
+        }
         if (!d.mci.media) {
-            engine.log("media %s cannot be played: %s", utf8Name.c_str(), why.c_str());
+            engine.log("media %s cannot be played: %s", utf8Name.c_str(), opened.message.c_str());
             closeWindow(engine);
             engine.resetClock();
             return false;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/audio/sample_converter.h"
+#include "base/audio/sample_converter.h"
 
 namespace qv {
 
@@ -22,7 +22,7 @@ std::int16_t expandMuLaw(std::uint8_t code) {
     return static_cast<std::int16_t>((code & 0x80) ? -magnitude : magnitude);
 }
 
-Result convertSound(Sound& sound, int outputRate) {
+Result convertSound(SampleConverter* converter, Sound& sound, int outputRate) {
     sound.converted.reset();
     // A limit, not an allocation: a tiny file claiming a rate of a few samples per second would
     // otherwise become gigabytes at the output's rate.
@@ -79,8 +79,9 @@ Result convertSound(Sound& sound, int outputRate) {
         samples = decoded.data();
         bytes = decoded.size();
     }
+    if (!converter) return Result::failure(FailureKind::Unsupported, kNoSampleConverter);
     auto frames = std::make_shared<MixFrames>();
-    if (Result r = convertToStereoFloat(layout, samples, bytes, outputRate, *frames); !r) return r;
+    if (Result r = converter->toStereoFloat(layout, samples, bytes, outputRate, *frames); !r) return r;
     sound.converted = std::move(frames);
     return Result::success();
 }

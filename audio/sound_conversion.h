@@ -6,7 +6,10 @@
 
 namespace qv {
 
-Result convertSound(Sound& sound, int outputRate);
+class SampleConverter;
+
+// Fails with kNoSampleConverter when there is no converter.
+Result convertSound(SampleConverter* converter, Sound& sound, int outputRate);
 constexpr int kMaxSoundSeconds = 600;
 
 // G.711 expansions to 16-bit linear samples.

@@ -79,12 +79,15 @@ MidiSynth* musicSynth(EngineContext& engine) {
     SoundDevice& d = soundDeviceOf(engine);
     if (!d.synthTried) {
         d.synthTried = true;
-        const std::string font = findGeneralMidiSoundFont();
-        std::string why;
-        if (font.empty()) {
+        MidiSynths* synths = engine.platform().midi;
+        const std::string font = synths ? synths->findGeneralMidiSoundFont() : std::string();
+        Result created;
+        if (!synths) {
+            engine.notice("music is silent: %s", kNoMidiSynth);
+        } else if (font.empty()) {
             engine.notice("no General MIDI SoundFont found in /usr/share/sounds/sf2 (Debian package fluid-soundfont-gm): music is silent");
-        } else if (!(d.synth = createFluidSynth(d.sampleRate, font, &why))) {
-            engine.notice("music is silent: %s", why.c_str());
+        } else if (!(created = synths->create(d.sampleRate, font, d.synth))) {
+            engine.notice("music is silent: %s", created.message.c_str());
         } else {
             engine.log("music: FluidSynth with %s", font.c_str());
         }

@@ -14,7 +14,12 @@ namespace gfx {
 class Device;
 struct DisplayReport;
 class ImageCodecs;
+class TextureNames;
 }
+class VideoFiles;
+class MidiSynths;
+class SampleConverter;
+class Compression;
 class FontService;
 class AudioOutput;
 namespace inspector {
@@ -118,11 +123,19 @@ struct Platform {
     // What the display offers (adapters, modes, formats); null: a 640 x 480 32-bit desktop.
     const gfx::DisplayReport* displays = nullptr;
     FileChooser* chooser = nullptr;     // null: no dialog can be shown (every choice is cancelled)
-    ProgramLauncher* launcher = nullptr;  // null: programs are started by the platform's own launcher
+    ProgramLauncher* launcher = nullptr;  // null: no program can be started
     inspector::InspectorSurface* inspector = nullptr;  // where the inspector draws (Ctrl+F12); null: nowhere
 
     // The decoders of PNG, JPEG and the other formats a library reads; null: only the engine's own readers.
     const gfx::ImageCodecs* imageCodecs = nullptr;
+
+    // The decoders and converters over system libraries; null: the program has none, and what needs
+    // one says so and goes on without it.
+    VideoFiles* video = nullptr;               // opens video files; null: none plays
+    MidiSynths* midi = nullptr;                // the MIDI synthesiser; null: music is silent
+    SampleConverter* samples = nullptr;        // sound effects to the mix's format; null: none loads
+    Compression* compression = nullptr;        // MSZIP inflation; null: compressed .x files are refused
+    gfx::TextureNames* textureNames = nullptr; // textures' library names for the inspector; null: all 0
 };
 
 }  // namespace qv

@@ -14,7 +14,7 @@
 #include "audio/mixer.h"
 #include "audio/music_loading.h"
 #include "audio/music_track.h"
-#include "base/audio/midi_synth.h"
+#include "platform/audio/fluid_synths.h"
 #include "platform/audio/sdl_audio_output.h"
 
 namespace {
@@ -61,9 +61,10 @@ void BM_MixEightChannelsOneSecond(benchmark::State& state) {
 BENCHMARK(BM_MixEightChannelsOneSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_MidiRenderRealTimeMultiple(benchmark::State& state) {
-    const std::string font = qv::findGeneralMidiSoundFont();
-    std::string why;
-    auto synth = font.empty() ? nullptr : qv::createFluidSynth(44100, font, &why);
+    qv::FluidSynths synths;
+    const std::string font = synths.findGeneralMidiSoundFont();
+    std::unique_ptr<qv::MidiSynth> synth;
+    if (!font.empty()) (void)synths.create(44100, font, synth);
     qv::MidiSong song;
     if (!synth || !qv::readMidiFile(std::string(QV_REALDATA_DIR) + "/midi/midly/Clementi.mid", song)) {
         state.SkipWithError("no SoundFont or no Clementi.mid");

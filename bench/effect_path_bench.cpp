@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 
 using namespace qv;
 
@@ -27,7 +28,9 @@ std::string dataFolder() {
 }
 
 bool openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = dataFolder();
     options.width = width;
     options.height = height;

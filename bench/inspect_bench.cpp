@@ -28,6 +28,7 @@
 #include "assets/model_loader.h"
 #include "assets/zkp_reader.h"
 #include "bench/support/recording_engine.h"
+#include "platform/system_services.h"
 #include "tools/commands/inspect_command.h"
 #include "tools/json/json_stream.h"
 #include "tools/json/model_json.h"
@@ -114,7 +115,11 @@ int inspectTo(int fd) {
     const int saved = ::dup(1);
     ::dup2(fd, 1);
     const qv::gfx::LibraryImageCodecs codecs;
-    const int status = qv::tools::inspectModelCommand({benchFile()}, qv::tools::ToolServices{&codecs});
+    qv::SystemServices owned;
+    qv::tools::ToolServices services;
+    services.imageCodecs = &codecs;
+    owned.attachTo(services.backends);
+    const int status = qv::tools::inspectModelCommand({benchFile()}, services);
     std::fflush(stdout);
     ::dup2(saved, 1);
     ::close(saved);

@@ -14,6 +14,7 @@
 #include "core/engine.h"
 #include "base/ui/inspector_view.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 
 using namespace qv;
 
@@ -30,7 +31,9 @@ std::string dataBesideProgram() {
 }
 
 void run(benchmark::State& state, Mode mode) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = dataBesideProgram();
     options.width = 1280;
     options.height = 960;

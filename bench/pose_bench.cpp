@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "anim/motion_evaluation.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
@@ -91,7 +91,7 @@ BENCHMARK(BM_BindAndPose);
 // Baseline: one matrix product per bone of every model, written where the pose goes.
 void BM_BaselineMatrixPerBone(benchmark::State& state) {
     Scene scene;
-    qv::Matrix turn = qv::matrixRotationY(1);
+    qv::Matrix turn = qv::matrixRotationYDegrees(1);
     for (auto _ : state) {
         for (int i = 0; i < kModels; ++i) {
             qv::PoseWorkingSet& set = scene.engine.state().modelRuntimes[i]->pose;

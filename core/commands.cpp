@@ -5,7 +5,6 @@
 #include "core/user_settings.h"
 #include "movie/movie_player.h"
 #include "base/text/sjis.h"
-#include "platform/process/launcher.h"
 #include "base/ui/menu_resource.h"
 #include "world/file_chooser.h"
 #include "world/engine_state.h"
@@ -71,9 +70,11 @@ bool Engine::openWebPage() {
         showMessage(kBadWebPage);
         return false;
     }
-    ProcessLauncher processes;
-    ProgramLauncher& launcher = platform_.launcher ? *platform_.launcher : processes;
-    if (!launcher.launch({"xdg-open", address})) {
+    if (!platform_.launcher) {
+        notice("the web browser could not be started for %s: this program cannot start other programs", address.c_str());
+        return false;
+    }
+    if (!platform_.launcher->launch({"xdg-open", address})) {
         notice("the web browser could not be started for %s", address.c_str());
         return false;
     }

@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/inspector_session.h"
 #include "base/text/sjis.h"
-#include "platform/gfx/gl_device.h"
+#include "base/gfx/texture_names.h"
 #include "script/script_store.h"
 #include "world/engine_state.h"
 #include "world/animation_slot.h"
@@ -94,6 +94,7 @@ void buildMovieView(Engine& engine, inspector::MovieView& out) {
 
 void buildSlotsView(Engine& engine, inspector::SlotsView& out) {
     EngineState& st = engine.state();
+    gfx::TextureNames* textureNames = engine.platform().textureNames;
     out = {};
     for (int i = 0; i < kModelSlotCount; ++i) {
         const ModelSlot* m = st.modelSlots[static_cast<std::size_t>(i)].get();
@@ -138,7 +139,7 @@ void buildSlotsView(Engine& engine, inspector::SlotsView& out) {
         const TextureCacheEntry& e = st.textureCache.entries[static_cast<std::size_t>(i)];
         if (!e.inUse) continue;
         out.textures.push_back({i, utf8(e.fileName), static_cast<int>(e.width), static_cast<int>(e.height),
-                                gfx::glTextureName(e.texture)});
+                                textureNames ? textureNames->nameOf(e.texture) : 0u});
     }
     if (!st.audio) return;  // no sound device was opened: no sounds and no channels
     SoundDevice& sound = soundDeviceOf(engine);

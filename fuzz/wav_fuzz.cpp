@@ -5,6 +5,7 @@
 
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
+#include "platform/audio/sample_converter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::Sound sound;
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (sound.frameBytes() == 0 || sound.data.size() % sound.frameBytes() != 0 || sound.data.size() > size) std::abort();
     // Conversion of small sounds only: a fuzzer's 768 kHz rate would make seconds of output.
-    if (sound.data.size() <= 4096) (void)qv::convertSound(sound, 44100);
+    if (sound.data.size() <= 4096) {
+        qv::SdlSampleConverter converter;
+        (void)qv::convertSound(&converter, sound, 44100);
+    }
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "world/animation_slot.h"
 #include "world/engine_state.h"
 #include "world/truncate_to_int.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 namespace qv {
 

@@ -134,7 +134,9 @@ void loadTeapot(EngineContext& engine, gfx::Device& device, TeapotSample& s) {
         s.declaration = device.CreateVertexDeclaration(elements, 4);
         if (!s.declaration) return missing("the device refused the teapot's vertex declaration");
     }
-    if (const Result r = loadShowcaseMesh(device, codecs, folder + "\\t-pot.x", folder, true, s.mesh); !r)
+    if (const Result r = loadShowcaseMesh(device, codecs, engine.platform().compression, folder + "\\t-pot.x", folder, true,
+                                          s.mesh);
+        !r)
         return missing(r.message);
 
     createTeapotEffect(engine, device, s);
@@ -189,7 +191,9 @@ void loadGround(EngineContext& engine, gfx::Device& device, GroundSample& s) {
     if (!s.colour) return failed(colourPath);
     if (!s.normal) s.normal = gfx::CreateTextureFromFile(device, codecs, normalPath);
     if (!s.normal) return failed(normalPath);
-    if (const Result r = loadShowcaseMesh(device, codecs, meshPath, data + "\\BumpGround", false, s.mesh); !r) {
+    if (const Result r = loadShowcaseMesh(device, codecs, engine.platform().compression, meshPath, data + "\\BumpGround",
+                                          false, s.mesh);
+        !r) {
         engine.log("%s", r.message.c_str());
         return failed(meshPath);
     }

@@ -7,14 +7,13 @@
 #include "anim/device_buffers.h"
 #include "anim/model_pools.h"
 #include "assets/image_loader.h"
-#include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 #include "render/model_drawing.h"
 #include "render/renderer_state.h"
 #include "render/vertex_formats.h"
 #include "world/context.h"
+#include "base/math/matrix_ops.h"
 #include "world/engine_state.h"
-#include "world/matrix_ops.h"
 
 namespace qv {
 
@@ -371,8 +370,8 @@ long buildShadowVolumes(EngineContext& engine) {
         if (m.drawStyle != DrawStyle::ShadowVolume) continue;
         // The light point in the model's own space; an object squashed flat has none.
         Matrix inverse;
-        if (!gfx::MatrixInverse(worldOf(st, i), inverse)) continue;
-        const Vec4 l = gfx::Vec4Transform(Vec4{st.lightPosition.x, st.lightPosition.y, st.lightPosition.z, 1.0f}, inverse);
+        if (!matrixInverse(worldOf(st, i), inverse)) continue;
+        const Vec4 l = transformVec4(Vec4{st.lightPosition.x, st.lightPosition.y, st.lightPosition.z, 1.0f}, inverse);
         s.volumeCounts[i] = buildVolume(m, *st.modelRuntimes[mi], Vec3{l.x, l.y, l.z}, s.volumes[i], s.sunkPositions, gathered);
         total += s.volumeCounts[i];
     }

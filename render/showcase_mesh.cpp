@@ -9,14 +9,12 @@
 #include "base/fs/path_resolver.h"
 #include "base/gfx/d3dx.h"
 #include "base/gfx/device.h"
+#include "base/math/vector_ops.h"
 
 namespace qv {
 
 namespace {
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 cross(const Vec3& a, const Vec3& b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 unit(const Vec3& v, const Vec3& fallback) {
     const float l = std::sqrt(dot(v, v));
     return l > 1e-12f && std::isfinite(l) ? Vec3{v.x / l, v.y / l, v.z / l} : fallback;
@@ -51,7 +49,7 @@ std::vector<Vec3> computeVertexNormals(const std::vector<Vec3>& positions, const
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const std::uint32_t i[3] = {indices[t], indices[t + 1], indices[t + 2]};
         if (i[0] >= positions.size() || i[1] >= positions.size() || i[2] >= positions.size()) continue;
-        const Vec3 n = unit(cross(sub(positions[i[1]], positions[i[0]]), sub(positions[i[2]], positions[i[0]])), Vec3{});
+        const Vec3 n = unit(cross(subtract(positions[i[1]], positions[i[0]]), subtract(positions[i[2]], positions[i[0]])), Vec3{});
         for (std::uint32_t k : i) sum[k] = Vec3{sum[k].x + n.x, sum[k].y + n.y, sum[k].z + n.z};
     }
     for (Vec3& n : sum) n = unit(n, Vec3{0, 1, 0});
@@ -64,7 +62,7 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const std::uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
         if (i0 >= positions.size() || i1 >= positions.size() || i2 >= positions.size()) continue;
-        const Vec3 e1 = sub(positions[i1], positions[i0]), e2 = sub(positions[i2], positions[i0]);
+        const Vec3 e1 = subtract(positions[i1], positions[i0]), e2 = subtract(positions[i2], positions[i0]);
         const Vec2 &a = at(uvs, i0), &b = at(uvs, i1), &c = at(uvs, i2);
         const float du1 = b.x - a.x, dv1 = b.y - a.y, du2 = c.x - a.x, dv2 = c.y - a.y;
         const float det = du1 * dv2 - du2 * dv1;
@@ -83,13 +81,14 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
     return sum;
 }
 
-Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, const std::string& contentPath,
-                        const std::string& textureFolder, bool withTangents, ShowcaseMesh& mesh) {
+Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, Compression* compression,
+                        const std::string& contentPath, const std::string& textureFolder, bool withTangents,
+                        ShowcaseMesh& mesh) {
     mesh.release();
     std::string bytes;
     if (!readContentFile(contentPath, bytes)) return Result::failure(FailureKind::NotFound, "cannot read " + contentPath);
     XMesh x;
-    if (Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), x); !r)
+    if (Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), compression, x); !r)
         return Result::failure(r.kind, contentPath + ": " + r.message);
     const std::size_t triangles = x.indices.size() / 3;
     const std::size_t vertexCount = x.positions.size();

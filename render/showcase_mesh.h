@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class Compression;
+
 struct XMesh;
 namespace gfx {
 class Device;
@@ -71,9 +73,10 @@ std::vector<Vec3> computeTangents(const std::vector<Vec3>& positions, const std:
 // MeshVertex with the file's normals (fvf XYZ | NORMAL | TEX1). The materials' texture files are looked
 // up in `textureFolder` (a content path). Fails when the file cannot be read, holds no mesh, or the
 // device refuses a buffer; a material's missing texture leaves that subset untextured. The textures are
-// decoded through `codecs`.
-Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, const std::string& contentPath,
-                        const std::string& textureFolder, bool withTangents, ShowcaseMesh& mesh);
+// decoded through `codecs`, a compressed file inflated through `compression`.
+Result loadShowcaseMesh(gfx::Device& device, const gfx::ImageCodecs* codecs, Compression* compression,
+                        const std::string& contentPath, const std::string& textureFolder, bool withTangents,
+                        ShowcaseMesh& mesh);
 
 // Draws subset i with the buffers and format bound here (the caller has set the declaration when fvf is 0).
 void drawSubset(gfx::Device& device, const ShowcaseMesh& mesh, std::size_t i);

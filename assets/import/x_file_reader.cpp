@@ -719,7 +719,7 @@ private:
 
 }  // namespace
 
-Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits) {
+Result readXFile(std::span<const std::uint8_t> bytes, Compression* compression, XMesh& out, const XReadLimits& limits) {
     using enum FailureKind;
     out = XMesh{};
     if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0)
@@ -745,7 +745,8 @@ Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLim
     InflatedBytes inflated;
     std::span<const std::uint8_t> body = bytes.subspan(16);
     if (compressed) {
-        if (Result r = inflateMsZip(body, inflated); !r) return r;
+        if (!compression) return Result::failure(Unsupported, kNoInflater);
+        if (Result r = compression->inflateMsZip(body, inflated); !r) return r;
         body = inflated.bytes();
     }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compress/mszip.h"
 #include "base/math/math_types.h"
 #include "base/result.h"
 
@@ -35,6 +36,8 @@ struct XReadLimits {
 
 // Reads a whole .x file image into `out`. Fails, saying why, when the file is not an .x file, is
 // damaged, or holds no triangle.
-Result readXFile(std::span<const std::uint8_t> bytes, XMesh& out, const XReadLimits& limits = {});
+// A compressed file needs `compression` (null: refused, saying so).
+Result readXFile(std::span<const std::uint8_t> bytes, Compression* compression, XMesh& out,
+                 const XReadLimits& limits = {});
 
 }  // namespace qv

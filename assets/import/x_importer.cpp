@@ -69,7 +69,7 @@ Result fillX(EngineContext& engine, int slot, ModelSlot& model, const std::strin
     limits.maxVertices = kFullPoolCapacity;
     limits.maxTriangles = kFullFaceCapacity;
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (Result r = readXFile(data, mesh, limits); !r) return r;
+    if (Result r = readXFile(data, engine.platform().compression, mesh, limits); !r) return r;
     if (mesh.droppedTriangles > 0 || mesh.droppedVertices > 0)
         engine.log("import of %s: %zu triangles and %zu vertices past the model's capacity left out", path.c_str(),
                    mesh.droppedTriangles, mesh.droppedVertices);

@@ -1,10 +1,12 @@
 #pragma once
-// A General MIDI synthesiser rendered on demand into the mix: FluidSynth with a SoundFont from the
-// system's standard folders. 32 MIDI channels, so two players can sound at once without sharing one.
+// A General MIDI synthesiser rendered on demand into the mix, with a SoundFont from the system's
+// standard folders. 32 MIDI channels, so two players can sound at once without sharing one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "base/result.h"
 
 namespace qv {
 
@@ -23,9 +25,17 @@ public:
     virtual void render(float* interleaved, std::size_t frames) = 0;
 };
 
-// The first General MIDI SoundFont of the standard folders, or empty.
-std::string findGeneralMidiSoundFont();
-// Null with `why` when FluidSynth cannot start or the SoundFont cannot be loaded.
-std::unique_ptr<MidiSynth> createFluidSynth(int sampleRate, const std::string& soundFont, std::string* why);
+// Makes synthesisers: the platform's MIDI backend.
+class MidiSynths {
+public:
+    virtual ~MidiSynths() = default;
+    // The first General MIDI SoundFont of the standard folders, or empty.
+    virtual std::string findGeneralMidiSoundFont() = 0;
+    // Fails, saying why, when the synthesiser cannot start or the SoundFont cannot be loaded.
+    virtual Result create(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out) = 0;
+};
+
+// What a caller without a synthesiser says.
+inline constexpr const char* kNoMidiSynth = "this program has no MIDI synthesiser";
 
 }  // namespace qv

@@ -45,8 +45,16 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Inflates every block of `in` onto `out`; fails, saying why, on a damaged stream or one that would
-// inflate past 256 MiB.
-Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out);
+// The platform's inflater.
+class Compression {
+public:
+    virtual ~Compression() = default;
+    // Inflates every block of `in` onto `out`; fails, saying why, on a damaged stream or one that
+    // would inflate past 256 MiB.
+    virtual Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) = 0;
+};
+
+// What a caller without an inflater says.
+inline constexpr const char* kNoInflater = "compressed files need an inflater, which this program does not have";
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 #pragma once
-// Video media through FFmpeg's libraries: frames as BGRA images at their presentation times, and the
+// Video media: frames as BGRA images at their presentation times, and the
 // sound as float stereo at the mix's rate. Everything is pulled by the caller, so the engine's clock
 // (not real time) decides what is shown and heard.
 #include <cstddef>
@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "base/media/video_image.h"
+#include "base/result.h"
 
 namespace qv {
 
 class VideoFile {
 public:
-    // Null with `why` when FFmpeg cannot open the file or it holds neither pictures nor sound.
-    static std::unique_ptr<VideoFile> open(const std::string& path, int outputRate, std::string* why);
     virtual ~VideoFile() = default;
 
     virtual bool hasPictures() const = 0;
@@ -28,8 +27,15 @@ public:
     virtual bool ended() const = 0;
 };
 
-// Writes a small video file (MPEG-1 video in an MPEG program stream, or MJPEG in AVI, by extension)
-// of `frames` frames at 25 frames per second, each filled with one grey level that rises per frame.
-bool writeTestVideo(const std::string& path, int width, int height, int frames, std::string* why);
+// Opens video files: the media decoder of the platform.
+class VideoFiles {
+public:
+    virtual ~VideoFiles() = default;
+    // Fails, saying why, when the file cannot be opened or holds neither pictures nor sound.
+    virtual Result open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) = 0;
+};
+
+// What a caller without a video decoder says.
+inline constexpr const char* kNoVideoDecoder = "this program has no video decoder";
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/audio/midi_synth.h"
+#include "platform/audio/fluid_synths.h"
 
 namespace qv {
 
@@ -70,7 +70,7 @@ private:
 
 }  // namespace
 
-std::string findGeneralMidiSoundFont() {
+std::string FluidSynths::findGeneralMidiSoundFont() {
     static const char* const candidates[] = {
         "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
         "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/TimGM6mb.sf2",
@@ -81,13 +81,13 @@ std::string findGeneralMidiSoundFont() {
     return {};
 }
 
-std::unique_ptr<MidiSynth> createFluidSynth(int sampleRate, const std::string& soundFont, std::string* why) {
+Result FluidSynths::create(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out) {
+    out.reset();
     // FluidSynth's own messages would reach stderr; the engine reports failures itself.
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, quietLog, nullptr);
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) {
-        if (why) *why = "FluidSynth could not start";
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "FluidSynth could not start");
     }
     fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
     fluid_settings_setint(settings, "synth.midi-channels", 32);
@@ -98,16 +98,15 @@ std::unique_ptr<MidiSynth> createFluidSynth(int sampleRate, const std::string& s
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
-        if (why) *why = "FluidSynth could not start";
-        return nullptr;
+        return Result::failure(FailureKind::NoDevice, "FluidSynth could not start");
     }
     if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
-        if (why) *why = soundFont + " is not a SoundFont FluidSynth can load";
-        return nullptr;
+        return Result::failure(FailureKind::BadFormat, soundFont + " is not a SoundFont FluidSynth can load");
     }
-    return std::make_unique<FluidMidiSynth>(settings, synth);
+    out = std::make_unique<FluidMidiSynth>(settings, synth);
+    return Result::success();
 }
 
 }  // namespace qv

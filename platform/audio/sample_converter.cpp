@@ -20,8 +20,8 @@ SDL_AudioFormat sdlFormatOf(PcmType type) {
 
 }  // namespace
 
-Result convertToStereoFloat(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
-                            std::vector<float>& out) {
+Result SdlSampleConverter::toStereoFloat(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
+                                         std::vector<float>& out) {
     out.clear();
     if (bytes == 0) return Result::success();
     if (bytes > static_cast<std::size_t>(INT32_MAX))

@@ -1,4 +1,4 @@
-#include "base/compress/mszip.h"
+#include "platform/compress/zlib_compression.h"
 
 #include <zlib.h>
 

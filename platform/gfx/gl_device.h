@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/gfx/device.h"
+#include "base/gfx/texture_names.h"
 
 struct SDL_Window;
 
@@ -42,6 +43,10 @@ public:
 };
 // The GL name of a GlDevice's texture (0 for any other), for a UI that shows it as it is.
 std::uint32_t glTextureName(const Texture* texture);
+class GlTextureNames final : public TextureNames {
+public:
+    std::uint32_t nameOf(const Texture* texture) override { return glTextureName(texture); }
+};
 // The frame overlay of a GlDevice (null: none); other devices ignore it.
 void setFrameOverlay(Device& device, FrameOverlay* overlay);
 // The overlay of a windowed GlDevice (null: none); other devices ignore it.

@@ -1,4 +1,4 @@
-#include "base/media/video_file.h"
+#include "platform/media/ffmpeg_video_files.h"
 
 #include "platform/media/ffmpeg_error.h"
 
@@ -205,11 +205,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VideoFile> VideoFile::open(const std::string& path, int outputRate, std::string* why) {
+Result FfmpegVideoFiles::open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) {
+    out.reset();
     av_log_set_level(AV_LOG_QUIET);
     auto file = std::make_unique<FfmpegVideoFile>();
-    if (!file->openStreams(path, outputRate, why)) return nullptr;
-    return file;
+    std::string why;
+    if (!file->openStreams(path, outputRate, &why)) return Result::failure(FailureKind::BadFormat, why);
+    out = std::move(file);
+    return Result::success();
 }
 
 bool writeTestVideo(const std::string& path, int width, int height, int frames, std::string* why) {

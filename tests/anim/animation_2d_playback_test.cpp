@@ -8,7 +8,7 @@
 #include "assets/animation_loader.h"
 #include "core/engine.h"
 #include "tests/support/anim2d_content.h"
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "world/engine_state.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 #include "tests/anim/model_fixture.h"
 
 namespace qv {

@@ -25,10 +25,11 @@ struct CaptureEngine : EngineFixture {
     std::string capturePath;
     std::unique_ptr<CaptureOutput> capture;
 
-    explicit CaptureEngine(const std::string& name, bool withOutput = true)
+    // withDecoders false: a program without video, MIDI or sample decoders.
+    explicit CaptureEngine(const std::string& name, bool withOutput = true, bool withDecoders = true)
         : EngineFixture(kPassMs), folder(makeTempFolder(name)) {
         capturePath = (folder / "capture.wav").string();
-        Platform p = platform({.device = false, .log = true});
+        Platform p = platform({.device = false, .log = true, .backends = withDecoders});
         if (withOutput) {
             capture = CaptureOutput::create(capturePath, nullptr);
             p.audio = capture.get();

@@ -9,7 +9,8 @@
 #include "audio/movie_sounds.h"
 #include "audio/wav_file.h"
 #include "audio/music_player.h"
-#include "base/audio/midi_synth.h"
+#include "platform/audio/fluid_synths.h"
+#include "platform/media/ffmpeg_video_files.h"
 #include "tests/audio/audio_fixture.h"
 #include "tools/writers/audio_writers.h"
 #include "world/engine_state.h"
@@ -38,7 +39,7 @@ void run(CaptureEngine& e, int passes) {
 class MusicPlayers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (findGeneralMidiSoundFont().empty()) GTEST_FAIL() << "no General MIDI SoundFont: install fluid-soundfont-gm";
+        if (FluidSynths().findGeneralMidiSoundFont().empty()) GTEST_FAIL() << "no General MIDI SoundFont: install fluid-soundfont-gm";
     }
 };
 
@@ -254,13 +255,45 @@ TEST_F(MusicPlayers, TheCaptureIsTheSameOnEveryRun) {
 namespace qv {
 namespace {
 
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(WithoutDecoders, MusicIsSilentAndVideosAndSoundsAreRefusedSayingWhy) {
+    CaptureEngine e("no-decoders", true, false);
+    test::writeFile(e.path("a.mid"), scale({60, 64}));
+    EXPECT_TRUE(mciPlay(*e.engine, e.path("a.mid"), false));
+    run(e, 5);
+    EXPECT_TRUE(anyLineHas(e.notices.lines, std::string("music is silent: ") + kNoMidiSynth)) << e.notices.lines.size();
+    EXPECT_TRUE(test::silent(e.finish(), 0, 5 * kFramesPerPass * 2));
+
+    CaptureEngine v("no-decoders-video", true, false);
+    std::string why;
+    ASSERT_TRUE(writeTestVideo(v.path("clip.mpg"), 32, 24, 5, &why)) << why;
+    EXPECT_FALSE(mciPlay(*v.engine, v.path("clip.mpg"), false));
+    EXPECT_FALSE(v.device().mci.open);
+    EXPECT_TRUE(anyLineHas(v.log.lines, std::string("cannot be played: ") + kNoVideoDecoder));
+
+    test::writeFile(v.path("beep.wav"), tools::pcm16Wav(1, 44100, {1000, -1000, 1000}));
+    EXPECT_TRUE(loadMovieSound(*v.engine, 0, v.path("beep.wav")));
+    EXPECT_FALSE(v.device().movieSounds[0].loaded);
+    EXPECT_TRUE(anyLineHas(v.log.lines, kNoSampleConverter));
+    v.finish();
+}
+
 TEST(MidiSynthStart, AFileThatIsNoSoundFontGivesAReasonAndNoSynthesiser) {
     const auto folder = test::makeTempFolder("synth-bad");
     test::writeFile(folder / "fake.sf2", "RIFF\x04\0\0\0sfbk");
-    std::string why;
-    EXPECT_EQ(createFluidSynth(44100, (folder / "fake.sf2").string(), &why), nullptr);
-    EXPECT_NE(why.find("fake.sf2"), std::string::npos);
-    EXPECT_EQ(createFluidSynth(44100, (folder / "missing.sf2").string(), &why), nullptr);
+    FluidSynths synths;
+    std::unique_ptr<MidiSynth> synth;
+    const Result fake = synths.create(44100, (folder / "fake.sf2").string(), synth);
+    EXPECT_FALSE(fake);
+    EXPECT_EQ(synth, nullptr);
+    EXPECT_NE(fake.message.find("fake.sf2"), std::string::npos);
+    EXPECT_FALSE(synths.create(44100, (folder / "missing.sf2").string(), synth));
+    EXPECT_EQ(synth, nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include "audio/music_player.h"
 #include "base/gfx/device.h"
 #include "platform/gfx/gl_device.h"
-#include "base/media/video_file.h"
+#include "platform/media/ffmpeg_video_files.h"
+#include "platform/system_services.h"
 #include "render/render_frame.h"
 #include "tests/audio/audio_fixture.h"
 #include "world/engine_state.h"
@@ -136,6 +137,8 @@ TEST(VideoMedia, ThePictureCoversTheBackBufferOfAHeadlessDevice) {
     Platform p;
     p.device = device.get();
     p.clock = &clock;
+    SystemServices services;
+    services.attachTo(p);
     Engine engine(p);
     engine.state().screenWidth = 64;
     engine.state().screenHeight = 48;

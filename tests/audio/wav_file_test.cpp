@@ -6,6 +6,7 @@
 
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
+#include "platform/audio/sample_converter.h"
 #include "tools/writers/audio_writers.h"
 
 namespace qv {
@@ -152,10 +153,11 @@ TEST(WavFile, G711ExpandsToTheStandardValues) {
 }
 
 TEST(WavFile, ConversionGivesStereoFloatAtTheOutputRate) {
+    SdlSampleConverter converter;
     // 16-bit mono at the output rate: each sample becomes value / 32768 on both sides.
     Sound s;
     ASSERT_TRUE(parse(tools::pcm16Wav(1, 44100, {16384, -32768, 0, 8192}), s));
-    ASSERT_TRUE(convertSound(s, 44100));
+    ASSERT_TRUE(convertSound(&converter, s, 44100));
     ASSERT_TRUE(s.converted);
     const std::vector<float> expected = {0.5f, 0.5f, -1.0f, -1.0f, 0, 0, 0.25f, 0.25f};
     EXPECT_EQ(*s.converted, expected);
@@ -163,7 +165,7 @@ TEST(WavFile, ConversionGivesStereoFloatAtTheOutputRate) {
     // 24-bit stereo keeps its top bits: 0x400000 is a half.
     Sound s24;
     ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", waveFormatBytes(1, 2, 44100, 24)}, {"data", bytesOf({0, 0, 0x40, 0, 0, 0xC0})}}), s24));
-    ASSERT_TRUE(convertSound(s24, 44100));
+    ASSERT_TRUE(convertSound(&converter, s24, 44100));
     ASSERT_EQ(s24.converted->size(), 2u);
     EXPECT_NEAR((*s24.converted)[0], 0.5f, 1e-6);
     EXPECT_NEAR((*s24.converted)[1], -0.5f, 1e-6);
@@ -174,26 +176,39 @@ TEST(WavFile, ConversionGivesStereoFloatAtTheOutputRate) {
     std::memcpy(raw.data(), values, 8);
     Sound sf;
     ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", waveFormatBytes(3, 2, 44100, 32)}, {"data", raw}}), sf));
-    ASSERT_TRUE(convertSound(sf, 44100));
+    ASSERT_TRUE(convertSound(&converter, sf, 44100));
     EXPECT_EQ(*sf.converted, (std::vector<float>{0.125f, -0.75f}));
 
     // Another rate is resampled by SDL: a second of 11025 Hz becomes about a second at 44100 Hz.
     Sound slow;
     ASSERT_TRUE(parse(tools::pcm16Wav(1, 11025, std::vector<std::int16_t>(11025, 1000)), slow));
-    ASSERT_TRUE(convertSound(slow, 44100));
+    ASSERT_TRUE(convertSound(&converter, slow, 44100));
     EXPECT_NEAR(static_cast<double>(slow.converted->size() / 2), 44100.0, 64.0);
 
     // A few bytes at a rate of 1 sample per second would last hours: refused before anything is made.
     Sound hours;
     ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", waveFormatBytes(1, 1, 1, 8)}, {"data", std::string(4000, '\x80')}}), hours));
-    EXPECT_EQ(convertSound(hours, 44100).kind, FailureKind::TooLarge);
+    EXPECT_EQ(convertSound(&converter, hours, 44100).kind, FailureKind::TooLarge);
     EXPECT_FALSE(hours.converted);
 
     // An empty sound converts to nothing and stays playable.
     Sound empty;
     ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", kFmt16Mono}, {"data", ""}}), empty));
-    ASSERT_TRUE(convertSound(empty, 44100));
+    ASSERT_TRUE(convertSound(&converter, empty, 44100));
     EXPECT_TRUE(empty.converted && empty.converted->empty());
+}
+
+TEST(WavFile, WithoutAConverterASoundIsRefusedAfterItsLimitIsChecked) {
+    Sound s;
+    ASSERT_TRUE(parse(tools::pcm16Wav(1, 44100, {16384, -32768}), s));
+    const Result r = convertSound(nullptr, s, 44100);
+    EXPECT_EQ(r.kind, FailureKind::Unsupported);
+    EXPECT_EQ(r.message, kNoSampleConverter);
+    EXPECT_FALSE(s.converted);
+
+    Sound hours;
+    ASSERT_TRUE(parse(riffFile("WAVE", {{"fmt ", waveFormatBytes(1, 1, 1, 8)}, {"data", std::string(4000, '\x80')}}), hours));
+    EXPECT_EQ(convertSound(nullptr, hours, 44100).kind, FailureKind::TooLarge);
 }
 
 }  // namespace

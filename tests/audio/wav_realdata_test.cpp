@@ -9,6 +9,7 @@
 
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
+#include "platform/audio/sample_converter.h"
 
 namespace qv {
 namespace {
@@ -78,7 +79,8 @@ TEST_P(WavRealData, BehavesAsItsRowSays) {
     EXPECT_EQ(s.format.bitsPerSample, f.bits);
     EXPECT_EQ(s.encoding, f.encoding);
     EXPECT_EQ(s.frameCount(), f.frames);
-    ASSERT_TRUE(convertSound(s, 44100));
+    SdlSampleConverter converter;
+    ASSERT_TRUE(convertSound(&converter, s, 44100));
     ASSERT_TRUE(s.converted);
     const double expected = static_cast<double>(f.frames) * 44100.0 / f.rate;
     EXPECT_NEAR(static_cast<double>(s.converted->size() / 2), expected, expected * 0.01 + 2);
@@ -96,7 +98,8 @@ TEST(WavRealData, FloatSamplesAreTheFilesOwnValues) {
     const std::string path = std::string(QV_REALDATA_DIR) + "/wav/scipy/test-44100Hz-2ch-32bit-float-le.wav";
     Sound s;
     ASSERT_TRUE(readWavFile(path, s));
-    ASSERT_TRUE(convertSound(s, 44100));
+    SdlSampleConverter converter;
+    ASSERT_TRUE(convertSound(&converter, s, 44100));
     ASSERT_EQ(s.converted->size() * 4, s.data.size());
     for (std::size_t i = 0; i < s.converted->size(); ++i) {
         float v;

@@ -66,13 +66,14 @@ struct ConfigHome {
 struct CommandFixture : FrameworkFixture {
     QueuedChooser chooser;
     RecordingLauncher launcher;
+    bool withLauncher = true;
     AudioOutput* audio = nullptr;
     bool start(RuntimeOptions options = {}) {
         const auto dir = test::makeTempFolder("commands");
         options.dataDir = dir.string();
         Platform p = frameworkPlatform();
         p.chooser = &chooser;
-        p.launcher = &launcher;
+        p.launcher = withLauncher ? &launcher : nullptr;
         p.audio = audio;
         build(p, options);
         return engine->initialise((dir / "quorvane").string());
@@ -168,6 +169,20 @@ TEST(Commands, TheChooserFilterMatchesTheExtensionIgnoringCase) {
     const Case cases[] = {{"A.ZKP", true}, {"a.zkp", true}, {"a.Zkp", true}, {".zkp", false}, {".hidden", false},
                           {"a.b.txt", false}, {"a.zkp.txt", false}, {"zkp", false}, {"a.zkpx", false}};
     for (const Case& c : cases) EXPECT_EQ(chooserFilterAccepts("ZKP", c.name), c.zkp) << c.name;
+}
+
+TEST(Commands, WithoutALauncherTheWebPageIsNotOpenedAndTheUserIsTold) {
+    ConfigHome home;
+    CommandFixture f;
+    f.withLauncher = false;
+    RuntimeOptions o;
+    o.webPage = "https://example.org/";
+    ASSERT_TRUE(f.start(o));
+    f.command(kCommandWebPage);
+    EXPECT_TRUE(f.launcher.launched.empty());
+    bool told = false;
+    for (const std::string& l : f.notices.lines) told |= l.find("the web browser could not be started for https://example.org/") == 0;
+    EXPECT_TRUE(told);
 }
 
 TEST(Commands, TheWebPageComesFromTheOptionOrTheSettingsFile) {

@@ -6,12 +6,15 @@
 
 #include "core/engine.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 
 namespace qv {
 namespace {
 
 std::vector<std::vector<std::uint8_t>> demoFrames(bool inspector, int frames, int closeAt) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.inspector = inspector;
     tools::RenderSession session;

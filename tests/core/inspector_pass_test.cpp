@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "core/inspector_session.h"
+#include "assets/texture_cache.h"
+#include "base/gfx/texture_names.h"
+#include "tools/writers/image_writers.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {
@@ -18,12 +21,21 @@ ZkvFile cameraMovie(int frames) {
                     item(6, {key(0)})});
 }
 
+// Names every texture it is asked about by its place in the asking.
+class CountingTextureNames final : public gfx::TextureNames {
+public:
+    std::uint32_t nameOf(const gfx::Texture* texture) override { return texture ? ++asked : 0; }
+    std::uint32_t asked = 0;
+};
+
 struct InspectedViewer : MovieFixture {
+    gfx::TextureNames* textureNames = nullptr;
     std::unique_ptr<Engine> viewer;
     void open(const ZkvFile& movie) {
         write("Movie.ZKV", movie);
         Platform p = engine->platform();
         p.window = &headless;
+        p.textureNames = textureNames;
         RuntimeOptions options;
         options.dataDir = folder.string();
         viewer = std::make_unique<Engine>(p, options);
@@ -59,6 +71,29 @@ TEST_F(InspectedViewer, TheRateHalvesAndDoublesMovieTimeAndTheSteps) {
     // Closing gives the clock back its own rate.
     viewer->setInspectorOpen(false);
     EXPECT_EQ(viewer->state().clock.rate, 1.0f);
+}
+
+TEST_F(InspectedViewer, TexturesShowTheNamesTheBundleGivesAndNoneWithoutIt) {
+    writeBytes("dot.zki", tools::writeZki(1, 1, {0, 0, 255, 255}));
+    CountingTextureNames names;
+    for (gfx::TextureNames* given : {static_cast<gfx::TextureNames*>(nullptr), static_cast<gfx::TextureNames*>(&names)}) {
+        textureNames = given;
+        names.asked = 0;
+        open(cameraMovie(100));
+        TextureHandle dot, missing;
+        ASSERT_GE(loadIntoCache(*viewer, dot, "dot.zki"), 0);
+        ASSERT_EQ(loadIntoCache(*viewer, missing, "missing.zki"), -1);  // an entry without a texture
+        inspector::SlotsView slots;
+        buildSlotsView(*viewer, slots);
+        std::uint32_t dotName = 99, missingName = 99;
+        for (const inspector::TextureView& t : slots.textures) {
+            if (t.file == "dot.zki") dotName = t.glName;
+            if (t.file == "missing.zki") missingName = t.glName;
+        }
+        EXPECT_EQ(dotName, given ? names.asked : 0u);
+        EXPECT_NE(dotName, given ? 0u : 99u);
+        EXPECT_EQ(missingName, 0u);
+    }
 }
 
 TEST_F(InspectedViewer, SeekingFromTheTimelineShowsWhatPlayingThereShows) {

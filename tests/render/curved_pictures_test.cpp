@@ -19,6 +19,7 @@
 #include "tools/writers/zkp_writer.h"
 #include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
+#include "platform/system_services.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -112,7 +113,9 @@ TEST(SurfacePictures, EachDiffersFromItsPlainSelf) {
 }
 
 TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;

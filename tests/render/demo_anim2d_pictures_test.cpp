@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "tests/render/reference_pictures.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 #include "world/engine_state.h"
 #include "world/animation_slot.h"
 
@@ -17,20 +18,26 @@ namespace qv {
 namespace {
 
 TEST(DemoAnim2dPictures, StartZkaPlaysTheLayeredCharacter) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     test::expectFrameMatchesPicture("start_character_056", options, 56);
 }
 
 TEST(DemoAnim2dPictures, TheBannerBendsOnItsBones) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.model = std::string(QV_BIN_DIR) + "/Data/Demo/banner.zkb";
     test::expectFrameMatchesPicture("banner_075", options, 75);
 }
 
 TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     tools::RenderSession session;
     std::string error;

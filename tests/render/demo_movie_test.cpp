@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 #include "world/engine_state.h"
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
@@ -16,7 +17,9 @@ namespace qv {
 namespace {
 
 std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
     tools::RenderSession session;
@@ -51,7 +54,9 @@ TEST(DemoMovie, ASeekShowsWhatPlayingThereShows) {
 // Items 6 and 7 of the opening are the 2D character and the banner: loaded into their slots, placed by
 // their keys and drawn over the grey background.
 TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;
@@ -79,7 +84,9 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
 }
 
 TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
     std::string error;

@@ -10,6 +10,7 @@
 #include "platform/gfx/png_file.h"
 #include "tests/render/reference_pictures.h"
 #include "tools/commands/render_session.h"
+#include "platform/system_services.h"
 #include "world/engine_state.h"
 #include "world/model_slot.h"
 
@@ -23,7 +24,9 @@ struct Shot {
 };
 
 void checkShot(const Shot& shot) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     options.heldKeys = shot.held;
     test::expectFrameMatchesPicture(shot.name, options, shot.frame);
@@ -34,7 +37,9 @@ TEST(DemoPictures, StandingLater) { checkShot({"demo_stand_100", 100, {}}); }
 TEST(DemoPictures, WalkingWhileSpaceIsHeld) { checkShot({"demo_walk_050", 50, {0x20}}); }
 
 TEST(DemoPictures, TheFigureMovesBetweenFrames) {
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     tools::RenderSession session;
     std::string error;

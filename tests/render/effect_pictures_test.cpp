@@ -20,6 +20,7 @@
 #include "tools/commands/render_session.h"
 #include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
+#include "platform/system_services.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -108,7 +109,9 @@ struct EffectPicturesTest : ::testing::Test {
     static void SetUpTestSuite() { data = writeScene(); }
 
     Frame render(bool effects, bool bloom, long frames = 3) {
+        SystemServices services;
         tools::RenderSessionOptions options;
+        services.attachTo(options.services.backends);
         options.dataDir = data.string();
         options.model = (data / "scene.zkp").string();
         options.effects = effects;

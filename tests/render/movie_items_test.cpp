@@ -15,6 +15,7 @@
 #include "tools/commands/render_session.h"
 #include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
+#include "platform/system_services.h"
 
 namespace qv {
 namespace {
@@ -159,7 +160,9 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     ZkvFile f = pictureMovie();
     f.subtitles = {ZkvText("MOVIE")};
     test::writeFile(data / "Movie.ZKV", tools::writeZkv(f));
+    SystemServices services;
     tools::RenderSessionOptions options;
+    services.attachTo(options.services.backends);
     options.dataDir = data.string();
     tools::RenderSession session;
     std::string error;

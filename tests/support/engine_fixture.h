@@ -11,6 +11,7 @@
 #include "base/window/headless_window.h"
 #include "core/engine.h"
 #include "platform/image/library_codecs.h"
+#include "platform/system_services.h"
 
 namespace qv::test {
 
@@ -22,6 +23,7 @@ struct Services {
     bool log = false;
     bool notices = true;
     bool imageCodecs = true;
+    bool backends = true;  // video files, MIDI, sample conversion, inflation, texture names, the launcher
 };
 
 // The machine a test engine runs on.
@@ -35,6 +37,7 @@ struct TestServices {
     RecordingLogSink notices;
     HeadlessWindow headless;
     gfx::LibraryImageCodecs codecs;
+    SystemServices backends;
 
     Platform platform(Services use = {}) {
         Platform p;
@@ -45,6 +48,7 @@ struct TestServices {
         p.log = use.log ? &log : nullptr;
         p.notices = use.notices ? &notices : nullptr;
         p.imageCodecs = use.imageCodecs ? &codecs : nullptr;
+        if (use.backends) backends.attachTo(p);
         return p;
     }
 };

@@ -18,6 +18,13 @@ protected:
     const ModelSlot* load(const std::string& path, int slot) {
         return loadModelByExtension(engine, slot, path) ? modelAt(engine, slot) : nullptr;
     }
+    // What the tool hands a command: the same decoders the test's engine has.
+    tools::ToolServices toolServices() {
+        tools::ToolServices services;
+        services.imageCodecs = &codecs;
+        backends.attachTo(services.backends);
+        return services;
+    }
 };
 
 TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
@@ -33,7 +40,7 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
     int n = 0;
     for (const std::string& in : inputs) {
         const std::string out = (folder_ / ("converted" + std::to_string(n++) + ".zkp")).string();
-        ASSERT_EQ(tools::runConvert({in, out}), 0) << in;
+        ASSERT_EQ(tools::runConvert({in, out}, toolServices()), 0) << in;
         const ModelSlot* a = load(in, 0);
         const ModelSlot* b = load(out, 1);
         ASSERT_NE(a, nullptr) << in;
@@ -67,11 +74,11 @@ TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
 
 TEST_F(Convert, RefusesBadArguments) {
     const std::string out = (folder_ / "out.zkp").string();
-    EXPECT_EQ(tools::runConvert({}), 2);
-    EXPECT_EQ(tools::runConvert({"a.mqo"}), 2);
-    EXPECT_EQ(tools::runConvert({"a.mqo", (folder_ / "out.obj").string()}), 2);
-    EXPECT_EQ(tools::runConvert({(folder_ / "absent.mqo").string(), out}), 1);
-    EXPECT_EQ(tools::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}), 1);
+    EXPECT_EQ(tools::runConvert({}, toolServices()), 2);
+    EXPECT_EQ(tools::runConvert({"a.mqo"}, toolServices()), 2);
+    EXPECT_EQ(tools::runConvert({"a.mqo", (folder_ / "out.obj").string()}, toolServices()), 2);
+    EXPECT_EQ(tools::runConvert({(folder_ / "absent.mqo").string(), out}, toolServices()), 1);
+    EXPECT_EQ(tools::runConvert({write("bad.mqo", "Metasequoia Document\n"), out}, toolServices()), 1);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

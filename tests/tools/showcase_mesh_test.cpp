@@ -15,7 +15,7 @@ namespace {
 XMesh readBack(const tools::TriangleMesh& mesh, const tools::XMaterial& material) {
     const std::string text = tools::writeXText(mesh, material, "shape");
     XMesh out;
-    const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
+    const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), nullptr, out);
     EXPECT_TRUE(r.ok()) << r.message;
     return out;
 }

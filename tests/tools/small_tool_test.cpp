@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "base/audio/midi_synth.h"
+#include "platform/audio/fluid_synths.h"
 #include "platform/audio/sample_converter.h"
-#include "base/compress/mszip.h"
+#include "platform/compress/zlib_compression.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/image/png_decoder.h"
 #include "base/image/image_signatures.h"
@@ -192,14 +192,16 @@ TEST(SmallTool, TheMediaModuleGivesWhatThePlatformGives) {
     for (int i = 0; i < 500; ++i) samples.push_back(static_cast<std::int16_t>((i * 977) % 30000 - 15000));
     const PcmLayout layout{PcmType::SignedInt16, 1, 22050};
     std::vector<float> direct, viaModule;
-    ASSERT_TRUE(convertToStereoFloat(layout, samples.data(), samples.size() * 2, 44100, direct));
+    ASSERT_TRUE(SdlSampleConverter().toStereoFloat(layout, samples.data(), samples.size() * 2, 44100, direct));
     ASSERT_TRUE(table->convertToStereoFloat(layout, samples.data(), samples.size() * 2, 44100, viaModule));
     EXPECT_EQ(direct, viaModule);
 
-    EXPECT_EQ(table->findGeneralMidiSoundFont(), findGeneralMidiSoundFont());
-    std::string why;
-    EXPECT_EQ(table->openVideo("/nonexistent/clip.mpg", 44100, &why), nullptr);
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(table->findGeneralMidiSoundFont(), FluidSynths().findGeneralMidiSoundFont());
+    std::unique_ptr<VideoFile> video;
+    const Result opened = table->openVideo("/nonexistent/clip.mpg", 44100, video);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(opened.message.empty());
+    EXPECT_EQ(video, nullptr);
     // The module stays open: what it made may still be in use elsewhere in a process.
 }
 

@@ -129,8 +129,7 @@ int inspectCommand(const Args& given, const ToolServices& services) {
     return 2;
 }
 
-// A command whose engine has no device to decode pictures for, or (render, export: only in the full
-// tool) brings its own codecs.
+// A command whose work builds no engine.
 template <int (*run)(const Args&)>
 int withoutServices(const Args& args, const ToolServices&) {
     return run(args);
@@ -147,7 +146,7 @@ const std::vector<Command>& commands() {
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
         {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json",
-         withoutServices<runScriptCommand>,
+         runScriptCommand,
          "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
@@ -161,13 +160,13 @@ const std::vector<Command>& commands() {
          "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n"
          "Writes the ZKV movie, ZKA animation or ZKB figure that a JSON of its stored form (inspect FILE --raw)\n"
          "describes (docs/movie.md, docs/anim2d.md).\n"},
-        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", withoutServices<runConvert>,
+        {"convert", "IN OUT.zkp: write a model the runtime loads as a ZKP 2006000 file", runConvert,
          "usage: quorvane-tool convert [--verbose] IN OUT.zkp\n"
          "  IN: a model the runtime loads (zkp, mqo, lwo, dxf, rok, mx, x); --verbose prints the load's log.\n"},
         {"render", "play headless and write frames as PNG pictures; MODEL framed by its bounding box (--view, --sheet)",
-         QV_WINDOWED(withoutServices<runRender>)},
+         QV_WINDOWED(runRender)},
         {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
-         QV_WINDOWED(withoutServices<runExport>)},
+         QV_WINDOWED(runExport)},
     };
     return table;
 }

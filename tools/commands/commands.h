@@ -1,5 +1,6 @@
 #pragma once
-// The commands of quorvane-tool. Each takes the arguments after its name and returns the exit status.
+// The commands of quorvane-tool. Each takes the arguments after its name and the program's services
+// (its decoders, converters and launcher, for the engines it builds) and returns the exit status.
 #include <string>
 #include <vector>
 

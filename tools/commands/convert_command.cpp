@@ -25,7 +25,7 @@ int usage() {
 }
 }  // namespace
 
-int runConvert(const Args& args) {
+int runConvert(const Args& args, const ToolServices& services) {
     bool verbose = false;
     std::vector<std::string> paths;
     for (const std::string& a : args) {
@@ -48,7 +48,12 @@ int runConvert(const Args& args) {
     FixedClock clock(16.667);
     StderrMessageSink messages;
     StderrLogSink log;
-    Engine engine(Platform{nullptr, nullptr, &clock, &messages, verbose ? &log : nullptr});
+    Platform platform;
+    services.attachTo(platform);
+    platform.clock = &clock;
+    platform.messages = &messages;
+    platform.log = verbose ? &log : nullptr;
+    Engine engine(platform);
     const Result loaded = loadModelFile(engine, 0, commandLinePath(in));
     const ModelSlot* model = loaded ? modelAt(engine, 0) : nullptr;
     if (!model) {

@@ -5,6 +5,6 @@
 
 namespace qv::tools {
 
-int runConvert(const Args& args);
+int runConvert(const Args& args, const ToolServices& services);
 
 }  // namespace qv::tools

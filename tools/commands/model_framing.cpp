@@ -4,15 +4,12 @@
 #include <cmath>
 
 #include "world/model_slot.h"
+#include "base/math/vector_ops.h"
 
 namespace qv::tools {
 
 namespace {
 
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 scaled(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 normalised(Vec3 a) {
     const float n = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     return n > 0 ? scaled(a, 1.0f / n) : a;

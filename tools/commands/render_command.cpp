@@ -68,8 +68,9 @@ Result writeSheet(RenderSession& session, const std::string& path) {
 
 }  // namespace
 
-int runRender(const Args& args) {
+int runRender(const Args& args, const ToolServices& services) {
     RenderSessionOptions options;
+    options.services = services;
     options.frameModel = true;
     long frames = 0, every = 0;
     bool sheet = false;

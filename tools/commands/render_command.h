@@ -3,5 +3,5 @@
 
 namespace qv::tools {
 // quorvane-tool render [--data DIR] [MODEL.zkp] --frames N [--every K] [--fixed-step MS] [--hold VK,...] --out DIR
-int runRender(const Args& args);
+int runRender(const Args& args, const ToolServices& services);
 }  // namespace qv::tools

@@ -67,6 +67,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     if (!parts_->device) return false;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
     Platform platform;
+    options.services.attachTo(platform);
     platform.device = parts_->device.get();
     platform.window = &parts_->window;
     platform.clock = parts_->clock.get();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/commands/tool_services.h"
+
 namespace qv {
 class Engine;
 }
@@ -30,6 +32,8 @@ struct RenderSessionOptions {
     bool inspector = false;
     // The effect path and its bloom (a session never reads the user's settings file).
     bool effects = false;
+    // The program's decoders, converters and launcher; the session adds its device, window and sinks.
+    ToolServices services;
     bool bloom = true;
     bool stencilShadows = false;  // stencil shadow volumes
 };

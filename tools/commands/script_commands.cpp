@@ -148,7 +148,7 @@ int inspectScriptCommand(const Args& args) {
 // The most steps one run takes.
 constexpr long kMaxSteps = 10000000;
 
-int runScriptCommand(const Args& args) {
+int runScriptCommand(const Args& args, const ToolServices& services) {
     const char* usage =
         "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
         "       quorvane-tool run-script Program.ZKS --break FUNCTION:INSTRUCTION [--steps N] [--hold ...] --json\n";
@@ -186,6 +186,7 @@ int runScriptCommand(const Args& args) {
     CollectingSink messages;
     FixedClock clock(1000.0 / 60.0);
     Platform platform;
+    services.attachTo(platform);
     platform.clock = &clock;
     platform.messages = &messages;
     Engine engine(platform);

@@ -6,7 +6,7 @@ namespace qv::tools {
 
 int assembleCommand(const Args& args);
 int disassembleCommand(const Args& args);
-int runScriptCommand(const Args& args);
+int runScriptCommand(const Args& args, const ToolServices& services);
 // The store read from a Program.ZKS as JSON.
 int inspectScriptCommand(const Args& args);
 

@@ -11,8 +11,10 @@
 #include "tools/commands/commands.h"
 #ifdef QV_SMALL_TOOL
 #include "tools/media/codecs_on_demand.h"
+#include "tools/media/small_tool_services.h"
 #else
 #include "platform/image/library_codecs.h"
+#include "platform/system_services.h"
 #endif
 
 namespace {
@@ -37,12 +39,14 @@ void printHelp() {
     for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
-// The small tool decodes PNG and JPEG through its codec module, opened on first use; the full tool has
-// the libraries linked in.
+// The small tool decodes pictures, compressed files, video and MIDI through its modules, opened on
+// first use; the full tool has the libraries linked in.
 #ifdef QV_SMALL_TOOL
 using ToolImageCodecs = qv::tools::ModuleImageCodecs;
+using ToolBackends = qv::tools::SmallToolServices;
 #else
 using ToolImageCodecs = qv::gfx::LibraryImageCodecs;
+using ToolBackends = qv::SystemServices;
 #endif
 
 int runCommand(int argc, char** argv) {
@@ -66,7 +70,11 @@ int runCommand(int argc, char** argv) {
         }
         if (!c.run) return runInFullTool(argv);
         const ToolImageCodecs codecs;
-        return c.run(args, qv::tools::ToolServices{&codecs});
+        ToolBackends backends;
+        qv::tools::ToolServices services;
+        services.imageCodecs = &codecs;
+        backends.attachTo(services.backends);
+        return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
     return 2;

@@ -1,14 +1,25 @@
 #pragma once
 // What the tool's main hands its commands for the engines they build: the services that differ
-// between the small tool and the full one (the small tool opens its codecs only when first used).
+// between the small tool and the full one (the small tool opens its modules only when first used).
 #include "base/services.h"
 
 namespace qv::tools {
 
 struct ToolServices {
     const gfx::ImageCodecs* imageCodecs = nullptr;  // null: only the engine's own image readers
+    // The video files, MIDI synthesiser, sample converter, inflater, texture names and launcher, in the
+    // bundle's fields of theirs (the rest stays null); a null one: the program has none.
+    Platform backends;
 
-    void attachTo(Platform& platform) const { platform.imageCodecs = imageCodecs; }
+    void attachTo(Platform& platform) const {
+        platform.imageCodecs = imageCodecs;
+        platform.video = backends.video;
+        platform.midi = backends.midi;
+        platform.samples = backends.samples;
+        platform.compression = backends.compression;
+        platform.textureNames = backends.textureNames;
+        platform.launcher = backends.launcher;
+    }
 };
 
 }  // namespace qv::tools

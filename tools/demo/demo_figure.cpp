@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "world/model_slot.h"
+#include "base/math/vector_ops.h"
 #include "world/sjis_literals.h"
 #include "base/text/sjis.h"
 
@@ -21,9 +22,6 @@ constexpr std::uint8_t kTileColours[kTiles * kTiles][3] = {
     {230, 90, 60},  {250, 210, 170}, {60, 110, 200}, {70, 160, 90},
     {240, 200, 60}, {120, 80, 160},  {200, 200, 200}, {90, 90, 90},
 };
-
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 scaled(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // Six quads with their own corners, clockwise seen from outside (the side Direct3D keeps).
 }  // namespace

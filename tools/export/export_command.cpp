@@ -206,8 +206,9 @@ long totalFor(const ExportRequest& request, const EngineState& st, long done, bo
 
 }  // namespace
 
-int runExport(const Args& args) {
+int runExport(const Args& args, const ToolServices& services) {
     ExportRequest request;
+    request.session.services = services;
     if (const int status = parseRequest(args, request); status != 0) return status < 0 ? 0 : status;
 
     // Caught from here on: a Ctrl+C while the engine starts still ends without leaving the temporary file.

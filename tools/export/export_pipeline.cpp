@@ -5,8 +5,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "base/process/task_thread.h"
 
 namespace qv::tools {
 
@@ -21,8 +22,10 @@ public:
     PipelinedOutput(std::unique_ptr<ExportOutput> inner, std::size_t pictureBytes)
         : inner_(std::move(inner)),
           pictureBytes_(pictureBytes),
-          mostWaiting_(std::clamp<std::size_t>(kWaitingBytes / std::max<std::size_t>(pictureBytes, 1), 2, kMostWaiting)),
-          worker_([this] { work(); }) {}
+          mostWaiting_(std::clamp<std::size_t>(kWaitingBytes / std::max<std::size_t>(pictureBytes, 1), 2, kMostWaiting)) {
+        // Without a thread of its own every job is done as it is handed over.
+        worker_.start([this] { work(); });
+    }
 
     ~PipelinedOutput() override { stop(); }
 
@@ -63,13 +66,19 @@ private:
     };
 
     Result hand(Job job) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) {
-            if (!job.picture.empty()) --waitingPictures_;
-            return failure_;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!failure_) {
+                if (!job.picture.empty()) --waitingPictures_;
+                return failure_;
+            }
+            if (worker_.running()) {
+                jobs_.push_back(std::move(job));
+                changed_.notify_all();
+                return Result::success();
+            }
         }
-        jobs_.push_back(std::move(job));
-        changed_.notify_all();
+        complete(job, false);
         return Result::success();
     }
 
@@ -79,7 +88,7 @@ private:
             closing_ = true;
             changed_.notify_all();
         }
-        if (worker_.joinable()) worker_.join();
+        worker_.join();
     }
 
     void work() {
@@ -94,20 +103,24 @@ private:
                 jobs_.pop_front();
                 failed = !failure_;
             }
-            // After a failure the rest is dropped: the output is abandoned.
-            Result done = Result::success();
-            if (!failed) {
-                done = job.picture.empty() ? inner_->addSound(job.sound.data(), job.sound.size() / 2)
-                                           : inner_->addPicture(job.picture.data());
-            }
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!done && failure_) failure_ = done;
-            if (!job.picture.empty()) {
-                --waitingPictures_;
-                spare_.push_back(std::move(job.picture));
-            }
-            changed_.notify_all();
+            complete(job, failed);
         }
+    }
+
+    // After a failure the rest is dropped (`abandoned`): the output is given up.
+    void complete(Job& job, bool abandoned) {
+        Result done = Result::success();
+        if (!abandoned) {
+            done = job.picture.empty() ? inner_->addSound(job.sound.data(), job.sound.size() / 2)
+                                       : inner_->addPicture(job.picture.data());
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!done && failure_) failure_ = done;
+        if (!job.picture.empty()) {
+            --waitingPictures_;
+            spare_.push_back(std::move(job.picture));
+        }
+        changed_.notify_all();
     }
 
     std::unique_ptr<ExportOutput> inner_;
@@ -119,7 +132,7 @@ private:
     std::size_t waitingPictures_ = 0;
     bool closing_ = false;
     Result failure_ = Result::success();
-    std::thread worker_;  // last: it starts once everything it uses is made
+    TaskThread worker_;  // last: joined before anything it uses goes
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
     if (!p.device) return false;
     p.clock = std::make_unique<FixedClock>(options.stepMs);
     Platform platform;
+    options.services.attachTo(platform);
     platform.device = p.device.get();
     platform.window = &p.headless;
     platform.clock = p.clock.get();

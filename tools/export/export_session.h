@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/commands/tool_services.h"
+
 namespace qv {
 class AudioOutput;
 class Engine;
@@ -24,6 +26,8 @@ struct ExportSessionOptions {
     std::string programPath;  // the running program (for the data folder beside it)
     bool verbose = false;     // the engine's diagnostic log on stderr
     AudioOutput* audio = nullptr;
+    // The program's decoders, converters and launcher; the session adds its device, window and sinks.
+    ToolServices services;
 };
 
 class ExportSession {

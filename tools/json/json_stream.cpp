@@ -5,9 +5,8 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "base/process/run_parts.h"
 #include "base/process/usable_cores.h"
 
 namespace qv::tools {
@@ -175,14 +174,9 @@ public:
     }
 
     void write() {
-        std::vector<std::thread> helpers;
-        try {
-            for (unsigned t = 1; t < threads_; ++t) helpers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones there are (this one at least) make every piece.
-        }
-        work();
-        for (std::thread& t : helpers) t.join();
+        // Every thread takes pieces until none is left, so a part the system gave no thread finds
+        // nothing to do by the time the calling thread comes to it.
+        runParts(static_cast<int>(threads_), [this](int) { work(); });
         if (failure_) std::rethrow_exception(failure_);
     }
 

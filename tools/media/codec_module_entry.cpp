@@ -1,4 +1,5 @@
 // The entry of the codec module: the table of what it offers.
+#include "platform/compress/zlib_compression.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/image/png_decoder.h"
 #include "tools/media/codec_module.h"

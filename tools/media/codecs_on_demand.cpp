@@ -1,6 +1,6 @@
-// The small tool's image codecs and MSZIP inflater: the codec module beside the executable is opened
-// the first time one of them is needed and its table is used from then on, so a command that reads no
-// picture and no compressed file never loads libpng, libjpeg or zlib.
+// The small tool's image codecs: the codec module beside the executable is opened the first time one
+// of them is needed and its table is used from then on, so a command that reads no picture never loads
+// libpng or libjpeg.
 #include "tools/media/codecs_on_demand.h"
 
 #include "platform/image/stb_decoder.h"
@@ -39,10 +39,5 @@ Result ModuleImageCodecs::decode(gfx::CodecFormat format, const std::uint8_t* da
 }
 
 }  // namespace tools
-
-Result inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
-    if (const auto* t = codecs().table) return t->inflateMsZip(in, out);
-    return Result::failure(FailureKind::Unsupported, "compressed file: " + codecs().why);
-}
 
 }  // namespace qv

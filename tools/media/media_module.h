@@ -8,21 +8,20 @@
 #include <vector>
 
 #include "base/audio/midi_synth.h"
-#include "platform/audio/sample_converter.h"
+#include "base/audio/sample_converter.h"
 #include "base/media/video_file.h"
 
 namespace qv::tools {
 
 constexpr const char* kModuleFileName = "quorvane-media.so";
 constexpr const char* kEntryName = "quorvaneMediaModule";
-constexpr int kModuleVersion = 1;  // changes whenever the table below does
+constexpr int kModuleVersion = 2;  // changes whenever the table below does
 
 struct ModuleTable {
     int version;
-    std::unique_ptr<VideoFile> (*openVideo)(const std::string& path, int outputRate, std::string* why);
-    bool (*writeTestVideo)(const std::string& path, int width, int height, int frames, std::string* why);
+    Result (*openVideo)(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out);
     std::string (*findGeneralMidiSoundFont)();
-    std::unique_ptr<MidiSynth> (*createFluidSynth)(int sampleRate, const std::string& soundFont, std::string* why);
+    Result (*createMidiSynth)(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out);
     Result (*convertToStereoFloat)(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
                                    std::vector<float>& out);
 };

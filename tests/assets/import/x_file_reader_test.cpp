@@ -5,13 +5,16 @@
 #include <string>
 
 #include "assets/import/x_file_reader.h"
+#include "platform/compress/zlib_compression.h"
 #include "tests/assets/import/x_test_files.h"
 
 namespace qv {
 namespace {
 
 bool read(const std::string& bytes, XMesh& mesh, const XReadLimits& limits = {}) {
-    const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mesh, limits);
+    ZlibCompression compression;
+    const Result r =
+        readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &compression, mesh, limits);
     EXPECT_EQ(r.ok(), r.message.empty()) << r.message;
     return r.ok();
 }
@@ -148,6 +151,21 @@ TEST(XReader, TextBinaryAndCompressedFormsReadAlike) {
         ASSERT_TRUE(read(f.bytes, m)) << f.what;
         expectSameMesh(m, text, f.what);
     }
+}
+
+TEST(XReader, ACompressedFileWithoutAnInflaterIsRefusedSayingSo) {
+    const std::string textBody = std::string(kCubeText).substr(16);
+    for (const char* header : {"xof 0303tzip0032", "xof 0303bzip0032"}) {
+        const std::string bytes = xtest::compress(header, textBody);
+        XMesh m;
+        const Result r = readXFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), nullptr, m);
+        EXPECT_EQ(r.kind, FailureKind::Unsupported) << header;
+        EXPECT_EQ(r.message, kNoInflater) << header;
+    }
+    // A file that is not compressed needs none.
+    XMesh plain;
+    const std::string text(kCubeText);
+    EXPECT_TRUE(readXFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), nullptr, plain));
 }
 
 TEST(XReader, CompressedBlocksReachBackIntoEarlierBlocks) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/system_services.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
@@ -55,7 +56,8 @@ class XRealData : public ::testing::TestWithParam<RealFile> {};
 TEST_P(XRealData, ImportsWithTheCountsOfTheFile) {
     const RealFile& f = GetParam();
     RecordingLogSink log;
-    Engine engine(Platform{nullptr, nullptr, nullptr, nullptr, &log});
+    SystemServices services;
+    Engine engine(services.attachedTo(Platform{nullptr, nullptr, nullptr, nullptr, &log}));
     const std::string path = std::string(QV_REALDATA_DIR) + "/" + f.path;
     ASSERT_TRUE(importX(engine, 7, path)) << (log.lines.empty() ? "" : log.lines.back());
     const ModelSlot* m = modelAt(engine, 7);
@@ -94,7 +96,8 @@ TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
     gfx::RecordingDevice device;
     RecordingLogSink log;
     const gfx::LibraryImageCodecs codecs;
-    Platform platform{&device, nullptr, nullptr, nullptr, &log};
+    SystemServices services;
+    Platform platform = services.attachedTo(Platform{&device, nullptr, nullptr, nullptr, &log});
     platform.imageCodecs = &codecs;
     Engine engine(platform);
     {
@@ -117,7 +120,8 @@ TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
 
 TEST(XRealDataRejects, AnEmptyFileIsRefused) {
     RecordingLogSink log;
-    Engine engine(Platform{nullptr, nullptr, nullptr, nullptr, &log});
+    SystemServices services;
+    Engine engine(services.attachedTo(Platform{nullptr, nullptr, nullptr, nullptr, &log}));
     EXPECT_FALSE(importX(engine, 0, std::string(QV_REALDATA_DIR) + "/x/assimp/empty.x"));
     ASSERT_NE(modelAt(engine, 0), nullptr);
     EXPECT_EQ(modelAt(engine, 0)->positionCount, 0);

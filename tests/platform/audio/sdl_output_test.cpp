@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/system_services.h"
 #include "audio/movie_sounds.h"
 #include "audio/sound_device.h"
 #include "core/engine.h"
@@ -49,6 +50,8 @@ TEST_F(SdlOutput, AnEngineOverTheDeviceMixesItsSounds) {
     Platform p;
     p.clock = &clock;
     p.audio = out.get();
+    SystemServices services;
+    services.attachTo(p);
     Engine engine(p);
     openSoundDevice(engine);
     ASSERT_TRUE(soundDeviceOf(engine).ready);

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "base/process/task_thread.h"
 
 namespace qv {
 
@@ -51,7 +52,7 @@ private:
     std::uint64_t jobNumber_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
-    std::vector<std::thread> threads_;  // last: they start once everything they use is made
+    std::vector<TaskThread> threads_;  // last: they start once everything they use is made
 };
 
 }  // namespace qv

@@ -1,13 +1,20 @@
-#include "anim/worker_group.h"
+#include "base/process/worker_group.h"
 
 namespace qv {
 
 WorkerGroup::WorkerGroup(int helpers) : requested_(helpers) {
     try {
         threads_.reserve(static_cast<std::size_t>(helpers > 0 ? helpers : 0));
-        for (int i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { loop(i + 1); });
+        for (int i = 0; i < helpers; ++i) {
+            threads_.emplace_back();
+            if (!threads_.back().start([this, i] { loop(i + 1); })) {
+                threads_.pop_back();
+                break;
+            }
+        }
     } catch (const std::exception&) {
-        // The system gives no more threads: the group works with those it has (perhaps none).
+        // No room for the threads' records: the group works with those it has (perhaps none).
+        if (!threads_.empty() && !threads_.back().running()) threads_.pop_back();
     }
 }
 
@@ -17,7 +24,7 @@ WorkerGroup::~WorkerGroup() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (TaskThread& t : threads_) t.join();
 }
 
 void WorkerGroup::takeItems(int participant) {

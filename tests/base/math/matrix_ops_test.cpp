@@ -1,6 +1,10 @@
-#include "world/matrix_ops.h"
+#include "base/math/matrix_ops.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 #include "world/catmull_rom.h"
 
@@ -21,6 +25,29 @@ TEST(MatrixOps, ProductAppliesLeftOperandFirst) {
     // translate then scale: (1 + 1) * 2; scale then translate: 1 * 2 + 1
     expectPoint(transformPoint({1, 0, 0}, matrixMultiply(t, s)), 4, 0, 0);
     expectPoint(transformPoint({1, 0, 0}, matrixMultiply(s, t)), 3, 0, 0);
+}
+
+// The two products add the same four products in the same order; they part only over an entry whose
+// products are all -0, which the device's helper (summing from +0) makes +0.
+TEST(MatrixOps, ProductsDifferOnlyInTheSignOfAZeroSumOfNegativeZeros) {
+    Matrix a;
+    for (int k = 0; k < 4; ++k) a.m[k] = 1;          // row 0: four ones
+    for (int k = 0; k < 4; ++k) a.m[4 + k] = 0.5f;   // row 1: four halves
+    Matrix b;
+    for (int k = 0; k < 4; ++k) b.m[k * 4] = -0.0f;  // column 0: four negative zeros
+    b.m[1] = 3, b.m[5] = -2, b.m[9] = 1e-3f, b.m[13] = 7;
+    const Matrix own = matrixMultiply(a, b), summedFromZero = matrixMultiplySummedFromZero(a, b);
+    // Column 0: every row's products are -0 (rows 2 and 3 are the identity's, 0 and 1 times -0).
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_TRUE(std::signbit(own.at(row, 0))) << "row " << row;
+        EXPECT_FALSE(std::signbit(summedFromZero.at(row, 0))) << "row " << row;
+    }
+    // Every other entry is the same bits, added left to right: ((3 - 2) + 0.001) + 7.
+    EXPECT_EQ(own.at(0, 1), ((3.0f + -2.0f) + 1e-3f) + 7.0f);
+    for (int i = 0; i < 16; ++i) {
+        if (i % 4 == 0) continue;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(own.m[i]), std::bit_cast<std::uint32_t>(summedFromZero.m[i])) << "entry " << i;
+    }
 }
 
 TEST(MatrixOps, TransformPointIgnoresFourthColumn) {
@@ -46,11 +73,11 @@ TEST_P(Rotations, TurnLeftHanded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rotations,
-                         ::testing::Values(RotationCase{"x90", matrixRotationX, 90, {0, 1, 0}, {0, 0, 1}},
-                                           RotationCase{"y90", matrixRotationY, 90, {0, 0, 1}, {1, 0, 0}},
-                                           RotationCase{"z90", matrixRotationZ, 90, {1, 0, 0}, {0, 1, 0}},
-                                           RotationCase{"z180", matrixRotationZ, 180, {1, 0, 0}, {-1, 0, 0}},
-                                           RotationCase{"ym45", matrixRotationY, -45, {1, 0, 0},
+                         ::testing::Values(RotationCase{"x90", matrixRotationXDegrees, 90, {0, 1, 0}, {0, 0, 1}},
+                                           RotationCase{"y90", matrixRotationYDegrees, 90, {0, 0, 1}, {1, 0, 0}},
+                                           RotationCase{"z90", matrixRotationZDegrees, 90, {1, 0, 0}, {0, 1, 0}},
+                                           RotationCase{"z180", matrixRotationZDegrees, 180, {1, 0, 0}, {-1, 0, 0}},
+                                           RotationCase{"ym45", matrixRotationYDegrees, -45, {1, 0, 0},
                                                         {0.70710678f, 0, 0.70710678f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -97,7 +124,7 @@ TEST(Quaternion, QuarterTurnAboutZ) {
     EXPECT_EQ(m.at(3, 0), 0);
     expectPoint(transformPoint({1, 0, 0}, m), 0, -1, 0);
     // the opposite sense of the Euler Z turn of the same angle
-    expectPoint(transformPoint({1, 0, 0}, matrixRotationZ(90)), 0, 1, 0);
+    expectPoint(transformPoint({1, 0, 0}, matrixRotationZDegrees(90)), 0, 1, 0);
 }
 
 TEST(Quaternion, QuarterTurnAboutXAndY) {

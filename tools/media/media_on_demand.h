@@ -1,0 +1,24 @@
+#pragma once
+// The small tool's video files, MIDI synthesiser and sample converter: the media module beside the
+// executable, opened the first time one of them is asked for and kept open for the run.
+#include <optional>
+
+#include "tools/media/media_module.h"
+#include "tools/media/module_beside_tool.h"
+
+namespace qv::tools {
+
+class MediaOnDemand final : public VideoFiles, public MidiSynths, public SampleConverter {
+public:
+    Result open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) override;
+    std::string findGeneralMidiSoundFont() override;
+    Result create(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out) override;
+    Result toStereoFloat(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
+                         std::vector<float>& out) override;
+
+private:
+    const TypedModule<ModuleTable>& module();
+    std::optional<TypedModule<ModuleTable>> module_;
+};
+
+}  // namespace qv::tools

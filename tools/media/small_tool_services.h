@@ -1,0 +1,25 @@
+#pragma once
+// What the small tool hands its engines: the media and codec modules opened on first use, and the
+// launcher. It makes no GL device, so no texture it sees has a GL name: it has no texture names.
+#include "base/services.h"
+#include "platform/process/launcher.h"
+#include "tools/media/compression_on_demand.h"
+#include "tools/media/media_on_demand.h"
+
+namespace qv::tools {
+
+struct SmallToolServices {
+    MediaOnDemand media;
+    CompressionOnDemand compression;
+    ProcessLauncher launcher;
+
+    void attachTo(Platform& platform) {
+        platform.video = &media;
+        platform.midi = &media;
+        platform.samples = &media;
+        platform.compression = &compression;
+        platform.launcher = &launcher;
+    }
+};
+
+}  // namespace qv::tools
