@@ -22,14 +22,14 @@ AnimationSlot* recordAt(const EngineContext& engine, int slot) {
 
 }  // namespace
 
-bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileName) {
+Result loadAnimationFile(EngineContext& engine, int slot, const std::string& sjisFileName) {
     if (slot < 0 || slot >= kAnimationSlotCount) {
         engine.notice("2D animation slot %d is outside 0..7: %s is not loaded", slot, sjisToUtf8(sjisFileName).c_str());
-        return false;
+        return Result::failure(FailureKind::TooLarge, "2D animation slot " + std::to_string(slot) + " is outside 0..7");
     }
     std::string bytes;
     std::int32_t version = 0;
-    if (!readFormatFile(engine, sjisFileName, "ＺＫＡ", readZkaHeader, bytes, version)) return false;
+    if (Result r = readFormatFile(engine, sjisFileName, "ＺＫＡ", readZkaHeader, bytes, version); !r) return r;
 
     // From here the slot holds a new record: a refused file leaves it empty and not loaded.
     EngineState& st = engine.state();
@@ -37,20 +37,13 @@ bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileN
     if (held) held->loaded = 0;
     held = std::make_unique<AnimationSlot>(slot);
     st.animationLoaded[static_cast<std::size_t>(slot)] = 1;
-    if (version < kZka2003) {
-        showVersionTooOld(engine, "ＺＫＡ", sjisFileName);
-        return false;
-    }
-    if (version > kZka2004050) {
-        showVersionTooNew(engine, "ＺＫＡ", sjisFileName);
-        return false;
-    }
+    if (Result r = checkFormatVersion(engine, "ＺＫＡ", sjisFileName, version, kZka2003, kZka2004050); !r) return r;
     if (version == kZka2003 || version == kZka2004 || version == kZka2004050) {
         auto fresh = std::make_unique<AnimationSlot>(slot);
         const Result read = readZkaLayout(bytes.data(), bytes.size(), version, *fresh);
         if (!read) {
             showWithFileName(engine, "ZKA ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
-            return false;
+            return read;
         }
         held = std::move(fresh);
     }
@@ -70,7 +63,7 @@ bool loadAnimation(EngineContext& engine, int slot, const std::string& sjisFileN
         }
     }
     engine.resetClock();
-    return true;
+    return Result::success();
 }
 
 void clearAnimationsLoaded(EngineContext& engine) {

@@ -22,22 +22,15 @@ FlatModelSlot* recordAt(const EngineContext& engine, int slot) {
 
 }  // namespace
 
-bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileName) {
+Result loadFlatModelFile(EngineContext& engine, int slot, const std::string& sjisFileName) {
     if (slot < 0 || slot >= kZkbSlotCount) {
         engine.notice("flat figure slot %d is outside 0..31: %s is not loaded", slot, sjisToUtf8(sjisFileName).c_str());
-        return false;
+        return Result::failure(FailureKind::TooLarge, "flat figure slot " + std::to_string(slot) + " is outside 0..31");
     }
     std::string bytes;
     std::int32_t version = 0;
-    if (!readFormatFile(engine, sjisFileName, "ＺＫＢ", readZkbHeader, bytes, version)) return false;
-    if (version < kZkb2004) {
-        showVersionTooOld(engine, "ＺＫＢ", sjisFileName);
-        return false;
-    }
-    if (version > kZkb2004020) {
-        showVersionTooNew(engine, "ＺＫＢ", sjisFileName);
-        return false;
-    }
+    if (Result r = readFormatFile(engine, sjisFileName, "ＺＫＢ", readZkbHeader, bytes, version); !r) return r;
+    if (Result r = checkFormatVersion(engine, "ＺＫＢ", sjisFileName, version, kZkb2004, kZkb2004020); !r) return r;
     EngineState& st = engine.state();
     auto& held = st.zkbSlots[static_cast<std::size_t>(slot)];
     if (version == kZkb2004 || version == kZkb2004020) {
@@ -46,13 +39,14 @@ bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileN
         const Result read = readZkbLayout(bytes.data(), bytes.size(), *fresh);
         if (!read) {
             showWithFileName(engine, "ZKB ファイルが壊れているため読み込めません。\n" + read.message + "\n\n", sjisFileName);
-            return false;
+            return read;
         }
         fresh->loaded = 1;
         held = std::move(fresh);
     } else if (!held) {
         // A version between the two supported ones reads nothing and keeps what the slot holds.
-        return false;
+        return Result::failure(FailureKind::Unsupported,
+                               "version " + std::to_string(version) + " lies between the known ones; nothing is read");
     }
     FlatModelSlot& f = *held;
     st.zkbLoaded[static_cast<std::size_t>(slot)] = 1;
@@ -65,7 +59,7 @@ bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileN
     }
     f.rebuild = 1;
     engine.resetClock();
-    return true;
+    return Result::success();
 }
 
 void releaseFlatModels(EngineContext& engine) {

@@ -2,10 +2,17 @@
 // Flat bone figures (ZKB) in their 32 slots, as the movie and the renderer reach them.
 #include <string>
 
+#include "base/result.h"
+
 namespace qv {
 class EngineContext;
-// Loads a ZKB figure into a flat-model slot; false (with the reader's message shown) when refused.
-bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileName);
+// Loads a ZKB figure into a flat-model slot. A refused file has been shown to the user (a slot outside
+// the table only logged, a version between the supported ones passed over in silence); the result says why.
+Result loadFlatModelFile(EngineContext& engine, int slot, const std::string& sjisFileName);
+// The same, true when the figure was loaded (the movie goes on either way).
+inline bool loadFlatModel(EngineContext& engine, int slot, const std::string& sjisFileName) {
+    return loadFlatModelFile(engine, slot, sjisFileName).ok();
+}
 // Releases all 32 slots.
 void releaseFlatModels(EngineContext& engine);
 // True when the slot holds a figure.

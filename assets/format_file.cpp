@@ -11,34 +11,41 @@ void showWithFileName(EngineContext& engine, const std::string& lead, const std:
     engine.showMessage(lead + sjisToUtf8(sjisPath) + tail);
 }
 
-void showVersionTooOld(EngineContext& engine, const char* fullWidthFormat, const std::string& sjisPath) {
-    showWithFileName(engine, std::string(fullWidthFormat) + "形式のバージョンが古いので\n読み込むことができません。\n\n",
-                     sjisPath);
+Result checkFormatVersion(EngineContext& engine, const char* fullWidthFormat, const std::string& sjisPath,
+                          std::int32_t version, std::int32_t oldest, std::int32_t newest) {
+    if (version < oldest) {
+        showWithFileName(engine, std::string(fullWidthFormat) + "形式のバージョンが古いので\n読み込むことができません。\n\n",
+                         sjisPath);
+        return Result::failure(FailureKind::TooOld,
+                               "version " + std::to_string(version) + " is older than " + std::to_string(oldest));
+    }
+    if (version > newest) {
+        showWithFileName(engine,
+                         std::string(fullWidthFormat) +
+                             "形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
+                         sjisPath);
+        return Result::failure(FailureKind::TooNew,
+                               "version " + std::to_string(version) + " is newer than " + std::to_string(newest));
+    }
+    return Result::success();
 }
 
-void showVersionTooNew(EngineContext& engine, const char* fullWidthFormat, const std::string& sjisPath) {
-    showWithFileName(engine,
-                     std::string(fullWidthFormat) +
-                         "形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
-                     sjisPath);
-}
-
-bool readFormatFile(EngineContext& engine, const std::string& sjisFileName, const char* fullWidthFormat,
-                    HeaderReader readHeader, std::string& bytes, std::int32_t& version) {
+Result readFormatFile(EngineContext& engine, const std::string& sjisFileName, const char* fullWidthFormat,
+                      HeaderReader readHeader, std::string& bytes, std::int32_t& version) {
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
-        return false;
+        return Result::failure(FailureKind::NotFound, "no file name is given");
     }
     if (!readContentFile(sjisFileName, bytes)) {
         showWithFileName(engine, "", sjisFileName, " を開くことができませんでした。");
-        return false;
+        return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }
     version = 0;
-    if (!readHeader(bytes.data(), bytes.size(), version)) {
+    if (Result header = readHeader(bytes.data(), bytes.size(), version); !header) {
         showWithFileName(engine, "", sjisFileName, std::string(" は、") + fullWidthFormat + "形式ではありません。");
-        return false;
+        return header;
     }
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

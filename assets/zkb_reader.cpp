@@ -30,14 +30,6 @@ public:
     }
 
 private:
-    // An index inside its pool; an empty pool accepts index 0, which files without that pool carry.
-    bool index(std::int64_t value, std::size_t pool, const char* what, std::int64_t face) {
-        if (value < static_cast<std::int64_t>(pool) || (pool == 0 && value == 0)) return true;
-        char format[120];
-        std::snprintf(format, sizeof format, "face %%lld names %s %%lld of a pool of %%lld", what);
-        return fail(FailureKind::BadFormat, format, face, value, static_cast<long long>(pool));
-    }
-
     bool pools() {
         const std::size_t np = in_.u16(), nc = in_.u16(), nt = in_.u16();
         if (!ended("pool counts")) return false;
@@ -78,8 +70,9 @@ private:
                 corner.uv = in_.u16();
                 if (kept_) kept_->cornerPadding.append(reinterpret_cast<const char*>(in_.pointer()), kCornerBytes - 6);
                 in_.skip(kCornerBytes - 6);
-                if (!index(corner.position, f_.positions.size(), "position", fi) ||
-                    !index(corner.colour, f_.colours.size(), "colour", fi) || !index(corner.uv, f_.uvs.size(), "UV", fi))
+                if (!poolIndex(corner.position, f_.positions.size(), "position", fi) ||
+                    !poolIndex(corner.colour, f_.colours.size(), "colour", fi) ||
+                    !poolIndex(corner.uv, f_.uvs.size(), "UV", fi))
                     return false;
             }
             face.group = in_.i32();

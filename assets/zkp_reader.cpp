@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 #include "assets/bind_pose.h"
 #include "assets/geometry_ops.h"
 #include "world/model_slot.h"
@@ -42,66 +43,29 @@ constexpr std::size_t kBoneKeyBytes = 4 + 12 + 16 + 12;
 constexpr std::size_t kGroupKeyBytes = 4 + 2 + 2 + 16;
 constexpr std::size_t kGroupBytes = 4 + 16 + 4 + 1 + 16 + 4 + 4 + 4 + 4 + 12;  // after the name
 
-class ZkpParser {
+class ZkpParser : CheckedParse {
 public:
     // `normals`: the face and smooth normals are made while the faces are read (computeNormals' result).
     // `bonesRead`: called once the positions, weights and bones are read and before the faces are
     // decoded, which the file holds before the bones (see facesAndTheRest).
     ZkpParser(const void* data, std::size_t size, std::int32_t version, ModelSlot& model, bool normals = false,
               std::function<void()> bonesRead = {})
-        : in_(data, size), version_(version), m_(model), normals_(normals), bonesRead_(std::move(bonesRead)) {}
+        : CheckedParse(data, size), version_(version), m_(model), normals_(normals), bonesRead_(std::move(bonesRead)) {}
 
-    Result parse() {
-        if (parseAll()) return Result::success();
-        if (why_.empty()) return Result::failure(FailureKind::Truncated, "the file ends early");
-        return Result::failure(kind_, why_);
-    }
+    Result parse() { return result(parseAll()); }
 
 private:
-    bool fail(std::string text, FailureKind kind = FailureKind::BadFormat) {
-        if (why_.empty()) {
-            why_ = std::move(text);
-            kind_ = kind;
-        }
-        return false;
-    }
-    bool failf(const char* format, long long a, long long b = 0) {
-        char text[160];
-        std::snprintf(text, sizeof text, format, a, b);
-        return fail(text);
-    }
-    // The end of the file reached inside the named part.
-    bool ended(const char* what) {
-        if (!in_.failed()) return true;
-        char text[160];
-        std::snprintf(text, sizeof text, "the file ends inside the %s", what);
-        return fail(text, FailureKind::Truncated);
-    }
-    bool has(std::uint64_t count, std::uint64_t bytes, const char* what) {
-        if (in_.holds(count, bytes)) return true;
-        char text[200];
-        std::snprintf(text, sizeof text, "%s count %llu is more than the rest of the file holds", what,
-                      static_cast<unsigned long long>(count));
-        return fail(text, FailureKind::Truncated);
-    }
-    bool count(std::int64_t value, std::int64_t capacity, const char* what) {
-        if (value >= 0 && value <= capacity) return true;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s count %lld is outside 0..%lld", what, static_cast<long long>(value),
-                      static_cast<long long>(capacity));
-        return fail(text, value > capacity ? FailureKind::TooLarge : FailureKind::BadFormat);
-    }
     // A name for a 256-byte field.
     template <typename Name>
     bool name(Name& out, const char* what) {
         const std::int32_t n = in_.i32();
         if (!ended(what)) return false;
         if (n < 0 || n > 255) {
-            char text[160];
-            std::snprintf(text, sizeof text, "a %s name of %d bytes (at most 255)", what, n);
-            return fail(text);
+            char format[120];
+            std::snprintf(format, sizeof format, "a %s name of %%lld bytes (at most 255)", what);
+            return fail(FailureKind::BadFormat, format, n);
         }
-        if (!has(static_cast<std::uint64_t>(n), 1, "name byte")) return false;
+        if (!holds(static_cast<std::uint64_t>(n), 1, "name byte")) return false;
         out.assign(std::string_view(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n)));
         in_.skip(static_cast<std::size_t>(n));
         return true;
@@ -109,19 +73,11 @@ private:
     bool text(std::string& out) {
         const std::int32_t n = in_.i32();
         if (!ended("texture table")) return false;
-        if (n < 0) return failf("a texture name of %lld bytes", n);
-        if (!has(static_cast<std::uint64_t>(n), 1, "texture name byte")) return false;
+        if (n < 0) return fail(FailureKind::BadFormat, "a texture name of %lld bytes", n);
+        if (!holds(static_cast<std::uint64_t>(n), 1, "texture name byte")) return false;
         out.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(n));
         in_.skip(static_cast<std::size_t>(n));
         return true;
-    }
-    // An index is inside its pool; an empty pool accepts index 0, which files without that pool carry.
-    bool index(std::int64_t value, std::int64_t poolCount, const char* what, std::int64_t face) {
-        if ((value >= 0 && value < poolCount) || (poolCount == 0 && value == 0)) return true;
-        char text[200];
-        std::snprintf(text, sizeof text, "face %lld names %s %lld of a pool of %lld", static_cast<long long>(face), what,
-                      static_cast<long long>(value), static_cast<long long>(poolCount));
-        return fail(text);
     }
 
     bool parseAll() {
@@ -142,18 +98,12 @@ private:
         // A count past 4 or a section cut short: the decoding stops at the same fault and says what it is.
         if (!skipFaces()) return faces() && theRest() && (bonesRead_(), true);
         const bool restRead = theRest();
-        std::string restWhy = std::move(why_);
-        const FailureKind restKind = kind_;
-        why_.clear();
+        Result restFailure = firstFailure().take();
         if (restRead) bonesRead_();
         const ByteReader atEnd = in_;
         in_ = atFaces;
         if (!faces()) return false;
-        if (!restRead) {
-            why_ = std::move(restWhy);
-            kind_ = restKind;
-            return false;
-        }
+        if (!restRead) return firstFailure().record(std::move(restFailure));
         in_ = atEnd;
         return true;
     }
@@ -199,7 +149,7 @@ private:
         // Positions, normals, colours, UVs and one weight record per position.
         const std::uint64_t bytes = static_cast<std::uint64_t>(np) * 24 + nn * 12 + nc * 16 + nt * 8;
         if (!in_.holds(bytes, 1))
-            return fail("the pool counts are more than the rest of the file holds", FailureKind::Truncated);
+            return fail(FailureKind::Truncated, "the pool counts are more than the rest of the file holds");
         m_.positionCount = static_cast<std::int32_t>(np);
         m_.normalCount = static_cast<std::int32_t>(nn);
         m_.colourCount = static_cast<std::int32_t>(nc);
@@ -221,7 +171,8 @@ private:
             for (std::size_t i = 0; i < m_.weights.size(); ++i) {
                 const VertexWeight& w = m_.weights[i];
                 if (w.primaryBone >= kMaxBones || w.secondaryBone >= kMaxBones)
-                    return failf("vertex weight %lld names a bone past the table of 128", static_cast<long long>(i));
+                    return fail(FailureKind::BadFormat, "vertex weight %lld names a bone past the table of 128",
+                                static_cast<long long>(i));
             }
         return ended("pools");
     }
@@ -312,8 +263,8 @@ private:
         if (!wide) in_.skip(4);
         const int k = in_.u8();
         if (!ended("faces")) return false;
-        if (k > 4) return failf("face %lld has %lld corners (at most 4)", f, k);
-        if (!in_.holds(1, k * cornerBytes + 4)) return fail("the file ends inside the faces", FailureKind::Truncated);
+        if (k > 4) return fail(FailureKind::BadFormat, "face %lld has %lld corners (at most 4)", f, k);
+        if (!in_.holds(1, k * cornerBytes + 4)) return cutShort("faces");
         const std::uint8_t* p = in_.pointer();
         for (int c = 0; c < k; ++c, p += cornerBytes)
             for (int i = 0; i < 4; ++i) {
@@ -321,10 +272,10 @@ private:
                 // Inside the pool, or 0 for an empty pool (files without colours or UVs carry 0).
                 const bool inside = static_cast<std::uint32_t>(v) < static_cast<std::uint32_t>(pools[i]) ||
                                     (pools[i] == 0 && v == 0);
-                if (!inside) return index(v, pools[i], poolNames[i], f);
+                if (!inside) return poolIndex(v, static_cast<std::size_t>(pools[i]), poolNames[i], f);
             }
         const std::int32_t group = ByteReader::le32(p);
-        return failf("face %lld names group %lld, past the table of 128", f, group);
+        return fail(FailureKind::BadFormat, "face %lld names group %lld, past the table of 128", f, group);
     }
 
     // Decodes the faces one after another straight into the array, made once at the count's size
@@ -475,7 +426,7 @@ private:
         const std::int64_t nf = in_.u16();
         if (!ended("face count")) return false;
         const bool wide = version_ == kZkp2006;
-        if (!has(static_cast<std::uint64_t>(nf), wide ? 5 : 9, "face")) return false;
+        if (!holds(static_cast<std::uint64_t>(nf), wide ? 5 : 9, "face")) return false;
         std::vector<NormalSumAt>* sums = normals_ ? &sums_ : nullptr;
         bool decoded;
         // Indices are checked face by face in one test (no count a file can state proves them inside).
@@ -518,7 +469,8 @@ private:
             m_.displacementScale = in_.f32();
             if (!ended("displacement settings")) return false;
             if (m_.displacementTexture >= kMaxTextures)
-                return failf("displacement texture %lld is past the table of 128", m_.displacementTexture);
+                return fail(FailureKind::BadFormat, "displacement texture %lld is past the table of 128",
+                            m_.displacementTexture);
         }
         return true;
     }
@@ -530,7 +482,7 @@ private:
         for (int g = 0; g < ng; ++g) {
             Group& group = m_.groups[g];
             if (!name(group.name, "group")) return false;
-            if (!has(1, kGroupBytes, "group")) return false;
+            if (!holds(1, kGroupBytes, "group")) return false;
             group.textureIndex = in_.i32();
             for (float& c : group.colour) c = in_.f32();
             group.displayMode = fromStored<DisplayMode>(in_.i32());
@@ -545,7 +497,8 @@ private:
             group.specular = in_.i32();
             for (std::int32_t& c : group.specularColour) c = in_.i32();
             if (group.textureIndex < 0 || group.textureIndex >= kMaxTextures)
-                return failf("group %lld names texture %lld, outside the table of 128", g, group.textureIndex);
+                return fail(FailureKind::BadFormat, "group %lld names texture %lld, outside the table of 128",
+                            g, group.textureIndex);
         }
         return ended("groups");
     }
@@ -579,8 +532,9 @@ private:
                 const std::int64_t k = in_.i32();
                 if (!ended("group tracks")) return false;
                 if (k < 0 || k > kMaxGroupKeys)
-                    return failf("a group track with %lld keys (at most 16) in motion %lld", k, i);
-                if (!has(static_cast<std::uint64_t>(k), kGroupKeyBytes, "group key")) return false;
+                    return fail(FailureKind::BadFormat, "a group track with %lld keys (at most 16) in motion %lld",
+                                k, i);
+                if (!holds(static_cast<std::uint64_t>(k), kGroupKeyBytes, "group key")) return false;
                 track->keyCount = static_cast<std::int32_t>(k);
                 for (int j = 0; j < k; ++j) {
                     GroupKey& key = track->keys[j];
@@ -589,7 +543,8 @@ private:
                     key.textureIndex = in_.u16();
                     for (float& v : key.values) v = in_.f32();
                     if (static_cast<std::int16_t>(key.textureIndex) < 0 || key.textureIndex >= kMaxTextures)
-                        return failf("a group key names texture %lld in motion %lld", key.textureIndex, i);
+                        return fail(FailureKind::BadFormat, "a group key names texture %lld in motion %lld",
+                                    key.textureIndex, i);
                 }
             }
             if (!name(motion.name, "motion")) return false;
@@ -611,7 +566,7 @@ private:
                 // Only a key count, no keys: one zero key stands for them.
                 const std::int32_t k = in_.i32();
                 if (!ended("bones")) return false;
-                if (k < 0) return failf("bone %lld has %lld keys", b, k);
+                if (k < 0) return fail(FailureKind::BadFormat, "bone %lld has %lld keys", b, k);
                 BoneKeyTable& table = bone.keyTables[0];
                 if (k > 0) {
                     BoneKey zero;
@@ -630,12 +585,12 @@ private:
             rest.scale = {in_.f32(), in_.f32(), in_.f32()};
             if (!ended("bones")) return false;
             if (bone.parent < 0 || bone.parent >= nb)
-                return failf("bone %lld names parent %lld, outside the bones", b, bone.parent);
+                return fail(FailureKind::BadFormat, "bone %lld names parent %lld, outside the bones", b, bone.parent);
             for (int i = 0; i < m_.motionCount; ++i) {
                 const std::int64_t k = in_.i32();
                 if (!ended("bone keys")) return false;
-                if (k < 0) return failf("bone %lld has %lld keys", b, k);
-                if (!has(static_cast<std::uint64_t>(k), kBoneKeyBytes, "bone key")) return false;
+                if (k < 0) return fail(FailureKind::BadFormat, "bone %lld has %lld keys", b, k);
+                if (!holds(static_cast<std::uint64_t>(k), kBoneKeyBytes, "bone key")) return false;
                 BoneKeyTable& table = bone.keyTables[i];
                 table.keyCount = static_cast<std::int32_t>(k);
                 readRecords(table.keys, k, [this](BoneKey& key) {
@@ -649,14 +604,11 @@ private:
         return ended("bones");
     }
 
-    ByteReader in_;
     std::int32_t version_;
     ModelSlot& m_;
     bool normals_;
     std::function<void()> bonesRead_;
     std::vector<NormalSumAt> sums_;
-    std::string why_;
-    FailureKind kind_ = FailureKind::None;
 };
 
 // The message box text for a ZKP file that was not read; the file name follows it.

@@ -70,7 +70,6 @@ Walk walkChunks(const std::uint8_t* bytes, std::size_t size, bool padOddSizes) {
     return walk;
 }
 
-Result refuse(FailureKind kind, const std::string& why) { return Result::failure(kind, why); }
 
 // Decides how the bytes are coded; the original ignored the tag and played every file as PCM.
 Result encodingOf(const FormatChunk& fmt, SampleEncoding& encoding) {
@@ -78,20 +77,20 @@ Result encodingOf(const FormatChunk& fmt, SampleEncoding& encoding) {
     std::uint16_t tag = f.formatTag;
     if (tag == kTagExtensible) {
         if (fmt.subFormatTag != kTagPcm && fmt.subFormatTag != kTagFloat)
-            return refuse(FailureKind::Unsupported,
+            return Result::failure(FailureKind::Unsupported,
                           "WAVE_FORMAT_EXTENSIBLE with sub-format " + std::to_string(fmt.subFormatTag) + " is not decoded");
         tag = fmt.subFormatTag;
     }
     const unsigned bits = f.bitsPerSample;
     if (tag == kTagALaw || tag == kTagMuLaw) {
-        if (bits != 8) return refuse(FailureKind::Unsupported, "G.711 samples of " + std::to_string(bits) + " bits");
+        if (bits != 8) return Result::failure(FailureKind::Unsupported, "G.711 samples of " + std::to_string(bits) + " bits");
         encoding = tag == kTagALaw ? SampleEncoding::ALaw : SampleEncoding::MuLaw;
         return Result::success();
     }
     if (tag == kTagFloat) {
         if (bits == 32) encoding = SampleEncoding::Float32;
         else if (bits == 64) encoding = SampleEncoding::Float64;
-        else return refuse(FailureKind::Unsupported, "float samples of " + std::to_string(bits) + " bits");
+        else return Result::failure(FailureKind::Unsupported, "float samples of " + std::to_string(bits) + " bits");
         return Result::success();
     }
     // PCM, and every other tag read as PCM with the file's bits, as the original did; compressed formats
@@ -102,7 +101,7 @@ Result encodingOf(const FormatChunk& fmt, SampleEncoding& encoding) {
         case 24: encoding = SampleEncoding::SignedPcm24; break;
         case 32: encoding = SampleEncoding::SignedPcm32; break;
         default:
-            return refuse(FailureKind::Unsupported, "format tag " + std::to_string(f.formatTag) + " with " +
+            return Result::failure(FailureKind::Unsupported, "format tag " + std::to_string(f.formatTag) + " with " +
                                                         std::to_string(bits) + " bits per sample cannot be played");
     }
     return Result::success();
@@ -117,17 +116,17 @@ std::uint32_t Sound::frameBytes() const {
 Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
     sound = Sound{};
     if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-        return refuse(FailureKind::BadFormat, "not a RIFF WAVE file");
+        return Result::failure(FailureKind::BadFormat, "not a RIFF WAVE file");
     Walk walk = walkChunks(bytes, size, false);
     if (!walk.haveData) walk = walkChunks(bytes, size, true);
-    if (!walk.haveData) return refuse(FailureKind::BadFormat, "no \"data\" chunk");
-    if (!walk.fmt) return refuse(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
-    if (!walk.fmt->complete) return refuse(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
+    if (!walk.haveData) return Result::failure(FailureKind::BadFormat, "no \"data\" chunk");
+    if (!walk.fmt) return Result::failure(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
+    if (!walk.fmt->complete) return Result::failure(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
     const WaveFormat& f = walk.fmt->format;
     if (f.channels == 0 || f.channels > kMaxChannels)
-        return refuse(FailureKind::Unsupported, std::to_string(f.channels) + " channels");
+        return Result::failure(FailureKind::Unsupported, std::to_string(f.channels) + " channels");
     if (f.samplesPerSecond == 0 || f.samplesPerSecond > 768000)
-        return refuse(FailureKind::Unsupported, "a rate of " + std::to_string(f.samplesPerSecond) + " samples per second");
+        return Result::failure(FailureKind::Unsupported, "a rate of " + std::to_string(f.samplesPerSecond) + " samples per second");
     SampleEncoding encoding{};
     if (Result r = encodingOf(*walk.fmt, encoding); !r) return r;
 
@@ -143,7 +142,7 @@ Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
 Result readWavFile(const std::string& sjisFileName, Sound& sound) {
     sound = Sound{};
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) return refuse(FailureKind::NotFound, "cannot be opened");
+    if (!readContentFile(sjisFileName, bytes)) return Result::failure(FailureKind::NotFound, "cannot be opened");
     return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound);
 }
 

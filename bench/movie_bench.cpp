@@ -52,7 +52,7 @@ struct PlayingMovie {
     qv::Engine engine{qv::Platform{}};
     PlayingMovie() {
         qv::newMovie(engine);
-        qv::startMovie(engine, "bench.zkv", qv::tools::writeZkv(benchMovie()));
+        if (!qv::startMovie(engine, "bench.zkv", qv::tools::writeZkv(benchMovie()))) std::abort();  // the movie made here reads
         engine.state().movieRepeat = true;
     }
 };

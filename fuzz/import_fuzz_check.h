@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "base/clock/clock.h"
 #include "base/messages.h"
+#include "base/result.h"
 #include "world/model_slot.h"
 
 namespace qv::fuzz {
@@ -15,6 +16,10 @@ struct ImportHarness {
     RecordingMessageSink messages;
     Engine engine{Platform{nullptr, nullptr, &clock, &messages, nullptr}};
 
+    // Aborts when a refused file does not say why.
+    static void checkRefusal(const Result& read) {
+        if (!read && read.message.empty()) std::abort();
+    }
     // Aborts when a face names an entry outside the pools or a group outside the table.
     void checkModel(int slot) {
         const ModelSlot* m = modelAt(engine, slot);

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::fuzz::ImportHarness harness;
-    qv::importRokBytes(harness.engine, 0, "fuzz.rok", std::string(reinterpret_cast<const char*>(data), size));
+    harness.checkRefusal(qv::importRokBytes(harness.engine, 0, "fuzz.rok",
+                                            std::string(reinterpret_cast<const char*>(data), size)));
     harness.checkModel(0);
     return 0;
 }

@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     qv::Engine engine{qv::Platform{}};
     qv::newMovie(engine);
-    qv::startMovie(engine, "fuzz.zkv", read.ok() ? qv::tools::writeZkv(file) : bytes);
+    if (const qv::Result started = qv::startMovie(engine, "fuzz.zkv", read.ok() ? qv::tools::writeZkv(file) : bytes);
+        !started && started.message.empty())
+        std::abort();
     engine.state().movieRepeat = true;
     const int frames = engine.state().movie.endFrame + 3;
     for (int f = 0; f < frames && f < 400; ++f) qv::advanceMovie(engine);

@@ -98,37 +98,38 @@ void applyFile(EngineContext& engine, const ZkvFile& file) {
 }
 
 // Reads the file over the fresh movie; false when nothing was read (the user has been told).
-bool readMovieFile(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
+Result readMovieFile(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
     const std::string utf8Name = sjisToUtf8(sjisFileName);
     std::int32_t version = 0;
     // The magic was checked by the caller: what can fail here is a file that ends before its version.
     const Result header = readZkvVersion(bytes.data(), bytes.size(), version);
     if (!header) {
         engine.notice("%s: %s; the movie is not read", utf8Name.c_str(), header.message.c_str());
-        return false;
+        return header;
     }
+    ZkvFile file;
+    const Result read = readZkv(bytes.data(), bytes.size(), file);
     switch (zkvRevisionOf(version)) {
         case ZkvRevision::TooOld:
             engine.showMessage(versionMessage("ＺＫＶ形式のバージョンが古いので\n読み込むことができません。\n\n",
                                               utf8Name, version));
-            return false;
+            return read;
         case ZkvRevision::TooNew:
             engine.showMessage(versionMessage(
                 "ZKV形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n",
                 utf8Name, version));
-            return false;
+            return read;
         case ZkvRevision::Unknown:
             engine.log("%s: version %d names no ZKV layout; the movie is not read", utf8Name.c_str(), version);
-            return false;
+            return read;
         case ZkvRevision::Readable: break;
     }
-    ZkvFile file;
-    if (const Result read = readZkv(bytes.data(), bytes.size(), file); !read) {
+    if (!read) {
         engine.notice("%s is refused: %s", utf8Name.c_str(), read.message.c_str());
-        return false;
+        return read;
     }
     applyFile(engine, file);
-    return true;
+    return read;
 }
 
 void loadItemFile(EngineContext& engine, int i, const MovieItem& item) {
@@ -200,30 +201,30 @@ void newMovie(EngineContext& engine) {
     computeLocalFrames(engine);
 }
 
-bool loadMovie(EngineContext& engine, const std::string& sjisFileName) {
+Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName) {
     EngineState& st = engine.state();
     if (sjisFileName.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
-        return false;
+        return Result::failure(FailureKind::NotFound, "no file name is given");
     }
     newMovie(engine);
     std::string bytes;
     if (!readContentFile(sjisFileName, bytes)) {
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         st.movieState = MovieEnded;
-        return false;
+        return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }
     return startMovie(engine, sjisFileName, bytes);
 }
 
-bool startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
+Result startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes) {
     EngineState& st = engine.state();
     MovieHeader& h = st.movie;
-    if (bytes.size() < 3 || bytes.compare(0, 3, "ZKV") != 0) {
+    if (Result magic = checkZkvMagic(bytes.data(), bytes.size()); !magic) {
         engine.showMessage(sjisToUtf8(sjisFileName) + "\nこのファイルは、ＺＫＶ形式ではありません。");
-        return false;
+        return magic;
     }
-    const bool read = readMovieFile(engine, sjisFileName, bytes);
+    const Result read = readMovieFile(engine, sjisFileName, bytes);
 
     h.movieLoaded = true;
     h.movieFolder = currentFolder();

@@ -2,6 +2,7 @@
 // The movie player: loading a ZKV movie into the slots and playing it frame by frame.
 #include <string>
 
+#include "base/result.h"
 #include "world/movie_records.h"
 
 namespace qv {
@@ -9,12 +10,17 @@ class EngineContext;
 
 // Resets the movie world to a fresh two-item movie (a colour and a camera), idle.
 void newMovie(EngineContext& engine);
-// Loads and starts a movie (Shift-JIS content name, resolved against the working folder); false when
-// nothing was read (the user has been told why). The fresh movie of newMovie plays after a refusal.
-bool loadMovie(EngineContext& engine, const std::string& sjisFileName);
-// The rest of loadMovie once the file was read and newMovie has run: the bytes are read over the fresh
-// movie and it starts.
-bool startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes);
+// Loads and starts a movie (Shift-JIS content name, resolved against the working folder). A failure
+// says why nothing was read; the user has been told (a damaged file only in the notices). The fresh
+// movie of newMovie plays after a refusal.
+Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName);
+// The same, true when the movie was read (the movie that chains to it and the viewer go on either way).
+inline bool loadMovie(EngineContext& engine, const std::string& sjisFileName) {
+    return loadMovieFile(engine, sjisFileName).ok();
+}
+// The rest of loadMovieFile once the file was read and newMovie has run: the bytes are read over the
+// fresh movie and it starts.
+Result startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes);
 // Loads a movie as the viewer opens one (the start file or the File menu): it repeats at its end.
 void playMovieForViewer(EngineContext& engine, const std::string& sjisFileName);
 // Creates movie item i (zero-filled, 5 keys) and its object slot when it does not exist; returns it, or

@@ -73,6 +73,8 @@ int zkvKeyBytes(std::int32_t version, std::int32_t kind);
 // The entries stored for a sound or subtitle count: count - 1, none for a count of 1 or less.
 inline int zkvStoredEntries(std::int32_t count) { return count > 1 ? count - 1 : 0; }
 
+// Checks the three bytes "ZKV" that start a movie.
+Result checkZkvMagic(const void* data, std::size_t size);
 // Checks the magic and reads the version; a file shorter than that or with another magic is refused.
 Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version);
 // Reads a whole file of a readable revision. Refuses (with what is wrong and where) a file beyond the

@@ -5,6 +5,7 @@
 
 #include "movie/zkv_file.h"
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv {
 
@@ -17,12 +18,13 @@ std::string format(const char* fmt, auto... args) {
 }
 
 // The reader with the name of what it is reading, for the message of a file that ends too soon.
-class ZkvParser {
+class ZkvParser : CheckedParse {
 public:
-    ZkvParser(const void* data, std::size_t size) : in_(data, size) {}
+    ZkvParser(const void* data, std::size_t size) : CheckedParse(data, size) {}
 
-    Result failure() const { return failure_; }
-    bool failed() const { return !failure_.ok(); }
+    Result failure() const { return result(!failed()); }
+    bool failed() const { return failureRecorded(); }
+    using CheckedParse::failWith;
 
     // `what` names the field for a message, with the item or entry number `index` where it has "%d"; it
     // is formatted only when the read fails.
@@ -38,7 +40,7 @@ public:
         out.bytes.clear();
         if (out.length <= 0) return;
         if (out.length > kZkvMaxTextBytes) {
-            fail(FailureKind::TooLarge, format(what, index) + format(" is a text of %d bytes; texts hold at most %d",
+            failWith(FailureKind::TooLarge, format(what, index) + format(" is a text of %d bytes; texts hold at most %d",
                                                                      out.length, kZkvMaxTextBytes));
             return;
         }
@@ -58,9 +60,6 @@ public:
         return true;
     }
     ByteReader& bytes() { return in_; }
-    void fail(FailureKind kind, std::string message) {
-        if (!failed()) failure_ = Result::failure(kind, std::move(message));
-    }
 
 private:
     bool checkLength(const char* what, int index) {
@@ -72,12 +71,9 @@ private:
         return true;
     }
     void truncated(const char* what, int index) {
-        fail(FailureKind::Truncated,
-             "the file ends inside " + format(what, index) + format(" (at byte %zu)", in_.position()));
+        failWith(FailureKind::Truncated,
+                 "the file ends inside " + format(what, index) + format(" (at byte %zu)", in_.position()));
     }
-
-    ByteReader in_;
-    Result failure_ = Result::success();
 };
 
 // One key at a place already checked to hold it.
@@ -114,7 +110,7 @@ void readItemRecord(ZkvParser& p, std::int32_t version, int index, ZkvItemRecord
     for (std::int32_t& r : item.reserved) r = p.i32("item %d's reserved values", index);
     if (p.failed()) return;
     if (keyCount < 1 || keyCount > kMovieKeysPerItem) {
-        p.fail(FailureKind::TooLarge,
+        p.failWith(FailureKind::TooLarge,
                format("item %d has a key count of %d; an item holds 1 to %d keys", index, keyCount, kMovieKeysPerItem));
         return;
     }
@@ -144,9 +140,14 @@ int zkvKeyBytes(std::int32_t version, std::int32_t kind) {
     return bytes;
 }
 
-Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version) {
+Result checkZkvMagic(const void* data, std::size_t size) {
     if (size < 3 || std::memcmp(data, "ZKV", 3) != 0)
         return Result::failure(FailureKind::BadFormat, "the file is not a ZKV movie: it does not start with \"ZKV\"");
+    return Result::success();
+}
+
+Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version) {
+    if (Result magic = checkZkvMagic(data, size); !magic) return magic;
     ByteReader in(data, size);
     in.skip(3);
     version = in.i32();

@@ -48,30 +48,28 @@ void loadProgramIntoStore(const ZksFile& file, ScriptStore& store) {
     }
 }
 
-bool readScriptFile(EngineContext& engine, const std::string& path) {
+Result readScriptFile(EngineContext& engine, const std::string& path) {
     ScriptStore& store = createStore(engine);
     store.runtime.ended = true;
     resetStore(engine);
 
-    bool accepted = false;
+    Result read = Result::failure(FailureKind::NotFound, "the file cannot be opened");
     std::string bytes;
     if (readContentFile(path, bytes)) {
         ZksFile file;
-        if (const Result refusal = parseZks(bytes, file); !refusal) {
+        read = parseZks(bytes, file);
+        if (!read) {
             // Nothing of a refused file runs: the store stays as reset, with its empty main function.
             const std::string name = isValidUtf8(path) ? path : sjisToUtf8(path);
-            engine.showMessage(refusalMessage(refusal, name));
+            engine.showMessage(refusalMessage(read, name));
         } else {
             loadProgramIntoStore(file, store);
-            accepted = true;
         }
     }
     engine.resetClock();
     store.runtime.ended = false;
     resetRuntime(engine);
-    return accepted;
+    return read;
 }
-
-bool startScriptProgram(EngineContext& engine, const std::string& sjisPath) { return readScriptFile(engine, sjisPath); }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv {
 
@@ -45,29 +46,31 @@ Result refusalAt(ZksLimit limit, std::int64_t value, std::int64_t bound, const Z
     return Result::failure(kind, std::move(what));
 }
 
-// Walks the file field by field. `shortFile` is set when a field runs past the end; `refusal` when a
-// field goes beyond a limit of the format.
-class ZksParser {
+// Walks the file field by field. A field that runs past the end leaves the reader failed and the file
+// short (what it holds is kept); a field beyond a limit of the format is the parse's recorded failure.
+class ZksParser : CheckedParse {
 public:
-    explicit ZksParser(std::string_view bytes) : in_(bytes) {}
+    explicit ZksParser(std::string_view bytes) : CheckedParse(bytes.data(), bytes.size()) {}
 
-    Result refusal;
-    bool shortFile = false;
-
+    // The refusal of a file beyond a limit of the format; success for a whole or a short file.
+    Result refusal() const { return failureRecorded() ? result(false) : Result::success(); }
     std::size_t position() const { return in_.position(); }
     std::size_t remaining() const { return in_.remaining(); }
-    bool stopped() const { return shortFile || !refusal.ok(); }
+    bool stopped() const { return in_.failed() || failureRecorded(); }
 
+    // A field the short file ends inside leaves `out` as it was.
     bool readInt(std::int32_t& out) {
         if (stopped()) return false;
-        if (remaining() < 4) return fail();
-        out = in_.i32();
+        const std::int32_t value = in_.i32();
+        if (in_.failed()) return false;
+        out = value;
         return true;
     }
     bool readFloat(float& out) {
         if (stopped()) return false;
-        if (remaining() < 4) return fail();
-        out = in_.f32();
+        const float value = in_.f32();
+        if (in_.failed()) return false;
+        out = value;
         return true;
     }
     bool readText(ZksText& out, const ZksPlace& where) {
@@ -75,7 +78,7 @@ public:
         if (!readInt(length)) return false;
         if (length >= static_cast<std::int32_t>(sizeof(Text256::bytes)))
             return refuse(refusalAt(ZksLimit::TextLength, length, 255, where));
-        if (length > 0 && !in_.holds(static_cast<std::size_t>(length), 1)) return fail();
+        if (length > 0 && !in_.holds(static_cast<std::size_t>(length), 1)) return in_.fail(), false;
         out.length = length;
         if (length > 0) {
             out.bytes.assign(reinterpret_cast<const char*>(in_.pointer()), static_cast<std::size_t>(length));
@@ -99,16 +102,7 @@ public:
     }
 
 private:
-    bool fail() {
-        shortFile = true;
-        return false;
-    }
-    bool refuse(Result r) {
-        refusal = std::move(r);
-        return false;
-    }
-
-    ByteReader in_;
+    bool refuse(Result r) { return firstFailure().record(std::move(r)); }
 };
 
 
@@ -154,7 +148,7 @@ Result parseZks(std::string_view bytes, ZksFile& file) {
     ZksParser p(bytes);
     std::size_t recordStart = 0;
     const auto cutHere = [&](ZksCut cut) -> Result {
-        if (!p.refusal) return p.refusal;
+        if (Result refusal = p.refusal(); !refusal) return refusal;
         file.cut = cut;
         file.tail.assign(bytes.substr(recordStart));
         return Result::success();

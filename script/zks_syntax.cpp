@@ -177,21 +177,18 @@ std::string textLiteral(const ZksText& text) {
     return out + "\"";
 }
 
-bool parseTextLiteral(std::string_view literal, ZksText& text, std::string& error) {
+Result parseTextLiteral(std::string_view literal, ZksText& text) {
+    const auto malformed = [](std::string why) { return Result::failure(FailureKind::BadFormat, std::move(why)); };
     text = ZksText{};
     if (literal.rfind("empty(", 0) == 0 && literal.size() > 7 && literal.back() == ')') {
         std::int32_t n = 0;
-        if (!parseInt(literal.substr(6, literal.size() - 7), n) || n > 0) {
-            error = "empty(N) needs N of 0 or less";
-            return false;
-        }
+        if (!parseInt(literal.substr(6, literal.size() - 7), n) || n > 0)
+            return malformed("empty(N) needs N of 0 or less");
         text.length = n;
-        return true;
+        return Result::success();
     }
-    if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') {
-        error = "expected a text in double quotes";
-        return false;
-    }
+    if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"')
+        return malformed("expected a text in double quotes");
     const std::string_view body = literal.substr(1, literal.size() - 2);
     std::string run;  // UTF-8 between escapes, converted as a whole
     bool runsValid = true;
@@ -205,18 +202,14 @@ bool parseTextLiteral(std::string_view literal, ZksText& text, std::string& erro
     };
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
-        if (c == '"') {
-            error = "a double quote inside a text must be written \\\"";
-            return false;
-        }
+        if (c == '"')
+            return malformed("a double quote inside a text must be written \\\"");
         if (c != '\\') {
             run.push_back(c);
             continue;
         }
-        if (++i >= body.size()) {
-            error = "a text ends in a lone backslash";
-            return false;
-        }
+        if (++i >= body.size())
+            return malformed("a text ends in a lone backslash");
         flush();
         switch (body[i]) {
             case '"': text.bytes.push_back('"'); break;
@@ -226,24 +219,20 @@ bool parseTextLiteral(std::string_view literal, ZksText& text, std::string& erro
             case 'x': {
                 const int hi = i + 1 < body.size() ? hexValue(body[i + 1]) : -1;
                 const int lo = i + 2 < body.size() ? hexValue(body[i + 2]) : -1;
-                if (hi < 0 || lo < 0) {
-                    error = "\\x needs two hexadecimal digits";
-                    return false;
-                }
+                if (hi < 0 || lo < 0)
+                    return malformed("\\x needs two hexadecimal digits");
                 text.bytes.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
                 break;
             }
-            default: error = std::string("unknown escape \\") + body[i]; return false;
+            default: return malformed(std::string("unknown escape \\") + body[i]);
         }
     }
     flush();
-    if (!runsValid) {
-        error = "a text is not valid UTF-8 or holds characters Shift-JIS lacks (write bytes as \\xNN)";
-        return false;
-    }
+    if (!runsValid)
+        return malformed("a text is not valid UTF-8 or holds characters Shift-JIS lacks (write bytes as \\xNN)");
     text.length = static_cast<std::int32_t>(text.bytes.size());
-    return true;
+    return Result::success();
 }
 
 std::string bareName(const ZksText& name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "script/zks_file.h"
 
 namespace qv::zks {
@@ -46,8 +47,8 @@ bool sameBits(float a, float b);
 
 // A counted text as a literal: "..." (UTF-8, with escapes) or empty(N) for a stored length N <= 0 other than 0.
 std::string textLiteral(const ZksText& text);
-// Reads a literal written by textLiteral; false with a reason when it is malformed.
-bool parseTextLiteral(std::string_view literal, ZksText& text, std::string& error);
+// Reads a literal written by textLiteral; a malformed one is refused with the reason.
+Result parseTextLiteral(std::string_view literal, ZksText& text);
 // A name: a bare identifier when it reads back exactly, else a text literal.
 std::string nameForm(const ZksText& name);
 // The UTF-8 spelling of a name when it can be written bare; empty otherwise.

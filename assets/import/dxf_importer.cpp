@@ -176,8 +176,8 @@ bool importDxf(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kDxfImport).ok();
 }
 
-bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, import::kDxfImport).ok();
+Result importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
+    return import::runImport(engine, slot, path, text, import::kDxfImport);
 }
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace qv {
 class EngineContext;
 namespace import {
@@ -26,11 +28,11 @@ bool importX(EngineContext& engine, int slot, const std::string& path);
 }  // namespace qv
 
 namespace qv {
-// The same readers over a file's bytes already in memory (`path` names the model); used by the fuzz
-// targets and benchmarks.
-bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
-bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+// The same readers over a file's bytes already in memory (`path` names the model), saying why a file
+// was refused; used by the fuzz targets and benchmarks.
+Result importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+Result importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+Result importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+Result importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+Result importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
 }  // namespace qv

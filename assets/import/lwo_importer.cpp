@@ -192,8 +192,8 @@ bool importLwo(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kLwoImport).ok();
 }
 
-bool importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    return import::runImport(engine, slot, path, bytes, import::kLwoImport).ok();
+Result importLwoBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
+    return import::runImport(engine, slot, path, bytes, import::kLwoImport);
 }
 
 }  // namespace qv

@@ -229,8 +229,8 @@ bool importMqo(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kMqoImport).ok();
 }
 
-bool importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, import::kMqoImport).ok();
+Result importMqoBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
+    return import::runImport(engine, slot, path, text, import::kMqoImport);
 }
 
 }  // namespace qv

@@ -152,8 +152,8 @@ bool importMx(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kMxImport).ok();
 }
 
-bool importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
-    return import::runImport(engine, slot, path, bytes, import::kMxImport).ok();
+Result importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
+    return import::runImport(engine, slot, path, bytes, import::kMxImport);
 }
 
 }  // namespace qv

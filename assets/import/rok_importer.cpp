@@ -219,8 +219,8 @@ bool importRok(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kRokImport).ok();
 }
 
-bool importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
-    return import::runImport(engine, slot, path, text, import::kRokImport).ok();
+Result importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string text) {
+    return import::runImport(engine, slot, path, text, import::kRokImport);
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 #include "base/compress/mszip.h"
 #include "world/file_ops.h"
 
@@ -272,7 +273,7 @@ constexpr int kMaxDepth = 128;
 
 class Parser {
 public:
-    Parser(Tokenizer& tokens, Result& result) : tokens_(tokens), result_(result) {}
+    Parser(Tokenizer& tokens, FirstFailure& failure) : tokens_(tokens), failure_(failure) {}
 
     bool parseFile(std::vector<XObject>& top) {
         for (;;) {
@@ -313,10 +314,7 @@ private:
         return queue_[k];
     }
 
-    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
-        if (result_.ok()) result_ = Result::failure(kind, why);
-        return false;
-    }
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) { return failure_.record(kind, why); }
 
     // After `template`: its name, then everything up to the matching brace.
     bool skipTemplate() {
@@ -401,7 +399,7 @@ private:
     }
 
     Tokenizer& tokens_;
-    Result& result_;
+    FirstFailure& failure_;
     Token queue_[2];
     int queued_ = 0;
 };
@@ -476,8 +474,8 @@ float finiteOrZero(double v) {
 
 class MeshCollector {
 public:
-    MeshCollector(XMesh& out, const XReadLimits& limits, Result& result)
-        : out_(out), limits_(limits), result_(result) {}
+    MeshCollector(XMesh& out, const XReadLimits& limits, FirstFailure& failure)
+        : out_(out), limits_(limits), failure_(failure) {}
 
     bool collect(const std::vector<XObject>& top) {
         for (const XObject& o : top) indexMaterials(o, 0);
@@ -494,10 +492,7 @@ public:
     }
 
 private:
-    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) {
-        if (result_.ok()) result_ = Result::failure(kind, why);
-        return false;
-    }
+    bool fail(const char* why, FailureKind kind = FailureKind::BadFormat) { return failure_.record(kind, why); }
 
     // Named materials, found wherever they are given; the first of a name wins.
     void indexMaterials(const XObject& o, int depth) {
@@ -712,7 +707,7 @@ private:
 
     XMesh& out_;
     const XReadLimits& limits_;
-    Result& result_;
+    FirstFailure& failure_;
     std::unordered_map<std::string_view, const XObject*> materials_;
     int meshes_ = 0;
 };
@@ -752,13 +747,13 @@ Result readXFile(std::span<const std::uint8_t> bytes, Compression* compression, 
 
     Tokenizer tokens(body.data(), body.size(), binary, doubles);
     std::vector<XObject> top;
-    Result result;
-    Parser parser(tokens, result);
-    if (!parser.parseFile(top)) return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
-    MeshCollector collector(out, limits, result);
+    FirstFailure failure;
+    Parser parser(tokens, failure);
+    if (!parser.parseFile(top)) return failure.orElse(BadFormat, "damaged file");
+    MeshCollector collector(out, limits, failure);
     if (!collector.collect(top)) {
         out = XMesh{};
-        return result.ok() ? Result::failure(BadFormat, "damaged file") : result;
+        return failure.orElse(BadFormat, "damaged file");
     }
     return Result::success();
 }

@@ -4,12 +4,45 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
 #include "base/result.h"
 
 namespace qv {
+
+// The first failure a parse meets. Later failures never replace it, so the message names where the
+// file went wrong first. Parsers that are not byte readers (a token parser and what it feeds) share one.
+class FirstFailure {
+public:
+    bool recorded() const { return !message_.empty(); }
+    // Records a failure unless one is already recorded; false, for `return record(...)`.
+    bool record(FailureKind kind, std::string message) {
+        if (!recorded()) {
+            message_ = std::move(message);
+            kind_ = kind;
+        }
+        return false;
+    }
+    bool record(Result failure) { return failure.ok() ? false : record(failure.kind, std::move(failure.message)); }
+    // The recorded failure, or `kind` with `message` when none is.
+    Result orElse(FailureKind kind, const char* message) const {
+        return recorded() ? Result::failure(kind_, message_) : Result::failure(kind, message);
+    }
+    // The recorded failure (success when none), leaving none recorded: a parser that reads its parts out
+    // of order takes one part's failure aside and records it again after the part that comes first.
+    Result take() {
+        if (!recorded()) return Result::success();
+        Result failure = Result::failure(kind_, std::move(message_));
+        message_.clear();
+        return failure;
+    }
+
+private:
+    std::string message_;
+    FailureKind kind_ = FailureKind::None;
+};
 
 class CheckedParse {
 protected:
@@ -18,27 +51,34 @@ protected:
     // The parse's result: success, or the first failure ("the file ends early" when nothing said more).
     Result result(bool ok) const {
         if (ok) return Result::success();
-        return Result::failure(kind_, why_.empty() ? "the file ends early" : why_);
+        return failure_.orElse(FailureKind::Truncated, "the file ends early");
     }
     // Records a failure; `format` takes up to three long long values.
     bool fail(FailureKind kind, const char* format, long long a = 0, long long b = 0, long long c = 0) {
-        if (why_.empty()) {
+        if (!failure_.recorded()) {
             char text[200];
             std::snprintf(text, sizeof text, format, a, b, c);
-            why_ = text;
-            kind_ = kind;
+            failure_.record(kind, text);
         }
         return false;
     }
+    // Records a failure whose message is already made (one with texts in it, or in another language).
+    bool failWith(FailureKind kind, std::string message) { return failure_.record(kind, std::move(message)); }
+    bool failureRecorded() const { return failure_.recorded(); }
+    FirstFailure& firstFailure() { return failure_; }
     // False, with the named part as the place, once the reader has run past the end.
     bool ended(const char* what) { return !in_.failed() || cutShort(what); }
     // The file is shorter than what its counts announce.
     bool cutShort(const char* what) {
-        if (why_.empty()) {
-            why_ = std::string("the file ends inside the ") + what;
-            kind_ = FailureKind::Truncated;
-        }
-        return false;
+        return failure_.record(FailureKind::Truncated, std::string("the file ends inside the ") + what);
+    }
+    // An index inside its pool of `pool` entries; an empty pool accepts index 0, which files without that
+    // pool carry.
+    bool poolIndex(std::int64_t value, std::size_t pool, const char* what, std::int64_t face) {
+        if ((value >= 0 && static_cast<std::uint64_t>(value) < pool) || (pool == 0 && value == 0)) return true;
+        char format[120];
+        std::snprintf(format, sizeof format, "face %%lld names %s %%lld of a pool of %%lld", what);
+        return fail(FailureKind::BadFormat, format, face, value, static_cast<long long>(pool));
     }
     // A count within 0..capacity.
     bool count(std::int64_t value, std::int64_t capacity, const char* what) {
@@ -88,8 +128,7 @@ protected:
     ByteReader in_;
 
 private:
-    std::string why_;
-    FailureKind kind_ = FailureKind::Truncated;
+    FirstFailure failure_;
 };
 
 // The 3-byte magic and the int32 version that start each of the engine's own formats; a failure names

@@ -191,16 +191,17 @@ TEST(ZkaLayout, Version2003000ImageNumbersPastTheTableAreRefused) {
 
 struct VersionCase {
     std::int32_t version;
-    bool read;
+    FailureKind kind;     // None when the file is read
     const char* message;  // the start of the message shown, or null for none
 };
 
 TEST(ZkaLoader, VersionsOutsideTheSupportedOnesAreRefusedWithTheirMessage) {
     const VersionCase cases[] = {
-        {2002999, false, "ＺＫＡ形式のバージョンが古いので\n読み込むことができません。\n\nold.zka"},
-        {2004051, false, "ＺＫＡ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\nold.zka"},
-        {2003500, true, nullptr},  // between two supported versions: empty, but loaded
-        {2004010, true, nullptr},
+        {2002999, FailureKind::TooOld, "ＺＫＡ形式のバージョンが古いので\n読み込むことができません。\n\nold.zka"},
+        {2004051, FailureKind::TooNew,
+         "ＺＫＡ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\nold.zka"},
+        {2003500, FailureKind::None, nullptr},  // between two supported versions: empty, but loaded
+        {2004010, FailureKind::None, nullptr},
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.version);
@@ -208,7 +209,10 @@ TEST(ZkaLoader, VersionsOutsideTheSupportedOnesAreRefusedWithTheirMessage) {
         HandBytes b;
         b.raw("ZKA").i32(c.version).i32(1).str("x.png");
         f.write("old.zka", b.s);
-        EXPECT_EQ(loadAnimation(f.engine, 2, "old.zka"), c.read);
+        const Result r = loadAnimationFile(f.engine, 2, "old.zka");
+        EXPECT_EQ(r.kind, c.kind) << r.message;
+        EXPECT_EQ(r.message.find(std::to_string(c.version)) != std::string::npos, !r.ok()) << r.message;
+        const bool read = r.ok();
         if (c.message) {
             ASSERT_EQ(f.messages.shown.size(), 1u);
             EXPECT_EQ(f.messages.shown[0], c.message);
@@ -219,7 +223,7 @@ TEST(ZkaLoader, VersionsOutsideTheSupportedOnesAreRefusedWithTheirMessage) {
         const AnimationSlot* a = slotOf(f, 2);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(f.engine.state().animationLoaded[2], 1);
-        EXPECT_EQ(a->loaded, c.read ? 1 : 0);
+        EXPECT_EQ(a->loaded, read ? 1 : 0);
         EXPECT_EQ(a->imageCount(), 0);
         EXPECT_EQ(a->layerCount, 2);
         EXPECT_EQ(a->slotIndex, 2);
@@ -236,10 +240,10 @@ TEST(ZkaLoader, AWrongMagicOrAMissingFileKeepsTheSlotAsItWas) {
     lower[0] = 'z', lower[1] = 'k', lower[2] = 'a';
     f.write("lower.zka", lower);
     f.write("short.zka", "ZK");
-    EXPECT_FALSE(loadAnimation(f.engine, 0, "lower.zka"));
-    EXPECT_FALSE(loadAnimation(f.engine, 0, "short.zka"));
-    EXPECT_FALSE(loadAnimation(f.engine, 0, "missing.zka"));
-    EXPECT_FALSE(loadAnimation(f.engine, 0, ""));
+    EXPECT_EQ(loadAnimationFile(f.engine, 0, "lower.zka").kind, FailureKind::BadFormat);
+    EXPECT_EQ(loadAnimationFile(f.engine, 0, "short.zka").kind, FailureKind::BadFormat);
+    EXPECT_EQ(loadAnimationFile(f.engine, 0, "missing.zka").kind, FailureKind::NotFound);
+    EXPECT_EQ(loadAnimationFile(f.engine, 0, "").kind, FailureKind::NotFound);
     ASSERT_EQ(f.messages.shown.size(), 4u);
     EXPECT_EQ(f.messages.shown[0], "lower.zka は、ＺＫＡ形式ではありません。");
     EXPECT_EQ(f.messages.shown[1], "short.zka は、ＺＫＡ形式ではありません。");
@@ -254,8 +258,10 @@ TEST(ZkaLoader, ABrokenFileIsNamedAndLeavesAnEmptyRecord) {
     auto a = sampleAnimation();
     a->layers[1].keyLists[0].assign(9, test::zkaKey(0));
     f.write("broken.zka", tools::writeZka(*a, kZka2004050));
-    EXPECT_FALSE(loadAnimation(f.engine, 1, "broken.zka"));
+    const Result r = loadAnimationFile(f.engine, 1, "broken.zka");
+    EXPECT_FALSE(r.ok());
     ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_NE(f.messages.shown[0].find(r.message), std::string::npos) << r.message;  // the reader's reason, shown
     EXPECT_NE(f.messages.shown[0].find("broken.zka"), std::string::npos);
     EXPECT_NE(f.messages.shown[0].find("9 keys"), std::string::npos);
     ASSERT_NE(slotOf(f, 1), nullptr);
@@ -266,8 +272,8 @@ TEST(ZkaLoader, ABrokenFileIsNamedAndLeavesAnEmptyRecord) {
 TEST(ZkaLoader, SlotsOutsideTheTableAreRefusedWithoutTouchingIt) {
     test::AssetsFixture f("zka-slot");
     f.write("a.zka", tools::writeZka(*sampleAnimation(), kZka2004050));
-    EXPECT_FALSE(loadAnimation(f.engine, 8, "a.zka"));
-    EXPECT_FALSE(loadAnimation(f.engine, -1, "a.zka"));
+    EXPECT_EQ(loadAnimationFile(f.engine, 8, "a.zka").kind, FailureKind::TooLarge);
+    EXPECT_EQ(loadAnimationFile(f.engine, -1, "a.zka").kind, FailureKind::TooLarge);
     for (const auto& s : f.engine.state().animationSlots) EXPECT_EQ(s, nullptr);
     // The other entry points ignore such slots too.
     setAnimationPosition(f.engine, 9, 1, 2);

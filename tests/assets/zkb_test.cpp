@@ -197,6 +197,7 @@ TEST(ZkbLayout, AKeyCountPastTheFileIsRefusedBeforeAnythingIsMade) {
 TEST(ZkbLoader, VersionsAndMagicsGetTheirMessages) {
     struct Case {
         std::string bytes;
+        FailureKind kind;
         const char* message;
     };
     const std::string body = tools::writeZkb(*sampleFigure(), kZkb2004).substr(7);
@@ -205,15 +206,16 @@ TEST(ZkbLoader, VersionsAndMagicsGetTheirMessages) {
     young.raw("ZKB").i32(2004021);
     zkp.raw("ZKP").i32(2004000);
     const Case cases[] = {
-        {old.s + body, "ＺＫＢ形式のバージョンが古いので\n読み込むことができません。\n\nfig.zkb"},
-        {young.s + body, "ＺＫＢ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\nfig.zkb"},
-        {zkp.s + body, "fig.zkb は、ＺＫＢ形式ではありません。"},
+        {old.s + body, FailureKind::TooOld, "ＺＫＢ形式のバージョンが古いので\n読み込むことができません。\n\nfig.zkb"},
+        {young.s + body, FailureKind::TooNew,
+         "ＺＫＢ形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\nfig.zkb"},
+        {zkp.s + body, FailureKind::BadFormat, "fig.zkb は、ＺＫＢ形式ではありません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         test::AssetsFixture f("zkb-version");
         f.write("fig.zkb", c.bytes);
-        EXPECT_FALSE(loadFlatModel(f.engine, 4, "fig.zkb"));
+        EXPECT_EQ(loadFlatModelFile(f.engine, 4, "fig.zkb").kind, c.kind);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_EQ(f.messages.shown[0], c.message);
         EXPECT_EQ(slotOf(f, 4), nullptr);
@@ -226,7 +228,7 @@ TEST(ZkbLoader, AVersionBetweenTheTwoReadsNothingAndKeepsTheSlot) {
     HandBytes between;
     between.raw("ZKB").i32(2004010).u16(9);
     f.write("between.zkb", between.s);
-    EXPECT_FALSE(loadFlatModel(f.engine, 0, "between.zkb"));  // an empty slot: 0, without a message
+    EXPECT_EQ(loadFlatModelFile(f.engine, 0, "between.zkb").kind, FailureKind::Unsupported);  // an empty slot: 0, without a message
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(slotOf(f, 0), nullptr);
 
@@ -248,8 +250,10 @@ TEST(ZkbLoader, ABrokenFileIsNamedAndTheFigureAlreadyThereStays) {
     auto bad = sampleFigure();
     bad->faces[0].cornerCount = 7;
     f.write("bad.zkb", tools::writeZkb(*bad, kZkb2004));
-    EXPECT_FALSE(loadFlatModel(f.engine, 31, "bad.zkb"));
+    const Result r = loadFlatModelFile(f.engine, 31, "bad.zkb");
+    EXPECT_EQ(r.kind, FailureKind::BadFormat);
     ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_NE(f.messages.shown[0].find(r.message), std::string::npos) << r.message;  // the reader's reason, shown
     EXPECT_NE(f.messages.shown[0].find("bad.zkb"), std::string::npos);
     EXPECT_NE(f.messages.shown[0].find("7 corners"), std::string::npos);
     EXPECT_EQ(slotOf(f, 31), before);

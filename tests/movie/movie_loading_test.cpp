@@ -112,15 +112,20 @@ TEST_F(MovieLoading, SoundCountOfOneOrLessMeansNoSounds) {
 TEST_F(MovieLoading, VersionsOutsideTheThreeLayouts) {
     struct Row {
         std::int32_t version;
+        FailureKind kind;
         const char* message;  // empty: no message
-    } rows[] = {{2004000, "ＺＫＶ形式のバージョンが古いので\n読み込むことができません。\n\nold.zkv  Ver 2004.000"},
-                {2006061, "ZKV形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n"
-                          "old.zkv  Ver 2006.061"},
-                {2005000, ""}};
+    } rows[] = {{2004000, FailureKind::TooOld, "ＺＫＶ形式のバージョンが古いので\n読み込むことができません。\n\nold.zkv  Ver 2004.000"},
+                {2006061, FailureKind::TooNew,
+                 "ZKV形式のバージョンが新しいので\n読み込むことができません。\n最新版へバージョンアップして下さい。\n\n"
+                 "old.zkv  Ver 2006.061"},
+                {2005000, FailureKind::Unsupported, ""}};
     for (const Row& r : rows) {
         messages.shown.clear();
         ZkvFile f = movieOf(r.version, 40, {item(6, {key(0)}), item(6, {key(0)}), item(6, {key(0)})});
-        EXPECT_FALSE(load("old.zkv", f));
+        write("old.zkv", f);
+        const Result read = loadMovieFile(*engine, "old.zkv");
+        EXPECT_EQ(read.kind, r.kind) << r.version;
+        EXPECT_NE(read.message.find(std::to_string(r.version)), std::string::npos) << read.message;
         if (*r.message) {
             ASSERT_EQ(messages.shown.size(), 1u) << r.version;
             EXPECT_EQ(messages.shown[0], r.message);
@@ -135,17 +140,17 @@ TEST_F(MovieLoading, VersionsOutsideTheThreeLayouts) {
 }
 
 TEST_F(MovieLoading, MissingNamesFilesAndWrongMagic) {
-    EXPECT_FALSE(loadMovie(*engine, ""));
+    EXPECT_EQ(loadMovieFile(*engine, "").kind, FailureKind::NotFound);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0], "ファイル名が指定されていません。");
     EXPECT_FALSE(st().movieItems[0]);  // nothing reset
 
-    EXPECT_FALSE(loadMovie(*engine, "none.zkv"));
+    EXPECT_EQ(loadMovieFile(*engine, "none.zkv").kind, FailureKind::NotFound);
     EXPECT_EQ(messages.shown.back(), "none.zkv を開くことができませんでした。");
     EXPECT_EQ(st().movieState, MovieEnded);
 
     writeBytes("bad.zkv", "ZKP\x01\x02\x03\x04 not a movie");
-    EXPECT_FALSE(loadMovie(*engine, "bad.zkv"));
+    EXPECT_EQ(loadMovieFile(*engine, "bad.zkv").kind, FailureKind::BadFormat);
     EXPECT_EQ(messages.shown.back(), "bad.zkv\nこのファイルは、ＺＫＶ形式ではありません。");
     EXPECT_EQ(st().movieState, MovieIdle);
 }
@@ -161,8 +166,9 @@ TEST_F(MovieLoading, RefusedFilesNameTheFileAndThePlaysTheFreshMovie) {
     writeBytes("cut.zkv", whole.substr(0, whole.size() - 9));
     for (const char* name : {"big.zkv", "keys.zkv", "cut.zkv"}) {
         log.lines.clear();
-        EXPECT_FALSE(loadMovie(*engine, name));
-        EXPECT_TRUE(logged(std::string(name) + " is refused")) << name;
+        const Result read = loadMovieFile(*engine, name);
+        EXPECT_FALSE(read.ok()) << name;
+        EXPECT_TRUE(logged(std::string(name) + " is refused: " + read.message)) << name;
         expectFreshMovie(*this);
         EXPECT_EQ(st().movieState, MoviePlaying);
         play(3);

@@ -48,7 +48,7 @@ struct ScriptEngine : TestServices {
     bool loadBytes(const std::string& bytes, const std::string& name = "Program.ZKS") {
         const auto dir = makeTempFolder("script-" + std::to_string(++files()));
         writeFile(dir / name, bytes);
-        return readScriptFile(engine, (dir / name).string());
+        return readScriptFile(engine, (dir / name).string()).ok();
     }
     bool load(const std::string& source) { return loadBytes(assemble(source)); }
 

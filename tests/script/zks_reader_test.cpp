@@ -241,7 +241,7 @@ TEST(ZksReader, AShortFileKeepsWhatItHoldsAndLeavesTheRestAsReset) {
 
 TEST(ZksReader, AMissingFileReadsNothingAndTheProgramEndsAtItsFirstStep) {
     ScriptEngine e;
-    EXPECT_FALSE(readScriptFile(e.engine, "/nonexistent/Program.ZKS"));
+    EXPECT_EQ(readScriptFile(e.engine, "/nonexistent/Program.ZKS").kind, FailureKind::NotFound);
     EXPECT_TRUE(e.messages.shown.empty());
     EXPECT_FALSE(e.runtime().ended);
     e.step();

@@ -192,7 +192,7 @@ int runScriptCommand(const Args& args, const ToolServices& services) {
     Engine engine(platform);
     EngineState& st = engine.state();
     st.runMode = RunScript;
-    const bool accepted = readScriptFile(engine, fileNameOf(input));
+    const bool accepted = readScriptFile(engine, fileNameOf(input)).ok();
 
     json out;
     out["file"] = input;

@@ -233,8 +233,7 @@ private:
 
     bool name(std::string_view word, ZksText& out) {
         if (!word.empty() && (word.front() == '"' || word.rfind("empty(", 0) == 0)) {
-            std::string why;
-            if (!zks::parseTextLiteral(word, out, why)) return bad(why);
+            if (Result r = zks::parseTextLiteral(word, out); !r) return bad(r.message);
             return true;
         }
         if (!zks::isIdentifier(word)) return bad("not a name: " + std::string(word));
@@ -252,8 +251,7 @@ private:
             if (!zks::parseFloat(w[3], v.value)) return bad("not a number: " + std::string(w[3]));
         } else if (w[2] == "text") {
             v.type = ScriptText;
-            std::string why;
-            if (!zks::parseTextLiteral(w[3], v.text, why)) return bad(why);
+            if (Result r = zks::parseTextLiteral(w[3], v.text); !r) return bad(r.message);
         } else if (w[2] == "type") {
             if (!zks::parseInt(w[3], v.type) || v.type == ScriptNumber || v.type == ScriptText)
                 return bad("type takes an integer other than 0 and 1 (use number or text)");
@@ -362,9 +360,8 @@ private:
         for (const std::string& item : items) {
             if (item.empty()) return bad("an empty operand");
             if (item.front() == '"' || item.rfind("empty(", 0) == 0) {
-                std::string why;
                 if (hasText) return bad("an instruction has one text");
-                if (!zks::parseTextLiteral(item, in.text, why)) return bad(why);
+                if (Result r = zks::parseTextLiteral(item, in.text); !r) return bad(r.message);
                 hasText = true;
             } else if (item.rfind("extra(", 0) == 0 && item.back() == ')') {
                 const auto values = split(std::string_view(item).substr(6, item.size() - 7), ',');
