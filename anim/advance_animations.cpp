@@ -8,6 +8,7 @@
 #include "anim/object_world.h"
 #include "anim/skinning.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "movie/movie_player.h"
 
 namespace qv {

@@ -8,6 +8,8 @@
 #include "anim/model_pools.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
+#include "world/animation_slot.h"
+#include "world/engine_state.h"
 #include "world/truncate_to_int.h"
 #include "world/key_search.h"
 #include "base/math/matrix_ops.h"

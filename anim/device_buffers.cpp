@@ -6,6 +6,7 @@
 #include "anim/displacement_build.h"
 #include "anim/model_pools.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/gfx/device.h"
 
 namespace qv {

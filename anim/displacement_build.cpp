@@ -9,6 +9,8 @@
 #include "assets/slot_operations.h"
 #include "base/gfx/resources.h"
 #include "world/context.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
 #include "world/truncate_to_int.h"
 
 namespace qv {

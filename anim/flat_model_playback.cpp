@@ -8,6 +8,8 @@
 #include "anim/planar_matrix.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
+#include "world/flat_model_slot.h"
+#include "world/engine_state.h"
 #include "world/key_search.h"
 #include "base/math/matrix_ops.h"
 

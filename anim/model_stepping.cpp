@@ -3,6 +3,7 @@
 #include "anim/advance_frames.h"
 #include "anim/motion_evaluation.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -6,6 +6,7 @@
 #include "world/key_search.h"
 #include "base/math/matrix_ops.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -2,6 +2,7 @@
 
 #include "base/math/matrix_ops.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -15,6 +15,7 @@
 #include "world/unit_normals.h"
 #include "anim/model_pools.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/gfx/resources.h"
 #include "base/process/usable_cores.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "world/pose_working_set.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 #include "world/model_slot.h"
 
 namespace qv {

@@ -27,6 +27,7 @@
 #include "platform/ui/inspector_ui.h"
 #include "platform/ui/window_ui.h"
 #include "base/gfx/display_report.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -4,6 +4,7 @@
 
 #include "world/context.h"
 #include "base/math/matrix_ops.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -8,6 +8,8 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "world/context.h"
+#include "world/flat_model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

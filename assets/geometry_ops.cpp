@@ -14,6 +14,7 @@
 #include "base/math/vector_ops.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/process/cpu_features.h"
 #include "base/process/run_parts.h"
 #include "base/process/usable_cores.h"

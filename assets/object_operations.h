@@ -1,9 +1,10 @@
 #pragma once
 // The setters that the script and the movie apply to object and model slots. Each refuses an empty
 // slot or an index outside its table and returns false; nothing else happens then.
-#include "world/context.h"
 
 namespace qv {
+
+class EngineContext;
 
 bool setObjectPosition(EngineContext& engine, int object, float x, float y, float z);
 // Euler angles in degrees; the world matrix is built from them from now on.

@@ -1,6 +1,9 @@
 #include "assets/slot_operations.h"
 
 #include <cstdio>
+#include "world/context.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -1,8 +1,14 @@
 #pragma once
 // Creating, clearing, copying and releasing model and object slots.
-#include "world/context.h"
+#include <memory>
 
 namespace qv {
+
+class EngineContext;
+struct ModelRuntime;
+struct ModelSlot;
+struct ObjectSlot;
+struct ObjectTransform;
 
 // A new model record with every default; a full-capacity record may grow to the full pools.
 std::unique_ptr<ModelSlot> createModelRecord(EngineContext& engine);

@@ -5,6 +5,9 @@
 #include "base/gfx/d3dx.h"
 #include "base/gfx/resources.h"
 #include "world/context.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -3,6 +3,8 @@
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "world/truncate_to_int.h"

@@ -22,6 +22,7 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "base/process/task_thread.h"

@@ -8,6 +8,7 @@
 #include "base/text/sjis.h"
 #include "base/media/video_file.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/file_ops.h"
 
 namespace qv {

@@ -8,6 +8,7 @@
 #include "base/audio/midi_synth.h"
 #include "base/media/video_file.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -10,7 +10,8 @@
 #include "audio/mixer.h"
 #include "audio/music_track.h"
 #include "audio/sound.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
+#include "world/table_capacities.h"
 
 namespace qv {
 

@@ -15,6 +15,9 @@
 #include "anim/animation_slot_playback.h"
 #include "anim/flat_model_playback.h"
 #include "core/engine.h"
+#include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "render/curved_triangles.h"
 #include "render/model_drawing.h"
+#include "world/engine_state.h"
 
 using namespace qv;
 

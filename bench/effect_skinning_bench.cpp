@@ -29,6 +29,7 @@
 #include "render/builtin_effects.h"
 #include "render/effect_slots.h"
 #include "render/render_frame.h"
+#include "world/engine_state.h"
 
 using namespace qv;
 

@@ -16,6 +16,7 @@
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "base/clock/clock.h"
+#include "world/model_slot.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include "tools/json/model_json.h"
 #include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "base/fs/path_resolver.h"
 #include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace {
 

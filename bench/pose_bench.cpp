@@ -9,6 +9,7 @@
 #include "anim/motion_evaluation.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
+#include "world/engine_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "base/messages.h"
 #include "render/render_frame.h"
 #include "render/vertex_formats.h"
+#include "world/engine_state.h"
 
 using namespace qv;
 

@@ -21,6 +21,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "render/shadow_passes.h"
+#include "world/engine_state.h"
 
 using namespace qv;
 

@@ -13,6 +13,7 @@
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
 #include "core/engine.h"
+#include "world/model_slot.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "tools/writers/zkp_writer.h"
+#include "world/engine_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine.h"
+#include "core/runtime_options.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "base/text/sjis.h"
 #include "base/ui/menu_resource.h"
 #include "world/file_chooser.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

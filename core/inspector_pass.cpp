@@ -14,6 +14,7 @@
 #include "script/script_debugger.h"
 #include "script/script_program.h"
 #include "script/script_store.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

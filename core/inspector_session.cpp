@@ -7,6 +7,7 @@
 #include "base/text/sjis.h"
 #include "script/script_store.h"
 #include "script/zks_disassembler.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -8,6 +8,10 @@
 #include "base/text/sjis.h"
 #include "base/gfx/texture_names.h"
 #include "script/script_store.h"
+#include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 

@@ -11,6 +11,7 @@
 #include "base/gfx/device.h"
 #include "script/script_debugger.h"
 #include "script/script_program.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -26,6 +26,7 @@
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 #include "script/script_program.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

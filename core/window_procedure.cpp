@@ -5,6 +5,7 @@
 #include "display/device_framework.h"
 #include "display/frame_presenter.h"
 #include "base/gfx/device.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -4,6 +4,7 @@
 #include "base/gfx/device.h"
 #include "render/device_objects.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include "base/gfx/device_types.h"
 #include "base/gfx/display_report.h"
 #include "base/result.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include "base/clock/clock.h"
 #include "base/messages.h"
 #include "base/result.h"
+#include "world/model_slot.h"
 
 namespace qv::fuzz {
 

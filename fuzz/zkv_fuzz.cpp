@@ -9,6 +9,7 @@
 #include "movie/zkv_file.h"
 #include "tools/json/movie_json.h"
 #include "tools/writers/zkv_writer.h"
+#include "world/engine_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -17,6 +17,8 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "world/context.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
 #include "world/file_ops.h"
 
 namespace qv {

@@ -10,6 +10,8 @@
 #include "audio/music_player.h"
 #include "movie/movie_player.h"
 #include "world/context.h"
+#include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -5,6 +5,8 @@
 #include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
+#include "world/animation_slot.h"
+#include "world/engine_state.h"
 #include "world/truncate_to_int.h"
 #include "base/math/matrix_ops.h"
 

@@ -9,6 +9,7 @@
 #include "render/text_font.h"
 #include "render/vertex_formats.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -8,6 +8,7 @@
 #include "render/model_drawing.h"
 #include "render/vertex_formats.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -12,6 +12,7 @@
 #include "render/model_drawing.h"
 #include "render/renderer_state.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

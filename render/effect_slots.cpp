@@ -6,6 +6,7 @@
 #include "render/builtin_effects.h"
 #include "render/renderer_state.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

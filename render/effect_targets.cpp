@@ -2,6 +2,7 @@
 
 #include "base/gfx/device.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

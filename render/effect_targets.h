@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/gfx/effect.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 
 namespace qv {
 

@@ -4,6 +4,8 @@
 #include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 #include "world/context.h"
+#include "world/flat_model_slot.h"
+#include "world/engine_state.h"
 #include "world/truncate_to_int.h"
 
 namespace qv {

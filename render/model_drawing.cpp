@@ -7,6 +7,7 @@
 #include "anim/model_pools.h"
 #include "world/truncate_to_int.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 #include "render/curved_triangles.h"

@@ -13,6 +13,7 @@
 #include "render/showcase_effects.h"
 #include "render/showcase_mesh.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

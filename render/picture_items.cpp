@@ -6,6 +6,7 @@
 #include "assets/texture_cache.h"
 #include "world/truncate_to_int.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/gfx/device.h"
 #include "render/overlay_primitives.h"
 

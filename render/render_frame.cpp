@@ -2,6 +2,7 @@
 
 #include "world/truncate_to_int.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/gfx/device.h"
 #include "render/animation_drawing.h"
 #include "render/effect_pass_2d.h"

@@ -10,7 +10,8 @@
 #include "render/curved_triangles.h"
 #include "render/effect_slots.h"
 #include "render/vertex_formats.h"
-#include "world/engine_state.h"
+#include "world/model_slot.h"
+#include "world/subsystem_record.h"
 
 namespace qv {
 

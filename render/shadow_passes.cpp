@@ -13,6 +13,7 @@
 #include "render/vertex_formats.h"
 #include "world/context.h"
 #include "base/math/matrix_ops.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/math/math_types.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 #include "world/model_slot.h"
 
 namespace qv {

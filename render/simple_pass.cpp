@@ -8,6 +8,7 @@
 #include "render/renderer_state.h"
 #include "render/vertex_formats.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

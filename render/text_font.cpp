@@ -6,6 +6,7 @@
 
 #include "world/truncate_to_int.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/gfx/device.h"
 #include "base/text/font_service.h"
 #include "render/renderer_state.h"

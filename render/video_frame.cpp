@@ -6,6 +6,7 @@
 #include "render/vertex_formats.h"
 #include "render/renderer_state.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv {
 

@@ -14,6 +14,7 @@
 #include "assets/object_operations.h"
 #include "assets/slot_operations.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/text_queue.h"
 #include "world/truncate_to_int.h"
 #include "script/script_debugger.h"

@@ -4,6 +4,7 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/file_ops.h"
 #include "world/sjis_literals.h"
 #include "script/script_program.h"

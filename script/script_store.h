@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "script/script_debugger.h"
-#include "world/engine_state.h"
+#include "world/subsystem_record.h"
 #include "world/fixed_text.h"
 
 namespace qv {
 
 class EngineContext;
+struct EngineState;
 
 constexpr int kScriptVariableCapacity = 100;
 constexpr int kScriptFunctionCapacity = 100;

@@ -1,5 +1,6 @@
 // Camera, light, background and fade values that the step, the script and the movie set.
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 

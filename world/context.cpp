@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "world/engine_state.h"
+
 namespace qv {
 
 namespace {
@@ -23,7 +25,8 @@ std::string formatLine(const char* format, va_list args) {
 
 }  // namespace
 
-EngineContext::EngineContext(Platform platform) : platform_(platform) {}
+EngineContext::EngineContext(Platform platform)
+    : stateRecord_(std::make_unique<EngineState>()), state_(*stateRecord_), platform_(platform) {}
 
 EngineContext::~EngineContext() = default;
 

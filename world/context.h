@@ -2,12 +2,14 @@
 // What every subsystem works on: the one engine state record and the platform services (device,
 // window, clock, message sink, log, font). The Engine in core/ is this context plus the start-up, the
 // main loop and the commands; subsystem operations take the context so that none of them needs core/.
+#include <memory>
 #include <string>
 
 #include "base/services.h"
-#include "world/engine_state.h"
 
 namespace qv {
+
+struct EngineState;
 
 class EngineContext {
 public:
@@ -44,7 +46,10 @@ public:
 protected:
     void rebuildView();
 
-    EngineState state_;
+    // Held apart so that code needing only the services or the log does not compile against the
+    // state's tables; state_ names the same record for the engine's own code.
+    std::unique_ptr<EngineState> stateRecord_;
+    EngineState& state_;
     Platform platform_;
 };
 

@@ -5,31 +5,25 @@
 #include <memory>
 #include <string>
 
-#include "world/animation_slot.h"
-#include "world/flat_model_slot.h"
-#include "world/model_slot.h"
 #include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
 #include "base/math/math_types.h"
 #include "base/media/video_image.h"
+#include "world/subsystem_record.h"
+#include "world/table_capacities.h"
 #include "world/text_queue.h"
 
 namespace qv {
 
-// A record that one subsystem keeps for itself (the script store, the skinning scratch, the renderer's
-// buffers): the state owns it and releases it with the engine, but only that subsystem knows its type and
-// reaches it through its own accessor.
-struct SubsystemRecord {
-    virtual ~SubsystemRecord() = default;
-};
-
-constexpr int kPictureSlotCount = 1024;
-constexpr int kAnimationSlotCount = 8;
-constexpr int kZkbSlotCount = 32;
-constexpr int kMovieItemCount = 256;
-constexpr int kMovieSoundCount = 100;
-constexpr int kKeyCount = 256;
+// The slot records are only held through pointers here: a unit that reaches one table includes that
+// record's header, not all of them.
+struct AnimationSlot;
+struct FlatModelSlot;
+struct ModelRuntime;
+struct ModelSlot;
+struct ObjectSlot;
+struct ObjectTransform;
 
 // Window caption and the title of every message box (UTF-8).
 inline constexpr const char kProductTitle[] = " Quorvane β版 0106";
@@ -51,6 +45,10 @@ struct MouseState {
 };
 
 struct EngineState {
+    // Out of line, where the slot records are complete.
+    EngineState();
+    ~EngineState();
+
     std::int32_t runMode = RunNothing;
     std::int32_t movieState = MovieIdle;
     bool movieRepeat = false;

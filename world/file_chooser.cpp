@@ -1,6 +1,7 @@
 #include "world/file_chooser.h"
 
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/file_ops.h"
 
 namespace qv {

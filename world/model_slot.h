@@ -13,6 +13,7 @@
 #include "world/pose_working_set.h"
 #include "world/fixed_text.h"
 #include "base/math/math_types.h"
+#include "world/table_capacities.h"
 
 namespace qv {
 namespace gfx {
@@ -25,8 +26,6 @@ class Resource;
 struct WeldedVertexSet;
 struct BonePairSet;
 
-constexpr int kModelSlotCount = 256;
-constexpr int kObjectSlotCount = 512;
 constexpr int kMaxTextures = 128;
 constexpr int kMaxGroups = 128;
 constexpr int kMaxMotions = 100;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "base/text/sjis.h"
 
 namespace qv {

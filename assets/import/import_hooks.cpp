@@ -4,6 +4,7 @@
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 
 namespace qv::import {
 

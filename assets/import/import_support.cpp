@@ -10,6 +10,7 @@
 #include "assets/slot_operations.h"
 #include "assets/import/importers.h"
 #include "world/context.h"
+#include "world/engine_state.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
 

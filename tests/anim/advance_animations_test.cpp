@@ -6,6 +6,7 @@
 #include "assets/slot_operations.h"
 #include "core/engine.h"
 #include "tests/anim/model_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "tests/support/anim2d_content.h"
 #include "base/math/matrix_ops.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -8,6 +8,7 @@
 #include "anim/flat_model_playback.h"
 #include "core/engine.h"
 #include "tests/support/anim2d_content.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv::test {
 

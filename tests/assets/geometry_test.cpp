@@ -9,6 +9,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "tests/assets/assets_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

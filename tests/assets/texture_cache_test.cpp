@@ -7,6 +7,7 @@
 #include "base/gfx/resources.h"
 #include "tests/assets/assets_fixture.h"
 #include "tools/writers/image_writers.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

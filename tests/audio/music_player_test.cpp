@@ -13,6 +13,7 @@
 #include "platform/media/ffmpeg_video_files.h"
 #include "tests/audio/audio_fixture.h"
 #include "tools/writers/audio_writers.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

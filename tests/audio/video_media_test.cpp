@@ -13,6 +13,7 @@
 #include "platform/system_services.h"
 #include "render/render_frame.h"
 #include "tests/audio/audio_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

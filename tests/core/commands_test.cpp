@@ -15,6 +15,7 @@
 #include "world/file_chooser.h"
 #include "tools/writers/audio_writers.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

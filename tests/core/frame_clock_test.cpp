@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/engine_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

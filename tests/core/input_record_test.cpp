@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/window/headless_window.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/command_line.h"
 #include "tests/display/framework_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

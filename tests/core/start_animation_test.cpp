@@ -8,6 +8,7 @@
 #include "tests/support/anim2d_content.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/zka_writer.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

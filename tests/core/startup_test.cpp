@@ -7,6 +7,8 @@
 #include "core/windows_version.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -4,6 +4,7 @@
 #include "display/frame_presenter.h"
 #include "render/renderer_state.h"
 #include "tests/display/framework_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -15,6 +15,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv::test {
 

@@ -9,6 +9,7 @@
 #include "tools/demo/demo_figure.h"
 #include "tools/writers/zkp_writer.h"
 #include "tests/movie/movie_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv::test {
 namespace {

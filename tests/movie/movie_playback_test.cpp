@@ -7,6 +7,7 @@
 #include "anim/advance_animations.h"
 #include "assets/slot_operations.h"
 #include "tests/movie/movie_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv::test {
 namespace {

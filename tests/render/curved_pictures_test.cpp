@@ -20,6 +20,7 @@
 #include "tools/writers/zkv_writer.h"
 #include "world/model_slot.h"
 #include "platform/system_services.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

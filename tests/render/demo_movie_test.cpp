@@ -8,6 +8,10 @@
 #include "core/engine.h"
 #include "tools/commands/render_session.h"
 #include "platform/system_services.h"
+#include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -11,6 +11,8 @@
 #include "tests/render/reference_pictures.h"
 #include "tools/commands/render_session.h"
 #include "platform/system_services.h"
+#include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -21,6 +21,7 @@
 #include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 #include "platform/system_services.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

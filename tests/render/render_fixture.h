@@ -7,6 +7,8 @@
 
 #include "assets/slot_operations.h"
 #include "tests/support/engine_fixture.h"
+#include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv::testing {
 

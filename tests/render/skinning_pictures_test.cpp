@@ -20,6 +20,7 @@
 #include "render/model_drawing.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "assets/slot_operations.h"
 #include "tests/script/script_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

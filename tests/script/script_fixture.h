@@ -14,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/writers/zks_assembler.h"
 #include "tools/writers/zks_writer.h"
+#include "world/engine_state.h"
 
 namespace qv::test {
 

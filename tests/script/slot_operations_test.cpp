@@ -5,6 +5,7 @@
 #include "world/sjis_literals.h"
 #include "base/gfx/resources.h"
 #include "tests/script/script_fixture.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

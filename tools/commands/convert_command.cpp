@@ -11,6 +11,7 @@
 #include "platform/fs/safe_write.h"
 #include "base/messages.h"
 #include "tools/writers/zkp_writer.h"
+#include "world/model_slot.h"
 
 namespace qv::tools {
 

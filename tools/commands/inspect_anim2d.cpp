@@ -20,6 +20,9 @@
 #include "tools/json/anim2d_stored_json.h"
 #include "tools/commands/inspect_command.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
+#include "world/animation_slot.h"
+#include "world/flat_model_slot.h"
 
 namespace qv::tools {
 

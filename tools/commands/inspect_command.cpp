@@ -21,6 +21,7 @@
 #include "platform/gfx/png_file.h"
 #include "tools/json/model_json.h"
 #include "tools/commands/tool_sinks.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

@@ -17,6 +17,7 @@
 #include "tools/json/movie_json.h"
 #include "tools/writers/pack_formats.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

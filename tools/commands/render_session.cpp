@@ -18,6 +18,7 @@
 #include "tools/commands/tool_sinks.h"
 #include "world/file_ops.h"
 #include "world/model_slot.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

@@ -20,6 +20,7 @@
 #include "tools/json/script_json.h"
 #include "tools/writers/zks_assembler.h"
 #include "tools/writers/zks_writer.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

@@ -21,6 +21,7 @@
 #include "tools/export/export_output.h"
 #include "tools/export/export_progress.h"
 #include "tools/export/export_session.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

@@ -15,6 +15,7 @@
 #include "script/script_program.h"
 #include "tools/commands/tool_sinks.h"
 #include "world/file_ops.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

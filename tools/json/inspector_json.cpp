@@ -9,6 +9,7 @@
 #include "script/script_debugger.h"
 #include "script/script_store.h"
 #include "tools/json/script_json.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 

@@ -4,6 +4,8 @@
 
 #include "base/text/sjis.h"
 #include "script/zks_syntax.h"
+#include "world/engine_state.h"
+#include "world/model_slot.h"
 
 namespace qv::tools {
 

@@ -2,8 +2,11 @@
 // JSON pictures of the script store and of the records a program changes.
 #include <nlohmann/json.hpp>
 
-#include "core/engine.h"
 #include "script/script_store.h"
+
+namespace qv {
+struct EngineState;
+}
 
 namespace qv::tools {
 

@@ -4,6 +4,7 @@
 
 #include "assets/import/importers.h"
 #include "tests/assets/import/import_fixture.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

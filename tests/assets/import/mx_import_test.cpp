@@ -8,6 +8,7 @@
 #include "base/gfx/recording_device.h"
 #include "tests/assets/import/import_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "world/engine_state.h"
 
 namespace qv {
 namespace {

@@ -10,6 +10,7 @@
 #include "world/sjis_literals.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/assets/import/x_test_files.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {

@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "platform/image/library_codecs.h"
 #include "tests/support/temp_folder.h"
+#include "world/model_slot.h"
 
 namespace qv {
 namespace {
