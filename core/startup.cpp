@@ -19,6 +19,7 @@
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "display/device_framework.h"
+#include "render/curved_triangles.h"
 #include "render/text_font.h"
 #include "movie/movie_player.h"
 #include "base/fs/path_resolver.h"
@@ -58,57 +59,69 @@ bool Engine::renderSwitch(int option, const char* key, bool fallback) {
 
 Result Engine::initialise(const std::string& programPath) {
     auto& st = state_;
+    // No device yet, the product title as caption, windowed at 640 x 480.
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
+    // The render settings are fixed before anything is made.
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
+    st.useEffects = renderSwitch(options_.effects, "effects", false);
+    st.useBloom = st.useEffects && renderSwitch(options_.bloom, "bloom", true);
+    if (st.useEffects) log("effect path on, bloom %s", st.useBloom ? "on" : "off");
+
     // The window and the device from the enumerated settings; the framework has shown why it failed.
     if (Result created = createWindowAndDevice(*this); !created) return created;
 
+    // The data folder, which becomes the working folder.
     followDataFolderMarkers();
     st.programPath = programPath;
     st.dataFolder = dataFolderFor(programPath, options_.dataDir);
     changeFolder(st.dataFolder);
 
+    // The machine and the device's abilities, to the diagnostic log.
     st.windowsVersion = windowsVersionOfThisMachine();
     gfx::Device& device = *platform_.device;
     log("%s", device.AdapterDescription().c_str());
-
     const gfx::Caps caps = device.GetCaps();
     st.shaderLevel = shaderLevelOf(caps, st.shadowCapable);
     log("ZK.GPU_Info.GeForce %d", st.shaderLevel);
     log("VertexShader %d", static_cast<int>((caps.vertexShaderVersion >> 8) & 0xFF));
     log("PixelShader  %d", static_cast<int>((caps.pixelShaderVersion >> 8) & 0xFF));
 
+    // The state's starting values and the curved-triangle tables.
     st.movieState = MovieIdle;
-    st.useEffects = renderSwitch(options_.effects, "effects", false);
-    st.useBloom = st.useEffects && renderSwitch(options_.bloom, "bloom", true);
-    if (st.useEffects) log("effect path on, bloom %s", st.useBloom ? "on" : "off");
     st.ambient = {0.125f, 0.125f, 0.125f};
     st.textSettings.scale = 1.0f;
     st.clearColour = {0, 0, 0};
+    curvedTriangleTables(*this);
 
-    // The device made again from the settings in force; its creation reads the back buffer's size and
-    // sets the projection.
+    // The device made again from the settings in force; a failure stops here, before any sound
+    // device is opened.
     releaseDevice(*this, false);
     if (Result created = createDevice(*this); !created) {
         showDeviceError(*this, created, true);
         return created;
     }
-    // Shadows need multisampling in a window; in full screen they stay off.
-    if (deviceFramework(*this).windowed) applyShadowSetting(*this);
-    createTextFont(*this, 1.0f);
 
-    // The music synthesiser and the sound-effect device.
+    // The music synthesiser and the sound-effect device, then the back buffer's size and the
+    // projection. No video window can be open yet.
     dmInitialise(*this);
     openSoundDevice(*this);
+    st.screenWidth = static_cast<int>(device.BackBufferWidth());
+    st.screenHeight = static_cast<int>(device.BackBufferHeight());
+    setProjection(*this);
 
-    // Toon shading reads its ramp image from the System folder.
+    // Shadows need multisampling in a window; in full screen they stay off.
+    if (deviceFramework(*this).windowed) applyShadowSetting(*this);
+
+    // The text font; toon shading reads its ramp image from the System folder.
+    createTextFont(*this, 1.0f);
     if (st.useToon) loadToonImage(*this);
 
     // The window is black until the first frame.
     device.Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);
     device.Present();
 
+    // The first step's time starts now.
     st.fadeSpeed = 0.03f;
     resetClock();
     return Result::success();

@@ -113,7 +113,9 @@ DeviceStatus RecordingDevice::CreateFor(const PresentParameters& p) {
     record("CreateDevice", {double(p.width), double(p.height), p.windowed ? 1.0 : 0.0, double(p.multisampleType),
                             double(static_cast<std::uint32_t>(p.deviceKind))});
     lastParameters_ = p;
-    if (createFailures_ > 0) {
+    if (createSuccessesFirst_ > 0) {
+        --createSuccessesFirst_;
+    } else if (createFailures_ > 0) {
         --createFailures_;
         return createError_;
     }

@@ -55,8 +55,10 @@ public:
     void failBeginScene(bool fail) { failBeginScene_ = fail; }
     // Resource creation returns null while set.
     void failCreation(bool fail) { failCreation_ = fail; }
-    // The next `times` CreateFor calls fail with `error`.
-    void failCreateWith(DeviceStatus error, int times = 1) { createError_ = error, createFailures_ = times; }
+    // The next `times` CreateFor calls fail with `error`, once `succeedFirst` calls have succeeded.
+    void failCreateWith(DeviceStatus error, int times = 1, int succeedFirst = 0) {
+        createError_ = error, createFailures_ = times, createSuccessesFirst_ = succeedFirst;
+    }
     // ResetFor fails with this error while refused (acceptReset(false)); ResetFailed by default.
     void refuseResetWith(DeviceStatus error) { resetError_ = error; }
     // The next Present fails inside the driver.
@@ -143,6 +145,7 @@ private:
     bool failCreation_ = false;
     DeviceStatus createError_ = DeviceStatus::Ok;
     int createFailures_ = 0;
+    int createSuccessesFirst_ = 0;
     DeviceStatus resetError_ = DeviceStatus::ResetFailed;
     bool driverFailure_ = false;
     bool holdAtRelease_ = false;
