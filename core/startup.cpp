@@ -64,6 +64,7 @@ Result Engine::initialise(const std::string& programPath) {
     if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
     // The render settings are fixed before anything is made.
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
+    st.useToon = renderSwitch(options_.toon, "toon", false);
     st.useEffects = renderSwitch(options_.effects, "effects", false);
     st.useBloom = st.useEffects && renderSwitch(options_.bloom, "bloom", true);
     if (st.useEffects) log("effect path on, bloom %s", st.useBloom ? "on" : "off");
@@ -113,9 +114,11 @@ Result Engine::initialise(const std::string& programPath) {
     // Shadows need multisampling in a window; in full screen they stay off.
     if (deviceFramework(*this).windowed) applyShadowSetting(*this);
 
-    // The text font; toon shading reads its ramp image from the System folder.
+    // The text font. Toon shading reads its ramp image from the System folder; without it models are
+    // drawn unshaded by the ramp, as if the setting were off.
     createTextFont(*this, 1.0f);
-    if (st.useToon) loadToonImage(*this);
+    if (st.useToon && !loadToonImage(*this))
+        notice("toon shading: System/Toon.JPG could not be loaded; models are drawn without it");
 
     // The window is black until the first frame.
     device.Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);

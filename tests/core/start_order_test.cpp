@@ -51,9 +51,10 @@ std::string joined(const std::vector<std::string>& events) {
 
 TEST(StartOrder, EachFailingServiceIsMetAtItsPlaceAndAnEndingOneLeavesTheRestUnmade) {
     enum Breakage { NoDisplaySystem, NoUsableAdapter, FirstCreationRefused, SecondCreationRefused, NoSoundDevice,
-                    ResetRefused, NoSoundAndResetRefused };
+                    ResetRefused, NoSoundAndResetRefused, NoToonImageAndResetRefused };
     const std::string adapter = "log: RecordingDevice", shaderLevel = "log: ZK.GPU_Info.GeForce";
     const std::string sound = "log: sound device: ", noSound = "log: no sound device";
+    const std::string noToon = "log: toon shading: System/Toon.JPG could not be loaded";
     const struct Case {
         const char* what;
         Breakage breakage;
@@ -70,6 +71,9 @@ TEST(StartOrder, EachFailingServiceIsMetAtItsPlaceAndAnEndingOneLeavesTheRestUnm
         // The reset for the shadows' multisampling comes after the sound devices are open.
         {"the shadow reset refused", ResetRefused, true, {adapter, sound, box(DeviceStatus::ResetFailed)}},
         {"no sound and the reset refused", NoSoundAndResetRefused, true, {noSound, box(DeviceStatus::ResetFailed)}},
+        // The toon ramp is read with the font, after the reset.
+        {"no toon image and the reset refused", NoToonImageAndResetRefused, true,
+         {sound, box(DeviceStatus::ResetFailed), noToon}},
     };
     for (const Case& c : cases) {
         test::FrameworkFixture f;
@@ -86,10 +90,12 @@ TEST(StartOrder, EachFailingServiceIsMetAtItsPlaceAndAnEndingOneLeavesTheRestUnm
             case FirstCreationRefused: f.device.failCreateWith(DeviceStatus::OutOfMemory); break;
             case SecondCreationRefused: f.device.failCreateWith(DeviceStatus::OutOfVideoMemory, 1, 1); break;
             case ResetRefused:
-            case NoSoundAndResetRefused: f.device.acceptReset(false); break;
+            case NoSoundAndResetRefused:
+            case NoToonImageAndResetRefused: f.device.acceptReset(false); break;
             case NoSoundDevice: break;
         }
         RuntimeOptions options;
+        options.toon = c.breakage == NoToonImageAndResetRefused ? 1 : 0;
         options.dataDir = test::makeTempFolder("start-order").string();
         f.build(p, options);
         const bool started = f.engine->initialise(options.dataDir + "/quorvane").ok();
@@ -109,7 +115,7 @@ TEST(StartOrder, EachFailingServiceIsMetAtItsPlaceAndAnEndingOneLeavesTheRestUnm
         EXPECT_EQ(rendererState(*f.engine).fontExists, c.starts) << c.what;
         EXPECT_EQ(f.device.presentCount(), c.starts ? 1u : 0u) << c.what;
         // An ending failure closes the window; a refused reset does too, once the start-up is through.
-        const bool closes = !c.starts || c.breakage == ResetRefused || c.breakage == NoSoundAndResetRefused;
+        const bool closes = c.breakage != NoSoundDevice;
         EXPECT_EQ(f.window.closes, closes ? 1 : 0) << c.what;
     }
 }
