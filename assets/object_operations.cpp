@@ -7,7 +7,6 @@
 
 namespace qv {
 
-
 bool setObjectPosition(EngineContext& engine, int object, float x, float y, float z) {
     ObjectSlot* o = objectAt(engine, object);
     if (!o) return false;
@@ -66,14 +65,8 @@ bool setDrawMode(EngineContext& engine, int model, int mode) {
         mode = 3;
     // The toon image is there only when toon shading was on at initialisation.
     if (st.toon.available && (mode == 2 || mode == 3)) mode = 1;
-    if (const std::optional<ShadingType> type = namedShadingType(mode)) {
-        m->shadingType = *type;
-    } else {
-        // A type that does not exist would draw nothing: the model is drawn the plain way instead.
-        if (firstMeeting(*m, UnbuiltShadingType))
-            engine.notice("model %d: draw mode %d names no shading type; drawn as type 0", model, mode);
-        m->shadingType = ShadingType::Expanded;
-    }
+    // Kept as computed, named or not: the object pass draws nothing for a type that names no drawing.
+    m->shadingType = fromStored<ShadingType>(mode);
     m->rebuild = 1;
     return true;
 }

@@ -16,7 +16,8 @@ bool setObjectScale(EngineContext& engine, int object, float x, float y, float z
 bool setModelLighting(EngineContext& engine, int model, int lit);
 // Plays motion `motion` (0..motionCount-1); reselecting the playing motion keeps its frame.
 bool selectMotion(EngineContext& engine, int model, int motion);
-// Shading type of the model, lowered to what the device and the toon image allow; marks a rebuild.
+// Shading type of the model, lowered to what the device and the toon image allow and otherwise kept
+// as given (a value that names no type too); marks a rebuild.
 bool setDrawMode(EngineContext& engine, int model, int mode);
 
 // Faces from which draw mode 2 is drawn as mode 3.

@@ -21,7 +21,9 @@ set(QV_DEMO_OUTPUTS ${QV_BIN_DIR}/Data/Movie.ZKV ${QV_BIN_DIR}/Data/Demo/Scene2.
     ${QV_BIN_DIR}/Data/Demo/stage.zkp ${QV_BIN_DIR}/Data/Demo/ball.zkp ${QV_BIN_DIR}/Data/Demo/ground.zkp ${QV_BIN_DIR}/Data/Demo/height.zki
     ${QV_BIN_DIR}/Data/Demo/character.zka ${QV_BIN_DIR}/Data/Demo/banner.zkb ${QV_BIN_DIR}/StartData/Start.ZKA
     ${QV_BIN_DIR}/Data/System/Bone.fx ${QV_BIN_DIR}/ScriptDemo/System/Bone.fx
-    ${QV_BIN_DIR}/ShowcaseDemo/Program.ZKS ${QV_BIN_DIR}/ShowcaseDemo/Bump/Bump.fx)
+    ${QV_BIN_DIR}/ShowcaseDemo/Program.ZKS ${QV_BIN_DIR}/ShowcaseDemo/Bump/Bump.fx
+    ${QV_BIN_DIR}/Data/System/Toon.JPG ${QV_BIN_DIR}/ScriptDemo/System/Toon.JPG
+    ${QV_BIN_DIR}/ShowcaseDemo/System/Toon.JPG ${QV_BIN_DIR}/StartData/System/Toon.JPG)
 add_custom_command(OUTPUT ${QV_DEMO_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/ScriptDemo
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/Data/System ${QV_BIN_DIR}/ScriptDemo/System

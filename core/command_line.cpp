@@ -38,6 +38,8 @@ std::string usageText() {
            "                      $XDG_CONFIG_HOME/quorvane/settings)\n"
            "  --stencil-shadows   draw stencil shadow volumes (else stencil-shadows = on in the settings file);\n"
            "                      --no-stencil-shadows leaves them off\n"
+           "  --toon              toon shading with the ramp System/Toon.JPG (else toon = on in the settings\n"
+           "                      file); --no-toon leaves it off\n"
            "  --record-input FILE write every key, mouse and menu message with its pass to FILE\n"
            "  --replay-input FILE play the messages of FILE at their passes (with --fixed-step: exactly)\n"
            "  --inspector         start with the inspector open (Ctrl+F12 opens and closes it)\n"
@@ -94,6 +96,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.dataDir = ec ? value : folder.lexically_normal().string();
         } else if (a == "--stencil-shadows" || a == "--no-stencil-shadows") {
             parsed.options.stencilShadows = a == "--stencil-shadows" ? 1 : 0;
+        } else if (a == "--toon" || a == "--no-toon") {
+            parsed.options.toon = a == "--toon" ? 1 : 0;
         } else if (a == "--effects") {
             parsed.options.effects = 1;
         } else if (a == "--no-bloom") {

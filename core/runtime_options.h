@@ -24,6 +24,9 @@ struct RuntimeOptions {
     // Stencil shadow volumes (draw style 30): 1 on, 0 off from the command line; -1 takes the settings
     // file's "stencil-shadows", off when it says nothing.
     int stencilShadows = -1;
+    // Toon shading (System/Toon.JPG as the ramp): 1 on, 0 off, -1 the settings file's "toon", off when
+    // absent.
+    int toon = -1;
     // The effect path and its bloom: 1 on, 0 off, -1 the settings file's "effects" / "bloom" (effects off
     // and bloom on when absent). Fixed before initialisation.
     int effects = -1;

@@ -61,6 +61,7 @@ Result Engine::initialise(const std::string& programPath) {
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
+    st.useToon = renderSwitch(options_.toon, "toon", false);
     // The window and the device from the enumerated settings; the framework has shown why it failed.
     if (Result created = createWindowAndDevice(*this); !created) return created;
 
@@ -102,8 +103,10 @@ Result Engine::initialise(const std::string& programPath) {
     dmInitialise(*this);
     openSoundDevice(*this);
 
-    // Toon shading reads its ramp image from the System folder.
-    if (st.useToon) loadToonImage(*this);
+    // Toon shading reads its ramp image from the System folder; without it models are drawn unshaded
+    // by the ramp, as if the setting were off.
+    if (st.useToon && !loadToonImage(*this))
+        notice("toon shading: System/Toon.JPG could not be loaded; models are drawn without it");
 
     // The window is black until the first frame.
     device.Clear(gfx::ClearTarget | gfx::ClearZBuffer, gfx::argb(255, 0, 0, 0), 1.0f, 0);

@@ -846,10 +846,8 @@ void DrawModel(EngineContext& engine, int o, ModelSlot& m) {
                 drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false, copy);
             break;
     }
-    if (!namedShadingType(storedValue(m.shadingType))) {
-        sayUnbuilt(engine, m, UnbuiltShadingType, "its shading type names no drawing; drawn unskinned as type 0");
-        drawGroups(engine, *device, o, m, TriangleSource::Processor, nullptr, true, false);
-    }
+    // Any other type draws nothing, its points and lines neither.
+    if (!namedShadingType(storedValue(m.shadingType))) sayUndrawnShadingType(engine, m);
     device->SetRenderState(gfx::RenderState::FillMode, gfx::FillSolid);
 }
 

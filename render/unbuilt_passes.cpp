@@ -4,8 +4,10 @@
 
 namespace qv {
 
-void sayUnbuilt(EngineContext& engine, ModelSlot& m, UnbuiltPath path, const char* what) {
-    if (firstMeeting(m, path)) engine.notice("model %d: %s", m.slotIndex, what);
+void sayUndrawnShadingType(EngineContext& engine, ModelSlot& m) {
+    const std::int32_t type = storedValue(m.shadingType);
+    if (firstUndrawnType(m, type))
+        engine.notice("model %d: shading type %d names no drawing; not drawn", m.slotIndex, type);
 }
 
 }  // namespace qv

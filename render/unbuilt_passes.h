@@ -1,13 +1,14 @@
 #pragma once
-// Draw paths that content can ask for and the renderer does not have yet: each says so once, through
-// the notice line, so that a model drawn the closest built way is never a silent loss.
+// What content asks for and the renderer does not draw: each says so once, through the notice line, so
+// that a model left out is never a silent loss.
 #include "world/model_slot.h"
 
 namespace qv {
 
 class EngineContext;
 
-// The first time model `m` asks for `path`: "model N: <what>".
-void sayUnbuilt(EngineContext& engine, ModelSlot& m, UnbuiltPath path, const char* what);
+// The first time model `m` is drawn with a shading type that names no drawing, for each such type:
+// "model N: shading type T names no drawing; not drawn".
+void sayUndrawnShadingType(EngineContext& engine, ModelSlot& m);
 
 }  // namespace qv

@@ -46,6 +46,9 @@ enum Opcode : std::int32_t {
     OpFolder = 20,
     OpCallOrJump = 21,
     OpYield = 22,
+    // Ours: the authoring tool's programs have no way to make an object, so a program of our own that
+    // shows a model it loads makes its object with this. The tool writes opcodes 3 to 22 only.
+    OpPlaceObject = 100,
 };
 
 const ScriptInstruction kNoInstruction{};
@@ -184,11 +187,11 @@ private:
             case OpLoadModel: {
                 const int slot = intLiteral(in, 1);
                 if (Model3_Init(engine_, slot) && s_.loaders.loadModel) s_.loaders.loadModel(engine_, slot, in.text.str());
-                // A loaded model gets its object of the same number when there is none yet, so that a
-                // program of its own can show what it loads; a placed object is left as it is.
-                if (slot >= 0 && slot < kModelSlotCount && engine_.state().modelSlots[slot] &&
-                    !engine_.state().objectSlots[slot])
-                    ObjectInit(engine_, slot);
+                break;
+            }
+            case OpPlaceObject: {
+                const int object = intLiteral(in, 1);
+                if (object >= 0 && object < kObjectSlotCount) ObjectInit(engine_, object);
                 break;
             }
             case OpPosition:

@@ -36,6 +36,7 @@ const std::vector<OpcodeForm>& opcodeForms() {
         {21, "call", {{0, K::Function}, {1, K::Plain}}, 2, 1.0f},
         {21, "jump", {{0, K::Function}, {1, K::Plain}}},
         {22, "yield", {}},
+        {100, "object", {{1, K::Plain}}},  // ours: makes object N (for model N)
     };
     return forms;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The model record every loader fills, the animation animates and the renderer draws,
 // with its companion record of device resources; the object records that place models.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ constexpr int kMaxMotions = 100;
 constexpr int kMaxGroupKeys = 16;
 constexpr int kFullFaceCapacity = 65000;
 constexpr int kFullPoolCapacity = 4 * kFullFaceCapacity;  // 260000
+// Shading types naming no drawing that one model tells of, each once.
+constexpr int kToldShadingTypes = 8;
 
 struct Corner {
     std::int32_t position = 0, normal = 0, colour = 0, uv = 0;
@@ -256,15 +259,11 @@ struct ModelSlot {
     // The mark of a record from which something is kept between frames (expanded faces, the faces of
     // each position), given from the engine's stamp counter; a new record has none (0).
     std::uint32_t cacheStamp = 0;
-    // The draw paths not built yet that this model has already said it lacks (UnbuiltPath bits).
-    std::uint32_t reportedUnbuilt = 0;
+    // The shading types naming no drawing that the object pass has already said it does not draw.
+    std::array<std::int32_t, kToldShadingTypes> toldShadingTypes{};
+    std::int32_t toldShadingTypeCount = 0;
 
     ModelSlot();
-};
-
-// Draw paths a model may ask for that are not built yet; each is said once per model.
-enum UnbuiltPath : std::uint32_t {
-    UnbuiltShadingType = 1u << 0,  // a value that names no shading type
 };
 
 // The record's cache stamp, given from the engine's counter the first time it is asked for.
@@ -276,10 +275,14 @@ inline std::uint32_t cacheStampOf(ModelSlot& model, std::uint32_t& nextStamp) {
     return model.cacheStamp;
 }
 
-// True the first time `model` meets `path`; the caller says so then, and not again for this model.
-inline bool firstMeeting(ModelSlot& model, UnbuiltPath path) {
-    if (model.reportedUnbuilt & path) return false;
-    model.reportedUnbuilt |= path;
+// True the first time `model` is drawn with `type`, a value that names no shading type; the caller
+// says so then, and not again for this model and type. Past kToldShadingTypes values nothing more is
+// said, so that a program stepping through values cannot grow the record.
+inline bool firstUndrawnType(ModelSlot& model, std::int32_t type) {
+    const auto told = model.toldShadingTypes.begin();
+    if (std::find(told, told + model.toldShadingTypeCount, type) != told + model.toldShadingTypeCount) return false;
+    if (model.toldShadingTypeCount >= kToldShadingTypes) return false;
+    model.toldShadingTypes[model.toldShadingTypeCount++] = type;
     return true;
 }
 

@@ -1,9 +1,7 @@
-// Draw paths that are not built yet: each says so once per model, and the model is drawn the closest
-// built way (or, where its type draws something else in its place, not at all) instead of vanishing
-// without a word.
+// What a model asks for and the renderer does not draw says so once, instead of vanishing without a
+// word; the named shading types draw and say nothing.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,34 +42,44 @@ struct UnbuiltPathsTest : RenderFixture {
     }
 };
 
-TEST_F(UnbuiltPathsTest, ShadingTypesWithoutTheirPathSaySoOnceAndDrawTheClosestWay) {
-    struct Case {
-        ShadingType type;
-        const char* said;
-        bool drawn;  // on the processor, from the model's own positions
+TEST_F(UnbuiltPathsTest, AShadingTypeThatNamesNoDrawingDrawsNothingAndSaysSoOncePerModelAndType) {
+    ModelSlot& m = quadModel();
+    addFace(m, {0});     // a point
+    addFace(m, {1, 2});  // and a line, which the named types draw
+    m.shadingType = fromStored<ShadingType>(12);
+    const auto nothing = [this] {
+        for (const char* draw : {"DrawPrimitiveUP", "DrawPrimitive", "DrawIndexedPrimitive"})
+            EXPECT_TRUE(device.named(draw).empty()) << draw;
     };
-    const Case cases[] = {
-        {fromStored<ShadingType>(12), "names no drawing", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(storedValue(c.type));
-        notices.lines.clear();
-        ModelSlot& m = quadModel();
-        m.animated = 1;
-        m.shadingType = c.type;  // as a model whose buffers were never rebuilt holds it
-        const auto draws = drawTwice();
-        EXPECT_EQ(noticesContaining(c.said), 1);
-        EXPECT_EQ(noticesContaining("model 0:"), 1);
-        if (!c.drawn) {
-            EXPECT_TRUE(draws.empty());
-            continue;
-        }
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0]->u(1), 2u);
-        ModelVertex v;
-        std::memcpy(&v, draws[0]->data.data(), sizeof v);
-        EXPECT_EQ(v.z, 0.0f);  // nothing skinned these positions: the rest pose, not the stale copy
+    drawTwice();
+    nothing();
+    EXPECT_EQ(noticesContaining("model 0: shading type 12 names no drawing"), 1);
+
+    m.shadingType = fromStored<ShadingType>(-3);  // another type: its own line
+    drawTwice();
+    nothing();
+    m.shadingType = fromStored<ShadingType>(12);  // told already
+    drawTwice();
+    EXPECT_EQ(noticesContaining("model 0: shading type -3 names no drawing"), 1);
+    EXPECT_EQ(notices.lines.size(), 2u);
+
+    ModelSlot& other = makeModel(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});  // another model: its own line
+    addFace(other, {0, 1, 2});
+    other.shadingType = fromStored<ShadingType>(12);
+    makeObject(1);
+    drawTwice();
+    EXPECT_EQ(noticesContaining("model 1: shading type 12 names no drawing"), 1);
+    EXPECT_EQ(notices.lines.size(), 3u);
+}
+
+TEST_F(UnbuiltPathsTest, AModelTellsOfABoundedNumberOfUndrawnTypes) {
+    ModelSlot& m = quadModel();
+    for (int type = 100; type < 100 + kToldShadingTypes + 4; ++type) {
+        m.shadingType = fromStored<ShadingType>(type);
+        drawTwice();
     }
+    EXPECT_EQ(notices.lines.size(), static_cast<std::size_t>(kToldShadingTypes));
+    EXPECT_EQ(noticesContaining("shading type 100 "), 1);
 }
 
 TEST_F(UnbuiltPathsTest, BuiltTypesSayNothing) {

@@ -204,6 +204,8 @@ TEST(SetDrawMode, TheModeFollowsTheDeviceAndTheModelSize) {
         {0, 0, 2, 0},    {0, 5000, 3, 0}, {0, 0, 6, 0},    // no shaders: always 0
         {5, 3199, 2, 2}, {5, 3200, 2, 3}, {1, 9000, 2, 3}, // mode 2 is too heavy from 3200 faces on
         {5, 5000, 3, 3}, {5, 5000, 4, 4}, {3, 0, 7, 7},
+        // values that name no shading type are kept as they are; only the device turns them into 0
+        {5, 0, 8, 8},    {5, 9000, -1, -1}, {1, 0, 100, 100}, {0, 0, 9, 0},
     };
     for (const Case& c : cases) {
         ScriptEngine e;
@@ -220,7 +222,7 @@ TEST(SetDrawMode, TheModeFollowsTheDeviceAndTheModelSize) {
     EXPECT_FALSE(setDrawMode(e.engine, -1, 2));
 }
 
-TEST(SetDrawMode, AModeThatNamesNoShadingTypeIsDrawnAsModeZeroAndSaysSoOnce) {
+TEST(SetDrawMode, AModeThatNamesNoShadingTypeReplacesTheTypeSilently) {
     for (int requested : {8, -1, 100}) {
         SCOPED_TRACE(requested);
         ScriptEngine e;
@@ -229,12 +231,9 @@ TEST(SetDrawMode, AModeThatNamesNoShadingTypeIsDrawnAsModeZeroAndSaysSoOnce) {
         ModelSlot& m = *e.engine.state().modelSlots[2];
         m.shadingType = ShadingType::Welded;
         ASSERT_TRUE(setDrawMode(e.engine, 2, requested));
-        ASSERT_TRUE(setDrawMode(e.engine, 2, requested));
-        EXPECT_EQ(m.shadingType, ShadingType::Expanded);
+        EXPECT_EQ(storedValue(m.shadingType), requested);
         EXPECT_EQ(m.rebuild, 1);
-        ASSERT_EQ(e.notices.lines.size(), 1u);
-        EXPECT_NE(e.notices.lines[0].find("model 2"), std::string::npos);
-        EXPECT_NE(e.notices.lines[0].find(std::to_string(requested)), std::string::npos);
+        EXPECT_TRUE(e.notices.lines.empty());  // the draw says what it leaves out, once
     }
 }
 
@@ -245,7 +244,7 @@ TEST(SetDrawMode, TheToonImageTurnsModesTwoAndThreeIntoOne) {
         int requested;
         int stored;
     };
-    const Case cases[] = {{5, 0, 2, 1}, {5, 4000, 2, 1}, {5, 0, 3, 1}, {5, 0, 4, 4}, {0, 0, 2, 0}};
+    const Case cases[] = {{5, 0, 2, 1}, {5, 4000, 2, 1}, {5, 0, 3, 1}, {5, 0, 4, 4}, {0, 0, 2, 0}, {5, 0, 9, 9}};
     for (const Case& c : cases) {
         ScriptEngine e;
         e.engine.state().toon.available = 1;

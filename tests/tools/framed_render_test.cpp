@@ -101,6 +101,25 @@ TEST(FramedRender, BadViewsAndRefusedModelsExitWithTheirStatus) {
     EXPECT_EQ(runTool("render '" + (dir / "refused.dxf").string() + "'" + out), 1);
 }
 
+// --toon shades the model by the ramp of the data folder beside the program, the bundled Data/.
+TEST(FramedRender, ToonShadesTheModelWithTheBundledRamp) {
+    const fs::path dir = test::makeTempFolder("framed-render-toon");
+    const std::string model = "'" + std::string(QV_BIN_DIR) + "/Data/Demo/ball.zkp'";
+    const std::string frames = " --frames 40 --every 40 --size 320x240 --out '";
+    ASSERT_EQ(runTool("render " + model + frames + (dir / "lit").string() + "'"), 0);
+    ASSERT_EQ(runTool("render " + model + " --toon" + frames + (dir / "toon").string() + "'"), 0);
+    std::uint32_t w = 0, h = 0;
+    const auto lit = picture(dir / "lit" / "frame_00040.png", w, h);
+    const auto toon = picture(dir / "toon" / "frame_00040.png", w, h);
+    ASSERT_EQ(lit.size(), toon.size());
+    EXPECT_GT(shareNotBackground(toon), 0.05) << "the toon-shaded model is not seen";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 3 < lit.size(); i += 4)
+        differing += std::abs(lit[i] - toon[i]) > 24 || std::abs(lit[i + 1] - toon[i + 1]) > 24 ||
+                     std::abs(lit[i + 2] - toon[i + 2]) > 24;
+    EXPECT_GT(double(differing) / double(lit.size() / 4), 0.02) << "the ramp changes nothing";
+}
+
 // Every corner of the box projects inside the picture, in front of the near plane and before the far.
 TEST(ModelFraming, EveryViewHoldsTheWholeBox) {
     ModelSlot model;

@@ -86,20 +86,22 @@ bool isModelExtension(const std::string& e) {
 
 int inspectModelCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, pose;
-    bool raw = false;
+    bool raw = false, loaded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pose" && i + 1 < args.size()) {
             pose = args[++i];
         } else if (args[i] == "--raw") {
             raw = true;
+        } else if (args[i] == "--loaded") {
+            loaded = true;
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
         } else {
-            std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n");
+            std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME] [--raw | --loaded]\n");
             return 2;
         }
     }
-    if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n"), 2;
+    if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME] [--raw | --loaded]\n"), 2;
     std::int64_t motion = 0, frame = 0;
     if (!pose.empty()) {
         const std::size_t colon = pose.find(':');
@@ -115,6 +117,10 @@ int inspectModelCommand(const Args& args, const ToolServices& services, const In
         std::fprintf(stderr, "inspect: --raw shows the model before binding; a --pose needs the binding\n");
         return 2;
     }
+    if (raw && loaded) {
+        std::fprintf(stderr, "inspect: --raw shows the model before binding; --loaded the model as loading leaves it\n");
+        return 2;
+    }
 
     InspectEngine ie(services);
     const std::string format = as.format.empty() ? extensionOf(file) : as.format;
@@ -124,6 +130,8 @@ int inspectModelCommand(const Args& args, const ToolServices& services, const In
     if (!as.format.empty()) out["format"] = as.format;
     if (as.guessed) out["guessed"] = true;
     if (raw) out["raw"] = true;
+    // The model's form is the record as loading leaves it (computed normals, texture sizes) either way.
+    if (loaded) out["loaded"] = true;
     out["read"] = read;
     if (!read) {
         // A file that cannot be read at all says why in the system's words.

@@ -25,7 +25,7 @@ const char kUsage[] =
     "usage: quorvane-tool render [--data DIR] [MODEL | --movie FILE.zkv [--start-frame N]] --frames N\n"
     "                            [--every K] [--fixed-step MS] [--hold VK,VK,...] [--size WxH] [--view VIEW]\n"
     "                            [--camera framed|engine] [--sheet] [--effects [--no-bloom]] [--stencil-shadows]\n"
-    "                            [--inspector] --out DIR\n"
+    "                            [--toon] [--inspector] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
     "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
     "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
@@ -34,6 +34,7 @@ const char kUsage[] =
     "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n"
     "--effects draws through the effect path (with its bloom unless --no-bloom), as the runtime's --effects.\n"
     "--stencil-shadows draws stencil shadow volumes, as the runtime's --stencil-shadows.\n"
+    "--toon shades models with the data folder's System/Toon.JPG, as the runtime's --toon.\n"
     "--inspector draws the inspector's panels (Ctrl+F12 in the runtime) into every frame.\n";
 
 std::string selfPath() {
@@ -101,6 +102,8 @@ int runRender(const Args& args, const ToolServices& services) {
             options.bloom = false;
         } else if (a == "--stencil-shadows") {
             options.stencilShadows = true;
+        } else if (a == "--toon") {
+            options.toon = true;
         } else if (a == "--every" && more) {
             std::int64_t n = 0;
             if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFrames, n); !read) return refuse(read.message);

@@ -89,6 +89,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
     runtime.effects = options.effects ? 1 : 0;
     runtime.bloom = options.bloom ? 1 : 0;
     runtime.stencilShadows = options.stencilShadows ? 1 : 0;
+    runtime.toon = options.toon ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
     if (Result initialised = parts_->engine->initialise(options.programPath); !initialised)
         return Result::failure(initialised.kind, "the engine could not be initialised");

@@ -37,6 +37,7 @@ struct RenderSessionOptions {
     ToolServices services;
     bool bloom = true;
     bool stencilShadows = false;  // stencil shadow volumes
+    bool toon = false;            // toon shading with the data folder's System/Toon.JPG
 };
 
 class RenderSession {

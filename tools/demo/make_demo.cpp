@@ -18,6 +18,7 @@
 #include "render/showcase_effects.h"
 #include "tools/demo/showcase_pictures.h"
 #include "tools/demo/teapot_mesh.h"
+#include "tools/demo/toon_ramp.h"
 #include "tools/writers/x_writer.h"
 #include "tools/demo/demo_anim2d.h"
 #include "tools/demo/demo_figure.h"
@@ -198,10 +199,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Every data folder ships the runtime's own effect files.
+    // Every data folder ships the runtime's own effect files and the toon ramp.
     for (const std::string& folder : {outDir, scriptDir, startDir, showcaseDir}) {
         if (folder.empty()) continue;
-        if (qv::Result written = qv::tools::writeSystemEffects(folder); !written) {
+        qv::Result written = qv::tools::writeSystemEffects(folder);
+        if (written) written = qv::tools::writeToonRamp(folder);
+        if (!written) {
             std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
             return 1;
         }
