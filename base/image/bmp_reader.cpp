@@ -215,20 +215,23 @@ private:
     }
 
     void unpacked(const std::uint8_t* first, std::size_t stride) {
+        // Locals: the bytes written could otherwise alias the parser's fields.
         const unsigned bits = bits_;
         const std::uint32_t w = w_, h = h_;
+        const bool topDown = topDown_;
+        const std::array<std::uint32_t, 256> palette = palette_;
         const Channel red(hd_.masks[0]), green(hd_.masks[1]), blue(hd_.masks[2]), alpha(hd_.masks[3]);
         const bool useAlpha = hd_.hasAlphaMask && hd_.masks[3] != 0;
         bool anyAlpha = false;
         for (std::uint32_t row = 0; row < h; ++row) {
             const std::uint8_t* p = first + std::size_t(row) * stride;
-            const std::uint32_t y = topDown_ ? row : h - 1 - row;
+            const std::uint32_t y = topDown ? row : h - 1 - row;
             for (std::uint32_t x = 0; x < w; ++x) {
                 std::uint32_t argb;
                 if (bits <= 8) {
                     const std::size_t bit = std::size_t(x) * bits;
                     const unsigned index = (p[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                    argb = palette_[index];
+                    argb = palette[index];
                 } else if (bits == 24) {
                     const std::uint8_t* q = p + std::size_t(x) * 3;
                     argb = kOpaqueBlack | std::uint32_t(q[2]) << 16 | std::uint32_t(q[1]) << 8 | q[0];

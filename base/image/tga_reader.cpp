@@ -1,6 +1,7 @@
 #include "base/image/tga_reader.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
@@ -102,63 +103,74 @@ private:
         return true;
     }
 
-    std::uint32_t decodePixel(const std::uint8_t* p) const {
-        if (colourMapped(h_)) {
-            const unsigned index = pixelBytes_ == 1 ? p[0] : unsigned(p[0] | p[1] << 8);
-            // Indices outside the map are black.
-            return index >= h_.mapFirst && index - h_.mapFirst < map_.size() ? map_[index - h_.mapFirst] : 0xFF000000u;
-        }
-        if (grey(h_)) {
-            const std::uint32_t a = pixelBytes_ == 2 ? p[1] : 255u;
-            return a << 24 | std::uint32_t(p[0]) * 0x010101u;
-        }
-        return colour(p, h_.pixelBits, attributeIsAlpha_);
-    }
-
     bool pixels() {
+        // The pixel loop works on locals: the vector it fills could otherwise alias the parser's fields.
+        const Header h = h_;
+        const bool attributeIsAlpha = attributeIsAlpha_;
+        const std::vector<std::uint32_t>& map = map_;
         const unsigned pixelBytes = pixelBytes_;
-        const bool runLength = h_.imageType & 8;
-        const std::size_t count = std::size_t(h_.width) * h_.height;
+        auto decodePixel = [&](const std::uint8_t* p) -> std::uint32_t {
+            if (colourMapped(h)) {
+                const unsigned index = pixelBytes == 1 ? p[0] : unsigned(p[0] | p[1] << 8);
+                // Indices outside the map are black.
+                return index >= h.mapFirst && index - h.mapFirst < map.size() ? map[index - h.mapFirst] : 0xFF000000u;
+            }
+            if (grey(h)) {
+                const std::uint32_t a = pixelBytes == 2 ? p[1] : 255u;
+                return a << 24 | std::uint32_t(p[0]) * 0x010101u;
+            }
+            return colour(p, h.pixelBits, attributeIsAlpha);
+        };
+
+        const bool runLength = h.imageType & 8;
+        const std::size_t count = std::size_t(h.width) * h.height;
         // The file must be able to hold the pixels before their memory is taken: raw, every pixel; run-length,
         // at least a packet (a count and one pixel) per 128.
         if (!runLength && !in_.holds(count, pixelBytes)) return pixelsCut();
         if (runLength && in_.remaining() / (1 + pixelBytes) < (count + 127) / 128) return pixelsCut();
-        pixels_.reserve(count);
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(count);
         if (!runLength) {
-            for (std::size_t i = 0; i < count; ++i) pixels_.push_back(decodePixel(in_.pointer() + i * pixelBytes));
-            return true;
-        }
-        // Packets run on across scan lines; a file cut inside them is refused.
-        while (pixels_.size() < count) {
-            const std::uint8_t packet = in_.u8();
-            const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - pixels_.size());
-            if (packet & 0x80) {
-                if (!in_.holds(1, pixelBytes)) return pixelsCut();
-                const std::uint32_t c = decodePixel(in_.pointer());
-                in_.skip(pixelBytes);
-                pixels_.insert(pixels_.end(), n, c);
-            } else {
-                if (!in_.holds((packet & 0x7F) + 1u, pixelBytes)) return pixelsCut();
-                for (std::size_t i = 0; i < n; ++i) pixels_.push_back(decodePixel(in_.pointer() + i * pixelBytes));
-                in_.skip(((packet & 0x7F) + 1u) * pixelBytes);
+            for (std::size_t i = 0; i < count; ++i) pixels.push_back(decodePixel(in_.pointer() + i * pixelBytes));
+        } else {
+            // Packets run on across scan lines; a file cut inside them is refused.
+            ByteReader& r = in_;
+            while (pixels.size() < count) {
+                const std::uint8_t packet = r.u8();
+                const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - pixels.size());
+                if (packet & 0x80) {
+                    if (!r.holds(1, pixelBytes)) return pixelsCut();
+                    const std::uint32_t c = decodePixel(r.pointer());
+                    r.skip(pixelBytes);
+                    pixels.insert(pixels.end(), n, c);
+                } else {
+                    if (!r.holds((packet & 0x7F) + 1u, pixelBytes)) return pixelsCut();
+                    for (std::size_t i = 0; i < n; ++i) pixels.push_back(decodePixel(r.pointer() + i * pixelBytes));
+                    r.skip(((packet & 0x7F) + 1u) * pixelBytes);
+                }
             }
         }
+        pixels_ = std::move(pixels);
         return true;
     }
     bool pixelsCut() { return fail(FailureKind::Truncated, "file ends inside the pixel data"); }
 
     // The pixels in file order into rows top to bottom, left to right.
     bool picture() {
+        // Locals again: the bytes written could otherwise alias the header's fields.
+        const std::uint32_t width = h_.width, height = h_.height;
         const bool rightToLeft = h_.descriptor & 0x10, topToBottom = h_.descriptor & 0x20;
-        out_.width = h_.width;
-        out_.height = h_.height;
+        const std::uint32_t* pixels = pixels_.data();
+        out_.width = width;
+        out_.height = height;
         out_.bgra.resize(pixels_.size() * 4);
-        for (std::uint32_t row = 0; row < h_.height; ++row) {
-            const std::uint32_t y = topToBottom ? row : h_.height - 1 - row;
-            for (std::uint32_t col = 0; col < h_.width; ++col) {
-                const std::uint32_t x = rightToLeft ? h_.width - 1 - col : col;
-                const std::uint32_t c = pixels_[std::size_t(row) * h_.width + col];
-                std::uint8_t* o = &out_.bgra[(std::size_t(y) * h_.width + x) * 4];
+        std::uint8_t* bgra = out_.bgra.data();
+        for (std::uint32_t row = 0; row < height; ++row) {
+            const std::uint32_t y = topToBottom ? row : height - 1 - row;
+            for (std::uint32_t col = 0; col < width; ++col) {
+                const std::uint32_t x = rightToLeft ? width - 1 - col : col;
+                const std::uint32_t c = pixels[std::size_t(row) * width + col];
+                std::uint8_t* o = bgra + (std::size_t(y) * width + x) * 4;
                 o[0] = std::uint8_t(c);
                 o[1] = std::uint8_t(c >> 8);
                 o[2] = std::uint8_t(c >> 16);
