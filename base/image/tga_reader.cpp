@@ -134,19 +134,18 @@ private:
             for (std::size_t i = 0; i < count; ++i) pixels.push_back(decodePixel(in_.pointer() + i * pixelBytes));
         } else {
             // Packets run on across scan lines; a file cut inside them is refused.
-            ByteReader& r = in_;
             while (pixels.size() < count) {
-                const std::uint8_t packet = r.u8();
+                const std::uint8_t packet = in_.u8();
                 const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - pixels.size());
                 if (packet & 0x80) {
-                    if (!r.holds(1, pixelBytes)) return pixelsCut();
-                    const std::uint32_t c = decodePixel(r.pointer());
-                    r.skip(pixelBytes);
+                    if (!in_.holds(1, pixelBytes)) return pixelsCut();
+                    const std::uint32_t c = decodePixel(in_.pointer());
+                    in_.skip(pixelBytes);
                     pixels.insert(pixels.end(), n, c);
                 } else {
-                    if (!r.holds((packet & 0x7F) + 1u, pixelBytes)) return pixelsCut();
-                    for (std::size_t i = 0; i < n; ++i) pixels.push_back(decodePixel(r.pointer() + i * pixelBytes));
-                    r.skip(((packet & 0x7F) + 1u) * pixelBytes);
+                    if (!in_.holds((packet & 0x7F) + 1u, pixelBytes)) return pixelsCut();
+                    for (std::size_t i = 0; i < n; ++i) pixels.push_back(decodePixel(in_.pointer() + i * pixelBytes));
+                    in_.skip(((packet & 0x7F) + 1u) * pixelBytes);
                 }
             }
         }
