@@ -81,12 +81,12 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
 
     std::unique_ptr<SdlWindow> sdlWindow;
     if (!options.headless) {
-        std::string why;
         // The menu bar sits in a strip above the client area, as a Win32 menu does outside it.
-        sdlWindow = SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, &why);
+        const Result opened =
+            SdlWindow::create(kProductTitle, kClientWidth, kClientHeight + WindowUi::kStripHeight, sdlWindow);
         if (sdlWindow) sdlWindow->setMinimumOuterSize(100, 100);
         if (!sdlWindow) {
-            std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", why.c_str());
+            std::fprintf(stderr, "quorvane: no display (%s): playing headless\n", opened.message.c_str());
             options.headless = true;
         }
     }
@@ -143,10 +143,10 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     auto passOf = [&running] { return running ? running->passes() : 0L; };
     std::unique_ptr<ReplayWindow> replayWindow;
     if (!options.replayInput.empty()) {
-        std::string why;
-        std::deque<RecordedEvent> events = readInputRecording(options.replayInput, &why);
-        if (!why.empty()) std::fprintf(stderr, "quorvane: %s\n", why.c_str());
-        if (events.empty() && !why.empty()) return 2;
+        std::deque<RecordedEvent> events;
+        const Result read = readInputRecording(options.replayInput, events);
+        if (!read) std::fprintf(stderr, "quorvane: %s\n", read.message.c_str());
+        if (events.empty() && !read) return 2;
         replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
         platform.window = replayWindow.get();
     }

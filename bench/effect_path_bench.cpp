@@ -27,7 +27,7 @@ std::string dataFolder() {
     return exe.substr(0, exe.rfind('/') + 1) + "Data";
 }
 
-bool openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height, std::string& error) {
+Result openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height) {
     SystemServices services;
     tools::RenderSessionOptions options;
     services.attachTo(options.services.backends);
@@ -36,7 +36,7 @@ bool openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, 
     options.height = height;
     options.effects = effects;
     options.startFrame = 200;  // the figure on the stage, the lamp behind
-    return session.open(options, error);
+    return session.open(options);
 }
 
 double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels) {
@@ -50,9 +50,9 @@ double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels)
 void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
     tools::RenderSession effect, fixed;
-    std::string error;
-    if (!openDemo(effect, true, width, height, error) || !openDemo(fixed, false, width, height, error)) {
-        state.SkipWithError(("no headless OpenGL or no demo: " + error).c_str());
+    Result opened;
+    if (!(opened = openDemo(effect, true, width, height)) || !(opened = openDemo(fixed, false, width, height))) {
+        state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
         return;
     }
     std::vector<std::uint8_t> pixels;

@@ -48,9 +48,8 @@ void BM_RenderDemoFrames(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         tools::ExportSession session;
-        std::string why;
-        if (!session.open(demoOptions(nullptr), why)) {
-            state.SkipWithError(why.c_str());
+        if (Result opened = session.open(demoOptions(nullptr)); !opened) {
+            state.SkipWithError(opened.message.c_str());
             return;
         }
         state.ResumeTiming();
@@ -65,9 +64,8 @@ void BM_ExportDemoToMp4(benchmark::State& state) {
         state.PauseTiming();
         FrameAudioOutput audio(48000, kFps);
         tools::ExportSession session;
-        std::string why;
-        if (!session.open(demoOptions(&audio), why)) {
-            state.SkipWithError(why.c_str());
+        if (Result opened = session.open(demoOptions(&audio)); !opened) {
+            state.SkipWithError(opened.message.c_str());
             return;
         }
         tools::ExportTarget target;

@@ -39,9 +39,8 @@ void run(benchmark::State& state, Mode mode) {
     options.height = 960;
     options.inspector = mode != Mode::Never;
     tools::RenderSession session;
-    std::string error;
-    if (!session.open(options, error)) {
-        state.SkipWithError(("no headless OpenGL: " + error).c_str());
+    if (Result opened = session.open(options); !opened) {
+        state.SkipWithError(("no headless OpenGL: " + opened.message).c_str());
         return;
     }
     if (mode == Mode::Closed) session.engine().setInspectorOpen(false);

@@ -24,9 +24,7 @@ struct Bench {
 
     bool open(bool withUi) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        window = SdlWindow::create("bench", 640, 480 + WindowUi::kStripHeight, &error);
-        if (!window) return false;
+        if (!SdlWindow::create("bench", 640, 480 + WindowUi::kStripHeight, window).ok()) return false;
         if (!gfx::createWindowedGlDevice(window->handle(), device).ok()) return false;
         device->ResetSize(640, 480);
         if (withUi) {

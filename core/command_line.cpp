@@ -106,7 +106,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--volume") {
             if (!needValue(i, a, value)) return parsed;
             double percent = 0;
-            if (!parseDecimalNumber(a, value, 0, true, 100, percent, parsed.error)) return parsed;
+            if (Result read = parseDecimalNumber(a, value, 0, true, 100, percent); !read)
+                return parsed.error = read.message, parsed;
             parsed.options.volumePercent = percent;
         } else if (a == "--web-page") {
             if (!needValue(i, a, value)) return parsed;
@@ -123,7 +124,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             if (!needValue(i, a, value)) return parsed;
             std::int64_t n = 0;
-            if (!parseWholeNumber(a, value, 1, kMaxFrames, n, parsed.error)) return parsed;
+            if (Result read = parseWholeNumber(a, value, 1, kMaxFrames, n); !read)
+                return parsed.error = read.message, parsed;
             parsed.options.frames = static_cast<long>(n);
         } else if (a == "--movie") {
             if (!needValue(i, a, value)) return parsed;
@@ -137,12 +139,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--start-frame") {
             if (!needValue(i, a, value)) return parsed;
             std::int64_t n = 0;
-            if (!parseWholeNumber(a, value, 0, 18000, n, parsed.error)) return parsed;
+            if (Result read = parseWholeNumber(a, value, 0, 18000, n); !read)
+                return parsed.error = read.message, parsed;
             parsed.options.startFrame = static_cast<long>(n);
         } else if (a == "--fixed-step") {
             if (!needValue(i, a, value)) return parsed;
             double ms = 0;
-            if (!parseDecimalNumber(a, value, 0, false, kMaxFixedStepMs, ms, parsed.error)) return parsed;
+            if (Result read = parseDecimalNumber(a, value, 0, false, kMaxFixedStepMs, ms); !read)
+                return parsed.error = read.message, parsed;
             parsed.options.fixedStepMs = ms;
         } else {
             parsed.error = "unknown option " + a;

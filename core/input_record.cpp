@@ -1,6 +1,7 @@
 #include "core/input_record.h"
 
 #include <cinttypes>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,12 +48,13 @@ bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind) {
     return false;
 }
 
-std::deque<RecordedEvent> readInputRecording(const std::string& path, std::string* error) {
-    std::deque<RecordedEvent> out;
+Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out) {
+    out.clear();
     std::ifstream in(path);
     if (!in) {
-        if (error) *error = "cannot read " + path;
-        return out;
+        std::error_code ec;
+        const bool there = std::filesystem::exists(path, ec);
+        return Result::failure(there ? FailureKind::Unreadable : FailureKind::NotFound, "cannot read " + path);
     }
     std::string line;
     long number = 0, lastPass = 0;
@@ -65,13 +67,13 @@ std::deque<RecordedEvent> readInputRecording(const std::string& path, std::strin
         std::string rest;
         if (!(fields >> r.pass >> kind >> r.event.code >> r.event.x >> r.event.y) || (fields >> rest) ||
             !windowEventKindOfName(kind, r.event.kind) || r.pass < lastPass) {
-            if (error) *error = path + ":" + std::to_string(number) + ": not a recorded message: " + line.substr(0, 80);
-            break;
+            return Result::failure(FailureKind::BadFormat, path + ":" + std::to_string(number) +
+                                                               ": not a recorded message: " + line.substr(0, 80));
         }
         lastPass = r.pass;
         out.push_back(r);
     }
-    return out;
+    return Result::success();
 }
 
 std::optional<WindowEvent> RecordingWindow::note(std::optional<WindowEvent> e) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/result.h"
 #include "base/services.h"
 
 namespace qv {
@@ -21,9 +22,9 @@ struct RecordedEvent {
     WindowEvent event;
 };
 
-// Reads a recording; a line that does not parse is reported in *error (with its number) and the
-// reading stops there, keeping what came before.
-std::deque<RecordedEvent> readInputRecording(const std::string& path, std::string* error);
+// Reads a recording into `out`. A line that does not parse ends the reading: BadFormat naming the line,
+// with what came before it kept in `out`.
+Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out);
 
 // The window, with every message it hands out noted as a line of the recording (a few bytes a message;
 // the program writes the text safely when the session ends).

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qv::parseZks(bytes, file).ok()) return 0;
 
     qv::ZksFile again;
-    std::string error;
-    if (!qv::tools::assembleZks(qv::disassembleZks(file), again, error) || qv::tools::writeZks(again) != bytes) std::abort();
+    if (!qv::tools::assembleZks(qv::disassembleZks(file), again) || qv::tools::writeZks(again) != bytes) std::abort();
 
     qv::Engine engine{qv::Platform{}};
     qv::ScriptStore& store = qv::createStore(engine);

@@ -233,7 +233,14 @@ Result startMovie(EngineContext& engine, const std::string& sjisFileName, const 
     // folder matters only to an item that loads a file.
     for (int i = 0; i < h.itemCount; ++i) {
         const MovieItem* item = st.movieItems[i].get();
-        if (!item || item->fileName.empty()) continue;
+        if (!item) continue;
+        if (item->keyCount < 1) {
+            // No key says where, when or whether it shows: its file is not loaded and it plays nothing.
+            engine.log("movie item %d (%s, kind %d) has no keys; it is skipped", i,
+                       sjisToUtf8(item->name.view()).c_str(), item->kind);
+            continue;
+        }
+        if (item->fileName.empty()) continue;
         changeFolder(h.movieFolder);
         loadItemFile(engine, i, *item);
     }

@@ -97,7 +97,8 @@ void findCurrentKeys(EngineContext& engine) {
         if (!item) continue;
         const int n = usableKeys(*item);
         if (n < 1) {
-            item->currentKey = item->nextKey = n - 1;
+            // A keyless item has no key in force; -1 keeps every reader of its keys away.
+            item->currentKey = item->nextKey = -1;
             item->fraction = 0;
             continue;
         }

@@ -34,6 +34,9 @@ struct ZkvItemRecord {
     std::int32_t kind = 0;
     std::int32_t reserved[3] = {};
     std::vector<MovieKey> keys;  // the key count is keys.size()
+    // The count written for an item without keys: 0, or any value below it. Such an item has nothing to
+    // show or play and is skipped.
+    std::int32_t emptyKeyCount = 0;
     // Item files: stored for kinds 0..4 only.
     ZkvText folder, fileName, extraText;
     std::int32_t style = 0;
@@ -78,8 +81,9 @@ Result checkZkvMagic(const void* data, std::size_t size);
 // Checks the magic and reads the version; a file shorter than that or with another magic is refused.
 Result readZkvVersion(const void* data, std::size_t size, std::int32_t& version);
 // Reads a whole file of a readable revision. Refuses (with what is wrong and where) a file beyond the
-// format's limits: more than 256 items, a key count outside 1..16, a text of 256 bytes or more, sound
-// or subtitle counts above 16, a frame count above 18000, or data shorter than its counts.
+// format's limits: more than 256 items, a key count above 16, a text of 256 bytes or more, sound
+// or subtitle counts above 16, a frame count above 18000, or data shorter than its counts. An item with
+// a key count below 1 is read with no keys.
 Result readZkv(const void* data, std::size_t size, ZkvFile& out);
 
 }  // namespace qv

@@ -109,9 +109,14 @@ void readItemRecord(ZkvParser& p, std::int32_t version, int index, ZkvItemRecord
     item.kind = p.i32("item %d's kind", index);
     for (std::int32_t& r : item.reserved) r = p.i32("item %d's reserved values", index);
     if (p.failed()) return;
-    if (keyCount < 1 || keyCount > kMovieKeysPerItem) {
+    if (keyCount < 1) {
+        // No key follows: the item is kept, keyless, so the items after it stay where they are.
+        item.emptyKeyCount = keyCount;
+        return;
+    }
+    if (keyCount > kMovieKeysPerItem) {
         p.failWith(FailureKind::TooLarge,
-               format("item %d has a key count of %d; an item holds 1 to %d keys", index, keyCount, kMovieKeysPerItem));
+               format("item %d has a key count of %d; an item holds at most %d keys", index, keyCount, kMovieKeysPerItem));
         return;
     }
     const int keyBytes = zkvKeyBytes(version, item.kind);

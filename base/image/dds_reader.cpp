@@ -175,10 +175,4 @@ Result readDds(const std::uint8_t* data, std::size_t size, Image& out) {
     return Result::success();
 }
 
-bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
-    const Result r = readDds(data, size, out);
-    if (!r && error) *error = r.message;
-    return r.ok();
-}
-
 }  // namespace qv::gfx

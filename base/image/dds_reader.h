@@ -3,7 +3,6 @@
 // formats described by bit masks. Only the top level is read; mip levels are made again by the loader.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "base/image/image.h"
 #include "base/result.h"
@@ -12,7 +11,5 @@ namespace qv::gfx {
 
 bool isDds(const std::uint8_t* data, std::size_t size);
 Result readDds(const std::uint8_t* data, std::size_t size, Image& out);
-// The same for the image file decoder's table of formats: false with the reason in *error.
-bool decodeDds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error = nullptr);
 
 }  // namespace qv::gfx

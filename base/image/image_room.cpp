@@ -50,9 +50,9 @@ Result dispatch(const ImageCodecs* codecs, const std::uint8_t* data, std::size_t
         case ImageReader::Jpeg: return throughCodec(codecs, CodecFormat::Jpeg, data, size, out, warning);
         case ImageReader::Bmp: return decodeBmp(data, size, out);
         case ImageReader::Dds: {
-            std::string error;
-            if (decodeDds(data, size, out, &error)) return Result::success();
-            return Result::failure(FailureKind::BadFormat, "DDS: " + error);
+            Result read = readDds(data, size, out);
+            if (!read) read.message = "DDS: " + read.message;
+            return read;
         }
         case ImageReader::Pnm:
             if (!validPnmHeader(data, size))

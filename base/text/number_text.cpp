@@ -22,33 +22,40 @@ std::string decimalText(double v) {
 
 }  // namespace
 
-bool parseWholeNumber(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
-                      std::int64_t& out, std::string& error) {
+Result parseWholeNumber(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                        std::int64_t& out) {
     const std::string rule = std::string(option) + " takes a whole number from " + std::to_string(min) + " to " +
                              std::to_string(max) + ", not " + quoted(text);
+    auto refuse = [&rule](FailureKind kind) { return Result::failure(kind, rule); };
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-' && min < 0;
     if (negative) ++i;
-    if (i == text.size()) return error = rule, false;
+    if (i == text.size()) return refuse(FailureKind::BadFormat);
     // The magnitude may reach max (or -min): digits past it are refused as they come, so nothing overflows.
     const std::uint64_t limit = negative ? std::uint64_t(-(min + 1)) + 1 : std::uint64_t(max < 0 ? 0 : max);
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        if (!isDigit(text[i])) return error = rule, false;
+        if (!isDigit(text[i])) return refuse(FailureKind::BadFormat);
         const unsigned d = unsigned(text[i] - '0');
-        if (value > limit / 10 || value * 10 + d > limit) return error = rule, false;
+        if (value > limit / 10 || value * 10 + d > limit) {
+            // A bad character further on still makes it no number at all.
+            for (++i; i < text.size(); ++i)
+                if (!isDigit(text[i])) return refuse(FailureKind::BadFormat);
+            return refuse(FailureKind::TooLarge);
+        }
         value = value * 10 + d;
     }
     const std::int64_t v = negative ? (value == 0 ? 0 : -std::int64_t(value - 1) - 1) : std::int64_t(value);
-    if (v < min || v > max) return error = rule, false;
+    if (v < min || v > max) return refuse(FailureKind::TooLarge);
     out = v;
-    return true;
+    return Result::success();
 }
 
-bool parseDecimalNumber(std::string_view option, std::string_view text, double above, bool aboveIsAllowed, double max,
-                        double& out, std::string& error) {
+Result parseDecimalNumber(std::string_view option, std::string_view text, double above, bool aboveIsAllowed,
+                          double max, double& out) {
     const std::string rule = std::string(option) + " takes a decimal number " + (aboveIsAllowed ? "from " : "above ") +
                              decimalText(above) + " to " + decimalText(max) + ", not " + quoted(text);
+    auto refuse = [&rule](FailureKind kind) { return Result::failure(kind, rule); };
     // digits [ "." digits ], or "." digits: nothing else.
     std::size_t i = 0, digits = 0;
     while (i < text.size() && isDigit(text[i])) ++i, ++digits;
@@ -56,33 +63,33 @@ bool parseDecimalNumber(std::string_view option, std::string_view text, double a
         ++i;
         while (i < text.size() && isDigit(text[i])) ++i, ++digits;
     }
-    if (digits == 0 || i != text.size() || text.size() > kMaxDigits) return error = rule, false;
+    if (digits == 0 || i != text.size()) return refuse(FailureKind::BadFormat);
+    if (text.size() > kMaxDigits) return refuse(FailureKind::TooLarge);
     const std::string copy(text);
     const double v = std::strtod(copy.c_str(), nullptr);
-    if (v > max || v < above || (v == above && !aboveIsAllowed)) return error = rule, false;
+    if (v > max || v < above || (v == above && !aboveIsAllowed)) return refuse(FailureKind::TooLarge);
     out = v;
-    return true;
+    return Result::success();
 }
 
-bool parseWholeNumberList(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
-                          std::vector<int>& out, std::string& error) {
+Result parseWholeNumberList(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                            std::vector<int>& out) {
     std::vector<int> values;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
         const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
         std::int64_t v = 0;
-        if (!parseWholeNumber(option, item, min, max, v, error)) {
-            error = std::string(option) + " takes whole numbers from " + std::to_string(min) + " to " +
-                    std::to_string(max) + " separated by commas, not " + quoted(text);
-            return false;
-        }
+        if (Result read = parseWholeNumber(option, item, min, max, v); !read)
+            return Result::failure(read.kind, std::string(option) + " takes whole numbers from " + std::to_string(min) +
+                                                   " to " + std::to_string(max) + " separated by commas, not " +
+                                                   quoted(text));
         values.push_back(int(v));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     out.insert(out.end(), values.begin(), values.end());
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv

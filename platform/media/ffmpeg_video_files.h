@@ -13,6 +13,6 @@ public:
 
 // Writes a small video file (MPEG-1 video in an MPEG program stream, or MJPEG in AVI, by extension)
 // of `frames` frames at 25 frames per second, each filled with one grey level that rises per frame.
-bool writeTestVideo(const std::string& path, int width, int height, int frames, std::string* why);
+Result writeTestVideo(const std::string& path, int width, int height, int frames);
 
 }  // namespace qv

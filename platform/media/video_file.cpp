@@ -18,6 +18,8 @@ namespace qv {
 
 namespace {
 
+constexpr const char* kNoDecodableStream = "no picture or sound stream FFmpeg can decode";
+
 // One stream of a file, demuxed from its own format context so the two streams are read independently.
 class StreamDecoder {
 public:
@@ -27,26 +29,26 @@ public:
         avcodec_free_context(&codec_);
         avformat_close_input(&format_);
     }
-    bool open(const std::string& path, AVMediaType type, std::string* why) {
-        if (int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); r < 0) {
-            if (why) *why = ffmpegErrorText(r);
-            return false;
-        }
-        if (int r = avformat_find_stream_info(format_, nullptr); r < 0) {
-            if (why) *why = ffmpegErrorText(r);
-            return false;
-        }
+    // Unsupported when the file opens but has no stream of this type that can be decoded.
+    Result open(const std::string& path, AVMediaType type) {
+        if (int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr); r < 0)
+            return Result::failure(r == AVERROR(ENOENT) ? FailureKind::NotFound : FailureKind::Unreadable,
+                                   ffmpegErrorText(r));
+        if (int r = avformat_find_stream_info(format_, nullptr); r < 0)
+            return Result::failure(FailureKind::BadFormat, ffmpegErrorText(r));
+        const Result undecodable = Result::failure(FailureKind::Unsupported, kNoDecodableStream);
         const AVCodec* decoder = nullptr;
         index_ = av_find_best_stream(format_, type, -1, -1, &decoder, 0);
-        if (index_ < 0 || !decoder) return false;
+        if (index_ < 0 || !decoder) return undecodable;
         codec_ = avcodec_alloc_context3(decoder);
-        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[index_]->codecpar) < 0) return false;
+        if (!codec_ || avcodec_parameters_to_context(codec_, format_->streams[index_]->codecpar) < 0)
+            return undecodable;
         codec_->thread_count = 1;
-        if (avcodec_open2(codec_, decoder, nullptr) < 0) return false;
+        if (avcodec_open2(codec_, decoder, nullptr) < 0) return undecodable;
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
         timeBase_ = av_q2d(format_->streams[index_]->time_base);
-        return packet_ && frame_;
+        return packet_ && frame_ ? Result::success() : undecodable;
     }
     // The next decoded frame, or null at the end.
     AVFrame* next() {
@@ -98,12 +100,19 @@ public:
         sws_freeContext(scaler_);
         swr_free(&resampler_);
     }
-    bool openStreams(const std::string& path, int rate, std::string* why) {
+    Result openStreams(const std::string& path, int rate) {
         rate_ = rate;
+        // The file's own failure says more than a missing stream: the last one of those is reported.
+        Result failed = Result::failure(FailureKind::Unsupported, kNoDecodableStream);
+        auto note = [&failed](Result r) {
+            if (r.kind != FailureKind::Unsupported) failed = std::move(r);
+        };
         auto pictures = std::make_unique<StreamDecoder>();
-        if (pictures->open(path, AVMEDIA_TYPE_VIDEO, why)) pictures_ = std::move(pictures);
+        if (Result r = pictures->open(path, AVMEDIA_TYPE_VIDEO); r) pictures_ = std::move(pictures);
+        else note(std::move(r));
         auto sound = std::make_unique<StreamDecoder>();
-        if (sound->open(path, AVMEDIA_TYPE_AUDIO, why)) sound_ = std::move(sound);
+        if (Result r = sound->open(path, AVMEDIA_TYPE_AUDIO); r) sound_ = std::move(sound);
+        else note(std::move(r));
         if (sound_) {
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             AVCodecContext* c = sound_->codec();
@@ -111,12 +120,9 @@ public:
                                     c->sample_rate, 0, nullptr) < 0 || swr_init(resampler_) < 0)
                 sound_.reset();
         }
-        if (!pictures_ && !sound_) {
-            if (why && why->empty()) *why = "no picture or sound stream FFmpeg can decode";
-            return false;
-        }
+        if (!pictures_ && !sound_) return failed;
         if (pictures_) fetchPicture();
-        return true;
+        return Result::success();
     }
     bool hasPictures() const override { return pictures_ != nullptr; }
     bool hasSound() const override { return sound_ != nullptr; }
@@ -209,20 +215,17 @@ Result FfmpegVideoFiles::open(const std::string& path, int outputRate, std::uniq
     out.reset();
     av_log_set_level(AV_LOG_QUIET);
     auto file = std::make_unique<FfmpegVideoFile>();
-    std::string why;
-    if (!file->openStreams(path, outputRate, &why)) return Result::failure(FailureKind::BadFormat, why);
+    if (Result opened = file->openStreams(path, outputRate); !opened) return opened;
     out = std::move(file);
     return Result::success();
 }
 
-bool writeTestVideo(const std::string& path, int width, int height, int frames, std::string* why) {
+Result writeTestVideo(const std::string& path, int width, int height, int frames) {
     av_log_set_level(AV_LOG_QUIET);
     const bool avi = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".avi") == 0 || path.compare(path.size() - 4, 4, ".AVI") == 0);
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : "mpeg", path.c_str()) < 0 || !format) {
-        if (why) *why = "no muxer";
-        return false;
-    }
+    if (avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : "mpeg", path.c_str()) < 0 || !format)
+        return Result::failure(FailureKind::Unsupported, "no muxer");
     const AVCodec* encoder = avcodec_find_encoder(avi ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG1VIDEO);
     AVStream* stream = encoder ? avformat_new_stream(format, nullptr) : nullptr;
     AVCodecContext* codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
@@ -282,8 +285,7 @@ bool writeTestVideo(const std::string& path, int width, int height, int frames, 
     avcodec_free_context(&codec);
     if (format->pb) avio_closep(&format->pb);
     avformat_free_context(format);
-    if (!ok && why) *why = "the encoder failed";
-    return ok;
+    return ok ? Result::success() : Result::failure(FailureKind::Unsupported, "the encoder failed");
 }
 
 }  // namespace qv

@@ -27,11 +27,10 @@ double steadyMs() {
 }
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, int h, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
+Result SdlWindow::create(const std::string& title, int w, int h, std::unique_ptr<SdlWindow>& out) {
+    out.reset();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Result::failure(FailureKind::NoDevice, SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -41,13 +40,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int w, in
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
-        if (error) *error = SDL_GetError();
+        Result failed = Result::failure(FailureKind::NoDevice, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return failed;
     }
-    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window, refreshRateOf(window)));
-    result->caption_ = title;
-    return result;
+    out = std::unique_ptr<SdlWindow>(new SdlWindow(window, refreshRateOf(window)));
+    out->caption_ = title;
+    return Result::success();
 }
 
 SdlWindow::~SdlWindow() {

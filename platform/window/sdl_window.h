@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "base/services.h"
 #include "base/window/frame_pacer.h"
 
@@ -16,9 +17,9 @@ class WindowUi;
 
 class SdlWindow final : public Window {
 public:
-    // Null (with the reason in *error) when no display can be opened. The window is made for OpenGL.
-    static std::unique_ptr<SdlWindow> create(const std::string& utf8Title, int clientWidth, int clientHeight,
-                                             std::string* error);
+    // NoDevice (with SDL's reason) when no display can be opened. The window is made for OpenGL.
+    static Result create(const std::string& utf8Title, int clientWidth, int clientHeight,
+                         std::unique_ptr<SdlWindow>& out);
     ~SdlWindow() override;
 
     std::optional<WindowEvent> poll() override;

@@ -78,8 +78,8 @@ TEST(MovieAudio, AVideoHoldsTheMovieUntilItEnds) {
     CaptureEngine e("movie-video");
     test::WorkingFolderGuard guard;
     changeFolder(e.folder.string());
-    std::string why;
-    ASSERT_TRUE(writeTestVideo(e.path("clip.avi"), 32, 32, 5, &why)) << why;  // 0.2 s
+    const Result video = writeTestVideo(e.path("clip.avi"), 32, 32, 5);  // 0.2 s
+    ASSERT_TRUE(video) << video.message;
     std::filesystem::rename(e.path("clip.avi"), e.path("clip.AVI"));
     ZkvFile f = test::movieOf(2006060, 100, {test::item(6, {test::key(0)})});
     test::writeFile(e.path("m.zkv"), tools::writeZkv(f));

@@ -270,8 +270,8 @@ TEST(WithoutDecoders, MusicIsSilentAndVideosAndSoundsAreRefusedSayingWhy) {
     EXPECT_TRUE(test::silent(e.finish(), 0, 5 * kFramesPerPass * 2));
 
     CaptureEngine v("no-decoders-video", true, false);
-    std::string why;
-    ASSERT_TRUE(writeTestVideo(v.path("clip.mpg"), 32, 24, 5, &why)) << why;
+    const Result video = writeTestVideo(v.path("clip.mpg"), 32, 24, 5);
+    ASSERT_TRUE(video) << video.message;
     EXPECT_FALSE(mciPlay(*v.engine, v.path("clip.mpg"), false));
     EXPECT_FALSE(v.device().mci.open);
     EXPECT_TRUE(anyLineHas(v.log.lines, std::string("cannot be played: ") + kNoVideoDecoder));

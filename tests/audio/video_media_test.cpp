@@ -29,9 +29,9 @@ void run(CaptureEngine& e, int passes) {
 
 TEST(VideoMedia, AVideoPlaysOverTheSceneUntilItsEnd) {
     CaptureEngine e("video-play");
-    std::string why;
     // 10 frames at 25 per second: 0.4 s, each a grey level higher than the one before.
-    ASSERT_TRUE(writeTestVideo(e.path("clip.mpg"), 64, 48, 10, &why)) << why;
+    const Result video = writeTestVideo(e.path("clip.mpg"), 64, 48, 10);
+    ASSERT_TRUE(video) << video.message;
     std::filesystem::rename(e.path("clip.mpg"), e.path("clip.MPG"));
     ASSERT_TRUE(mciPlay(*e.engine, e.path("clip.MPG"), false));
     EXPECT_TRUE(e.engine->state().isVideo);
@@ -52,8 +52,8 @@ TEST(VideoMedia, AVideoPlaysOverTheSceneUntilItsEnd) {
 
 TEST(VideoMedia, ALoopingVideoStartsAgainAndAPlaylistPlaysItsFirstFileEntry) {
     CaptureEngine e("video-asx");
-    std::string why;
-    ASSERT_TRUE(writeTestVideo(e.path("a.avi"), 32, 32, 5, &why)) << why;
+    const Result video = writeTestVideo(e.path("a.avi"), 32, 32, 5);
+    ASSERT_TRUE(video) << video.message;
     test::writeFile(e.path("list.asx"),
                     "<ASX version=\"3.0\"><Entry><Ref href=\"http://example.com/x.wmv\"/></Entry>"
                     "<ENTRY><REF HREF=\"missing.wmv\"/></ENTRY><entry><ref href=\"a.avi\" /></entry></ASX>");
@@ -130,8 +130,8 @@ TEST(VideoMedia, ThePictureCoversTheBackBufferOfAHeadlessDevice) {
     const Result made = gfx::createHeadlessGlDevice(64, 48, device);
     ASSERT_TRUE(device) << made.message;
     const auto folder = test::makeTempFolder("video-gl");
-    std::string why;
-    ASSERT_TRUE(writeTestVideo((folder / "clip.mpg").string(), 32, 24, 10, &why)) << why;
+    const Result video = writeTestVideo((folder / "clip.mpg").string(), 32, 24, 10);
+    ASSERT_TRUE(video) << video.message;
     std::filesystem::rename(folder / "clip.mpg", folder / "clip.MPG");
     FixedClock clock(10);
     Platform p;

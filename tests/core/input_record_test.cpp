@@ -61,9 +61,9 @@ TEST(InputRecording, AReplayedSessionSeesTheSameInputAtTheSamePasses) {
         test::writeFile(file, window.text());
         EXPECT_GT(e.pausedPasses(), 0);  // the menu loop held some passes
     }
-    std::string error;
-    std::deque<RecordedEvent> events = readInputRecording(file, &error);
-    EXPECT_TRUE(error.empty()) << error;
+    std::deque<RecordedEvent> events;
+    const Result read = readInputRecording(file, events);
+    EXPECT_TRUE(read) << read.message;
     ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].event.kind, Kind::KeyDown);
     EXPECT_EQ(events[0].event.code, 0x20);
@@ -98,13 +98,20 @@ TEST(InputRecording, ABadLineEndsTheReadingAndKeepsWhatCameBefore) {
     };
     for (const Case& c : cases) {
         test::writeFile(dir / "r.txt", c.text);
-        std::string error;
-        EXPECT_EQ(readInputRecording((dir / "r.txt").string(), &error).size(), c.kept) << c.text;
-        EXPECT_EQ(!error.empty(), c.error) << c.text;
+        std::deque<RecordedEvent> events;
+        const Result read = readInputRecording((dir / "r.txt").string(), events);
+        EXPECT_EQ(events.size(), c.kept) << c.text;
+        EXPECT_EQ(!read, c.error) << c.text;
+        if (c.error) {
+            EXPECT_EQ(read.kind, FailureKind::BadFormat) << c.text;
+            EXPECT_NE(read.message.find("r.txt:"), std::string::npos) << read.message;
+        }
     }
-    std::string error;
-    EXPECT_TRUE(readInputRecording((dir / "missing.txt").string(), &error).empty());
-    EXPECT_FALSE(error.empty());
+    std::deque<RecordedEvent> none(1);
+    const Result missing = readInputRecording((dir / "missing.txt").string(), none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(missing.kind, FailureKind::NotFound);
+    EXPECT_EQ(missing.message, "cannot read " + (dir / "missing.txt").string());
     for (Kind k : {Kind::Quit, Kind::KeyDown, Kind::Command, Kind::ToggleFullscreen, Kind::ExitMenuLoop}) {
         Kind back = Kind::Quit;
         ASSERT_TRUE(windowEventKindOfName(windowEventKindName(k), back));

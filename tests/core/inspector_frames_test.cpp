@@ -18,8 +18,8 @@ std::vector<std::vector<std::uint8_t>> demoFrames(bool inspector, int frames, in
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.inspector = inspector;
     tools::RenderSession session;
-    std::string error;
-    EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    EXPECT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     std::vector<std::vector<std::uint8_t>> out;
     for (int f = 0; f < frames; ++f) {
         if (inspector && f == closeAt) session.engine().setInspectorOpen(false);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "anim/advance_animations.h"
 #include "assets/slot_operations.h"
 #include "tests/movie/movie_fixture.h"
+#include "tools/demo/demo_shapes.h"
+#include "tools/writers/zkp_writer.h"
 #include "world/model_slot.h"
 
 namespace qv::test {
@@ -240,6 +245,74 @@ TEST_F(MoviePlayback, PauseHoldsTheFrameAndStepsOneAtATime) {
     setMoviePaused(*engine, false);
     play(3);
     EXPECT_EQ(movie().currentFrame, 8);
+}
+
+
+// The second item has no keys: it loads nothing, plays nothing and leaves the items after it playing
+// as they do in the movie written without it; the log names it once per load.
+TEST_F(MoviePlayback, AnItemWithoutKeysIsSkipped) {
+    auto box = std::make_unique<ModelSlot>();
+    const float colour[3] = {200, 120, 60};
+    tools::buildBox(*box, 1.0f, colour);
+    ASSERT_TRUE(tools::writeZkpFile(*box, 2006000, (folder / "box.zkp").string()));
+    auto movieWith = [](const ZkvItemRecord* extra) {
+        ZkvFile f = movieOf(2006060, 30, {item(5, {keyAt(0, 0, 0, -100), keyAt(20, 0, 0, -40)}),
+                                          item(8, {key(0, 4), key(10, 5)}), item(4, {keyAt(0, 1, 2, 3), keyAt(12, 5, 2, 3)}, "box.zkp")});
+        if (extra) f.items.insert(f.items.begin() + 1, *extra);
+        return f;
+    };
+    // Per frame: the eye, the model's object and the sounds played, over 55 frames (the movie repeats).
+    auto trace = [&](const ZkvFile& f, int modelItem) {
+        EXPECT_TRUE(load("m.zkv", f));
+        st().movieRepeat = true;
+        std::vector<std::string> lines;
+        for (int frame = 0; frame < 55; ++frame) {
+            log.lines.clear();
+            play(1);
+            const ObjectSlot& object = *st().objectSlots[modelItem];
+            lines.push_back(std::to_string(st().eye.z) + " " + std::to_string(object.position.x));
+            for (const std::string& l : log.lines)
+                if (l.find(": sound ") != std::string::npos) lines.push_back(l);
+        }
+        return lines;
+    };
+    const std::vector<std::string> without = trace(movieWith(nullptr), 2);
+    ASSERT_FALSE(st().modelSlots[1]);
+    for (std::int32_t kind : {MovieModel, MovieSound, MovieCamera, MoviePicture}) {
+        ZkvItemRecord keyless = item(kind, {}, kind == MovieModel ? "box.zkp" : "");
+        keyless.trailerName = "empty one";
+        log.lines.clear();
+        messages.shown.clear();
+        ASSERT_TRUE(load("m.zkv", movieWith(&keyless))) << kind;
+        EXPECT_EQ(st().movieState, MoviePlaying);
+        EXPECT_EQ(movie().itemCount, 4);
+        EXPECT_EQ(itemAt(1).keyCount, 0);
+        EXPECT_FALSE(st().modelSlots[1]) << kind;  // its file is not loaded
+        ASSERT_TRUE(st().modelSlots[3]);
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(loggedCount("movie item 1 (empty one, kind " + std::to_string(kind) + ") has no keys"), 1);
+        EXPECT_EQ(loggedCount("has no keys"), 1);
+
+        EXPECT_EQ(trace(movieWith(&keyless), 3), without) << kind;
+        EXPECT_EQ(itemAt(1).currentKey, -1);
+        EXPECT_EQ(itemAt(1).nextKey, -1);
+        seekMovie(*engine, 15);
+        play(1);
+        EXPECT_EQ(itemAt(1).currentKey, -1);
+        EXPECT_EQ(movie().currentFrame, 15);
+    }
+}
+
+// An item that had keys in one movie and none in the next keeps nothing of the first.
+TEST_F(MoviePlayback, AnItemLosingItsKeysKeepsNoneOfTheEarlierOnes) {
+    ASSERT_TRUE(load("a.zkv", movieOf(2006060, 30, {item(6, {key(0)}), item(9, {key(0, 1), key(5, 2)})})));
+    play(6);
+    ASSERT_EQ(itemAt(1).currentKey, 1);
+    ASSERT_TRUE(load("b.zkv", movieOf(2006060, 30, {item(6, {key(0)}), item(9, {})})));
+    play(6);
+    EXPECT_EQ(itemAt(1).keyCount, 0);
+    EXPECT_EQ(itemAt(1).currentKey, -1);
+    for (const MovieKey& k : itemAt(1).keys) EXPECT_EQ(k.value, 0);
 }
 
 }  // namespace

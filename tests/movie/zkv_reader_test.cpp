@@ -2,6 +2,7 @@
 // the refusal of files beyond the format's limits or shorter than their counts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "movie/zkv_file.h"
@@ -129,6 +130,37 @@ TEST(ZkvLayout, HeaderListsAndStoredFormRoundTrip) {
     }
 }
 
+// A key count below 1 stores no key: the item is read keyless, the items after it in place, and the
+// count written back as it was.
+TEST(ZkvLayout, ItemsWithoutKeysAreReadAndKeepTheirCount) {
+    for (std::int32_t count : {0, -1, INT32_MIN}) {
+        std::string bytes = "ZKV" + le32(2006060) + le32(90) + le32(2);
+        bytes += text("none") + le32(count) + le32(0) + le32(0) + le32(0) + le32(0);
+        bytes += text("cam") + le32(1) + le32(5) + le32(0) + le32(0) + le32(0);
+        bytes += le32(12) + std::string(1, '\1') + le32(4) + lef(1) + lef(2) + lef(3) + lef(7) + lef(8) + lef(9);
+        bytes += text("") + text("none.png") + text("") + le32(0);  // the keyless picture's file entry
+        bytes += emptyTail(2);
+        ZkvFile f;
+        const Result read = readZkv(bytes.data(), bytes.size(), f);
+        ASSERT_TRUE(read) << count << ": " << read.message;
+        ASSERT_EQ(f.items.size(), 2u);
+        EXPECT_TRUE(f.items[0].keys.empty());
+        EXPECT_EQ(f.items[0].emptyKeyCount, count);
+        EXPECT_EQ(f.items[0].fileName.bytes, "none.png");
+        ASSERT_EQ(f.items[1].keys.size(), 1u);
+        EXPECT_EQ(f.items[1].keys[0].startFrame, 12);
+        EXPECT_EQ(f.items[1].keys[0].target[2], 9.0f);
+        EXPECT_EQ(tools::writeZkv(f), bytes) << count;
+    }
+    // A count above 0 with no key given is written as 0.
+    ZkvFile f = movieOf(2006060, 10, {item(6, {})});
+    f.items[0].emptyKeyCount = 3;
+    const std::string bytes = tools::writeZkv(f);
+    ZkvFile back;
+    ASSERT_TRUE(readZkv(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.items[0].emptyKeyCount, 0);
+}
+
 TEST(ZkvLayout, MusicTextsOnlyWhenTheFlagIsOne) {
     ZkvFile f = movieOf(2006060, 10, {});
     f.musicFlag = 2;
@@ -154,7 +186,6 @@ TEST(ZkvRefusals, FilesBeyondTheLimits) {
     const Refusal rows[] = {
         {"257 items", [](ZkvFile& f) { f.items.assign(257, item(6, {key(0)})); }, FailureKind::TooLarge, "257"},
         {"17 keys", [](ZkvFile& f) { f.items[0].keys.assign(17, key(0)); }, FailureKind::TooLarge, "key count of 17"},
-        {"no keys", [](ZkvFile& f) { f.items[0].keys.clear(); }, FailureKind::TooLarge, "key count of 0"},
         {"long name", [](ZkvFile& f) { f.items[0].name = std::string(256, 'n'); }, FailureKind::TooLarge, "256 bytes"},
         {"long subtitle", [](ZkvFile& f) { f.subtitleCount = 2, f.subtitles = {std::string(300, 's')}; },
          FailureKind::TooLarge, "subtitle 1"},

@@ -79,8 +79,8 @@ tools::RenderSessionOptions optionsFor(Surface surface) {
 
 std::vector<std::uint8_t> frameOf(Surface surface) {
     tools::RenderSession session;
-    std::string error;
-    EXPECT_TRUE(session.open(optionsFor(surface), error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(optionsFor(surface));
+    EXPECT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (long f = 0; f < kFrame; ++f) EXPECT_TRUE(session.nextFrame());
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
@@ -118,8 +118,8 @@ TEST(SurfacePictures, TheDemoSceneShowsTheBallAndTheRaisedGround) {
     services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (int f = 0; f < 485; ++f) ASSERT_TRUE(session.nextFrame());
     const EngineState& st = session.engine().state();
     ASSERT_EQ(st.movie.movieName, "Demo\\Scene2.ZKV");

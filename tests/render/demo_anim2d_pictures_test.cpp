@@ -40,8 +40,8 @@ TEST(DemoAnim2dPictures, TheCharacterIsAnimatedFromStartUp) {
     services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/StartData";
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     const EngineState& st = session.engine().state();
     EXPECT_EQ(st.runMode, RunAnimation);
     ASSERT_TRUE(st.animationSlots[0]);

@@ -23,8 +23,8 @@ std::vector<std::uint8_t> frameOf(long startFrame, long frames) {
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     options.startFrame = startFrame;
     tools::RenderSession session;
-    std::string error;
-    EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    EXPECT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (long f = 0; f < frames; ++f)
         if (!session.nextFrame()) return {};
     EXPECT_EQ(session.engine().state().movie.currentFrame, startFrame > 0 ? startFrame + frames - 1 : frames);
@@ -59,8 +59,8 @@ TEST(DemoMovie, TheOpeningShowsTheCharacterAndTheBanner) {
     services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (int f = 0; f < 200; ++f) ASSERT_TRUE(session.nextFrame());
     const EngineState& st = session.engine().state();
     ASSERT_TRUE(st.animationSlots[6]);
@@ -89,8 +89,8 @@ TEST(DemoMovie, TheOpeningChainsToTheSceneWhichRepeats) {
     services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/Data";
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     const EngineState& st = session.engine().state();
     EXPECT_EQ(st.movie.movieName, "Movie.ZKV");
     EXPECT_TRUE(st.movieRepeat);

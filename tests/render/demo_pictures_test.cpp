@@ -42,8 +42,8 @@ TEST(DemoPictures, TheFigureMovesBetweenFrames) {
     services.attachTo(options.services.backends);
     options.dataDir = std::string(QV_BIN_DIR) + "/ScriptDemo";
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     std::vector<std::uint8_t> a, b;
     std::uint32_t w = 0, h = 0;
     for (int f = 0; f < 45; ++f) ASSERT_TRUE(session.nextFrame());

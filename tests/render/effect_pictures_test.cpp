@@ -117,10 +117,10 @@ struct EffectPicturesTest : ::testing::Test {
         options.effects = effects;
         options.bloom = bloom;
         tools::RenderSession session;
-        std::string error;
+        const Result opened = session.open(options);
         Frame f;
-        EXPECT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
-        if (!error.empty()) return f;
+        EXPECT_TRUE(opened) << "no headless OpenGL: " << opened.message;
+        if (!opened) return f;
         // The camera above, and no fade-in.
         session.engine().setAfterSteps([](Engine& e) {
             e.setTarget(kTarget.x, kTarget.y, kTarget.z);

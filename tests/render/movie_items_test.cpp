@@ -165,8 +165,8 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     services.attachTo(options.services.backends);
     options.dataDir = data.string();
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (int i = 0; i < 70; ++i) ASSERT_TRUE(session.nextFrame());
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;

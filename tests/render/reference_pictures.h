@@ -42,8 +42,8 @@ inline void expectPixelsMatchPicture(const char* name, std::uint32_t w, std::uin
 
 inline void expectFrameMatchesPicture(const char* name, const tools::RenderSessionOptions& options, long frame) {
     tools::RenderSession session;
-    std::string error;
-    ASSERT_TRUE(session.open(options, error)) << "no headless OpenGL: " << error;
+    const Result opened = session.open(options);
+    ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (long f = 0; f < frame; ++f) ASSERT_TRUE(session.nextFrame()) << f;
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> got;

@@ -20,8 +20,8 @@ namespace qv::test {
 
 inline std::string assemble(const std::string& source) {
     ZksFile file;
-    std::string error;
-    EXPECT_TRUE(tools::assembleZks(source, file, error)) << error << "\n" << source;
+    const Result assembled = tools::assembleZks(source, file);
+    EXPECT_TRUE(assembled) << assembled.message << "\n" << source;
     return tools::writeZks(file);
 }
 

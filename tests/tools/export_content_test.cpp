@@ -112,8 +112,7 @@ TEST(ExportContent, UntilEndStopsWhereTheContentEnds) {
 TEST(ExportContent, UntilEndStopsWhenAScriptProgramEnds) {
     const fs::path dir = test::makeTempFolder("export-script-end");
     ZksFile program;
-    std::string error;
-    ASSERT_TRUE(tools::assembleZks("var count number 0\n"
+    const Result assembled = tools::assembleZks("var count number 0\n"
                             "function main\n"
                             "top:\n"
                             "    arith $count, $count, +, 1\n"
@@ -121,8 +120,8 @@ TEST(ExportContent, UntilEndStopsWhenAScriptProgramEnds) {
                             "    if $count, ==, 10, top\n"  // back to the top while not 10 yet
 
                             "end\n",
-                            program, error))
-        << error;
+                            program);
+    ASSERT_TRUE(assembled) << assembled.message;
     test::writeFile(dir / "Program.ZKS", tools::writeZks(program));
     const test::ToolRun run =
         test::runExport((dir / "Program.ZKS").string() + " --until-end --size 64x48 --out " + (dir / "out").string() + "/", dir);

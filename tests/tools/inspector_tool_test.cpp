@@ -29,8 +29,7 @@ ToolRun run(const std::string& arguments) { return test::runCommand(kTool + " " 
 
 fs::path programFile(const fs::path& dir) {
     ZksFile file;
-    std::string error;
-    EXPECT_TRUE(tools::assembleZks(
+    const Result assembled = tools::assembleZks(
         "var count number 0\nvar label text \"x\"\n"
         "function main\n"
         "    arith $count, $count, +, 1\n"   // 0
@@ -42,8 +41,8 @@ fs::path programFile(const fs::path& dir) {
         "    arith $count, $count, *, 3\n"   // 0
         "    arith $count, $count, +, 0.5\n" // 1
         "end\n",
-        file, error))
-        << error;
+        file);
+    EXPECT_TRUE(assembled) << assembled.message;
     test::writeFile(dir / "Program.ZKS", tools::writeZks(file));
     return dir / "Program.ZKS";
 }

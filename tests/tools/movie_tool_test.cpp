@@ -59,6 +59,10 @@ std::vector<ZkvFile> awkwardMovies() {
         f.reserved = 123;
         f.nextMovie = "next.zkv";
         if (version == 2006060) f.trailing = std::string("\0\1\2", 3);
+        // Keyless items, one written with a count below 0.
+        f.items.push_back(item(4, {}, "k.zkp"));
+        f.items.push_back(item(6, {}));
+        f.items.back().emptyKeyCount = -3;
         files.push_back(f);
     }
     files.push_back(movieOf(2006060, 1, {}));
@@ -118,7 +122,7 @@ TEST_F(MovieTool, RefusedFilesAreNamedWithTheReadersMessage) {
     EXPECT_EQ(j["refused"]["kind"], "too-large");
     EXPECT_NE(j["refused"]["message"].get<std::string>().find("key count of 17"), std::string::npos);
     EXPECT_EQ(runTool("inspect bad.zkv --raw").status, 1);
-    writeBytes("bad.json", "{\"version\": 2006060, \"frameCount\": 5, \"items\": [{\"kind\": 0, \"keys\": []}]}");
+    writeBytes("bad.json", "{\"version\": 2006060, \"frameCount\": 5, \"items\": [{\"kind\": 0, \"keys\": [], \"keyCount\": 2}]}");
     EXPECT_EQ(runTool("pack bad.json -o out.zkv").status, 1);
     writeBytes("bad2.json", "not json");
     EXPECT_EQ(runTool("pack bad2.json -o out.zkv").status, 1);

@@ -21,8 +21,12 @@ TEST(StoredJsonRefusal, EachRefusalNamesTheFieldThatIsWrong) {
         {R"({"format": "zka", "version": 5})", FailureKind::BadFormat, "zka.version: is outside 2003000..2004050"},
         {R"({"format": "zkb"})", FailureKind::BadFormat, R"(zkb: needs "version")"},
         {R"({"version": 2006060, "frameCount": 1.5})", FailureKind::BadFormat, "movie.frameCount: is not a whole number"},
-        {R"({"version": 2006060, "frameCount": 1, "items": [{"kind": 1, "keys": []}]})", FailureKind::BadFormat,
-         "items[0].keys: needs 1 to 16 keys"},
+        {R"({"version": 2006060, "frameCount": 1, "items": [{"kind": 1, "keys": 3}]})", FailureKind::BadFormat,
+         "items[0].keys: needs 0 to 16 keys"},
+        {R"({"version": 2006060, "frameCount": 1, "items": [{"kind": 1, "keys": [], "keyCount": 2}]})",
+         FailureKind::BadFormat, "items[0].keyCount: is given only for an item without keys, as 0 or less"},
+        {R"({"version": 2006060, "frameCount": 1, "items": [{"kind": 6, "keys": [{"startFrame": 0}], "keyCount": -1}]})",
+         FailureKind::BadFormat, "items[0].keyCount: is given only for an item without keys, as 0 or less"},
     };
     for (const Case& c : cases) {
         std::string bytes = "untouched";

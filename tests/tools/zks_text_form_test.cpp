@@ -73,9 +73,9 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
         if (!parseZks(probe, file).ok()) continue;
         cuts.insert(file.cut);
         ZksFile again;
-        std::string error;
         const std::string text = disassembleZks(file);
-        ASSERT_TRUE(tools::assembleZks(text, again, error)) << n << ": " << error << "\n" << text;
+        const Result assembled = tools::assembleZks(text, again);
+        ASSERT_TRUE(assembled) << n << ": " << assembled.message << "\n" << text;
         ASSERT_EQ(tools::writeZks(again), probe) << "prefix " << n << "\n" << text;
     }
     // Prefixes stop in the header, in the variables, before the function count and in the functions.
@@ -90,9 +90,9 @@ TEST(ZksTextForm, EveryAcceptedFileRoundTrips) {
         ZksFile file;
         if (!parseZks(probe, file).ok()) continue;
         ZksFile again;
-        std::string error;
         const std::string text = disassembleZks(file);
-        ASSERT_TRUE(tools::assembleZks(text, again, error)) << round << ": " << error << "\n" << text;
+        const Result assembled = tools::assembleZks(text, again);
+        ASSERT_TRUE(assembled) << round << ": " << assembled.message << "\n" << text;
         ASSERT_EQ(tools::writeZks(again), probe) << "round " << round << "\n" << text;
     }
 }
@@ -117,6 +117,7 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
     struct Case {
         std::string source;
         const char* expected;
+        FailureKind kind = FailureKind::BadFormat;
     };
     const Case cases[] = {
         {"function main\n    frobnicate 1\nend\n", "line 2: unknown mnemonic"},
@@ -125,7 +126,8 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
         {"var a number 0\nvar a number 1\nfunction main\n    arith $a, 1, +, 1\nend\n", "line 4: variable a is declared twice"},
         {"function main\n    yield 1\nend\n", "line 2: too many operands"},
         {"function main\n    yield\n", "the last function has no end"},
-        {"function main\n    print 0, 0, \"" + std::string(256, 'x') + "\"\nend\n", "255"},
+        // Text the file format cannot hold is refused as the reader refuses it.
+        {"function main\n    print 0, 0, \"" + std::string(256, 'x') + "\"\nend\n", "255", FailureKind::TooLarge},
         {"var x number 1.2.3\n", "line 1: not a number"},
         {"function main\n    print 0, 0, \"bad \\q\"\nend\n", "line 2: unknown escape"},
         {"function main\n    arith $100, 1, +, 1\nend\n", "line 2: a variable number is 0..99"},
@@ -134,9 +136,9 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
     };
     for (const Case& c : cases) {
         ZksFile file;
-        std::string error;
-        EXPECT_FALSE(tools::assembleZks(c.source, file, error)) << c.source;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.source << " -> " << error;
+        const Result assembled = tools::assembleZks(c.source, file);
+        EXPECT_EQ(assembled.kind, c.kind) << c.source << " -> " << failureKindName(assembled.kind);
+        EXPECT_NE(assembled.message.find(c.expected), std::string::npos) << c.source << " -> " << assembled.message;
     }
 }
 

@@ -30,6 +30,10 @@ const char kInspectUsage[] =
     "Prints what the engine makes of FILE as JSON on stdout (docs/inspect.md).\n"
     "  --format NAME        read FILE as NAME whatever its extension (a file without one is guessed\n"
     "                       from its first bytes)\n"
+    "  --loaded             the records as the engine holds them after loading, with the defaults a file\n"
+    "                       leaves in place: a movie's state, loaded flag, items (the fresh movie's when\n"
+    "                       the file gives none) and key record sizes; a 2D animation's default key lists;\n"
+    "                       a model's or flat figure's form is already the loaded record\n"
     "  models:  --pose MOTION:FRAME   the pose at that frame;  --raw   the model as the file gave it\n"
     "           (weights before the automatic binding)\n"
     "  images:  --texels OUT.png      the loaded texture's texels as a PNG, with a checksum\n"
@@ -152,8 +156,8 @@ const std::vector<Command>& commands() {
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
          "last step.\n"},
         {"inspect",
-         "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw), models (--pose, --raw), "
-         "images (--texels), 2D animations and flat figures (--frame, --raw)",
+         "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw, --loaded), models (--pose, "
+         "--raw, --loaded), images (--texels), 2D animations and flat figures (--frame, --raw, --loaded)",
          inspectCommand},
         {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed",
          withoutServices<packCommand>,

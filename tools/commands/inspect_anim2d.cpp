@@ -18,6 +18,7 @@
 #include "base/text/number_text.h"
 #include "tools/json/anim2d_json.h"
 #include "tools/json/anim2d_stored_json.h"
+#include "tools/json/loaded_json.h"
 #include "tools/commands/inspect_command.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
@@ -48,14 +49,14 @@ private:
 struct Request {
     std::string file;
     bool raw = false;
+    bool loaded = false;
     bool framed = false;
     long motion = 0, frame = 0;
 };
 
 bool parseWhole(const std::string& text, long& out, std::int64_t max) {
     std::int64_t v = 0;
-    std::string error;
-    if (!parseWholeNumber("--frame", text, 0, max, v, error)) return false;
+    if (!parseWholeNumber("--frame", text, 0, max, v)) return false;
     out = long(v);
     return true;
 }
@@ -75,15 +76,17 @@ int parseRequest(const Args& args, const char* what, Request& r) {
             r.framed = true;
         } else if (args[i] == "--raw") {
             r.raw = true;
+        } else if (args[i] == "--loaded") {
+            r.loaded = true;
         } else if (r.file.empty() && args[i].rfind("--", 0) != 0) {
             r.file = args[i];
         } else {
-            std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME | --raw]\n", what);
+            std::fprintf(stderr, "usage: quorvane-tool inspect %s [--loaded] [--frame MOTION:FRAME | --raw]\n", what);
             return 2;
         }
     }
-    if (r.file.empty() || (r.raw && r.framed))
-        return std::fprintf(stderr, "usage: quorvane-tool inspect %s [--frame MOTION:FRAME | --raw]\n", what), 2;
+    if (r.file.empty() || (r.raw && (r.framed || r.loaded)))
+        return std::fprintf(stderr, "usage: quorvane-tool inspect %s [--loaded] [--frame MOTION:FRAME | --raw]\n", what), 2;
     return 0;
 }
 
@@ -127,7 +130,11 @@ int inspectAnimationCommand(const Args& args, const ToolServices& services) {
     out["messages"] = ie.messages.shown;
     for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
     AnimationSlot* a = ie.engine.state().animationSlots[0].get();
-    out["animation"] = a ? animationToJson(*a) : json(nullptr);
+    if (r.loaded) out["loaded"] = true;
+    // The loaded form shows the default key lists the file leaves in place as well.
+    out["animation"] = !a ? json(nullptr)
+                       : r.loaded ? loadedAnimationToJson(*a, ie.engine.state().animationLoaded[0] == 1)
+                                  : animationToJson(*a);
     if (a && read && r.framed) {
         if (r.motion >= a->motionCount && r.motion > 0) {
             std::fprintf(stderr, "inspect: the animation has %d motions; motion %ld is not one of them\n", a->motionCount,
@@ -156,6 +163,8 @@ int inspectFlatModelCommand(const Args& args, const ToolServices& services) {
     out["read"] = read;
     out["messages"] = ie.messages.shown;
     for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
+    // The figure's form is already the record as loaded (it holds no defaults a file leaves out).
+    if (r.loaded) out["loaded"] = true;
     FlatModelSlot* f = ie.engine.state().zkbSlots[0].get();
     out["figure"] = f ? flatModelToJson(*f) : json(nullptr);
     if (f && read && r.framed) {

@@ -86,26 +86,27 @@ bool isModelExtension(const std::string& e) {
 
 int inspectModelCommand(const Args& args, const ToolServices& services, const InspectAs& as) {
     std::string file, pose;
-    bool raw = false;
+    bool raw = false, loaded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--pose" && i + 1 < args.size()) {
             pose = args[++i];
         } else if (args[i] == "--raw") {
             raw = true;
+        } else if (args[i] == "--loaded") {
+            loaded = true;
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
         } else {
-            std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n");
+            std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME] [--raw | --loaded]\n");
             return 2;
         }
     }
-    if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME]\n"), 2;
+    if (file.empty()) return std::fprintf(stderr, "usage: quorvane-tool inspect MODEL [--pose MOTION:FRAME] [--raw | --loaded]\n"), 2;
     std::int64_t motion = 0, frame = 0;
     if (!pose.empty()) {
         const std::size_t colon = pose.find(':');
-        std::string error;
-        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion, error) ||
-            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame, error)) {
+        if (colon == std::string::npos || !parseWholeNumber("--pose motion", pose.substr(0, colon), 0, INT32_MAX, motion) ||
+            !parseWholeNumber("--pose frame", pose.substr(colon + 1), 0, INT32_MAX, frame)) {
             std::fprintf(stderr, "inspect: --pose wants MOTION:FRAME with two whole numbers (0 to %d), not '%s'\n",
                          INT32_MAX, pose.c_str());
             return 2;
@@ -114,6 +115,10 @@ int inspectModelCommand(const Args& args, const ToolServices& services, const In
 
     if (raw && !pose.empty()) {
         std::fprintf(stderr, "inspect: --raw shows the model before binding; a --pose needs the binding\n");
+        return 2;
+    }
+    if (raw && loaded) {
+        std::fprintf(stderr, "inspect: --raw shows the model before binding; --loaded the model as loading leaves it\n");
         return 2;
     }
 
@@ -125,6 +130,8 @@ int inspectModelCommand(const Args& args, const ToolServices& services, const In
     if (!as.format.empty()) out["format"] = as.format;
     if (as.guessed) out["guessed"] = true;
     if (raw) out["raw"] = true;
+    // The model's form is the record as loading leaves it (computed normals, texture sizes) either way.
+    if (loaded) out["loaded"] = true;
     out["read"] = read;
     if (!read) {
         // A file that cannot be read at all says why in the system's words.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,8 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "base/text/number_text.h"
+#include "tools/json/json_stream.h"
+#include "tools/json/loaded_json.h"
 #include "tools/json/movie_json.h"
 #include "tools/writers/pack_formats.h"
 #include "world/file_ops.h"
@@ -25,23 +28,42 @@ namespace {
 
 using nlohmann::json;
 
-const char kInspectUsage[] = "usage: quorvane-tool inspect MOVIE.zkv [--frame N] [--raw]\n";
+const char kInspectUsage[] = "usage: quorvane-tool inspect MOVIE.zkv [--frame N] [--raw | --loaded]\n";
 const char kPackUsage[] = "usage: quorvane-tool pack FILE.json -o FILE.zkv|zka|zkb\n";
 
 void print(const json& j) { std::printf("%s\n", j.dump(2, ' ', false, json::error_handler_t::replace).c_str()); }
 
-// The movie loaded as the runtime loads it, on an in-memory device, and shown at `frame`.
-json stateAtFrame(const std::string& path, long frame, const ToolServices& services) {
+// An engine on an in-memory device whose messages and notices are kept for the JSON.
+struct MovieEngine {
     gfx::RecordingDevice device;
-    device.setRecording(false);
     FixedClock clock{16};
     RecordingMessageSink messages;
     RecordingLogSink notices;
-    Platform platform{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr};
-    services.attachTo(platform);
-    Engine engine{platform};
-    changeFolder(folderOf(path));
-    loadMovie(engine, utf8ToSjis(fileNameOf(path)));
+    Engine engine;
+    explicit MovieEngine(const ToolServices& services) : engine(platform(services)) { device.setRecording(false); }
+
+    // Loads the movie as the runtime loads it, from its own folder.
+    Result load(const std::string& path) {
+        const std::string absolute = std::filesystem::absolute(path).string();
+        changeFolder(folderOf(absolute));
+        return loadMovieFile(engine, utf8ToSjis(fileNameOf(absolute)));
+    }
+
+private:
+    Platform platform(const ToolServices& services) {
+        Platform p{&device, nullptr, &clock, &messages, nullptr, &notices, nullptr};
+        services.attachTo(p);
+        return p;
+    }
+};
+
+// The movie loaded as the runtime loads it, on an in-memory device, and shown at `frame`.
+json stateAtFrame(const std::string& path, long frame, const ToolServices& services) {
+    MovieEngine me(services);
+    (void)me.load(path);  // a refused file leaves the fresh movie, which is shown
+    Engine& engine = me.engine;
+    RecordingMessageSink& messages = me.messages;
+    RecordingLogSink& notices = me.notices;
     EngineState& st = engine.state();
     MovieHeader& h = st.movie;
     const int at = static_cast<int>(std::clamp<long>(frame, 0, h.endFrame));
@@ -70,20 +92,46 @@ json stateAtFrame(const std::string& path, long frame, const ToolServices& servi
     return out;
 }
 
+// --loaded: the movie world as loading leaves it, the fresh movie when nothing was read; 0 when read.
+int printLoaded(const std::string& file, long frame, const ToolServices& services) {
+    // Loading enters the movie's folder: the frame's second load goes by the same absolute path.
+    const std::string path = std::filesystem::absolute(file).string();
+    MovieEngine me(services);
+    const Result read = me.load(path);
+    json out;
+    out["file"] = file;
+    out["loaded"] = true;
+    out["read"] = read.ok();
+    if (!read) {
+        out["refused"] = {{"kind", failureKindName(read.kind)}, {"message", read.message}};
+        std::fprintf(stderr, "inspect: %s is not read: %s\n", file.c_str(), read.message.c_str());
+    }
+    // The motion-frame tables grow with the movie: they are written as they are made.
+    std::vector<StreamedArray> arrays;
+    out["movie"] = loadedMovieToJson(me.engine.state(), arrays);
+    out["messages"] = me.messages.shown;
+    out["notices"] = me.notices.lines;
+    if (frame >= 0) out["atFrame"] = stateAtFrame(path, frame, services);
+    std::fflush(stdout);
+    writeJsonWithArrays(stdout, out, arrays);
+    return read ? 0 : 1;
+}
+
 }  // namespace
 
 int inspectMovieCommand(const Args& args, const ToolServices& services) {
     std::string file;
     long frame = -1;
-    bool raw = false;
+    bool raw = false, loaded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--raw") {
             raw = true;
+        } else if (args[i] == "--loaded") {
+            loaded = true;
         } else if (args[i] == "--frame" && i + 1 < args.size()) {
             std::int64_t n = 0;
-            std::string error;
-            if (!parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n, error))
-                return std::fprintf(stderr, "inspect: %s\n", error.c_str()), 2;
+            if (Result read = parseWholeNumber("--frame", args[++i], 0, kMovieMaxFrames, n); !read)
+                return std::fprintf(stderr, "inspect: %s\n", read.message.c_str()), 2;
             frame = long(n);
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
@@ -91,7 +139,8 @@ int inspectMovieCommand(const Args& args, const ToolServices& services) {
             return std::fputs(kInspectUsage, stderr), 2;
         }
     }
-    if (file.empty()) return std::fputs(kInspectUsage, stderr), 2;
+    if (file.empty() || (raw && loaded)) return std::fputs(kInspectUsage, stderr), 2;
+    if (loaded) return printLoaded(file, frame, services);
     std::string bytes;
     if (!readContentFile(file, bytes)) {
         const Result why = checkContentFile(file);

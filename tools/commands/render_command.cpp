@@ -75,8 +75,7 @@ int runRender(const Args& args, const ToolServices& services) {
     long frames = 0, every = 0;
     bool sheet = false;
     std::string out;
-    std::string error;
-    auto refuse = [&]() { return std::fprintf(stderr, "render: %s\n", error.c_str()), 2; };
+    auto refuse = [](const std::string& message) { return std::fprintf(stderr, "render: %s\n", message.c_str()), 2; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
@@ -86,7 +85,7 @@ int runRender(const Args& args, const ToolServices& services) {
             options.dataDir = std::filesystem::absolute(args[i]).string();
         } else if (a == "--frames" && more) {
             std::int64_t n = 0;
-            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFrames, n); !read) return refuse(read.message);
             frames = long(n);
         } else if (a == "--movie" && more) {
             std::error_code ec;
@@ -94,7 +93,7 @@ int runRender(const Args& args, const ToolServices& services) {
             if (ec || options.movie.empty()) return std::fprintf(stderr, "render: bad --movie\n"), 2;
         } else if (a == "--start-frame" && more) {
             std::int64_t n = 0;
-            if (!parseWholeNumber(a, args[++i], 0, 18000, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 0, 18000, n); !read) return refuse(read.message);
             options.startFrame = long(n);
         } else if (a == "--effects") {
             options.effects = true;
@@ -104,24 +103,26 @@ int runRender(const Args& args, const ToolServices& services) {
             options.stencilShadows = true;
         } else if (a == "--every" && more) {
             std::int64_t n = 0;
-            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFrames, n); !read) return refuse(read.message);
             every = long(n);
         } else if (a == "--fixed-step" && more) {
-            if (!parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs, error)) return refuse();
+            if (Result read = parseDecimalNumber(a, args[++i], 0, false, kMaxFixedStepMs, options.stepMs); !read)
+                return refuse(read.message);
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--size" && more) {
             const std::string& size = args[++i];
             const std::size_t x = size.find('x');
             std::int64_t w = 0, h = 0;
-            if (x == std::string::npos || !parseWholeNumber("--size width", size.substr(0, x), 1, 8192, w, error) ||
-                !parseWholeNumber("--size height", size.substr(x + 1), 1, 8192, h, error)) {
-                if (x == std::string::npos) error = "--size takes WIDTHxHEIGHT (1 to 8192 each), not '" + size + "'";
-                return refuse();
-            }
+            if (x == std::string::npos) return refuse("--size takes WIDTHxHEIGHT (1 to 8192 each), not '" + size + "'");
+            if (Result read = parseWholeNumber("--size width", size.substr(0, x), 1, 8192, w); !read)
+                return refuse(read.message);
+            if (Result read = parseWholeNumber("--size height", size.substr(x + 1), 1, 8192, h); !read)
+                return refuse(read.message);
             options.width = unsigned(w), options.height = unsigned(h);
         } else if (a == "--hold" && more) {
-            if (!parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys, error)) return refuse();
+            if (Result read = parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys); !read)
+                return refuse(read.message);
         } else if (a == "--view" && more) {
             options.view = args[++i];
             bool known = false;
@@ -168,8 +169,8 @@ int runRender(const Args& args, const ToolServices& services) {
     options.programPath = selfPath();
 
     RenderSession session;
-    error.clear();
-    if (!session.open(options, error)) return std::fprintf(stderr, "render: %s\n", error.c_str()), 1;
+    if (Result opened = session.open(options); !opened)
+        return std::fprintf(stderr, "render: %s\n", opened.message.c_str()), 1;
     if (!session.modelRead())
         return std::fprintf(stderr, "render: %s was not read as a model (the reason is above); nothing to show\n",
                             options.model.c_str()), 1;

@@ -61,10 +61,10 @@ RenderSession::~RenderSession() {
     if (parts_ && parts_->device) gfx::setFrameOverlay(*parts_->device, nullptr);
 }
 
-bool RenderSession::open(const RenderSessionOptions& options, std::string& error) {
+Result RenderSession::open(const RenderSessionOptions& options) {
     parts_ = std::make_unique<Parts>();
     if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, parts_->device, &parts_->messages); !made)
-        return error = made.message, false;
+        return made;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
     Platform platform;
     options.services.attachTo(platform);
@@ -90,15 +90,13 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
     runtime.bloom = options.bloom ? 1 : 0;
     runtime.stencilShadows = options.stencilShadows ? 1 : 0;
     parts_->engine = std::make_unique<Engine>(platform, runtime);
-    if (!parts_->engine->initialise(options.programPath).ok()) {
-        error = "the engine could not be initialised";
-        return false;
-    }
+    if (Result initialised = parts_->engine->initialise(options.programPath); !initialised)
+        return Result::failure(initialised.kind, "the engine could not be initialised");
     for (int key : options.heldKeys)
         if (key >= 0 && key < kKeyCount) parts_->engine->state().keyDown[key] = 1;
     if (options.model.empty()) {
         parts_->engine->startUp(std::string());
-        return true;
+        return Result::success();
     }
     const std::string extension = extensionOf(options.model);
     if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
@@ -120,7 +118,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
             if (parts_->modelRead) setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
         }
         engine.resetClock();
-        return true;
+        return Result::success();
     }
     parts_->modelRead = parts_->engine->startUpWithModel(options.model);
     const ModelSlot* model = parts_->engine->state().modelSlots[0].get();
@@ -130,7 +128,7 @@ bool RenderSession::open(const RenderSessionOptions& options, std::string& error
         parts_->engine->setAfterSteps([parts](Engine& engine) { applyFraming(engine, parts->framing); });
         applyFraming(*parts_->engine, parts_->framing);
     }
-    return true;
+    return Result::success();
 }
 
 bool RenderSession::modelRead() const { return parts_ && parts_->modelRead; }

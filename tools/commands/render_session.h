@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "tools/commands/tool_services.h"
 
 namespace qv {
@@ -45,8 +46,9 @@ public:
     RenderSession(const RenderSession&) = delete;
     RenderSession& operator=(const RenderSession&) = delete;
 
-    // Builds the device and the engine and starts the content; false with a reason.
-    bool open(const RenderSessionOptions& options, std::string& error);
+    // Builds the device and the engine and starts the content; NoDevice without OpenGL. A model its
+    // reader refused still opens the session (see modelRead).
+    Result open(const RenderSessionOptions& options);
     // Runs main-loop passes until one more frame was rendered; false when the run ended.
     bool nextFrame();
     // The last presented frame as RGBA rows, top first.

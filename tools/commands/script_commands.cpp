@@ -96,8 +96,8 @@ int assembleCommand(const Args& args) {
     std::string text;
     if (!readContentFile(source, text)) return std::fprintf(stderr, "%s\n", unreadableReason(source).c_str()), 1;
     ZksFile file;
-    std::string error;
-    if (!assembleZks(text, file, error)) return std::fprintf(stderr, "%s:%s\n", source.c_str(), error.c_str()), 1;
+    if (Result assembled = assembleZks(text, file); !assembled)
+        return std::fprintf(stderr, "%s:%s\n", source.c_str(), assembled.message.c_str()), 1;
     if (!writeWholeFile(output, writeZks(file))) return 1;
     return 0;
 }
@@ -156,15 +156,14 @@ int runScriptCommand(const Args& args, const ToolServices& services) {
     long steps = -1;
     std::vector<int> held;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
         if (args[i] == "--steps" && i + 1 < args.size()) {
             std::int64_t n = 0;
-            if (!parseWholeNumber("--steps", args[++i], 0, kMaxSteps, n, error))
-                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+            if (Result read = parseWholeNumber("--steps", args[++i], 0, kMaxSteps, n); !read)
+                return std::fprintf(stderr, "run-script: %s\n", read.message.c_str()), 2;
             steps = long(n);
         } else if (args[i] == "--hold" && i + 1 < args.size()) {
-            if (!parseWholeNumberList("--hold", args[++i], 0, kKeyCount - 1, held, error))
-                return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+            if (Result read = parseWholeNumberList("--hold", args[++i], 0, kKeyCount - 1, held); !read)
+                return std::fprintf(stderr, "run-script: %s\n", read.message.c_str()), 2;
         } else if (args[i] == "--break" && i + 1 < args.size()) {
             breakAt = args[++i];
         } else if (args[i] == "--json") {
@@ -202,9 +201,8 @@ int runScriptCommand(const Args& args, const ToolServices& services) {
     if (!breakAt.empty()) {
         // Stops at the breakpoint and prints the machine's state as the inspector's script panel shows it.
         int function = 0, instruction = 0;
-        std::string error;
-        if (!parseBreakpoint(engine, breakAt, function, instruction, error))
-            return std::fprintf(stderr, "run-script: %s\n", error.c_str()), 2;
+        if (Result at = parseBreakpoint(engine, breakAt, function, instruction); !at)
+            return std::fprintf(stderr, "run-script: %s\n", at.message.c_str()), 2;
         for (int key : held) st.keyDown[key] = 1;
         const bool hit = runToBreakpoint(engine, function, instruction, steps, out);
         json shown = messages.take();

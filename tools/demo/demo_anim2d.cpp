@@ -223,8 +223,11 @@ void buildDemoBanner(FlatModelSlot& f, const std::string& folder) {
     }
 }
 
-bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& startDir, std::string& error) {
+Result writeDemoAnim2dContent(const std::string& dataDir, const std::string& startDir) {
     namespace fs = std::filesystem;
+    auto unwritten = [](FailureKind kind, const fs::path& path) {
+        return Result::failure(kind, "cannot write " + path.string());
+    };
     std::vector<DemoPicture> pictures = demoCharacterPictures();
     pictures.push_back(demoBannerPicture());
     auto character = std::make_unique<AnimationSlot>();
@@ -237,10 +240,9 @@ bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& start
         std::error_code ec;
         fs::create_directories(folder / "Demo", ec);
         for (const DemoPicture& p : pictures) {
-            if (!gfx::writePng((folder / "Demo" / p.name).string(), p.width, p.height, p.rgba)) {
-                error = "cannot write " + (folder / "Demo" / p.name).string();
-                return false;
-            }
+            const fs::path path = folder / "Demo" / p.name;
+            if (Result written = gfx::writePng(path.string(), p.width, p.height, p.rgba); !written)
+                return unwritten(written.kind, path);
         }
     }
     const struct {
@@ -250,16 +252,11 @@ bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& start
     for (const auto& file : files) {
         const bool ok = file.animation ? writeZkaFile(*character, 2004050, file.path.string())
                                        : writeZkbFile(*banner, 2004020, file.path.string());
-        if (!ok) {
-            error = "cannot write " + file.path.string();
-            return false;
-        }
+        if (!ok) return unwritten(FailureKind::Unreadable, file.path);
     }
-    if (!startDir.empty() && !writeZkaFile(*character, 2004050, (fs::path(startDir) / "Start.ZKA").string())) {
-        error = "cannot write " + (fs::path(startDir) / "Start.ZKA").string();
-        return false;
-    }
-    return true;
+    if (!startDir.empty() && !writeZkaFile(*character, 2004050, (fs::path(startDir) / "Start.ZKA").string()))
+        return unwritten(FailureKind::Unreadable, fs::path(startDir) / "Start.ZKA");
+    return Result::success();
 }
 
 }  // namespace qv::tools

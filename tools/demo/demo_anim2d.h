@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace qv {
 struct AnimationSlot;
 struct FlatModelSlot;
@@ -30,7 +32,8 @@ DemoPicture demoBannerPicture();
 void buildDemoBanner(FlatModelSlot& figure, const std::string& folder);
 
 // Writes Demo/character.zka, Demo/banner.zkb and their pictures under `dataDir` and, when `startDir` is not
-// empty, a data folder of its own there whose Start.ZKA is the character. False with a reason.
-bool writeDemoAnim2dContent(const std::string& dataDir, const std::string& startDir, std::string& error);
+// empty, a data folder of its own there whose Start.ZKA is the character. Stops at the first file that
+// cannot be written.
+Result writeDemoAnim2dContent(const std::string& dataDir, const std::string& startDir);
 
 }  // namespace qv::tools

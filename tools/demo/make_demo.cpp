@@ -145,14 +145,17 @@ bool writeMovie(const std::filesystem::path& data) {
            writeFile(data / "Demo" / "theme.mid", qv::tools::themeMidi());
 }
 
-// Assembles the program source at `source` into `out`.
-bool assembleProgram(const std::string& source, const std::filesystem::path& out, std::string& error) {
+// Assembles the program source at `source` into `out`. A file that cannot be written is said on
+// stderr at once, with an empty message here.
+qv::Result assembleProgram(const std::string& source, const std::filesystem::path& out) {
     std::ifstream in(source, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return error = "cannot read " + source, false;
+    if (!in.good() && !in.eof()) return qv::Result::failure(qv::FailureKind::Unreadable, "cannot read " + source);
     qv::ZksFile program;
-    if (!qv::tools::assembleZks(text, program, error)) return error = source + ": " + error, false;
-    return writeFile(out, qv::tools::writeZks(program));
+    if (qv::Result assembled = qv::tools::assembleZks(text, program); !assembled)
+        return qv::Result::failure(assembled.kind, source + ": " + assembled.message);
+    if (!writeFile(out, qv::tools::writeZks(program))) return qv::Result::failure(qv::FailureKind::Unreadable, "");
+    return qv::Result::success();
 }
 
 }  // namespace
@@ -187,38 +190,36 @@ int main(int argc, char** argv) {
     // The showcase demo's folder: its program, a model to stand for the showcases, and their folders.
     if (!showcaseDir.empty()) {
         const std::filesystem::path showcase(showcaseDir);
-        std::string error;
+        qv::Result made;
         if (!writeShadowScene(showcase) || !writeShowcases(showcase) ||
-            !assembleProgram(showcaseSource, showcase / "Program.ZKS", error)) {
+            !(made = assembleProgram(showcaseSource, showcase / "Program.ZKS"))) {
             std::fprintf(stderr, "qv_make_demo: cannot write the showcase demo into %s%s%s\n", showcaseDir.c_str(),
-                         error.empty() ? "" : ": ", error.c_str());
+                         made.message.empty() ? "" : ": ", made.message.c_str());
             return 1;
         }
     }
     // Every data folder ships the runtime's own effect files.
     for (const std::string& folder : {outDir, scriptDir, startDir, showcaseDir}) {
-        std::string effectError;
-        if (!folder.empty() && !qv::tools::writeSystemEffects(folder, &effectError)) {
-            std::fprintf(stderr, "qv_make_demo: %s\n", effectError.c_str());
+        if (folder.empty()) continue;
+        if (qv::Result written = qv::tools::writeSystemEffects(folder); !written) {
+            std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
             return 1;
         }
     }
-    std::string anim2dError;
-    if (!qv::tools::writeDemoAnim2dContent(outDir, startDir, anim2dError)) {
-        std::fprintf(stderr, "qv_make_demo: %s\n", anim2dError.c_str());
+    if (qv::Result written = qv::tools::writeDemoAnim2dContent(outDir, startDir); !written) {
+        std::fprintf(stderr, "qv_make_demo: %s\n", written.message.c_str());
         return 1;
     }
     if (!source.empty()) {
         std::ifstream in(source, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         qv::ZksFile program;
-        std::string error;
         if (!in.good() && !in.eof()) {
             std::fprintf(stderr, "qv_make_demo: cannot read %s\n", source.c_str());
             return 1;
         }
-        if (!qv::tools::assembleZks(text, program, error)) {
-            std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
+        if (qv::Result assembled = qv::tools::assembleZks(text, program); !assembled) {
+            std::fprintf(stderr, "%s: %s\n", source.c_str(), assembled.message.c_str());
             return 1;
         }
         if (!writeFile(script / "Program.ZKS", qv::tools::writeZks(program))) {

@@ -7,7 +7,7 @@
 
 namespace qv::tools {
 
-bool writeSystemEffects(const std::string& dataFolder, std::string* error) {
+Result writeSystemEffects(const std::string& dataFolder) {
     for (int slot = 0; slot < kEffectSlotCount; ++slot) {
         const std::string_view text = builtInEffectText(slot);
         std::string file(effectSlotFile(slot));
@@ -18,12 +18,9 @@ bool writeSystemEffects(const std::string& dataFolder, std::string* error) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         const Result written = writeFileSafely(path.string(), text);
-        if (!written.ok()) {
-            if (error) *error = path.string() + ": " + written.message;
-            return false;
-        }
+        if (!written) return Result::failure(written.kind, path.string() + ": " + written.message);
     }
-    return true;
+    return Result::success();
 }
 
 }  // namespace qv::tools

@@ -3,10 +3,12 @@
 // texts the engine falls back on, so the shipped files and the built-in effects are the same.
 #include <string>
 
+#include "base/result.h"
+
 namespace qv::tools {
 
-// Writes every effect slot's built-in text to its file under `dataFolder`; false with *error on the
-// first file that cannot be written.
-bool writeSystemEffects(const std::string& dataFolder, std::string* error);
+// Writes every effect slot's built-in text to its file under `dataFolder`; stops at the first file that
+// cannot be written, its path leading the reason.
+Result writeSystemEffects(const std::string& dataFolder);
 
 }  // namespace qv::tools

@@ -101,9 +101,9 @@ struct ExportRequest {
 
 // Reads the arguments; 0 when the export can start, else the exit status (the reason is printed).
 int parseRequest(const Args& args, ExportRequest& request) {
-    std::string error, out;
+    std::string out;
     long fps = 60;
-    auto refuse = [&]() { return std::fprintf(stderr, "export: %s\n", error.c_str()), 2; };
+    auto refuse = [](const std::string& message) { return std::fprintf(stderr, "export: %s\n", message.c_str()), 2; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
@@ -118,23 +118,23 @@ int parseRequest(const Args& args, ExportRequest& request) {
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--fps" && more) {
-            if (!parseWholeNumber(a, args[++i], 1, kMaxFps, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFps, n); !read) return refuse(read.message);
             fps = long(n);
         } else if (a == "--size" && more) {
             const std::string& size = args[++i];
             const std::size_t x = size.find('x');
             std::int64_t w = 0, h = 0;
-            if (x == std::string::npos || !parseWholeNumber("--size width", size.substr(0, x), 2, 8192, w, error) ||
-                !parseWholeNumber("--size height", size.substr(x + 1), 2, 8192, h, error)) {
-                if (x == std::string::npos) error = "--size takes WIDTHxHEIGHT (2 to 8192 each), not '" + size + "'";
-                return refuse();
-            }
+            if (x == std::string::npos) return refuse("--size takes WIDTHxHEIGHT (2 to 8192 each), not '" + size + "'");
+            if (Result read = parseWholeNumber("--size width", size.substr(0, x), 2, 8192, w); !read)
+                return refuse(read.message);
+            if (Result read = parseWholeNumber("--size height", size.substr(x + 1), 2, 8192, h); !read)
+                return refuse(read.message);
             request.session.width = unsigned(w), request.session.height = unsigned(h);
         } else if (a == "--start-frame" && more) {
-            if (!parseWholeNumber(a, args[++i], 0, kMovieMaxFrames, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 0, kMovieMaxFrames, n); !read) return refuse(read.message);
             request.session.startFrame = long(n);
         } else if (a == "--frames" && more) {
-            if (!parseWholeNumber(a, args[++i], 1, kMaxFrames, n, error)) return refuse();
+            if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFrames, n); !read) return refuse(read.message);
             request.frames = long(n);
         } else if (a == "--until-end") {
             request.untilEnd = true;
@@ -163,17 +163,14 @@ int parseRequest(const Args& args, ExportRequest& request) {
             return std::fprintf(stderr, "export: %s\n", readable.message.c_str()), 1;
     }
     if (out.back() != '/' && std::filesystem::is_directory(out)) {
-        error = out + " is a folder: name it with a trailing slash to write PNG pictures and a WAV file into it";
-        return std::fprintf(stderr, "export: %s\n", error.c_str()), 1;
+        std::fprintf(stderr, "export: %s is a folder: name it with a trailing slash to write PNG pictures and a WAV "
+                     "file into it\n", out.c_str());
+        return 1;
     }
-    if (Result target = exportTargetOf(out, request.target); !target) {
-        error = target.message;
-        return refuse();
-    }
+    if (Result target = exportTargetOf(out, request.target); !target) return refuse(target.message);
     if (!request.target.folder && (request.session.width % 2 || request.session.height % 2)) {
-        error = "--size " + std::to_string(request.session.width) + "x" + std::to_string(request.session.height) +
-                ": a video file's pictures have an even width and height (a folder of PNG pictures takes any)";
-        return refuse();
+        return refuse("--size " + std::to_string(request.session.width) + "x" + std::to_string(request.session.height) +
+                      ": a video file's pictures have an even width and height (a folder of PNG pictures takes any)");
     }
     // The engine changes the working folder: every path is made absolute before it starts.
     request.target.path = std::filesystem::absolute(out).string();
@@ -227,8 +224,8 @@ int runExport(const Args& args, const ToolServices& services) {
     FrameAudioOutput audio(request.format.sampleRate, request.format.framesPerSecond);
     request.session.audio = &audio;
     ExportSession session;
-    std::string why;
-    if (!session.open(request.session, why)) return std::fprintf(stderr, "export: %s\n", why.c_str()), 1;
+    if (Result opened = session.open(request.session); !opened)
+        return std::fprintf(stderr, "export: %s\n", opened.message.c_str()), 1;
     Engine& engine = session.engine();
     if (request.untilEnd && !PlayEndWatch::hasEnd(engine.state()))
         std::fprintf(stderr, "export: what plays has no end: --until-end stops after %ld frames (%s)\n", request.frames,

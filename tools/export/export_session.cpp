@@ -33,13 +33,13 @@ struct ExportSession::Parts {
 ExportSession::ExportSession() = default;
 ExportSession::~ExportSession() = default;
 
-bool ExportSession::open(const ExportSessionOptions& options, std::string& error) {
+Result ExportSession::open(const ExportSessionOptions& options) {
     parts_ = std::make_unique<Parts>();
     Parts& p = *parts_;
     if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, p.device,
                                                   options.verbose ? &p.messages : nullptr);
         !made)
-        return error = made.message, false;
+        return made;
     p.clock = std::make_unique<FixedClock>(options.stepMs);
     Platform platform;
     options.services.attachTo(platform);
@@ -52,10 +52,10 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
     platform.imageCodecs = &p.imageCodecs;
     platform.audio = options.audio;
     if (!options.replayInput.empty()) {
-        std::string why;
-        std::deque<RecordedEvent> events = readInputRecording(options.replayInput, &why);
-        if (events.empty() && !why.empty()) return error = why, false;
-        if (!why.empty()) p.messages.line(why);
+        std::deque<RecordedEvent> events;
+        Result read = readInputRecording(options.replayInput, events);
+        if (events.empty() && !read) return read;
+        if (!read) p.messages.line(read.message);
         Parts* parts = parts_.get();
         p.replay = std::make_unique<ReplayWindow>(p.headless, std::move(events), [parts] {
             return parts->engine ? parts->engine->passes() : 0L;
@@ -71,7 +71,11 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
     if (equalsIgnoringCase(extension, "zkv")) runtime.movie = options.startFile;
     p.engine = std::make_unique<Engine>(platform, runtime);
     Engine& engine = *p.engine;
-    if (!engine.initialise(options.programPath).ok()) return error = "the engine could not be initialised", false;
+    if (Result initialised = engine.initialise(options.programPath); !initialised)
+        return Result::failure(initialised.kind, "the engine could not be initialised");
+    auto unread = [&options](const char* how) {
+        return Result::failure(FailureKind::BadFormat, options.startFile + how);
+    };
 
     if (options.startFile.empty() || !runtime.movie.empty()) {
         engine.startUp(std::string());
@@ -81,7 +85,7 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
         changeFolder(folderOf(options.startFile));
         engine.state().runMode = RunScript;
         if (!startScriptProgram(engine, utf8ToSjis(fileNameOf(options.startFile))))
-            return error = options.startFile + " was not read as a script program (the reason is above)", false;
+            return unread(" was not read as a script program (the reason is above)");
         engine.resetClock();
     } else if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
         // A 2D animation or a flat figure on its own at the centre, its images named from its folder.
@@ -90,14 +94,14 @@ bool ExportSession::open(const ExportSessionOptions& options, std::string& error
         const std::string name = commandLinePath(fileNameOf(options.startFile));
         const bool read = equalsIgnoringCase(extension, "zka") ? loadAnimation(engine, 0, name)
                                                                : loadFlatModel(engine, 0, name);
-        if (!read) return error = options.startFile + " was not read (the reason is above)", false;
+        if (!read) return unread(" was not read (the reason is above)");
         if (equalsIgnoringCase(extension, "zka")) setAnimationPosition(engine, 0, 320.0f, 240.0f);
         else setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
         engine.resetClock();
     } else if (!engine.startUpWithModel(options.startFile)) {
-        return error = options.startFile + " was not read as a model (the reason is above)", false;
+        return unread(" was not read as a model (the reason is above)");
     }
-    return true;
+    return Result::success();
 }
 
 bool ExportSession::nextFrame() {

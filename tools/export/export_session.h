@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "tools/commands/tool_services.h"
 
 namespace qv {
@@ -37,8 +38,9 @@ public:
     ExportSession(const ExportSession&) = delete;
     ExportSession& operator=(const ExportSession&) = delete;
 
-    // Builds the device and the engine and starts the content; false with a reason.
-    bool open(const ExportSessionOptions& options, std::string& error);
+    // Builds the device and the engine and starts the content. NoDevice without OpenGL; BadFormat when
+    // the start file was not read (the reader's reason is on the session's log).
+    Result open(const ExportSessionOptions& options);
     // Runs main-loop passes until one more frame was rendered; false when the run ended.
     bool nextFrame();
     // The last presented frame as RGBA rows, top first.

@@ -56,20 +56,19 @@ json scriptViewJson(const inspector::ScriptView& v) {
     return j;
 }
 
-bool parseBreakpoint(Engine& engine, const std::string& text, int& function, int& instruction, std::string& error) {
+Result parseBreakpoint(Engine& engine, const std::string& text, int& function, int& instruction) {
     const ScriptStore* store = scriptStoreOf(engine.state());
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) {
-        error = "--break takes FUNCTION:INSTRUCTION, not '" + text + "'";
-        return false;
-    }
+    if (colon == std::string::npos || colon == 0)
+        return Result::failure(FailureKind::BadFormat, "--break takes FUNCTION:INSTRUCTION, not '" + text + "'");
     const std::string name = text.substr(0, colon);
     std::int64_t n = 0;
-    if (!parseWholeNumber("--break instruction", text.substr(colon + 1), 0, kScriptInstructionCapacity - 1, n, error))
-        return false;
+    const std::string at = text.substr(colon + 1);
+    if (Result read = parseWholeNumber("--break instruction", at, 0, kScriptInstructionCapacity - 1, n); !read)
+        return read;
     instruction = static_cast<int>(n);
-    std::string ignored;
-    if (parseWholeNumber("--break function", name, 0, kScriptFunctionCapacity - 1, n, ignored)) {
+    // A function given by number, else by name.
+    if (parseWholeNumber("--break function", name, 0, kScriptFunctionCapacity - 1, n)) {
         function = static_cast<int>(n);
     } else {
         function = -1;
@@ -77,22 +76,18 @@ bool parseBreakpoint(Engine& engine, const std::string& text, int& function, int
         if (store)
             for (std::size_t f = 0; f < store->functions.size() && function < 0; ++f)
                 if (store->functions[f] && store->functions[f]->name.view() == sjis) function = static_cast<int>(f);
-        if (function < 0) {
-            error = "--break: the program has no function named '" + name + "'";
-            return false;
-        }
+        if (function < 0)
+            return Result::failure(FailureKind::NotFound, "--break: the program has no function named '" + name + "'");
     }
     const ScriptFunction* fn = store ? store->function(function) : nullptr;
-    if (!fn) {
-        error = "--break: the program has no function " + std::to_string(function);
-        return false;
-    }
-    if (instruction >= fn->instructionCount) {
-        error = "--break: function " + std::to_string(function) + " has " + std::to_string(fn->instructionCount) +
-                " instructions, none at " + std::to_string(instruction);
-        return false;
-    }
-    return true;
+    if (!fn)
+        return Result::failure(FailureKind::NotFound, "--break: the program has no function " + std::to_string(function));
+    if (instruction >= fn->instructionCount)
+        return Result::failure(FailureKind::NotFound,
+                               "--break: function " + std::to_string(function) + " has " +
+                                   std::to_string(fn->instructionCount) + " instructions, none at " +
+                                   std::to_string(instruction));
+    return Result::success();
 }
 
 bool runToBreakpoint(Engine& engine, int function, int instruction, long maxSteps, json& out) {

@@ -105,6 +105,8 @@ json zkvToJson(const ZkvFile& f, bool raw) {
         json keys = json::array();
         for (const MovieKey& k : item.keys) keys.push_back(keyToJson(k, f.version, item.kind));
         i["keys"] = keys;
+        // A keyless item may have been written with a count below 0.
+        if (raw && item.keys.empty() && item.emptyKeyCount != 0) i["keyCount"] = item.emptyKeyCount;
         if (zkvHasFileEntry(item.kind)) {
             i["folder"] = textToJson(item.folder, raw);
             i["fileName"] = textToJson(item.fileName, raw);
@@ -162,8 +164,13 @@ bool readZkvJson(Reader& r, const json& j, ZkvFile& f) {
             }
         }
         const json keys = ij.value("keys", json::array());
-        if (!keys.is_array() || keys.empty() || keys.size() > static_cast<std::size_t>(kMovieKeysPerItem))
-            return r.fail(where + ".keys", "needs 1 to 16 keys");
+        if (!keys.is_array() || keys.size() > static_cast<std::size_t>(kMovieKeysPerItem))
+            return r.fail(where + ".keys", "needs 0 to 16 keys");
+        if (ij.contains("keyCount")) {
+            if (!r.integer(ij, "keyCount", item.emptyKeyCount, where)) return false;
+            if (!keys.empty() || item.emptyKeyCount > 0)
+                return r.fail(where + ".keyCount", "is given only for an item without keys, as 0 or less");
+        }
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string kw = where + ".keys[" + std::to_string(k) + "]";
             const json& kj = keys[k];

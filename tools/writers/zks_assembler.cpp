@@ -88,7 +88,7 @@ struct PendingFunction {
 
 class Assembler {
 public:
-    bool run(std::string_view source, ZksFile& file, std::string& error) {
+    Result run(std::string_view source, ZksFile& file) {
         file = ZksFile{};
         bool explicitVariableCount = false, explicitFunctionCount = false;
         int lineNumber = 0;
@@ -103,14 +103,14 @@ public:
             if (line.empty()) continue;
 
             if (line.front() == '.') {
-                if (!directive(line, file, explicitVariableCount, explicitFunctionCount)) return fail(error);
+                if (!directive(line, file, explicitVariableCount, explicitFunctionCount)) return fail();
                 continue;
             }
             const std::size_t id = identifierLength(line);
             if (id > 0 && id < line.size() && line[id] == ':') {
-                if (!current_) return fail(error, "a label outside a function");
+                if (!current_) return fail("a label outside a function");
                 const std::string label(line.substr(0, id));
-                if (current_->labels.count(label)) return fail(error, "label " + label + " defined twice");
+                if (current_->labels.count(label)) return fail("label " + label + " defined twice");
                 current_->labels[label] = static_cast<int>(current_->code.size());
                 line = trim(line.substr(id + 1));
                 if (line.empty()) continue;
@@ -118,19 +118,19 @@ public:
             const std::vector<std::string_view> words = split(line, ' ');
             const std::string_view head = words[0];
             if (head == "var") {
-                if (current_) return fail(error, "variables are declared outside functions");
-                if (!variable(words, file)) return fail(error);
+                if (current_) return fail("variables are declared outside functions");
+                if (!variable(words, file)) return fail();
             } else if (head == "function") {
-                if (current_) return fail(error, "function inside a function (missing end)");
-                if (words.size() != 2) return fail(error, "function takes one name");
+                if (current_) return fail("function inside a function (missing end)");
+                if (words.size() != 2) return fail("function takes one name");
                 functions_.emplace_back();
                 current_ = &functions_.back();
-                if (!name(words[1], current_->record.name)) return fail(error);
+                if (!name(words[1], current_->record.name)) return fail();
             } else if (head == "end") {
-                if (!current_ || words.size() != 1) return fail(error, "end without a function");
+                if (!current_ || words.size() != 1) return fail("end without a function");
                 current_ = nullptr;
             } else {
-                if (!current_) return fail(error, "an instruction outside a function");
+                if (!current_) return fail("an instruction outside a function");
                 PendingInstruction in;
                 in.line = lineNumber;
                 in.mnemonic = std::string(head);
@@ -139,7 +139,7 @@ public:
                 current_->code.push_back(std::move(in));
             }
         }
-        if (current_) return fail(error, "the last function has no end");
+        if (current_) return fail("the last function has no end");
 
         for (const ZksVariable& v : file.variables) variableNames_.push_back(v.name.bytes);
         for (const PendingFunction& f : functions_) functionNames_.push_back(f.record.name.bytes);
@@ -148,7 +148,7 @@ public:
             for (const PendingInstruction& p : f.code) {
                 line_ = p.line;
                 ZksInstruction in;
-                if (!instruction(p, in)) return fail(error);
+                if (!instruction(p, in)) return fail();
                 f.record.instructions.push_back(in);
             }
             file.functions.push_back(std::move(f.record));
@@ -158,22 +158,23 @@ public:
         if (!explicitFunctionCount) file.functionCount = static_cast<std::int32_t>(file.functions.size());
         line_ = 0;
         if (file.cut == ZksCut::Header && (!file.variables.empty() || !file.functions.empty()))
-            return fail(error, ".no-header leaves no room for variables or functions");
+            return fail(".no-header leaves no room for variables or functions");
         if ((file.cut == ZksCut::Variables || file.cut == ZksCut::FunctionCount) && !file.functions.empty())
-            return fail(error, "a program cut before its functions has no functions");
+            return fail("a program cut before its functions has no functions");
 
         // Nothing the reader would refuse leaves the assembler.
         ZksFile check;
         if (const Result refusal = parseZks(writeZks(file), check); !refusal)
-            return fail(error, "the program goes beyond the file format: " + refusalMessage(refusal, "Program.ZKS"));
-        return true;
+            return fail("the program goes beyond the file format: " + refusalMessage(refusal, "Program.ZKS"),
+                        refusal.kind);
+        return Result::success();
     }
 
 private:
-    bool fail(std::string& error, const std::string& reason = {}) {
+    // The refusal at the current line: `reason`, or the one the last helper recorded.
+    Result fail(const std::string& reason = {}, FailureKind kind = FailureKind::BadFormat) {
         const std::string why = reason.empty() ? reason_ : reason;
-        error = line_ > 0 ? "line " + std::to_string(line_) + ": " + why : why;
-        return false;
+        return Result::failure(kind, line_ > 0 ? "line " + std::to_string(line_) + ": " + why : why);
     }
     bool bad(const std::string& reason) {
         reason_ = reason;
@@ -397,8 +398,6 @@ private:
 
 }  // namespace
 
-bool assembleZks(std::string_view source, ZksFile& file, std::string& error) {
-    return Assembler().run(source, file, error);
-}
+Result assembleZks(std::string_view source, ZksFile& file) { return Assembler().run(source, file); }
 
 }  // namespace qv::tools

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "script/zks_disassembler.h"
 #include "script/zks_file.h"
 
 namespace qv::tools {
 
-// Fills `file` from the source; false with "line N: reason" in `error`.
-bool assembleZks(std::string_view source, ZksFile& file, std::string& error);
+// Fills `file` from the source. BadFormat with "line N: reason" when the text is wrong; a program the
+// file format cannot hold is refused with the reader's kind.
+Result assembleZks(std::string_view source, ZksFile& file);
 
 }  // namespace qv::tools

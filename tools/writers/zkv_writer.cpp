@@ -1,5 +1,6 @@
 #include "tools/writers/zkv_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::tools {
@@ -52,7 +53,7 @@ std::string writeZkv(const ZkvFile& file) {
     out.i32(static_cast<std::int32_t>(file.items.size()));
     for (const ZkvItemRecord& item : file.items) {
         out.text(item.name);
-        out.i32(static_cast<std::int32_t>(item.keys.size()));
+        out.i32(item.keys.empty() ? std::min(item.emptyKeyCount, 0) : static_cast<std::int32_t>(item.keys.size()));
         out.i32(item.kind);
         for (std::int32_t r : item.reserved) out.i32(r);
         for (const MovieKey& k : item.keys) {

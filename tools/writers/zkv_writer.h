@@ -9,7 +9,7 @@ namespace qv::tools {
 
 // The file's bytes in the layout of file.version (any version other than 2004050 and 2006000 is
 // written with the 2006060 layout). Counts come from the record: the item count is items.size(), the
-// key count keys.size(); max(soundCount - 1, 0) sounds and max(subtitleCount - 1, 0) subtitles are
+// key count keys.size() (emptyKeyCount, or 0 when that is above 0, for an item without keys); max(soundCount - 1, 0) sounds and max(subtitleCount - 1, 0) subtitles are
 // written, empty ones where the lists are shorter.
 std::string writeZkv(const ZkvFile& file);
 

@@ -140,7 +140,7 @@ TEST(DdsReader, Dxt1BlockDecodes) {
     const std::uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00};
     d.insert(d.end(), block, block + 8);
     Image im;
-    ASSERT_TRUE(decodeDds(d.data(), d.size(), im));
+    ASSERT_TRUE(readDds(d.data(), d.size(), im));
     EXPECT_EQ(pixel(im, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(pixel(im, 1, 0), 0xFF0000FFu);
     EXPECT_EQ(pixel(im, 2, 0), 0xFFAA0055u);  // 2/3 red + 1/3 blue
@@ -154,7 +154,7 @@ TEST(DdsReader, Dxt1TransparentModeAndDxt5Alpha) {
     const std::uint8_t b1[8] = {0x1F, 0x00, 0x00, 0xF8, 0x03, 0x00, 0x00, 0x00};
     d1.insert(d1.end(), b1, b1 + 8);
     Image im;
-    ASSERT_TRUE(decodeDds(d1.data(), d1.size(), im));
+    ASSERT_TRUE(readDds(d1.data(), d1.size(), im));
     EXPECT_EQ(pixel(im, 0, 0), 0x00000000u);
     EXPECT_EQ(pixel(im, 1, 0), 0xFF0000FFu);
 
@@ -162,7 +162,7 @@ TEST(DdsReader, Dxt1TransparentModeAndDxt5Alpha) {
     // Alpha 255 and 0 with eight steps; texel 0 index 1 (= 0), texel 1 index 2 (= 219). Colour white.
     const std::uint8_t b5[16] = {255, 0, 0x11, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     d5.insert(d5.end(), b5, b5 + 16);
-    ASSERT_TRUE(decodeDds(d5.data(), d5.size(), im));
+    ASSERT_TRUE(readDds(d5.data(), d5.size(), im));
     EXPECT_EQ(pixel(im, 0, 0), 0x00FFFFFFu);
     EXPECT_EQ(pixel(im, 1, 0), 0xDBFFFFFFu);  // (6 x 255 + 1 x 0 + 3) / 7 = 219
     EXPECT_EQ(pixel(im, 2, 0), 0xFFFFFFFFu);
@@ -174,13 +174,13 @@ TEST(DdsReader, UncompressedMasksAndBadFiles) {
     put16(d, 0xF800);
     put16(d, 0x07E0);
     Image im;
-    ASSERT_TRUE(decodeDds(d.data(), d.size(), im));
+    ASSERT_TRUE(readDds(d.data(), d.size(), im));
     EXPECT_EQ(pixel(im, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(pixel(im, 1, 0), 0xFF00FF00u);
     // 32-bit A8R8G8B8.
     auto d32 = ddsHeader(1, 1, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     put32(d32, 0x80102030);
-    ASSERT_TRUE(decodeDds(d32.data(), d32.size(), im));
+    ASSERT_TRUE(readDds(d32.data(), d32.size(), im));
     EXPECT_EQ(pixel(im, 0, 0), 0x80102030u);
 
     auto cut = d;
@@ -188,11 +188,20 @@ TEST(DdsReader, UncompressedMasksAndBadFiles) {
     auto big = ddsHeader(100000, 1, 0x40, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0);
     auto dx10 = ddsHeader(4, 4, 0x4, 0x30315844 /* DX10 */, 0, 0, 0, 0, 0);
     const std::vector<std::uint8_t> header(d.begin(), d.begin() + 100);
-    const std::vector<std::uint8_t>* bads[] = {&cut, &big, &dx10, &header};
-    for (const auto* bad : bads) {
-        std::string error;
-        EXPECT_FALSE(decodeDds(bad->data(), bad->size(), im, &error));
-        EXPECT_FALSE(error.empty());
+    const struct {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        FailureKind kind;
+    } bads[] = {
+        {"cut", &cut, FailureKind::Truncated},
+        {"big", &big, FailureKind::TooLarge},
+        {"dx10", &dx10, FailureKind::Unsupported},
+        {"header", &header, FailureKind::Truncated},
+    };
+    for (const auto& bad : bads) {
+        const Result read = readDds(bad.bytes->data(), bad.bytes->size(), im);
+        EXPECT_EQ(read.kind, bad.kind) << bad.name << ": " << read.message;
+        EXPECT_FALSE(read.message.empty()) << bad.name;
     }
 }
 

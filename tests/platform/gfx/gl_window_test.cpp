@@ -11,14 +11,14 @@ using namespace qv::gfx;
 
 TEST(GlWindowedDevice, TakesTheWindowSizeAndPresents) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
     // SDL unloads the GL driver when its video system quits, which leaves the driver's own leaks
     // without a module name for the leak checker; a headless device keeps the driver loaded.
     std::unique_ptr<Device> keepDriverLoaded;
     const Result headless = createHeadlessGlDevice(8, 8, keepDriverLoaded);
     ASSERT_NE(keepDriverLoaded, nullptr) << headless.message;
-    std::unique_ptr<SdlWindow> window = SdlWindow::create("device test", 80, 40, &error);
-    if (!window) GTEST_SKIP() << "no SDL video driver: " << error;
+    std::unique_ptr<SdlWindow> window;
+    if (const Result made = SdlWindow::create("device test", 80, 40, window); !made)
+        GTEST_SKIP() << "no SDL video driver: " << made.message;
     std::unique_ptr<Device> dev;
     const Result windowed = createWindowedGlDevice(window->handle(), dev);
     ASSERT_NE(dev, nullptr) << windowed.message;

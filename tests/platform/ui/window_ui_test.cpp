@@ -22,8 +22,8 @@ struct MenuWindow {
     bool open() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (Result made = gfx::createHeadlessGlDevice(8, 8, keepDriverLoaded); !made) return error = made.message, false;
-        window = SdlWindow::create("menu test", 640, 480 + WindowUi::kStripHeight, &error);
-        if (!window) return false;
+        if (Result made = SdlWindow::create("menu test", 640, 480 + WindowUi::kStripHeight, window); !made)
+            return error = made.message, false;
         if (Result made = gfx::createWindowedGlDevice(window->handle(), device); !made) return error = made.message, false;
         gfx::Device* d = device.get();
         ui = std::make_unique<WindowUi>(window->handle(), [d] { return gfx::showLastFrame(*d); });
