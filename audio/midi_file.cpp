@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv {
 
@@ -31,59 +32,6 @@ bool isResetSysex(const std::uint8_t* p, std::uint32_t n) {
     return starts(gmOn, sizeof gmOn) || starts(gsReset, sizeof gsReset) || starts(xgOn, sizeof xgOn);
 }
 
-Result readTrack(const std::uint8_t* data, std::size_t size, MidiSong& song) {
-    ByteReader r(data, size);
-    std::uint64_t tick = 0;
-    std::uint8_t running = 0;
-    while (r.remaining() > 0) {
-        std::uint32_t delta = 0;
-        if (!readVariable(r, delta)) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
-        tick += delta;
-        std::uint8_t status = r.u8();
-        if (r.failed()) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
-        if (status == 0xFF) {
-            const std::uint8_t type = r.u8();
-            std::uint32_t length = 0;
-            if (r.failed() || !readVariable(r, length) || !r.holds(length, 1))
-                return Result::failure(FailureKind::Truncated, "a track ends inside a meta event");
-            const std::uint8_t* p = r.pointer();
-            r.skip(length);
-            if (type == 0x51 && length >= 3) song.tempos.push_back({tick, static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2])});
-            if (type == 0x2F) {
-                song.endTick = std::max(song.endTick, tick);
-                return Result::success();
-            }
-            // Running status carries on after a meta or sysex event, as the files that rely on it expect.
-            continue;
-        }
-        if (status == 0xF0 || status == 0xF7) {
-            std::uint32_t length = 0;
-            if (!readVariable(r, length) || !r.holds(length, 1))
-                return Result::failure(FailureKind::Truncated, "a track ends inside a sysex event");
-            if (status == 0xF0 && isResetSysex(r.pointer(), length)) song.events.push_back({tick, 0xF0, 0, 0});
-            r.skip(length);
-            continue;
-        }
-        if (status > 0xF0) return Result::failure(FailureKind::BadFormat, "a track holds the status byte " + std::to_string(status) + ", which no track may hold");
-        std::uint8_t data1;
-        if (status < 0x80) {
-            if (!running) return Result::failure(FailureKind::BadFormat, "a data byte with no status before it");
-            data1 = status;
-            status = running;
-        } else {
-            running = status;
-            data1 = r.u8();
-        }
-        const std::uint8_t kind = status & 0xF0;
-        const std::uint8_t data2 = (kind == 0xC0 || kind == 0xD0) ? 0 : r.u8();
-        if (r.failed()) return Result::failure(FailureKind::Truncated, "a track ends inside an event");
-        if (song.events.size() >= kMaxEvents) return Result::failure(FailureKind::TooLarge, "more than 4 million events");
-        song.events.push_back({tick, status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)});
-    }
-    song.endTick = std::max(song.endTick, tick);  // a track without End of Track ends with its last event
-    return Result::success();
-}
-
 // The "data" chunk of a RIFF "RMID" file holds the standard MIDI file.
 bool unwrapRmi(const std::uint8_t*& bytes, std::size_t& size) {
     if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "RMID", 4) != 0) return false;
@@ -104,6 +52,122 @@ bool unwrapRmi(const std::uint8_t*& bytes, std::size_t& size) {
     return false;
 }
 
+// The header chunk, its division, then the tracks, whose events are merged by tick.
+class MidiParser : CheckedParse {
+public:
+    MidiParser(const std::uint8_t* bytes, std::size_t size, MidiSong& song) : CheckedParse(bytes, size), song_(song) {}
+
+    Result parse() { return result(header() && division() && tracks() && merged()); }
+
+private:
+    bool header() {
+        char magic[4];
+        if (!in_.bytes(magic, 4) || std::memcmp(magic, "MThd", 4) != 0)
+            return fail(FailureKind::BadFormat, "not a MIDI file (no MThd)");
+        const std::uint32_t headerSize = in_.u32be();
+        song_.format = in_.u16be();
+        tracks_ = in_.u16be();
+        division_ = in_.u16be();
+        if (in_.failed() || headerSize < 6 || !in_.skip(headerSize - 6))
+            return fail(FailureKind::Truncated, "the MIDI header is cut short");
+        return true;
+    }
+
+    bool division() {
+        if (division_ & 0x8000) {
+            const int fps = -static_cast<std::int8_t>(division_ >> 8);
+            const int sub = division_ & 0xFF;
+            if (fps <= 0 || sub == 0) return fail(FailureKind::BadFormat, "an SMPTE division of no frames");
+            song_.ticksPerSecond = (fps == 29 ? 29.97 : fps) * sub;
+            return true;
+        }
+        if (division_ == 0) return fail(FailureKind::BadFormat, "a division of 0 ticks per quarter note");
+        song_.ticksPerQuarter = division_;
+        return true;
+    }
+
+    bool tracks() {
+        int found = 0;
+        while (found < tracks_ && in_.holds(1, 8)) {
+            char id[4];
+            in_.bytes(id, 4);
+            const std::uint32_t length = in_.u32be();
+            if (!in_.holds(length, 1))
+                return fail(FailureKind::Truncated, "track %lld runs past the end of the file", found + 1);
+            ByteReader chunk = in_.sub(length);
+            if (std::memcmp(id, "MTrk", 4) != 0) continue;  // unknown chunks are skipped
+            if (!track(chunk)) return false;
+            ++found;
+        }
+        if (found == 0) return fail(FailureKind::BadFormat, "no track");
+        return true;
+    }
+
+    bool track(ByteReader& r) {
+        std::uint64_t tick = 0;
+        std::uint8_t running = 0;
+        while (r.remaining() > 0) {
+            std::uint32_t delta = 0;
+            if (!readVariable(r, delta)) return insideEvent();
+            tick += delta;
+            std::uint8_t status = r.u8();
+            if (r.failed()) return insideEvent();
+            if (status == 0xFF) {
+                const std::uint8_t type = r.u8();
+                std::uint32_t length = 0;
+                if (r.failed() || !readVariable(r, length) || !r.holds(length, 1))
+                    return fail(FailureKind::Truncated, "a track ends inside a meta event");
+                const std::uint8_t* p = r.pointer();
+                r.skip(length);
+                if (type == 0x51 && length >= 3) song_.tempos.push_back({tick, static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2])});
+                if (type == 0x2F) {
+                    song_.endTick = std::max(song_.endTick, tick);
+                    return true;
+                }
+                // Running status carries on after a meta or sysex event, as the files that rely on it expect.
+                continue;
+            }
+            if (status == 0xF0 || status == 0xF7) {
+                std::uint32_t length = 0;
+                if (!readVariable(r, length) || !r.holds(length, 1))
+                    return fail(FailureKind::Truncated, "a track ends inside a sysex event");
+                if (status == 0xF0 && isResetSysex(r.pointer(), length)) song_.events.push_back({tick, 0xF0, 0, 0});
+                r.skip(length);
+                continue;
+            }
+            if (status > 0xF0)
+                return fail(FailureKind::BadFormat, "a track holds the status byte %lld, which no track may hold", status);
+            std::uint8_t data1;
+            if (status < 0x80) {
+                if (!running) return fail(FailureKind::BadFormat, "a data byte with no status before it");
+                data1 = status;
+                status = running;
+            } else {
+                running = status;
+                data1 = r.u8();
+            }
+            const std::uint8_t kind = status & 0xF0;
+            const std::uint8_t data2 = (kind == 0xC0 || kind == 0xD0) ? 0 : r.u8();
+            if (r.failed()) return insideEvent();
+            if (song_.events.size() >= kMaxEvents) return fail(FailureKind::TooLarge, "more than 4 million events");
+            song_.events.push_back({tick, status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)});
+        }
+        song_.endTick = std::max(song_.endTick, tick);  // a track without End of Track ends with its last event
+        return true;
+    }
+    bool insideEvent() { return fail(FailureKind::Truncated, "a track ends inside an event"); }
+
+    bool merged() {
+        auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
+        std::stable_sort(song_.events.begin(), song_.events.end(), byTick);
+        std::stable_sort(song_.tempos.begin(), song_.tempos.end(), byTick);
+        return true;
+    }
+
+    MidiSong& song_;
+    std::uint16_t tracks_ = 0, division_ = 0;
+};
+
 }  // namespace
 
 double MidiSong::secondsAt(std::uint64_t tick) const {
@@ -123,40 +187,7 @@ double MidiSong::secondsAt(std::uint64_t tick) const {
 Result parseMidiFile(const std::uint8_t* bytes, std::size_t size, MidiSong& song) {
     song = MidiSong{};
     unwrapRmi(bytes, size);
-    ByteReader r(bytes, size);
-    char magic[4];
-    if (!r.bytes(magic, 4) || std::memcmp(magic, "MThd", 4) != 0) return Result::failure(FailureKind::BadFormat, "not a MIDI file (no MThd)");
-    const std::uint32_t headerSize = r.u32be();
-    song.format = r.u16be();
-    const std::uint16_t tracks = r.u16be();
-    const std::uint16_t division = r.u16be();
-    if (r.failed() || headerSize < 6 || !r.skip(headerSize - 6)) return Result::failure(FailureKind::Truncated, "the MIDI header is cut short");
-    if (division & 0x8000) {
-        const int fps = -static_cast<std::int8_t>(division >> 8);
-        const int sub = division & 0xFF;
-        if (fps <= 0 || sub == 0) return Result::failure(FailureKind::BadFormat, "an SMPTE division of no frames");
-        song.ticksPerSecond = (fps == 29 ? 29.97 : fps) * sub;
-    } else {
-        if (division == 0) return Result::failure(FailureKind::BadFormat, "a division of 0 ticks per quarter note");
-        song.ticksPerQuarter = division;
-    }
-    int found = 0;
-    while (found < tracks && r.holds(1, 8)) {
-        char id[4];
-        r.bytes(id, 4);
-        const std::uint32_t length = r.u32be();
-        if (!r.holds(length, 1))
-            return Result::failure(FailureKind::Truncated, "track " + std::to_string(found + 1) + " runs past the end of the file");
-        const std::uint8_t* data = r.pointer();
-        r.skip(length);
-        if (std::memcmp(id, "MTrk", 4) != 0) continue;  // unknown chunks are skipped
-        if (Result res = readTrack(data, length, song); !res) return res;
-        ++found;
-    }
-    if (found == 0) return Result::failure(FailureKind::BadFormat, "no track");
-    std::stable_sort(song.events.begin(), song.events.end(), [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
-    std::stable_sort(song.tempos.begin(), song.tempos.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    return Result::success();
+    return MidiParser(bytes, size, song).parse();
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 #include "base/fs/path_resolver.h"
 
 namespace qv {
@@ -44,12 +45,10 @@ FormatChunk readFormatChunk(const std::uint8_t* p, std::size_t available) {
     return f;
 }
 
-// Walks the chunks from offset 12. The original moved on by exactly the stated size; standard RIFF writers
-// pad odd-sized chunks with one byte, which `padOddSizes` follows. The walk ends at the first "data".
-Walk walkChunks(const std::uint8_t* bytes, std::size_t size, bool padOddSizes) {
+// Walks the chunks from where `r` stands. The original moved on by exactly the stated size; standard RIFF
+// writers pad odd-sized chunks with one byte, which `padOddSizes` follows. The walk ends at the first "data".
+Walk walkChunks(ByteReader r, bool padOddSizes) {
     Walk walk;
-    ByteReader r(bytes, size);
-    r.skip(12);
     while (r.holds(1, 8)) {
         const std::uint8_t* id = r.pointer();
         r.skip(4);
@@ -71,41 +70,93 @@ Walk walkChunks(const std::uint8_t* bytes, std::size_t size, bool padOddSizes) {
 }
 
 
-// Decides how the bytes are coded; the original ignored the tag and played every file as PCM.
-Result encodingOf(const FormatChunk& fmt, SampleEncoding& encoding) {
-    const WaveFormat& f = fmt.format;
-    std::uint16_t tag = f.formatTag;
-    if (tag == kTagExtensible) {
-        if (fmt.subFormatTag != kTagPcm && fmt.subFormatTag != kTagFloat)
-            return Result::failure(FailureKind::Unsupported,
-                          "WAVE_FORMAT_EXTENSIBLE with sub-format " + std::to_string(fmt.subFormatTag) + " is not decoded");
-        tag = fmt.subFormatTag;
+// The RIFF header, the chunks up to "data", the format they give, how the samples are coded, then the
+// samples.
+class WavParser : CheckedParse {
+public:
+    WavParser(const std::uint8_t* bytes, std::size_t size, Sound& sound)
+        : CheckedParse(bytes, size), bytes_(bytes), sound_(sound) {}
+
+    Result parse() { return result(riff() && chunks() && format() && encoding() && samples()); }
+
+private:
+    bool riff() {
+        if (!in_.holds(1, 12) || std::memcmp(in_.pointer(), "RIFF", 4) != 0 || std::memcmp(in_.pointer() + 8, "WAVE", 4) != 0)
+            return fail(FailureKind::BadFormat, "not a RIFF WAVE file");
+        in_.skip(12);
+        return true;
     }
-    const unsigned bits = f.bitsPerSample;
-    if (tag == kTagALaw || tag == kTagMuLaw) {
-        if (bits != 8) return Result::failure(FailureKind::Unsupported, "G.711 samples of " + std::to_string(bits) + " bits");
-        encoding = tag == kTagALaw ? SampleEncoding::ALaw : SampleEncoding::MuLaw;
-        return Result::success();
+
+    bool chunks() {
+        walk_ = walkChunks(in_, false);
+        if (!walk_.haveData) walk_ = walkChunks(in_, true);
+        if (!walk_.haveData) return fail(FailureKind::BadFormat, "no \"data\" chunk");
+        if (!walk_.fmt) return fail(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
+        if (!walk_.fmt->complete) return fail(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
+        return true;
     }
-    if (tag == kTagFloat) {
-        if (bits == 32) encoding = SampleEncoding::Float32;
-        else if (bits == 64) encoding = SampleEncoding::Float64;
-        else return Result::failure(FailureKind::Unsupported, "float samples of " + std::to_string(bits) + " bits");
-        return Result::success();
+
+    bool format() {
+        const WaveFormat& f = walk_.fmt->format;
+        if (f.channels == 0 || f.channels > kMaxChannels)
+            return failWith(FailureKind::Unsupported, std::to_string(f.channels) + " channels");
+        if (f.samplesPerSecond == 0 || f.samplesPerSecond > 768000)
+            return failWith(FailureKind::Unsupported, "a rate of " + std::to_string(f.samplesPerSecond) + " samples per second");
+        return true;
     }
-    // PCM, and every other tag read as PCM with the file's bits, as the original did; compressed formats
-    // (ADPCM, GSM) say 4 or 0 bits per sample and cannot be played that way.
-    switch (bits) {
-        case 8: encoding = SampleEncoding::UnsignedPcm8; break;
-        case 16: encoding = SampleEncoding::SignedPcm16; break;
-        case 24: encoding = SampleEncoding::SignedPcm24; break;
-        case 32: encoding = SampleEncoding::SignedPcm32; break;
-        default:
-            return Result::failure(FailureKind::Unsupported, "format tag " + std::to_string(f.formatTag) + " with " +
-                                                        std::to_string(bits) + " bits per sample cannot be played");
+
+    // Decides how the bytes are coded; the original ignored the tag and played every file as PCM.
+    bool encoding() {
+        const WaveFormat& f = walk_.fmt->format;
+        std::uint16_t tag = f.formatTag;
+        if (tag == kTagExtensible) {
+            const std::uint16_t sub = walk_.fmt->subFormatTag;
+            if (sub != kTagPcm && sub != kTagFloat)
+                return failWith(FailureKind::Unsupported,
+                                "WAVE_FORMAT_EXTENSIBLE with sub-format " + std::to_string(sub) + " is not decoded");
+            tag = sub;
+        }
+        const unsigned bits = f.bitsPerSample;
+        if (tag == kTagALaw || tag == kTagMuLaw) {
+            if (bits != 8) return failWith(FailureKind::Unsupported, "G.711 samples of " + std::to_string(bits) + " bits");
+            encoding_ = tag == kTagALaw ? SampleEncoding::ALaw : SampleEncoding::MuLaw;
+            return true;
+        }
+        if (tag == kTagFloat) {
+            if (bits == 32) encoding_ = SampleEncoding::Float32;
+            else if (bits == 64) encoding_ = SampleEncoding::Float64;
+            else return failWith(FailureKind::Unsupported, "float samples of " + std::to_string(bits) + " bits");
+            return true;
+        }
+        // PCM, and every other tag read as PCM with the file's bits, as the original did; compressed formats
+        // (ADPCM, GSM) say 4 or 0 bits per sample and cannot be played that way.
+        switch (bits) {
+            case 8: encoding_ = SampleEncoding::UnsignedPcm8; break;
+            case 16: encoding_ = SampleEncoding::SignedPcm16; break;
+            case 24: encoding_ = SampleEncoding::SignedPcm24; break;
+            case 32: encoding_ = SampleEncoding::SignedPcm32; break;
+            default:
+                return failWith(FailureKind::Unsupported, "format tag " + std::to_string(f.formatTag) + " with " +
+                                                              std::to_string(bits) + " bits per sample cannot be played");
+        }
+        return true;
     }
-    return Result::success();
-}
+
+    bool samples() {
+        sound_.format = walk_.fmt->format;
+        sound_.encoding = encoding_;
+        // A partial frame at the end is dropped.
+        const std::size_t frame = sound_.frameBytes();
+        const std::size_t whole = walk_.dataBytes / frame * frame;
+        sound_.data.assign(bytes_ + walk_.dataOffset, bytes_ + walk_.dataOffset + whole);
+        return true;
+    }
+
+    const std::uint8_t* bytes_;
+    Sound& sound_;
+    Walk walk_;
+    SampleEncoding encoding_{};
+};
 
 }  // namespace
 
@@ -115,28 +166,7 @@ std::uint32_t Sound::frameBytes() const {
 
 Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
     sound = Sound{};
-    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-        return Result::failure(FailureKind::BadFormat, "not a RIFF WAVE file");
-    Walk walk = walkChunks(bytes, size, false);
-    if (!walk.haveData) walk = walkChunks(bytes, size, true);
-    if (!walk.haveData) return Result::failure(FailureKind::BadFormat, "no \"data\" chunk");
-    if (!walk.fmt) return Result::failure(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
-    if (!walk.fmt->complete) return Result::failure(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
-    const WaveFormat& f = walk.fmt->format;
-    if (f.channels == 0 || f.channels > kMaxChannels)
-        return Result::failure(FailureKind::Unsupported, std::to_string(f.channels) + " channels");
-    if (f.samplesPerSecond == 0 || f.samplesPerSecond > 768000)
-        return Result::failure(FailureKind::Unsupported, "a rate of " + std::to_string(f.samplesPerSecond) + " samples per second");
-    SampleEncoding encoding{};
-    if (Result r = encodingOf(*walk.fmt, encoding); !r) return r;
-
-    sound.format = f;
-    sound.encoding = encoding;
-    // A partial frame at the end is dropped.
-    const std::size_t frame = sound.frameBytes();
-    const std::size_t whole = walk.dataBytes / frame * frame;
-    sound.data.assign(bytes + walk.dataOffset, bytes + walk.dataOffset + whole);
-    return Result::success();
+    return WavParser(bytes, size, sound).parse();
 }
 
 Result readWavFile(const std::string& sjisFileName, Sound& sound) {

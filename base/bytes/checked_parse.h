@@ -47,11 +47,16 @@ private:
 class CheckedParse {
 protected:
     CheckedParse(const void* data, std::size_t size) : in_(data, size) {}
+    // A reader whose messages name its format ("TGA: file ends inside its header"): the prefix goes in
+    // front of the failure the parse returns.
+    CheckedParse(const void* data, std::size_t size, const char* prefix) : in_(data, size), prefix_(prefix) {}
 
     // The parse's result: success, or the first failure ("the file ends early" when nothing said more).
     Result result(bool ok) const {
         if (ok) return Result::success();
-        return failure_.orElse(FailureKind::Truncated, "the file ends early");
+        Result failure = failure_.orElse(FailureKind::Truncated, "the file ends early");
+        failure.message.insert(0, prefix_);
+        return failure;
     }
     // Records a failure; `format` takes up to three long long values.
     bool fail(FailureKind kind, const char* format, long long a = 0, long long b = 0, long long c = 0) {
@@ -129,6 +134,7 @@ protected:
 
 private:
     FirstFailure failure_;
+    const char* prefix_ = "";
 };
 
 // The 3-byte magic and the int32 version that start each of the engine's own formats; a failure names

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv::gfx {
 
@@ -22,8 +23,6 @@ struct Header {
     std::uint32_t masks[4] = {};  // red, green, blue, alpha
     bool hasMasks = false, hasAlphaMask = false;
 };
-
-Result bad(FailureKind kind, const char* why) { return Result::failure(kind, std::string("BMP: ") + why); }
 
 // One channel of a bit-field pixel scaled to 8 bits.
 struct Channel {
@@ -83,149 +82,191 @@ void decodeRle(ByteReader& r, bool fourBit, std::uint32_t w, std::uint32_t h, st
     }
 }
 
+// The header, the checks on what it says, the bit fields, the palette, then the pixels.
+class BmpParser : CheckedParse {
+public:
+    BmpParser(const std::uint8_t* data, std::size_t size, Image& out)
+        : CheckedParse(data, size, "BMP: "), data_(data), size_(size), out_(out) {}
+
+    Result parse() { return result(header() && layout() && bitFields() && palette() && pixels()); }
+
+private:
+    bool header() {
+        in_.skip(10);
+        hd_.pixelOffset = in_.u32();
+        hd_.headerSize = in_.u32();
+        if (in_.failed()) return fail(FailureKind::Truncated, "file ends inside its header");
+        os2Core_ = hd_.headerSize == 12;
+        if (os2Core_) {
+            hd_.width = in_.u16();
+            hd_.height = static_cast<std::int16_t>(in_.u16());
+            hd_.planes = in_.u16();
+            hd_.bitCount = in_.u16();
+            return true;
+        }
+        if (hd_.headerSize != 16 && hd_.headerSize != 40 && hd_.headerSize != 52 && hd_.headerSize != 56 &&
+            hd_.headerSize != 64 && hd_.headerSize != 108 && hd_.headerSize != 124)
+            return fail(FailureKind::BadFormat, "unknown header size");
+        ByteReader info(in_.pointer(), in_.remaining() < hd_.headerSize - 4 ? 0 : hd_.headerSize - 4);
+        if (!in_.skip(hd_.headerSize - 4)) return fail(FailureKind::Truncated, "file ends inside its header");
+        hd_.width = info.i32();
+        hd_.height = info.i32();
+        hd_.planes = info.u16();
+        hd_.bitCount = info.u16();
+        if (hd_.headerSize >= 20) hd_.compression = info.u32();
+        if (hd_.headerSize >= 36) {
+            info.skip(12);  // image size, densities: not needed
+            hd_.coloursUsed = info.u32();
+            info.skip(4);
+        }
+        if (hd_.headerSize >= 52 && hd_.headerSize != 64) {
+            for (int i = 0; i < 3; ++i) hd_.masks[i] = info.u32();
+            hd_.hasMasks = true;
+            if (hd_.headerSize >= 56) {
+                hd_.masks[3] = info.u32();
+                hd_.hasAlphaMask = true;
+            }
+        }
+        return true;
+    }
+
+    bool layout() {
+        using enum FailureKind;
+        if (hd_.planes != 1) return fail(BadFormat, "plane count is not 1");
+        if (hd_.compression == kJpeg || hd_.compression == kPng)
+            return fail(Unsupported, "JPEG or PNG data inside a bitmap is not read");
+        if (hd_.width <= 0 || hd_.height == 0 || hd_.height == INT32_MIN) return fail(BadFormat, "width or height out of range");
+        topDown_ = hd_.height < 0;
+        w_ = std::uint32_t(hd_.width);
+        h_ = topDown_ ? std::uint32_t(-hd_.height) : std::uint32_t(hd_.height);
+        if (w_ > kMaxImageSide || h_ > kMaxImageSide) return fail(TooLarge, "image size out of range");
+
+        bits_ = hd_.bitCount;
+        rle_ = hd_.compression == kRle8 || hd_.compression == kRle4;
+        fields_ = hd_.compression == kBitFields || hd_.compression == kAlphaBitFields;
+        if (hd_.compression > kAlphaBitFields) return fail(Unsupported, "unknown compression");
+        if (rle_ && topDown_) return fail(BadFormat, "run-length data cannot be stored top-down");
+        if ((hd_.compression == kRle8 && bits_ != 8) || (hd_.compression == kRle4 && bits_ != 4) ||
+            (fields_ && bits_ != 16 && bits_ != 32))
+            return fail(BadFormat, "compression does not match the bit count");
+        if (bits_ != 1 && bits_ != 2 && bits_ != 4 && bits_ != 8 && bits_ != 16 && bits_ != 24 && bits_ != 32)
+            return fail(BadFormat, "bit count out of range");
+        return true;
+    }
+
+    bool bitFields() {
+        // Bit fields that follow a 40-byte header.
+        if (fields_ && !hd_.hasMasks) {
+            for (int i = 0; i < 3; ++i) hd_.masks[i] = in_.u32();
+            if (hd_.compression == kAlphaBitFields) {
+                hd_.masks[3] = in_.u32();
+                hd_.hasAlphaMask = true;
+            }
+            if (in_.failed()) return fail(FailureKind::Truncated, "file ends inside its bit fields");
+        }
+        if (!fields_) {
+            hd_.hasAlphaMask = bits_ == 32;
+            if (bits_ == 16) hd_.masks[0] = 0x7C00, hd_.masks[1] = 0x03E0, hd_.masks[2] = 0x001F, hd_.masks[3] = 0;
+            if (bits_ == 32) hd_.masks[0] = 0xFF0000, hd_.masks[1] = 0xFF00, hd_.masks[2] = 0xFF, hd_.masks[3] = 0xFF000000u;
+        }
+        return true;
+    }
+
+    // As many entries as the header says (all of the depth when it says 0), of which the first 256 are
+    // used; entries the pixel offset leaves no room for are black.
+    bool palette() {
+        palette_.fill(kOpaqueBlack);
+        if (bits_ > 8) return true;
+        const std::size_t entryBytes = os2Core_ ? 3 : 4;
+        const std::size_t paletteStart = in_.position();
+        std::uint64_t count = hd_.coloursUsed ? hd_.coloursUsed : (1u << bits_);
+        if (!in_.holds(count, entryBytes)) return fail(FailureKind::BadFormat, "palette larger than the file");
+        if (hd_.pixelOffset >= paletteStart) count = std::min<std::uint64_t>(count, (hd_.pixelOffset - paletteStart) / entryBytes);
+        count = std::min<std::uint64_t>(count, 256);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = in_.pointer() + i * entryBytes;
+            palette_[i] = kOpaqueBlack | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        }
+        return true;
+    }
+
+    bool pixels() {
+        if (hd_.pixelOffset > size_) return fail(FailureKind::Truncated, "pixel data lies past the end of the file");
+        ByteReader pixels(data_ + hd_.pixelOffset, size_ - hd_.pixelOffset);
+
+        // Uncompressed pixels must all be there before their memory is taken.
+        const std::size_t stride = ((std::size_t(w_) * bits_ + 31) / 32) * 4;
+        const std::size_t lastRow = (std::size_t(w_) * bits_ + 7) / 8;  // the last row may omit its padding
+        if (!rle_ && !pixels.holds(1, stride * (h_ - 1) + lastRow))
+            return fail(FailureKind::Truncated, "file ends inside the pixel data");
+
+        out_.width = w_;
+        out_.height = h_;
+        out_.bgra.assign(std::size_t(w_) * h_ * 4, 0);
+        if (rle_) {
+            std::vector<std::uint8_t> indices(std::size_t(w_) * h_, 0);
+            decodeRle(pixels, hd_.compression == kRle4, w_, h_, indices);
+            for (std::uint32_t y = 0; y < h_; ++y)
+                for (std::uint32_t x = 0; x < w_; ++x) put(out_, x, y, palette_[indices[std::size_t(y) * w_ + x]]);
+            return true;
+        }
+        unpacked(pixels.pointer(), stride);
+        return true;
+    }
+
+    void unpacked(const std::uint8_t* first, std::size_t stride) {
+        // Locals: the bytes written could otherwise alias the parser's fields.
+        const unsigned bits = bits_;
+        const std::uint32_t w = w_, h = h_;
+        const bool topDown = topDown_;
+        const std::array<std::uint32_t, 256> palette = palette_;
+        const Channel red(hd_.masks[0]), green(hd_.masks[1]), blue(hd_.masks[2]), alpha(hd_.masks[3]);
+        const bool useAlpha = hd_.hasAlphaMask && hd_.masks[3] != 0;
+        bool anyAlpha = false;
+        for (std::uint32_t row = 0; row < h; ++row) {
+            const std::uint8_t* p = first + std::size_t(row) * stride;
+            const std::uint32_t y = topDown ? row : h - 1 - row;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                std::uint32_t argb;
+                if (bits <= 8) {
+                    const std::size_t bit = std::size_t(x) * bits;
+                    const unsigned index = (p[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                    argb = palette[index];
+                } else if (bits == 24) {
+                    const std::uint8_t* q = p + std::size_t(x) * 3;
+                    argb = kOpaqueBlack | std::uint32_t(q[2]) << 16 | std::uint32_t(q[1]) << 8 | q[0];
+                } else {
+                    const std::uint8_t* q = p + std::size_t(x) * (bits / 8);
+                    const std::uint32_t v = bits == 16 ? std::uint32_t(q[0] | q[1] << 8) : std::uint32_t(ByteReader::le32(q));
+                    const std::uint8_t a = useAlpha ? alpha(v) : 255;
+                    anyAlpha = anyAlpha || a != 0;
+                    argb = std::uint32_t(a) << 24 | std::uint32_t(red(v)) << 16 | std::uint32_t(green(v)) << 8 | blue(v);
+                }
+                put(out_, x, y, argb);
+            }
+        }
+        // Most 32-bit bitmaps leave the fourth byte 0 and mean it as padding: all-zero alpha is opaque.
+        if (useAlpha && !anyAlpha)
+            for (std::size_t i = 3; i < out_.bgra.size(); i += 4) out_.bgra[i] = 255;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    Image& out_;
+    Header hd_;
+    bool os2Core_ = false, topDown_ = false, rle_ = false, fields_ = false;
+    std::uint32_t w_ = 0, h_ = 0;
+    unsigned bits_ = 0;
+    std::array<std::uint32_t, 256> palette_;
+};
+
 }  // namespace
 
 bool isBmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
 Result decodeBmp(const std::uint8_t* data, std::size_t size, Image& out) {
     out = Image{};
-    ByteReader r(data, size);
-    Header hd;
-    r.skip(10);
-    hd.pixelOffset = r.u32();
-    hd.headerSize = r.u32();
-    if (r.failed()) return bad(FailureKind::Truncated, "file ends inside its header");
-    const bool os2Core = hd.headerSize == 12;
-    if (os2Core) {
-        hd.width = r.u16();
-        hd.height = static_cast<std::int16_t>(r.u16());
-        hd.planes = r.u16();
-        hd.bitCount = r.u16();
-    } else if (hd.headerSize == 16 || hd.headerSize == 40 || hd.headerSize == 52 || hd.headerSize == 56 ||
-               hd.headerSize == 64 || hd.headerSize == 108 || hd.headerSize == 124) {
-        ByteReader info(r.pointer(), r.remaining() < hd.headerSize - 4 ? 0 : hd.headerSize - 4);
-        if (!r.skip(hd.headerSize - 4)) return bad(FailureKind::Truncated, "file ends inside its header");
-        hd.width = info.i32();
-        hd.height = info.i32();
-        hd.planes = info.u16();
-        hd.bitCount = info.u16();
-        if (hd.headerSize >= 20) hd.compression = info.u32();
-        if (hd.headerSize >= 36) {
-            info.skip(12);  // image size, densities: not needed
-            hd.coloursUsed = info.u32();
-            info.skip(4);
-        }
-        if (hd.headerSize >= 52 && hd.headerSize != 64) {
-            for (int i = 0; i < 3; ++i) hd.masks[i] = info.u32();
-            hd.hasMasks = true;
-            if (hd.headerSize >= 56) {
-                hd.masks[3] = info.u32();
-                hd.hasAlphaMask = true;
-            }
-        }
-    } else {
-        return bad(FailureKind::BadFormat, "unknown header size");
-    }
-    if (hd.planes != 1) return bad(FailureKind::BadFormat, "plane count is not 1");
-    if (hd.compression == kJpeg || hd.compression == kPng)
-        return bad(FailureKind::Unsupported, "JPEG or PNG data inside a bitmap is not read");
-    if (hd.width <= 0 || hd.height == 0 || hd.height == INT32_MIN) return bad(FailureKind::BadFormat, "width or height out of range");
-    const bool topDown = hd.height < 0;
-    const std::uint32_t w = std::uint32_t(hd.width), h = topDown ? std::uint32_t(-hd.height) : std::uint32_t(hd.height);
-    if (w > kMaxImageSide || h > kMaxImageSide) return bad(FailureKind::TooLarge, "image size out of range");
-
-    const unsigned bits = hd.bitCount;
-    const bool rle = hd.compression == kRle8 || hd.compression == kRle4;
-    const bool fields = hd.compression == kBitFields || hd.compression == kAlphaBitFields;
-    if (hd.compression > kAlphaBitFields) return bad(FailureKind::Unsupported, "unknown compression");
-    if (rle && topDown) return bad(FailureKind::BadFormat, "run-length data cannot be stored top-down");
-    if ((hd.compression == kRle8 && bits != 8) || (hd.compression == kRle4 && bits != 4) ||
-        (fields && bits != 16 && bits != 32))
-        return bad(FailureKind::BadFormat, "compression does not match the bit count");
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return bad(FailureKind::BadFormat, "bit count out of range");
-
-    // Bit fields that follow a 40-byte header.
-    if (fields && !hd.hasMasks) {
-        for (int i = 0; i < 3; ++i) hd.masks[i] = r.u32();
-        if (hd.compression == kAlphaBitFields) {
-            hd.masks[3] = r.u32();
-            hd.hasAlphaMask = true;
-        }
-        if (r.failed()) return bad(FailureKind::Truncated, "file ends inside its bit fields");
-    }
-    if (!fields) {
-        hd.hasAlphaMask = bits == 32;
-        if (bits == 16) hd.masks[0] = 0x7C00, hd.masks[1] = 0x03E0, hd.masks[2] = 0x001F, hd.masks[3] = 0;
-        if (bits == 32) hd.masks[0] = 0xFF0000, hd.masks[1] = 0xFF00, hd.masks[2] = 0xFF, hd.masks[3] = 0xFF000000u;
-    }
-
-    // The palette: as many entries as the header says (all of the depth when it says 0), of which the
-    // first 256 are used; entries the pixel offset leaves no room for are black.
-    std::array<std::uint32_t, 256> palette;
-    palette.fill(kOpaqueBlack);
-    if (bits <= 8) {
-        const std::size_t entryBytes = os2Core ? 3 : 4;
-        const std::size_t paletteStart = r.position();
-        std::uint64_t count = hd.coloursUsed ? hd.coloursUsed : (1u << bits);
-        if (!r.holds(count, entryBytes)) return bad(FailureKind::BadFormat, "palette larger than the file");
-        if (hd.pixelOffset >= paletteStart) count = std::min<std::uint64_t>(count, (hd.pixelOffset - paletteStart) / entryBytes);
-        count = std::min<std::uint64_t>(count, 256);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = r.pointer() + i * entryBytes;
-            palette[i] = kOpaqueBlack | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-        }
-    }
-    if (hd.pixelOffset > size) return bad(FailureKind::Truncated, "pixel data lies past the end of the file");
-    ByteReader pixels(data + hd.pixelOffset, size - hd.pixelOffset);
-
-    // Uncompressed pixels must all be there before their memory is taken.
-    const std::size_t stride = ((std::size_t(w) * bits + 31) / 32) * 4;
-    const std::size_t lastRow = (std::size_t(w) * bits + 7) / 8;  // the last row may omit its padding
-    if (!rle && !pixels.holds(1, stride * (h - 1) + lastRow))
-        return bad(FailureKind::Truncated, "file ends inside the pixel data");
-
-    out.width = w;
-    out.height = h;
-    out.bgra.assign(std::size_t(w) * h * 4, 0);
-
-    if (rle) {
-        std::vector<std::uint8_t> indices(std::size_t(w) * h, 0);
-        decodeRle(pixels, hd.compression == kRle4, w, h, indices);
-        for (std::uint32_t y = 0; y < h; ++y)
-            for (std::uint32_t x = 0; x < w; ++x) put(out, x, y, palette[indices[std::size_t(y) * w + x]]);
-        return Result::success();
-    }
-
-    const Channel red(hd.masks[0]), green(hd.masks[1]), blue(hd.masks[2]), alpha(hd.masks[3]);
-    const bool useAlpha = hd.hasAlphaMask && hd.masks[3] != 0;
-    bool anyAlpha = false;
-    for (std::uint32_t row = 0; row < h; ++row) {
-        const std::uint8_t* p = pixels.pointer() + std::size_t(row) * stride;
-        const std::uint32_t y = topDown ? row : h - 1 - row;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint32_t argb;
-            if (bits <= 8) {
-                const std::size_t bit = std::size_t(x) * bits;
-                const unsigned index = (p[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                argb = palette[index];
-            } else if (bits == 24) {
-                const std::uint8_t* q = p + std::size_t(x) * 3;
-                argb = kOpaqueBlack | std::uint32_t(q[2]) << 16 | std::uint32_t(q[1]) << 8 | q[0];
-            } else {
-                const std::uint8_t* q = p + std::size_t(x) * (bits / 8);
-                const std::uint32_t v = bits == 16 ? std::uint32_t(q[0] | q[1] << 8) : std::uint32_t(ByteReader::le32(q));
-                const std::uint8_t a = useAlpha ? alpha(v) : 255;
-                anyAlpha = anyAlpha || a != 0;
-                argb = std::uint32_t(a) << 24 | std::uint32_t(red(v)) << 16 | std::uint32_t(green(v)) << 8 | blue(v);
-            }
-            put(out, x, y, argb);
-        }
-    }
-    // Most 32-bit bitmaps leave the fourth byte 0 and mean it as padding: all-zero alpha is opaque.
-    if (useAlpha && !anyAlpha)
-        for (std::size_t i = 3; i < out.bgra.size(); i += 4) out.bgra[i] = 255;
-    return Result::success();
+    return BmpParser(data, size, out).parse();
 }
 
 }  // namespace qv::gfx

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv {
 
@@ -31,62 +32,94 @@ void unpackPlane(ByteReader& in, std::vector<std::uint8_t>& plane) {
     }
 }
 
-}  // namespace
+// The header, the three sections the engine does not read, the compression, then the planes.
+class PsdParser : CheckedParse {
+public:
+    PsdParser(const void* data, std::size_t size, PsdImage& out) : CheckedParse(data, size), out_(out) {}
 
-Result readPsd(const void* data, std::size_t size, PsdImage& out) {
-    using enum FailureKind;
-    auto fail = [](FailureKind kind, const char* text) { return Result::failure(kind, text); };
-    ByteReader in(data, size);
-    if (in.u32be() != 0x38425053u) return fail(BadFormat, "no 8BPS signature");
-    if (in.u16be() != 1) return fail(Unsupported, "version is not 1");
-    in.skip(6);
-    const std::uint16_t channels = in.u16be();
-    const std::uint32_t height = in.u32be();
-    const std::uint32_t width = in.u32be();
-    const std::uint16_t depth = in.u16be();
-    const std::uint16_t mode = in.u16be();
-    if (in.failed()) return fail(Truncated, "the header is cut off");
-    if (channels > 16) return fail(Unsupported, "more than 16 channels");
-    // No channel at all would be an image of any size with no data behind it.
-    if (channels == 0) return fail(BadFormat, "no channels");
-    if (depth != 8) return fail(Unsupported, "depth is not 8");
-    if (mode != 3) return fail(Unsupported, "colour mode is not RGB");
-    for (int section = 0; section < 3; ++section) {
-        const std::uint32_t length = in.u32be();
-        if (!in.skip(length)) return fail(Truncated, "a section runs past the end of the file");
+    Result parse() { return result(header() && sections() && compression() && backed() && planes()); }
+
+private:
+    bool header() {
+        using enum FailureKind;
+        if (in_.u32be() != 0x38425053u) return fail(BadFormat, "no 8BPS signature");
+        if (in_.u16be() != 1) return fail(Unsupported, "version is not 1");
+        in_.skip(6);
+        channels_ = in_.u16be();
+        height_ = in_.u32be();
+        width_ = in_.u32be();
+        const std::uint16_t depth = in_.u16be();
+        const std::uint16_t mode = in_.u16be();
+        if (in_.failed()) return fail(Truncated, "the header is cut off");
+        if (channels_ > 16) return fail(Unsupported, "more than 16 channels");
+        // No channel at all would be an image of any size with no data behind it.
+        if (channels_ == 0) return fail(BadFormat, "no channels");
+        if (depth != 8) return fail(Unsupported, "depth is not 8");
+        if (mode != 3) return fail(Unsupported, "colour mode is not RGB");
+        return true;
     }
-    const std::uint16_t compression = in.u16be();
-    if (in.failed()) return fail(Truncated, "the compression field is cut off");
-    if (compression > 1) return fail(Unsupported, "compression is neither raw nor run-length");
-    if (width == 0 || height == 0) return fail(BadFormat, "the width or height is 0");
 
-    const int planesRead = std::min<int>(channels, 4);
-    const std::uint64_t samples = static_cast<std::uint64_t>(width) * height;
+    // The colour mode data, the image resources and the layers: lengths to step over.
+    bool sections() {
+        for (int section = 0; section < 3; ++section) {
+            const std::uint32_t length = in_.u32be();
+            if (!in_.skip(length)) return fail(FailureKind::Truncated, "a section runs past the end of the file");
+        }
+        return true;
+    }
+
+    bool compression() {
+        using enum FailureKind;
+        compression_ = in_.u16be();
+        if (in_.failed()) return fail(Truncated, "the compression field is cut off");
+        if (compression_ > 1) return fail(Unsupported, "compression is neither raw nor run-length");
+        if (width_ == 0 || height_ == 0) return fail(BadFormat, "the width or height is 0");
+        return true;
+    }
+
     // The planes must be backed by the file: raw data byte for byte, run-length data at most 128 samples
     // for every two bytes. This keeps a hostile header from asking for gigabytes.
-    if (compression == 0) {
-        if (!in.holds(samples * planesRead, 1)) return fail(Truncated, "the image data is cut off");
-    } else {
-        const std::uint64_t table = static_cast<std::uint64_t>(height) * channels * 2;
-        if (!in.holds(table, 1)) return fail(Truncated, "the row table is cut off");
-        in.skip(static_cast<std::size_t>(table));
-        if (samples * planesRead > static_cast<std::uint64_t>(in.remaining()) * 64 + 128)
-            return fail(Truncated, "the image is larger than its data can describe");
+    bool backed() {
+        using enum FailureKind;
+        planesRead_ = std::min<int>(channels_, 4);
+        samples_ = static_cast<std::uint64_t>(width_) * height_;
+        if (compression_ == 0) {
+            if (!in_.holds(samples_ * planesRead_, 1)) return fail(Truncated, "the image data is cut off");
+        } else {
+            const std::uint64_t table = static_cast<std::uint64_t>(height_) * channels_ * 2;
+            if (!in_.holds(table, 1)) return fail(Truncated, "the row table is cut off");
+            in_.skip(static_cast<std::size_t>(table));
+            if (samples_ * planesRead_ > static_cast<std::uint64_t>(in_.remaining()) * 64 + 128)
+                return fail(Truncated, "the image is larger than its data can describe");
+        }
+        if (samples_ > (1u << 26)) return fail(TooLarge, "the image is too large");
+        return true;
     }
-    if (samples > (1u << 26)) return fail(TooLarge, "the image is too large");
 
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.channels = channels;
-    for (auto& plane : out.planes) plane.assign(static_cast<std::size_t>(samples), 0);
-    for (int c = 0; c < planesRead; ++c) {
-        if (compression == 0)
-            in.bytes(out.planes[c].data(), static_cast<std::size_t>(samples));
-        else
-            unpackPlane(in, out.planes[c]);
+    bool planes() {
+        out_.width = static_cast<int>(width_);
+        out_.height = static_cast<int>(height_);
+        out_.channels = channels_;
+        for (auto& plane : out_.planes) plane.assign(static_cast<std::size_t>(samples_), 0);
+        for (int c = 0; c < planesRead_; ++c) {
+            if (compression_ == 0)
+                in_.bytes(out_.planes[c].data(), static_cast<std::size_t>(samples_));
+            else
+                unpackPlane(in_, out_.planes[c]);
+        }
+        return true;
     }
-    return Result::success();
-}
+
+    PsdImage& out_;
+    std::uint16_t channels_ = 0, compression_ = 0;
+    std::uint32_t width_ = 0, height_ = 0;
+    int planesRead_ = 0;
+    std::uint64_t samples_ = 0;
+};
+
+}  // namespace
+
+Result readPsd(const void* data, std::size_t size, PsdImage& out) { return PsdParser(data, size, out).parse(); }
 
 std::vector<std::uint8_t> psdToBgra(const PsdImage& image) {
     const std::size_t n = static_cast<std::size_t>(image.width) * image.height;

@@ -1,9 +1,11 @@
 #include "base/image/tga_reader.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/checked_parse.h"
 
 namespace qv::gfx {
 
@@ -68,7 +70,122 @@ std::uint32_t colour(const std::uint8_t* p, unsigned bits, bool attributeIsAlpha
     }
 }
 
-Result bad(FailureKind kind, const char* why) { return Result::failure(kind, std::string("TGA: ") + why); }
+// The header, its image ID and colour map, the pixels (raw or run-length), then the picture in rows.
+class TgaParser : CheckedParse {
+public:
+    TgaParser(const std::uint8_t* data, std::size_t size, Image& out) : CheckedParse(data, size, "TGA: "), out_(out) {}
+
+    Result parse() { return result(header() && colourMap() && pixels() && picture()); }
+
+private:
+    bool header() {
+        using enum FailureKind;
+        h_ = readHeader(in_);
+        if (in_.failed()) return fail(Truncated, "file ends inside its header");
+        if (!validHeader(h_)) return fail(BadFormat, "not a TGA header this reader takes");
+        if (h_.width > kMaxImageSide || h_.height > kMaxImageSide) return fail(TooLarge, "image size out of range");
+        if (!in_.skip(h_.idLength)) return fail(Truncated, "file ends inside its image ID");
+        attributeIsAlpha_ = (h_.descriptor & 0x0F) == 1;
+        pixelBytes_ = (h_.pixelBits + 7) / 8;
+        return true;
+    }
+
+    bool colourMap() {
+        if (h_.mapType != 1) return true;
+        const unsigned entryBytes = (h_.mapEntryBits + 7) / 8;
+        if (!in_.holds(h_.mapLength, entryBytes)) return fail(FailureKind::Truncated, "file ends inside its colour map");
+        if (colourMapped(h_)) {
+            map_.resize(h_.mapLength);
+            for (unsigned i = 0; i < h_.mapLength; ++i)
+                map_[i] = colour(in_.pointer() + std::size_t(i) * entryBytes, h_.mapEntryBits, attributeIsAlpha_);
+        }
+        in_.skip(std::size_t(h_.mapLength) * entryBytes);  // a map in a true-colour file is not used
+        return true;
+    }
+
+    bool pixels() {
+        // The pixel loop works on locals: the vector it fills could otherwise alias the parser's fields.
+        const Header h = h_;
+        const bool attributeIsAlpha = attributeIsAlpha_;
+        const std::vector<std::uint32_t>& map = map_;
+        const unsigned pixelBytes = pixelBytes_;
+        auto decodePixel = [&](const std::uint8_t* p) -> std::uint32_t {
+            if (colourMapped(h)) {
+                const unsigned index = pixelBytes == 1 ? p[0] : unsigned(p[0] | p[1] << 8);
+                // Indices outside the map are black.
+                return index >= h.mapFirst && index - h.mapFirst < map.size() ? map[index - h.mapFirst] : 0xFF000000u;
+            }
+            if (grey(h)) {
+                const std::uint32_t a = pixelBytes == 2 ? p[1] : 255u;
+                return a << 24 | std::uint32_t(p[0]) * 0x010101u;
+            }
+            return colour(p, h.pixelBits, attributeIsAlpha);
+        };
+
+        const bool runLength = h.imageType & 8;
+        const std::size_t count = std::size_t(h.width) * h.height;
+        // The file must be able to hold the pixels before their memory is taken: raw, every pixel; run-length,
+        // at least a packet (a count and one pixel) per 128.
+        if (!runLength && !in_.holds(count, pixelBytes)) return pixelsCut();
+        if (runLength && in_.remaining() / (1 + pixelBytes) < (count + 127) / 128) return pixelsCut();
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(count);
+        if (!runLength) {
+            for (std::size_t i = 0; i < count; ++i) pixels.push_back(decodePixel(in_.pointer() + i * pixelBytes));
+        } else {
+            // Packets run on across scan lines; a file cut inside them is refused.
+            while (pixels.size() < count) {
+                const std::uint8_t packet = in_.u8();
+                const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - pixels.size());
+                if (packet & 0x80) {
+                    if (!in_.holds(1, pixelBytes)) return pixelsCut();
+                    const std::uint32_t c = decodePixel(in_.pointer());
+                    in_.skip(pixelBytes);
+                    pixels.insert(pixels.end(), n, c);
+                } else {
+                    if (!in_.holds((packet & 0x7F) + 1u, pixelBytes)) return pixelsCut();
+                    for (std::size_t i = 0; i < n; ++i) pixels.push_back(decodePixel(in_.pointer() + i * pixelBytes));
+                    in_.skip(((packet & 0x7F) + 1u) * pixelBytes);
+                }
+            }
+        }
+        pixels_ = std::move(pixels);
+        return true;
+    }
+    bool pixelsCut() { return fail(FailureKind::Truncated, "file ends inside the pixel data"); }
+
+    // The pixels in file order into rows top to bottom, left to right.
+    bool picture() {
+        // Locals again: the bytes written could otherwise alias the header's fields.
+        const std::uint32_t width = h_.width, height = h_.height;
+        const bool rightToLeft = h_.descriptor & 0x10, topToBottom = h_.descriptor & 0x20;
+        const std::uint32_t* pixels = pixels_.data();
+        out_.width = width;
+        out_.height = height;
+        out_.bgra.resize(pixels_.size() * 4);
+        std::uint8_t* bgra = out_.bgra.data();
+        for (std::uint32_t row = 0; row < height; ++row) {
+            const std::uint32_t y = topToBottom ? row : height - 1 - row;
+            for (std::uint32_t col = 0; col < width; ++col) {
+                const std::uint32_t x = rightToLeft ? width - 1 - col : col;
+                const std::uint32_t c = pixels[std::size_t(row) * width + col];
+                std::uint8_t* o = bgra + (std::size_t(y) * width + x) * 4;
+                o[0] = std::uint8_t(c);
+                o[1] = std::uint8_t(c >> 8);
+                o[2] = std::uint8_t(c >> 16);
+                o[3] = std::uint8_t(c >> 24);
+            }
+        }
+        return true;
+    }
+
+    Image& out_;
+    Header h_{};
+    bool attributeIsAlpha_ = false;
+    unsigned pixelBytes_ = 0;
+    std::vector<std::uint32_t> map_;
+    std::vector<std::uint32_t> pixels_;
+};
 
 }  // namespace
 
@@ -80,88 +197,7 @@ bool looksLikeTga(const std::uint8_t* data, std::size_t size) {
 
 Result decodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
     out = Image{};
-    ByteReader r(data, size);
-    const Header h = readHeader(r);
-    if (r.failed()) return bad(FailureKind::Truncated, "file ends inside its header");
-    if (!validHeader(h)) return bad(FailureKind::BadFormat, "not a TGA header this reader takes");
-    if (h.width > kMaxImageSide || h.height > kMaxImageSide) return bad(FailureKind::TooLarge, "image size out of range");
-    if (!r.skip(h.idLength)) return bad(FailureKind::Truncated, "file ends inside its image ID");
-
-    const bool attributeIsAlpha = (h.descriptor & 0x0F) == 1;
-    std::vector<std::uint32_t> map;
-    if (h.mapType == 1) {
-        const unsigned entryBytes = (h.mapEntryBits + 7) / 8;
-        if (!r.holds(h.mapLength, entryBytes)) return bad(FailureKind::Truncated, "file ends inside its colour map");
-        if (colourMapped(h)) {
-            map.resize(h.mapLength);
-            for (unsigned i = 0; i < h.mapLength; ++i)
-                map[i] = colour(r.pointer() + std::size_t(i) * entryBytes, h.mapEntryBits, attributeIsAlpha);
-        }
-        r.skip(std::size_t(h.mapLength) * entryBytes);  // a map in a true-colour file is not used
-    }
-
-    const unsigned pixelBytes = (h.pixelBits + 7) / 8;
-    auto decodePixel = [&](const std::uint8_t* p) -> std::uint32_t {
-        if (colourMapped(h)) {
-            const unsigned index = pixelBytes == 1 ? p[0] : unsigned(p[0] | p[1] << 8);
-            // Indices outside the map are black.
-            return index >= h.mapFirst && index - h.mapFirst < map.size() ? map[index - h.mapFirst] : 0xFF000000u;
-        }
-        if (grey(h)) {
-            const std::uint32_t a = pixelBytes == 2 ? p[1] : 255u;
-            return a << 24 | std::uint32_t(p[0]) * 0x010101u;
-        }
-        return colour(p, h.pixelBits, attributeIsAlpha);
-    };
-
-    const std::size_t count = std::size_t(h.width) * h.height;
-    // The file must be able to hold the pixels before their memory is taken: raw, every pixel; run-length,
-    // at least a packet (a count and one pixel) per 128.
-    if (!(h.imageType & 8) && !r.holds(count, pixelBytes))
-        return bad(FailureKind::Truncated, "file ends inside the pixel data");
-    if ((h.imageType & 8) && r.remaining() / (1 + pixelBytes) < (count + 127) / 128)
-        return bad(FailureKind::Truncated, "file ends inside the pixel data");
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(count);
-    if (h.imageType & 8) {
-        // Packets run on across scan lines; a file cut inside them is refused.
-        while (pixels.size() < count) {
-            const std::uint8_t packet = r.u8();
-            const std::size_t n = std::min<std::size_t>((packet & 0x7F) + 1u, count - pixels.size());
-            if (packet & 0x80) {
-                if (!r.holds(1, pixelBytes)) return bad(FailureKind::Truncated, "file ends inside the pixel data");
-                const std::uint32_t c = decodePixel(r.pointer());
-                r.skip(pixelBytes);
-                pixels.insert(pixels.end(), n, c);
-            } else {
-                if (!r.holds((packet & 0x7F) + 1u, pixelBytes))
-                    return bad(FailureKind::Truncated, "file ends inside the pixel data");
-                for (std::size_t i = 0; i < n; ++i) pixels.push_back(decodePixel(r.pointer() + i * pixelBytes));
-                r.skip(((packet & 0x7F) + 1u) * pixelBytes);
-            }
-        }
-    } else {
-        if (!r.holds(count, pixelBytes)) return bad(FailureKind::Truncated, "file ends inside the pixel data");
-        for (std::size_t i = 0; i < count; ++i) pixels.push_back(decodePixel(r.pointer() + i * pixelBytes));
-    }
-
-    const bool rightToLeft = h.descriptor & 0x10, topToBottom = h.descriptor & 0x20;
-    out.width = h.width;
-    out.height = h.height;
-    out.bgra.resize(count * 4);
-    for (std::uint32_t row = 0; row < h.height; ++row) {
-        const std::uint32_t y = topToBottom ? row : h.height - 1 - row;
-        for (std::uint32_t col = 0; col < h.width; ++col) {
-            const std::uint32_t x = rightToLeft ? h.width - 1 - col : col;
-            const std::uint32_t c = pixels[std::size_t(row) * h.width + col];
-            std::uint8_t* o = &out.bgra[(std::size_t(y) * h.width + x) * 4];
-            o[0] = std::uint8_t(c);
-            o[1] = std::uint8_t(c >> 8);
-            o[2] = std::uint8_t(c >> 16);
-            o[3] = std::uint8_t(c >> 24);
-        }
-    }
-    return Result::success();
+    return TgaParser(data, size, out).parse();
 }
 
 }  // namespace qv::gfx

@@ -60,6 +60,34 @@ public:
     Result failedWith(FailureKind kind, std::string message) { return result(failWith(kind, std::move(message))); }
 };
 
+// A parse whose messages name its format.
+class Named : CheckedParse {
+public:
+    Named() : CheckedParse(nullptr, 0, "TGA: ") {}
+    Result failed(FailureKind kind, const char* why) { return result(fail(kind, why)); }
+    Result endedEarly() { return result(false); }
+    Result passed() { return result(true); }
+    Result failedTwice() {
+        fail(FailureKind::Truncated, "file ends inside its header");
+        return result(fail(FailureKind::BadFormat, "not a TGA header this reader takes"));
+    }
+};
+
+TEST(CheckedParse, ANamedParsePutsItsNameBeforeTheOneFailureItReturns) {
+    Result r = Named().failed(FailureKind::TooLarge, "image size out of range");
+    EXPECT_EQ(r.kind, FailureKind::TooLarge);
+    EXPECT_EQ(r.message, "TGA: image size out of range");
+    r = Named().failedTwice();
+    EXPECT_EQ(r.kind, FailureKind::Truncated);
+    EXPECT_EQ(r.message, "TGA: file ends inside its header");
+    r = Named().endedEarly();
+    EXPECT_EQ(r.kind, FailureKind::Truncated);
+    EXPECT_EQ(r.message, "TGA: the file ends early");
+    r = Named().passed();
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.message, "");
+}
+
 TEST(CheckedParse, AnIndexIsInsideItsPoolOrZeroForAnEmptyPool) {
     struct Case {
         std::int64_t value;
