@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_services.h"
+#include "tests/render/headless_render.h"
 #include "tests/support/temp_folder.h"
 #include "tools/commands/render_session.h"
 #include "tools/demo/demo_anim2d.h"
@@ -60,12 +60,9 @@ ZkvFile scene(const ZkvItemRecord* extra) {
 // The frames 1, 25 and 50 of the data folder's Movie.ZKV, rendered headless.
 std::vector<std::vector<std::uint8_t>> framesOf(const fs::path& data, const ZkvFile& movie) {
     test::writeFile(data / "Movie.ZKV", tools::writeZkv(movie));
-    SystemServices services;
-    tools::RenderSessionOptions options;
-    services.attachTo(options.services.backends);
-    options.dataDir = data.string();
-    tools::RenderSession session;
-    const Result opened = session.open(options);
+    test::HeadlessRender render;
+    tools::RenderSession& session = render.session;
+    const Result opened = render.open(data.string());
     EXPECT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     std::vector<std::vector<std::uint8_t>> frames;
     if (!opened) return frames;

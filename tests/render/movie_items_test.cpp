@@ -9,13 +9,13 @@
 #include "render/render_frame.h"
 #include "render/vertex_formats.h"
 #include "tests/render/fake_font.h"
+#include "tests/render/headless_render.h"
 #include "tests/render/render_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/image_writers.h"
 #include "tools/commands/render_session.h"
 #include "tools/writers/zkv_writer.h"
 #include "world/file_ops.h"
-#include "platform/system_services.h"
 
 namespace qv {
 namespace {
@@ -160,12 +160,9 @@ TEST(MovieItemsHeadless, APictureAndASubtitleOnScreen) {
     ZkvFile f = pictureMovie();
     f.subtitles = {ZkvText("MOVIE")};
     test::writeFile(data / "Movie.ZKV", tools::writeZkv(f));
-    SystemServices services;
-    tools::RenderSessionOptions options;
-    services.attachTo(options.services.backends);
-    options.dataDir = data.string();
-    tools::RenderSession session;
-    const Result opened = session.open(options);
+    test::HeadlessRender render;
+    tools::RenderSession& session = render.session;
+    const Result opened = render.open(data.string());
     ASSERT_TRUE(opened) << "no headless OpenGL: " << opened.message;
     for (int i = 0; i < 70; ++i) ASSERT_TRUE(session.nextFrame());
     std::uint32_t w = 0, h = 0;

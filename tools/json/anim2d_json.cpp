@@ -23,17 +23,21 @@ json keyJson(const AnimationKey& k) {
 
 }  // namespace
 
-json animationToJson(const AnimationSlot& a) {
-    json out;
-    out["version"] = a.version;
-    out["loaded"] = a.loaded;
+json animationImagesToJson(const AnimationSlot& a) {
     json images = json::array();
     for (const AnimationImage& i : a.images)
         images.push_back({{"name", sjisToUtf8(i.name)},
                           {"pivot", {i.pivotX, i.pivotY}},
                           {"size", {i.width, i.height}},
                           {"texture", i.texture != nullptr}});
-    out["images"] = images;
+    return images;
+}
+
+json animationToJson(const AnimationSlot& a) {
+    json out;
+    out["version"] = a.version;
+    out["loaded"] = a.loaded;
+    out["images"] = animationImagesToJson(a);
     json motions = json::array();
     for (int m = 0; m < a.motionCount && m < static_cast<int>(a.motions.size()); ++m) {
         const AnimationMotion& motion = a.motions[static_cast<std::size_t>(m)];

@@ -11,6 +11,8 @@ namespace qv::tools {
 
 // Everything the record holds from its file (names as UTF-8).
 nlohmann::json animationToJson(const AnimationSlot& animation);
+// The animation's images: name, pivot, size and whether a texture was made.
+nlohmann::json animationImagesToJson(const AnimationSlot& animation);
 // Every layer's current key, values and world matrix (after evaluation and composition).
 nlohmann::json layerStatesToJson(const AnimationSlot& animation);
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "base/text/sjis.h"
+#include "tools/json/anim2d_json.h"
 #include "tools/json/json_text.h"
 #include "tools/json/loaded_json.h"
 #include "world/animation_slot.h"
@@ -39,13 +40,7 @@ json loadedAnimationToJson(const AnimationSlot& a, bool active) {
     out["fileName"] = sjisToUtf8(a.fileName);
     out["version"] = a.version;
     out["imageCount"] = a.imageCount();
-    json images = json::array();
-    for (const AnimationImage& i : a.images)
-        images.push_back({{"name", sjisToUtf8(i.name)},
-                          {"pivot", {i.pivotX, i.pivotY}},
-                          {"size", {i.width, i.height}},
-                          {"texture", i.texture != nullptr}});
-    out["images"] = std::move(images);
+    out["images"] = animationImagesToJson(a);
     // Motion 0 is held whatever the file says; the others up to the motion count.
     const int motions = std::clamp(a.motionCount, 1, kAnimationMotionCapacity);
     out["motionCount"] = a.motionCount;
