@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev fonts-ipafont-mincho
+  libfreetype-dev libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
   libfluidsynth-dev fluid-soundfont-gm
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libassimp-dev

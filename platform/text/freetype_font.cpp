@@ -7,17 +7,20 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "base/text/sjis.h"
 
 namespace qv {
 
-std::string findJapaneseFontFile() {
+namespace {
+
+// The first face fontconfig finds for one of `names`, tried in order.
+std::string matchFontFile(std::initializer_list<const char*> names) {
     std::string file;
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return file;
-    // The Windows face of the content ("ＭＳ 明朝") is not on Linux; IPA Mincho is its fixed-pitch match.
-    for (const char* name : {"IPAMincho:spacing=mono", "IPAGothic:spacing=mono", "monospace:lang=ja"}) {
+    for (const char* name : names) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
         if (!pattern) continue;
         FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -33,6 +36,18 @@ std::string findJapaneseFontFile() {
     }
     FcConfigDestroy(config);
     return file;
+}
+
+}  // namespace
+
+std::string findJapaneseFontFile() {
+    // The Windows face of the content ("ＭＳ 明朝") is not on Linux; IPA Mincho is its fixed-pitch match.
+    return matchFontFile({"IPAMincho:spacing=mono", "IPAGothic:spacing=mono", "monospace:lang=ja"});
+}
+
+std::string findUiFontFile() {
+    // fontconfig always answers with some face: asking for Japanese keeps the answer one that has it.
+    return matchFontFile({"IPAGothic:lang=ja", "sans-serif:lang=ja"});
 }
 
 struct FreeTypeFont::Impl {

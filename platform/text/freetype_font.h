@@ -10,6 +10,8 @@ namespace qv {
 
 // The Japanese face fontconfig offers (IPA Mincho first); empty when there is none.
 std::string findJapaneseFontFile();
+// The sans-serif Japanese face of the window's own controls (IPA Gothic first); empty when there is none.
+std::string findUiFontFile();
 
 class FreeTypeFont final : public FontService {
 public:

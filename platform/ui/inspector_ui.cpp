@@ -4,20 +4,18 @@
 #include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <imgui_freetype.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/text/freetype_font.h"
+#include "platform/ui/ui_font.h"
 
 namespace qv {
 
 namespace {
 
-constexpr float kFontPixels = 13.0f;
 // The panels are built and drawn again every this many frames (or at once after input); between, the
 // last drawing is copied in. On llvmpipe drawing the panels costs far more than copying them.
 constexpr int kRedrawEvery = 6;
@@ -144,15 +142,7 @@ void InspectorUi::ensureContext() {
     style.WindowPadding = ImVec2(6, 4);
     style.ItemSpacing = ImVec2(6, 3);
     // Item, function and variable names are Japanese.
-    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-    ImVector<ImWchar> ranges;
-    builder.BuildRanges(&ranges);
-    glyphRanges_.assign(ranges.begin(), ranges.end());
-    const std::string face = findJapaneseFontFile();
-    if (face.empty() || !io.Fonts->AddFontFromFileTTF(face.c_str(), kFontPixels, nullptr, glyphRanges_.data()))
-        io.Fonts->AddFontDefault();
+    addUiFont(*io.Fonts, glyphRanges_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     ImGui::SetCurrentContext(previous);
 }

@@ -5,18 +5,17 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-#include <imgui_freetype.h>
 
-#include "platform/text/freetype_font.h"
 #include "platform/ui/folder_listing.h"
 #include "platform/ui/inspector_ui.h"
+#include "platform/ui/message_box_layout.h"
+#include "platform/ui/ui_font.h"
 #include "platform/window/virtual_keys.h"
 
 namespace qv {
 
 namespace {
 
-constexpr float kFontPixels = 14.0f;
 constexpr int kVkAlt = 0x12, kVkF10 = 0x79;
 const ImVec4 kMenuBack{0.94f, 0.94f, 0.94f, 1.0f};
 const ImVec4 kMenuText{0.0f, 0.0f, 0.0f, 1.0f};
@@ -93,20 +92,7 @@ void WindowUi::ensureImGui() {
     style.WindowPadding = ImVec2(4, 2);
     style.ItemSpacing = ImVec2(0, 2);
     style.SelectableTextAlign = ImVec2(0.0f, 0.5f);
-    // The Japanese texts need a Japanese face: IPA Mincho through FreeType.
-    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    // Japanese, and the Greek of the product title's β.
-    const ImWchar greek[] = {0x0370, 0x03FF, 0};
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesJapanese());
-    builder.AddRanges(greek);
-    ImVector<ImWchar> ranges;
-    builder.BuildRanges(&ranges);
-    glyphRanges_.assign(ranges.begin(), ranges.end());  // the atlas reads them until it is built
-    const std::string face = findJapaneseFontFile();
-    if (face.empty() ||
-        !io.Fonts->AddFontFromFileTTF(face.c_str(), kFontPixels, nullptr, glyphRanges_.data()))
-        io.Fonts->AddFontDefault();
+    addUiFont(*io.Fonts, glyphRanges_);
     ImGui_ImplSDL2_InitForOpenGL(window_, SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imguiReady_ = true;
@@ -452,7 +438,14 @@ void WindowUi::drawBox(int windowWidth, int windowHeight) {
                                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
                                              ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Dummy(ImVec2(0, 4));
-    ImGui::TextUnformatted(b.text.c_str());
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const MessageBoxLayout layout = layoutMessageBox(b.text, *ImGui::GetFont(), ImGui::GetTextLineHeightWithSpacing(),
+                                                     style.ScrollbarSize, windowWidth, windowHeight);
+    const float scrollbar = layout.scrolls ? style.ScrollbarSize : 0.0f;
+    ImGui::BeginChild("##text", ImVec2(layout.textWidth + scrollbar, layout.shownHeight), false,
+                      layout.scrolls ? 0 : ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    for (const std::string& line : layout.lines) ImGui::TextUnformatted(line.c_str());
+    ImGui::EndChild();
     ImGui::Dummy(ImVec2(0, 8));
     const ImGuiIO& io = ImGui::GetIO();
     const bool enter = ImGui::IsKeyPressed(io.KeyMap[ImGuiKey_Enter], false) ||
