@@ -127,6 +127,9 @@ TEST(TextWrap, BreaksAtSpacesBetweenJapaneseCharactersAndNeverBeforeClosingMarks
         {"あいう。えお", 3, {"あい", "う。え", "お"}},
         {"a\n\nb", 5, {"a", "", "b"}},
         {"ab （cd）", 5, {"ab", "（cd）"}},
+        // Broken UTF-8 is carried through byte by byte.
+        {"\xff\xfe ab", 3, {"\xff\xfe", "ab"}},
+        {"ab\xe3", 5, {"ab\xe3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
