@@ -81,7 +81,7 @@ public:
     // Keeps the cursor inside the window (full screen) or lets it go.
     virtual void clipCursor(bool clip) {}
     virtual void showCursor(bool show) {}
-    // After a frame was presented: waits out what is left of the display's refresh period. A window
+    // After a frame was presented: waits for the next 1/60 s boundary of the engine's clock. A window
     // without a display does not wait.
     virtual void paceFrame() {}
 };

@@ -48,7 +48,7 @@ public:
     // from its own camera places it there, after the step has placed the default one.
     void setAfterSteps(std::function<void(Engine&)> hook) { afterSteps_ = std::move(hook); }
 
-    // Frames are paced to the display's refresh in a window on the real clock; fixed-step and headless
+    // Frames are paced to 60 a second in a window on the real clock; fixed-step and headless
     // runs go as fast as they go.
     bool pacesFrames() const { return !options_.headless && options_.fixedStepMs <= 0; }
 

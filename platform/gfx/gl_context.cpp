@@ -140,7 +140,9 @@ Result createSdlGlContext(SDL_Window* window, std::unique_ptr<GlContext>& out) {
         return Result::failure(FailureKind::NoDevice, std::string("SDL could not create an OpenGL 3.3 core context: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(1);
+    // The swap does not wait for the retrace: the window paces to 60 passes a second itself, and a swap
+    // held to a 50 or 75 Hz display would pull the passes off it.
+    SDL_GL_SetSwapInterval(0);
     out = std::make_unique<SdlContext>(window, context);
     return Result::success();
 }

@@ -13,19 +13,15 @@
 namespace qv {
 
 namespace {
-// The refresh rate of the display the window is on; 0 when SDL cannot tell.
-double refreshRateOf(SDL_Window* window) {
-    SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
-    return mode.refresh_rate;
-}
-
 double steadyMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+void sleepMs(double ms) { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); }
 }  // namespace
+
+SdlWindow::SdlWindow(SDL_Window* window) : window_(window), pacer_(steadyMs, sleepMs) {}
 
 Result SdlWindow::create(const std::string& title, int w, int h, std::unique_ptr<SdlWindow>& out) {
     out.reset();
@@ -44,7 +40,7 @@ Result SdlWindow::create(const std::string& title, int w, int h, std::unique_ptr
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return failed;
     }
-    out = std::unique_ptr<SdlWindow>(new SdlWindow(window, refreshRateOf(window)));
+    out = std::unique_ptr<SdlWindow>(new SdlWindow(window));
     out->caption_ = title;
     return Result::success();
 }
@@ -171,10 +167,7 @@ void SdlWindow::setCaption(const std::string& caption) {
     SDL_SetWindowTitle(window_, caption.c_str());
 }
 
-void SdlWindow::paceFrame() {
-    const double wait = pacer_.waitAfterPresent(steadyMs());
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
-}
+void SdlWindow::paceFrame() { pacer_.pace(); }
 
 void SdlWindow::close() {
     SDL_Event e{};

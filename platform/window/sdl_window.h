@@ -34,7 +34,7 @@ public:
     void setFullscreen(bool fullscreen, int width, int height) override;
     void clipCursor(bool clip) override;
     void showCursor(bool show) override;
-    // Waits out the rest of the refresh period of the display the window is on (60 Hz when unknown).
+    // Waits for the next 1/60 s boundary of the steady clock, whatever the display's rate.
     void paceFrame() override;
 
     SDL_Window* handle() const { return window_; }
@@ -49,7 +49,7 @@ public:
     static constexpr int kFrameHeight = 34;
 
 private:
-    SdlWindow(SDL_Window* window, double refreshHz) : window_(window), pacer_(refreshHz) {}
+    explicit SdlWindow(SDL_Window* window);
     std::optional<WindowEvent> next(bool wait);
     int stripHeight() const;
 

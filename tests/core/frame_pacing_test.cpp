@@ -1,4 +1,5 @@
-// Frames one display refresh apart in a window on the real clock; fixed-step and headless runs unpaced.
+// Sixty frames a second in a window on the real clock, whatever the display; fixed-step and headless
+// runs unpaced.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,26 +13,76 @@
 namespace qv {
 namespace {
 
-TEST(FramePacer, WaitsOutTheRestOfThePeriodAfterAFastPresent) {
+constexpr double kPeriod = FramePacer::kPeriodMs;
+
+FramePacer pacerWithoutClock() {
+    return FramePacer([] { return 0.0; }, [](double) {});
+}
+
+TEST(FramePacer, WaitsForTheNextSixtiethOfASecondFromTheFirstPresent) {
     struct Case {
         const char* what;
-        double hz;
         std::vector<double> presents;  // times the presents returned
         std::vector<double> waits;
     };
     const Case cases[] = {
-        {"the first frame has nothing to wait for", 60, {100}, {0}},
-        {"a present 2 ms after the last frame waits 8 ms at 100 Hz", 100, {0, 2}, {0, 8}},
-        {"a swap that waited for the retrace itself adds nothing", 100, {0, 10, 20}, {0, 0, 0}},
-        {"a slow frame is not made up by the next", 100, {0, 25, 27}, {0, 0, 8}},
-        {"frames count from the end of the wait, not from the present", 100, {0, 1, 12}, {0, 9, 8}},
-        {"an unknown refresh rate counts as 60 Hz", 0, {0, 0}, {0, 1000.0 / 60.0}},
-        {"a clock that went back waits nothing", 100, {50, 40}, {0, 0}},
+        {"the first frame has nothing to wait for", {100}, {0}},
+        {"a present 2 ms after the boundary waits the rest of the period", {0, 2}, {0, kPeriod - 2}},
+        {"a swap that waited for a 60 Hz retrace itself adds nothing", {0, kPeriod, 2 * kPeriod}, {0, 0, 0}},
+        {"a late frame keeps the boundaries: the next waits for the one after", {0, 20, 22}, {0, 0, 2 * kPeriod - 22}},
+        {"a frame late by several periods drops them, no burst after", {0, 60, 61, 70}, {0, 0, 4 * kPeriod - 61, 5 * kPeriod - 70}},
+        {"waking late does not move the next boundary", {0, 1, kPeriod + 3}, {0, kPeriod - 1, kPeriod - 3}},
+        {"a clock that went back starts the boundaries again", {50, 40, 41}, {0, 0, kPeriod - 1}},
     };
     for (const Case& c : cases) {
-        FramePacer pacer(c.hz);
+        FramePacer pacer = pacerWithoutClock();
         for (std::size_t i = 0; i < c.presents.size(); ++i)
             EXPECT_NEAR(pacer.waitAfterPresent(c.presents[i]), c.waits[i], 1e-9) << c.what << ", frame " << i;
+    }
+}
+
+// A clock the pacer reads and sleeps on; every sleep wakes `overSleepMs` late, as a real one does.
+struct FakeTime {
+    double now = 5000;
+    double overSleepMs = 0;
+    FramePacer pacer{[this] { return now; }, [this](double ms) { now += ms + overSleepMs; }};
+};
+
+TEST(FramePacer, TenMinutesOfLateWakingDoNotDrift) {
+    FakeTime t;
+    t.overSleepMs = 0.4;
+    t.pacer.pace();  // the first present starts the boundaries
+    const double start = t.now;
+    const double tenMinutes = 10 * 60 * 1000.0;
+    long presents = 0;
+    while (t.now - start < tenMinutes - kPeriod / 2) {
+        t.now += 3;  // the frame's own work
+        t.pacer.pace();
+        ++presents;
+        // Each wake stays within the oversleep of its boundary.
+        ASSERT_GE(t.now, t.pacer.boundary(t.pacer.boundaryIndex()) - 1e-6) << presents;
+        ASSERT_LE(t.now, t.pacer.boundary(t.pacer.boundaryIndex()) + t.overSleepMs + 1e-6) << presents;
+    }
+    EXPECT_NEAR(static_cast<double>(presents), tenMinutes / kPeriod, 2);
+    EXPECT_NEAR(t.pacer.boundary(36000) - start, tenMinutes, 1e-6);
+}
+
+TEST(FramePacer, SlowFramesLowerThePassRate) {
+    struct Case {
+        double workMs;
+        double passesPerSecond;
+    };
+    const Case cases[] = {{5, 60}, {20, 50}, {25, 40}, {40, 25}};
+    for (const Case& c : cases) {
+        FakeTime t;
+        const double start = t.now;
+        int presents = 0;
+        while (t.now - start < 10000) {
+            t.now += c.workMs;
+            t.pacer.pace();
+            ++presents;
+        }
+        EXPECT_NEAR(presents, c.passesPerSecond * 10, 2) << c.workMs << " ms a frame";
     }
 }
 
