@@ -9,6 +9,7 @@
 #include "base/gfx/recording_device.h"
 #include "base/messages.h"
 #include "base/window/frame_pacer.h"
+#include "tests/support/displayed_window.h"
 
 namespace qv {
 namespace {
@@ -87,14 +88,8 @@ TEST(FramePacer, SlowFramesLowerThePassRate) {
 }
 
 // A window that counts how often the engine asks it to pace a frame.
-class CountingWindow final : public Window {
+class CountingWindow final : public test::DisplayedWindow {
 public:
-    std::optional<WindowEvent> poll() override { return std::nullopt; }
-    std::optional<WindowEvent> wait() override { return std::nullopt; }
-    void setCaption(const std::string&) override {}
-    std::string caption() const override { return {}; }
-    void close() override {}
-    bool headless() const override { return false; }
     void paceFrame() override {
         ++paced;
         if (onPace) onPace();

@@ -6,6 +6,7 @@
 #include "base/window/frame_pacer.h"
 #include "core/engine.h"
 #include "tests/movie/movie_fixture.h"
+#include "tests/support/displayed_window.h"
 
 namespace qv::test {
 namespace {
@@ -21,17 +22,11 @@ public:
 
 // A window on a display of `refreshHz`: a swap held to the retrace returns at the display's next
 // refresh; the window then paces with a FramePacer on the same clock.
-class FakeDisplayWindow final : public Window {
+class FakeDisplayWindow final : public test::DisplayedWindow {
 public:
     FakeDisplayWindow(PassClock& clock, double refreshHz, bool swapWaitsForRetrace, double workMs)
         : clock_(clock), refreshMs_(1000.0 / refreshHz), held_(swapWaitsForRetrace), workMs_(workMs),
           pacer_([this] { return clock_.now; }, [this](double ms) { clock_.now += ms; }) {}
-    std::optional<WindowEvent> poll() override { return std::nullopt; }
-    std::optional<WindowEvent> wait() override { return std::nullopt; }
-    void setCaption(const std::string&) override {}
-    std::string caption() const override { return {}; }
-    void close() override {}
-    bool headless() const override { return false; }
     void paceFrame() override {
         clock_.now += workMs_;
         if (held_) clock_.now = std::ceil(clock_.now / refreshMs_) * refreshMs_;
