@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace qv {
 
@@ -89,6 +90,22 @@ Result parseWholeNumberList(std::string_view option, std::string_view text, std:
         start = comma + 1;
     }
     out.insert(out.end(), values.begin(), values.end());
+    return Result::success();
+}
+
+Result parseSize(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                 unsigned& width, unsigned& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return Result::failure(FailureKind::BadFormat, std::string(option) + " takes WIDTHxHEIGHT (" +
+                                                           std::to_string(min) + " to " + std::to_string(max) +
+                                                           " each), not '" + std::string(text) + "'");
+    std::int64_t w = 0, h = 0;
+    if (Result read = parseWholeNumber(std::string(option) + " width", text.substr(0, x), min, max, w); !read)
+        return read;
+    if (Result read = parseWholeNumber(std::string(option) + " height", text.substr(x + 1), min, max, h); !read)
+        return read;
+    width = static_cast<unsigned>(w), height = static_cast<unsigned>(h);
     return Result::success();
 }
 

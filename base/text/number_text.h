@@ -25,4 +25,8 @@ Result parseDecimalNumber(std::string_view option, std::string_view text, double
 Result parseWholeNumberList(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
                             std::vector<int>& out);
 
+// A size written WIDTHxHEIGHT ("1280x960"), each side from min to max.
+Result parseSize(std::string_view option, std::string_view text, std::int64_t min, std::int64_t max,
+                 unsigned& width, unsigned& height);
+
 }  // namespace qv

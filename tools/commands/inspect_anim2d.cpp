@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "anim/animation_slot_playback.h"
 #include "anim/flat_model_playback.h"
@@ -116,6 +118,18 @@ int printStored(const std::string& file, ReadFn read, JsonFn toJson) {
     return 0;
 }
 
+// What every 2D inspect prints first: the file, whether it was read, and the boxes its load showed
+// (also on stderr).
+json loadReport(const Request& r, bool read, const std::vector<std::string>& shown) {
+    json out;
+    out["file"] = r.file;
+    out["read"] = read;
+    out["messages"] = shown;
+    for (const std::string& m : shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
+    if (r.loaded) out["loaded"] = true;
+    return out;
+}
+
 }  // namespace
 
 int inspectAnimationCommand(const Args& args, const ToolServices& services) {
@@ -124,13 +138,8 @@ int inspectAnimationCommand(const Args& args, const ToolServices& services) {
     if (r.raw) return printStored<AnimationSlot, ZkaStoredExtras>(r.file, readZka, zkaToStoredJson);
     Anim2dEngine ie(services);
     const bool read = loadAnimation(ie.engine, 0, enterFolderOf(r.file));
-    json out;
-    out["file"] = r.file;
-    out["read"] = read;
-    out["messages"] = ie.messages.shown;
-    for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
+    json out = loadReport(r, read, ie.messages.shown);
     AnimationSlot* a = ie.engine.state().animationSlots[0].get();
-    if (r.loaded) out["loaded"] = true;
     // The loaded form shows the default key lists the file leaves in place as well.
     out["animation"] = !a ? json(nullptr)
                        : r.loaded ? loadedAnimationToJson(*a, ie.engine.state().animationLoaded[0] == 1)
@@ -158,13 +167,8 @@ int inspectFlatModelCommand(const Args& args, const ToolServices& services) {
     if (r.raw) return printStored<FlatModelSlot, ZkbStoredExtras>(r.file, readZkb, zkbToStoredJson);
     Anim2dEngine ie(services);
     const bool read = loadFlatModel(ie.engine, 0, enterFolderOf(r.file));
-    json out;
-    out["file"] = r.file;
-    out["read"] = read;
-    out["messages"] = ie.messages.shown;
-    for (const std::string& m : ie.messages.shown) std::fprintf(stderr, "inspect: %s\n", m.c_str());
     // The figure's form is already the record as loaded (it holds no defaults a file leaves out).
-    if (r.loaded) out["loaded"] = true;
+    json out = loadReport(r, read, ie.messages.shown);
     FlatModelSlot* f = ie.engine.state().zkbSlots[0].get();
     out["figure"] = f ? flatModelToJson(*f) : json(nullptr);
     if (f && read && r.framed) {

@@ -114,15 +114,7 @@ int runRender(const Args& args, const ToolServices& services) {
         } else if (a == "--out" && more) {
             out = args[++i];
         } else if (a == "--size" && more) {
-            const std::string& size = args[++i];
-            const std::size_t x = size.find('x');
-            std::int64_t w = 0, h = 0;
-            if (x == std::string::npos) return refuse("--size takes WIDTHxHEIGHT (1 to 8192 each), not '" + size + "'");
-            if (Result read = parseWholeNumber("--size width", size.substr(0, x), 1, 8192, w); !read)
-                return refuse(read.message);
-            if (Result read = parseWholeNumber("--size height", size.substr(x + 1), 1, 8192, h); !read)
-                return refuse(read.message);
-            options.width = unsigned(w), options.height = unsigned(h);
+            if (Result read = parseSize(a, args[++i], 1, 8192, options.width, options.height); !read) return refuse(read.message);
         } else if (a == "--hold" && more) {
             if (Result read = parseWholeNumberList(a, args[++i], 0, 255, options.heldKeys); !read)
                 return refuse(read.message);

@@ -121,15 +121,7 @@ int parseRequest(const Args& args, ExportRequest& request) {
             if (Result read = parseWholeNumber(a, args[++i], 1, kMaxFps, n); !read) return refuse(read.message);
             fps = long(n);
         } else if (a == "--size" && more) {
-            const std::string& size = args[++i];
-            const std::size_t x = size.find('x');
-            std::int64_t w = 0, h = 0;
-            if (x == std::string::npos) return refuse("--size takes WIDTHxHEIGHT (2 to 8192 each), not '" + size + "'");
-            if (Result read = parseWholeNumber("--size width", size.substr(0, x), 2, 8192, w); !read)
-                return refuse(read.message);
-            if (Result read = parseWholeNumber("--size height", size.substr(x + 1), 2, 8192, h); !read)
-                return refuse(read.message);
-            request.session.width = unsigned(w), request.session.height = unsigned(h);
+            if (Result read = parseSize(a, args[++i], 2, 8192, request.session.width, request.session.height); !read) return refuse(read.message);
         } else if (a == "--start-frame" && more) {
             if (Result read = parseWholeNumber(a, args[++i], 0, kMovieMaxFrames, n); !read) return refuse(read.message);
             request.session.startFrame = long(n);
