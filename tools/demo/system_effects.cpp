@@ -4,6 +4,7 @@
 
 #include "platform/fs/safe_write.h"
 #include "render/effect_slots.h"
+#include "tools/demo/content_file.h"
 
 namespace qv::tools {
 
@@ -15,10 +16,7 @@ Result writeSystemEffects(const std::string& dataFolder) {
         for (char& c : file)
             if (c == '\\') c = '/';
         const std::filesystem::path path = std::filesystem::path(dataFolder) / file;
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
-        const Result written = writeFileSafely(path.string(), text);
-        if (!written) return Result::failure(written.kind, path.string() + ": " + written.message);
+        if (Result written = writeContentFile(path, text); !written) return written;
     }
     return Result::success();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/fs/safe_write.h"
 #include "platform/gfx/jpeg_file.h"
+#include "tools/demo/content_file.h"
 
 namespace qv::tools {
 
@@ -34,11 +35,7 @@ Result writeToonRamp(const std::string& dataFolder) {
     std::string jpeg;
     if (!gfx::encodeJpeg(kToonRampSize, kToonRampSize, toonRampPicture(kToonRampSize), 95, jpeg))
         return Result::failure(FailureKind::Unsupported, path.string() + ": the ramp could not be encoded");
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const Result written = writeFileSafely(path.string(), jpeg);
-    if (!written) return Result::failure(written.kind, path.string() + ": " + written.message);
-    return Result::success();
+    return writeContentFile(path, jpeg);
 }
 
 }  // namespace qv::tools
