@@ -24,7 +24,7 @@ constexpr const char kBadWebPage[] = "ウェブページのアドレスは http:
 }  // namespace
 
 void Engine::runCommand(int command) {
-    auto& st = state_;
+    auto& st = state();
     switch (command) {
         case kCommandExit:
             if (platform_.messages && platform_.messages->ask(kAskExit, st.productTitle)) closeWindow();

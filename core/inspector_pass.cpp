@@ -57,7 +57,7 @@ void Engine::setInspectorOpen(bool open) {
     InspectorSession& s = inspectorSession();
     if (!open) {
         // What the inspector changed goes back: the clock's own rate, a cut-short step finished.
-        state_.clock.rate = 1.0f;
+        state().clock.rate = 1.0f;
         s.setOpen(*this, false);
         if (!s.breakpointsActive() && scriptStopped(*this)) finishCutStep();
     } else {
@@ -83,10 +83,10 @@ void Engine::finishCutStep() {
 
 void Engine::applyInspectorRequests(const inspector::InspectorRequests& r) {
     InspectorSession& s = inspectorSession();
-    if (r.rate) state_.clock.rate = std::clamp(*r.rate, kSlowestRate, kFastestRate);
+    if (r.rate) state().clock.rate = std::clamp(*r.rate, kSlowestRate, kFastestRate);
     if (r.pause) setMoviePaused(*this, *r.pause);
     if (r.stepFrame) {
-        if (!state_.movie.paused) setMoviePaused(*this, true);
+        if (!state().movie.paused) setMoviePaused(*this, true);
         stepMovieFrame(*this);
     }
     if (r.seekFrame) seekMovie(*this, *r.seekFrame);
@@ -98,7 +98,7 @@ void Engine::applyInspectorRequests(const inspector::InspectorRequests& r) {
         finishCutStep();
         if (scriptStopped(*this)) s.halt("breakpoint " + stopName(*this));
     } else if (r.stepInstruction) {
-        if (ScriptStore* store = scriptStoreOf(state_)) attachDebugger(*store).stopBeforeNext = true;
+        if (ScriptStore* store = scriptStoreOf(state())) attachDebugger(*store).stopBeforeNext = true;
         s.release();
         finishCutStep();
         // Still cut short: it stands before the next instruction. Else the step ended and the next step
@@ -117,11 +117,11 @@ void Engine::advanceInspectedWorld(double elapsed) {
     }
     s.beginPass();
     s.beginPart();
-    const float rate = state_.clock.rate;
+    const float rate = state().clock.rate;
     if (rate != 1.0f) elapsed *= rate;
     const bool stepOnce = s.takeEngineStep();
     if (s.halted() && !stepOnce) {
-        state_.clock.stepLength = 0;  // nothing moves: models neither
+        state().clock.stepLength = 0;  // nothing moves: models neither
         s.endPart(&inspector::PassTimes::steps);
         return;
     }
@@ -134,7 +134,7 @@ void Engine::advanceInspectedWorld(double elapsed) {
             step();
             advanceFade();
         }
-        state_.clock.stepLength = 1.0f;
+        state().clock.stepLength = 1.0f;
     } else {
         if (runEarnedSteps(elapsed, s.breakpointsActive())) s.halt("breakpoint " + stopName(*this));
     }
@@ -142,15 +142,15 @@ void Engine::advanceInspectedWorld(double elapsed) {
     s.endPart(&inspector::PassTimes::steps);
     if (s.halted() && !stepOnce) return;  // stopped inside this pass's steps: the world stands as it is
 
-    const int before = state_.movie.currentFrame;
-    const bool moviePlaying = state_.movieState == MoviePlaying;
+    const int before = state().movie.currentFrame;
+    const bool moviePlaying = state().movieState == MoviePlaying;
     advancePoses(*this);
     s.endPart(&inspector::PassTimes::animation);
-    if (!state_.isVideo) skinModels(*this);
+    if (!state().isVideo) skinModels(*this);
     s.endPart(&inspector::PassTimes::skinning);
     int hit = 0;
     if (moviePlaying && s.breakpointsActive() &&
-        passedFrame(s.frameBreakpoints(), before, state_.movie.currentFrame, hit))
+        passedFrame(s.frameBreakpoints(), before, state().movie.currentFrame, hit))
         s.halt("movie frame " + std::to_string(hit));
     if (stepOnce && !s.halted()) s.halt(scriptStopped(*this) ? "breakpoint " + stopName(*this) : "engine step");
 }

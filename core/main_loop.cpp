@@ -25,10 +25,10 @@ void Engine::waitForDueStep() {
     // The next pass reads the timer after the 1 ms sleep; with the millisecond timer a frame paced to
     // the display can come a hair before its step and show an empty text queue.
     const double now = platform_.clock->nowMs();
-    if (now < state_.clock.lastTime) return;
-    const float earned = state_.clock.stepBank;
+    if (now < state().clock.lastTime) return;
+    const float earned = state().clock.stepBank;
     for (int wait = 0; wait <= kMaxStepWaitMs; ++wait) {
-        const float elapsed = static_cast<float>(now + 1 + wait - state_.clock.lastTime);
+        const float elapsed = static_cast<float>(now + 1 + wait - state().clock.lastTime);
         if (earned + elapsed * kStepsPerMs >= 1.0f) {
             if (wait > 0) platform_.clock->sleepMs(static_cast<std::uint32_t>(wait));
             return;
@@ -41,7 +41,7 @@ void Engine::waitForDueStep() {
 // Left goes back one second, Shift+Left back to the start; F12 opens and closes the inspector. The keys
 // reach the key table all the same.
 void Engine::handleMovieKey(int virtualKey) {
-    auto& st = state_;
+    auto& st = state();
     if (!st.keyDown[0x11]) return;
     if (virtualKey == 0x7B) {
         setInspectorOpen(!inspectorOpen());
@@ -57,30 +57,30 @@ void Engine::handleMovieKey(int virtualKey) {
 }
 
 void Engine::advanceFade() {
-    state_.fade += state_.fadeSpeed;
-    if (state_.fade < 0) {
-        state_.fade = 0;
-        state_.fadeSpeed = 0;
-    } else if (state_.fade > 1) {
-        state_.fade = 1;
-        state_.fadeSpeed = 0;
+    state().fade += state().fadeSpeed;
+    if (state().fade < 0) {
+        state().fade = 0;
+        state().fadeSpeed = 0;
+    } else if (state().fade > 1) {
+        state().fade = 1;
+        state().fadeSpeed = 0;
     }
-    setFade(state_.fade);
+    setFade(state().fade);
 }
 
 void Engine::step() {
     ++stepsRun_;
     setClearColour(128, 128, 128);
-    if (state_.movieState != MovieIdle) {
+    if (state().movieState != MovieIdle) {
         // The movie advances per frame; an ended movie's world is emptied by the next step.
-        if (state_.movieState == MovieEnded) {
-            state_.movieState = MovieIdle;
+        if (state().movieState == MovieEnded) {
+            state().movieState = MovieIdle;
             resetMovieWorld(*this);
         }
-    } else if (state_.runMode == RunScript) {
+    } else if (state().runMode == RunScript) {
         runStep(*this);
     } else {
-        setEye(0, 0, state_.cameraDistance * -15.0f);
+        setEye(0, 0, state().cameraDistance * -15.0f);
         setTarget(0, 0, 0);
     }
     setLightColour(1, 1, 1);
@@ -108,9 +108,9 @@ bool Engine::runPass() {
     }
 
     const double now = platform_.clock ? platform_.clock->nowMs() : 0.0;
-    if (state_.clock.lastTime > now) state_.clock.lastTime = now;  // the 32-bit counter wrapped
-    const double elapsed = now - state_.clock.lastTime;
-    state_.clock.lastTime = platform_.clock ? platform_.clock->nowMs() : 0.0;
+    if (state().clock.lastTime > now) state().clock.lastTime = now;  // the 32-bit counter wrapped
+    const double elapsed = now - state().clock.lastTime;
+    state().clock.lastTime = platform_.clock ? platform_.clock->nowMs() : 0.0;
 
     const bool inspected = inspectorShapesPasses();
     if (inspected) advanceInspectedWorld(elapsed);
@@ -130,11 +130,11 @@ bool Engine::runPass() {
 }
 
 bool Engine::runEarnedSteps(double elapsed, bool stopWhereTheScriptStops) {
-    state_.clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
-    state_.clock.stepBank += state_.clock.stepLength;
-    if (state_.clock.stepBank > kMaxBankedSteps) state_.clock.stepBank = kMaxBankedSteps;
-    while (state_.clock.stepBank >= 1.0f) {
-        state_.clock.stepBank -= 1.0f;
+    state().clock.stepLength = static_cast<float>(elapsed) * kStepsPerMs;
+    state().clock.stepBank += state().clock.stepLength;
+    if (state().clock.stepBank > kMaxBankedSteps) state().clock.stepBank = kMaxBankedSteps;
+    while (state().clock.stepBank >= 1.0f) {
+        state().clock.stepBank -= 1.0f;
         step();
         advanceFade();
         if (stopWhereTheScriptStops && scriptStopped(*this)) return true;

@@ -58,7 +58,7 @@ bool Engine::renderSwitch(int option, const char* key, bool fallback) {
 }
 
 Result Engine::initialise(const std::string& programPath) {
-    auto& st = state_;
+    auto& st = state();
     // No device yet, the product title as caption, windowed at 640 x 480.
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
@@ -131,7 +131,7 @@ Result Engine::initialise(const std::string& programPath) {
 }
 
 void Engine::beginStartUp() {
-    state_.fadeSpeed = 0.03f;
+    state().fadeSpeed = 0.03f;
     setClearColour(128, 128, 128);
 }
 
@@ -166,23 +166,23 @@ void Engine::openMovie(const std::string& utf8Path) {
 }
 
 void Engine::startMovieAt(long frame) {
-    if (state_.movieState != MoviePlaying) {
+    if (state().movieState != MoviePlaying) {
         notice("--start-frame %ld: no movie plays", frame);
         return;
     }
     seekMovie(*this, static_cast<int>(std::min<long>(frame, kMovieMaxFrames)));
     // The frame shows as it does after playing there: faded in, and the first pass earns one step's time
     // (its step sets the light, its models move by a step) as every pass of a movie playing did.
-    state_.fade = 1;
-    state_.fadeSpeed = 0;
+    state().fade = 1;
+    state().fadeSpeed = 0;
     setFade(1);
     resetClock();
     // 16.667 ms, not 1000/60: in single precision that earns a hair under one step.
-    state_.clock.lastTime -= 16.667;
+    state().clock.lastTime -= 16.667;
 }
 
 void Engine::startUp(const std::string& commandLine) {
-    auto& st = state_;
+    auto& st = state();
     beginStartUp();
 
     if (!options_.movie.empty()) {

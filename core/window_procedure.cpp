@@ -17,7 +17,7 @@ void Engine::dispatchMessage(const WindowEvent& event) {
     // The program's handler.
     if (event.kind == WindowEvent::Kind::KeyUp && event.code == kVkEscape) {
         // Escape closes at once, without asking.
-        if (event.code >= 0 && event.code < kKeyCount) state_.keyDown[event.code] = 0;
+        if (event.code >= 0 && event.code < kKeyCount) state().keyDown[event.code] = 0;
         closeWindow();
         return;
     }
@@ -39,12 +39,12 @@ void Engine::sizeWindowToFourByThree() {
     Window* window = platform_.window;
     int x = 0, y = 0, width = 0, height = 0;
     if (!window || !window->outerRect(x, y, width, height)) return;
-    const int wanted = fourByThreeWindowHeight(width, state_.windowsVersion);
+    const int wanted = fourByThreeWindowHeight(width, state().windowsVersion);
     if (wanted != height) window->moveOuter(x, y, width, wanted);
 }
 
 void Engine::frameworkHandler(const WindowEvent& event) {
-    auto& st = state_;
+    auto& st = state();
     switch (event.kind) {
         case WindowEvent::Kind::Quit:
         case WindowEvent::Kind::Close:

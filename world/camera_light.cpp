@@ -7,35 +7,35 @@
 namespace qv {
 
 void EngineContext::rebuildView() {
-    state_.view = gfx::MatrixLookAtLH(state_.eye, state_.target, state_.up);
-    if (platform_.device) platform_.device->SetTransform(gfx::TransformState::View, state_.view);
+    state().view = gfx::MatrixLookAtLH(state().eye, state().target, state().up);
+    if (platform_.device) platform_.device->SetTransform(gfx::TransformState::View, state().view);
 }
 
 void EngineContext::setEye(float x, float y, float z) {
-    state_.eye = {x, y, z};
+    state().eye = {x, y, z};
     rebuildView();
 }
 
 void EngineContext::setTarget(float x, float y, float z) {
-    state_.target = {x, y, z};
+    state().target = {x, y, z};
     rebuildView();
 }
 
 void EngineContext::setLightPosition(float x, float y, float z) {
-    state_.lightPosition = {x, y, z};
+    state().lightPosition = {x, y, z};
 }
 
 void EngineContext::setLightColour(float r, float g, float b) {
-    state_.lightColour = {r, g, b};
+    state().lightColour = {r, g, b};
 }
 
-void EngineContext::setAmbient(float r, float g, float b) { state_.ambient = {r, g, b}; }
+void EngineContext::setAmbient(float r, float g, float b) { state().ambient = {r, g, b}; }
 
-void EngineContext::setClearColour(int r, int g, int b) { state_.clearColour = {r, g, b}; }
+void EngineContext::setClearColour(int r, int g, int b) { state().clearColour = {r, g, b}; }
 
 void EngineContext::setFade(float value) {
     // renderFade is what the renderer draws the global brightness from.
-    if (value != state_.renderFade) state_.renderFade = value;
+    if (value != state().renderFade) state().renderFade = value;
 }
 
 }  // namespace qv

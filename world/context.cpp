@@ -26,12 +26,12 @@ std::string formatLine(const char* format, va_list args) {
 }  // namespace
 
 EngineContext::EngineContext(Platform platform)
-    : stateRecord_(std::make_unique<EngineState>()), state_(*stateRecord_), platform_(platform) {}
+    : state_(std::make_unique<EngineState>()), platform_(platform) {}
 
 EngineContext::~EngineContext() = default;
 
 void EngineContext::showMessage(const std::string& utf8Text) {
-    if (platform_.messages) platform_.messages->show(utf8Text, state_.productTitle);
+    if (platform_.messages) platform_.messages->show(utf8Text, state().productTitle);
     resetClock();
 }
 
@@ -58,7 +58,7 @@ void EngineContext::notice(const char* format, ...) {
 }
 
 void EngineContext::resetClock() {
-    if (platform_.clock) state_.clock.lastTime = platform_.clock->nowMs();
+    if (platform_.clock) state().clock.lastTime = platform_.clock->nowMs();
 }
 
 }  // namespace qv

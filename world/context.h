@@ -18,8 +18,8 @@ public:
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
 
-    EngineState& state() { return state_; }
-    const EngineState& state() const { return state_; }
+    EngineState& state() { return *state_; }
+    const EngineState& state() const { return *state_; }
     Platform& platform() { return platform_; }
     gfx::Device* device() { return platform_.device; }
 
@@ -47,9 +47,8 @@ protected:
     void rebuildView();
 
     // Held apart so that code needing only the services or the log does not compile against the
-    // state's tables; state_ names the same record for the engine's own code.
-    std::unique_ptr<EngineState> stateRecord_;
-    EngineState& state_;
+    // state's tables.
+    std::unique_ptr<EngineState> state_;
     Platform platform_;
 };
 
