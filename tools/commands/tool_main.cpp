@@ -42,11 +42,12 @@ void printHelp() {
 // The small tool decodes pictures, compressed files, video and MIDI through its modules, opened on
 // first use; the full tool has the libraries linked in.
 #ifdef QV_SMALL_TOOL
-using ToolImageCodecs = qv::tools::ModuleImageCodecs;
 using ToolBackends = qv::tools::SmallToolServices;
 #else
-using ToolImageCodecs = qv::gfx::LibraryImageCodecs;
-using ToolBackends = qv::SystemServices;
+// The full tool's backends with the library codecs beside them, as the small tool's carry theirs.
+struct ToolBackends : qv::SystemServices {
+    const qv::gfx::LibraryImageCodecs imageCodecs;
+};
 #endif
 
 int runCommand(int argc, char** argv) {
@@ -69,10 +70,9 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
-        const ToolImageCodecs codecs;
         ToolBackends backends;
         qv::tools::ToolServices services;
-        services.imageCodecs = &codecs;
+        services.imageCodecs = &backends.imageCodecs;
         backends.attachTo(services.backends);
         return c.run(args, services);
     }

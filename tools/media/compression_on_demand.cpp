@@ -3,10 +3,9 @@
 namespace qv::tools {
 
 Result CompressionOnDemand::inflateMsZip(std::span<const std::uint8_t> in, InflatedBytes& out) {
-    if (!module_)
-        module_ = openTypedModuleBesideTool<CodecTable>(kCodecModuleFileName, kCodecEntryName, kCodecModuleVersion);
-    if (const auto* t = module_->table) return t->inflateMsZip(in, out);
-    return Result::failure(FailureKind::Unsupported, "compressed file: " + module_->why);
+    const TypedModule<CodecTable>& codecs = module_.get();
+    if (const auto* t = codecs.table) return t->inflateMsZip(in, out);
+    return Result::failure(FailureKind::Unsupported, "compressed file: " + codecs.why);
 }
 
 }  // namespace qv::tools

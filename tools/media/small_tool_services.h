@@ -3,6 +3,7 @@
 // launcher. It makes no GL device, so no texture it sees has a GL name: it has no texture names.
 #include "base/services.h"
 #include "platform/process/launcher.h"
+#include "tools/media/codecs_on_demand.h"
 #include "tools/media/compression_on_demand.h"
 #include "tools/media/media_on_demand.h"
 
@@ -10,7 +11,9 @@ namespace qv::tools {
 
 struct SmallToolServices {
     MediaOnDemand media;
-    CompressionOnDemand compression;
+    CodecModuleOnDemand codecModule;
+    CompressionOnDemand compression{codecModule};
+    const ModuleImageCodecs imageCodecs{codecModule};
     ProcessLauncher launcher;
 
     void attachTo(Platform& platform) {
