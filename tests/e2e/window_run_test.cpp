@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kShots = 5;
+// Screenshots taken at each moment, one after another ("shot<i>.png", "shot<i>b.png", ...).
+constexpr const char* kTakes[] = {"", "b", "c", "d"};
 
 // Bright pixels (the demo prints white on grey) in the band of rows [top, bottom) left of x = 400.
 int brightPixelsInRows(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t top,
@@ -32,7 +34,7 @@ int brightPixelsInRows(const std::vector<std::uint8_t>& rgba, std::uint32_t widt
 }
 
 // Runs the program in a window with `arguments` and takes kShots screenshots from 3 s on, 0.4 s apart,
-// each followed 50 ms later by a second one ("shot<i>b.png").
+// each followed by further ones 50 ms apart (kTakes).
 fs::path screenshotsOfWindowRun(const std::string& name, const std::string& arguments) {
     const fs::path dir = test::makeTempFolder(name);
     const fs::path script = dir / "run.sh";
@@ -43,10 +45,12 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
                        // The seconds count from the window's first showing, however long a loaded machine
                        // (or a sanitizer build) takes to start the program.
                        "timeout 60 xdotool search --sync --onlyvisible --pid $pid >/dev/null\nsleep 3\n";
-    for (int i = 0; i < kShots; ++i)
-        body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + ".png")).string() +
-                "\"\nsleep 0.05\nimport -window root \"" + (dir / ("shot" + std::to_string(i) + "b.png")).string() +
-                "\"\nsleep 0.35\n";
+    for (int i = 0; i < kShots; ++i) {
+        for (const char* take : kTakes)
+            body += "import -window root \"" + (dir / ("shot" + std::to_string(i) + take + ".png")).string() +
+                    "\"\nsleep 0.05\n";
+        body += "sleep 0.25\n";
+    }
     body += "kill $pid\nwait $pid\nexit 0\n";
     test::writeFile(script, body);
     // Each test process starts its search for a free display at its own number: two xvfb-run -a started at
@@ -58,8 +62,9 @@ fs::path screenshotsOfWindowRun(const std::string& name, const std::string& argu
 }
 
 // The script prints its lines every step, and a printed line shows for one frame: a frame that comes
-// before its step is due shows none. On a loaded machine one such frame can be on the screen at a
-// screenshot's moment, so each moment has two screenshots 50 ms apart, and the lines must be in one.
+// before its step is due shows none. On a loaded machine (a sanitizer build among a whole suite) such a
+// frame can stay on the screen while the program waits for a processor, so each moment has several
+// screenshots 50 ms apart, and the lines must be in one of them.
 TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
     const fs::path dir = screenshotsOfWindowRun("e2e-window", "--data \"" + std::string(QV_BIN_DIR) + "/ScriptDemo\"");
     for (int i = 0; i < kShots; ++i) {
@@ -67,8 +72,8 @@ TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
         std::uint32_t w = 0, h = 0, top = 0;
         std::vector<std::uint8_t> rgba;
         int greeting = 0, hint = 0;
-        for (const char* which : {"", "b"}) {
-            shot = dir / ("shot" + std::to_string(i) + which + ".png");
+        for (const char* take : kTakes) {
+            shot = dir / ("shot" + std::to_string(i) + take + ".png");
             ASSERT_TRUE(gfx::readPng(shot.string(), w, h, rgba)) << shot;
             ASSERT_EQ(w, 640u);
             ASSERT_GE(h, 480u);
@@ -79,8 +84,8 @@ TEST(WindowRun, TheDemoTextsShowInEveryScreenshotOnTheRealClock) {
             hint = brightPixelsInRows(rgba, w, top + 442, top + 468);
             if (greeting > 40 && hint > 40) break;
         }
-        EXPECT_GT(greeting, 40) << "no greeting in " << shot << " nor in the one before it";
-        EXPECT_GT(hint, 40) << "no hint in " << shot << " nor in the one before it";
+        EXPECT_GT(greeting, 40) << "no greeting in " << shot << " nor in the ones before it";
+        EXPECT_GT(hint, 40) << "no hint in " << shot << " nor in the ones before it";
         // The rest of the band is the grey background, not a blank or white screen.
         const std::uint8_t* grey = &rgba[(std::size_t(top + 100) * w + 20) * 4];
         EXPECT_NEAR(grey[0], 128, 3) << shot;
