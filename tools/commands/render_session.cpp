@@ -65,7 +65,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
     parts_ = std::make_unique<Parts>();
     if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, parts_->device, &parts_->messages); !made)
         return made;
-    parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
+    parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 1000.0 / 60);
     Platform platform;
     options.services.attachTo(platform);
     platform.device = parts_->device.get();

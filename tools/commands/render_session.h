@@ -21,7 +21,7 @@ struct RenderSessionOptions {
                              // own); empty plays the start files
     std::string movie;       // a ZKV movie opened as the File menu opens one (Linux path)
     long startFrame = 0;     // > 0: the movie starts at this frame
-    double stepMs = 16.667;  // clock advance per main-loop pass
+    double stepMs = 1000.0 / 60;  // clock advance per main-loop pass: the engine's 60 a second, as export's
     std::uint32_t width = 640, height = 480;
     std::vector<int> heldKeys;  // virtual-key codes held for the whole run
     std::string programPath;    // the running program (for the data folder beside it)
