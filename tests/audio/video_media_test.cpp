@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "tests/support/real_data.h"
 #include "anim/advance_animations.h"
 #include "audio/music_player.h"
 #include "base/gfx/device.h"
@@ -67,7 +68,7 @@ TEST(VideoMedia, ALoopingVideoStartsAgainAndAPlaylistPlaysItsFirstFileEntry) {
 }
 
 struct RealVideo {
-    const char* path;  // under QV_REALDATA_DIR/video
+    const char* path;  // under the real files' folder/video
     bool play;
     bool pictures, sound;
 };
@@ -89,9 +90,10 @@ const RealVideo kFiles[] = {
 class VideoRealData : public ::testing::TestWithParam<RealVideo> {};
 
 TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
+    QV_NEEDS_REAL_DATA();
     const RealVideo& f = GetParam();
     CaptureEngine e("video-real");
-    const std::string path = std::string(QV_REALDATA_DIR) + "/video/" + f.path;
+    const std::string path = qv::test::realDataDir() + "/video/" + f.path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const bool opened = mciPlay(*e.engine, path, false);
     if (f.play) {
