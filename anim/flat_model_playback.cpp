@@ -115,11 +115,19 @@ void evaluateFlatModel(FlatModelSlot& f) {
 }
 
 void advanceFlatModels(EngineContext& engine) {
-    const float rate = engine.state().clock.rate;  // frames per pass: 1 but at another playback rate
-    for (auto& held : engine.state().zkbSlots) {
-        if (!held) continue;
-        FlatModelSlot& f = *held;
-        advanceFrames(f.currentFrame, f.accumulator, f.motionLength(f.currentMotion), rate, [&f] { searchBoneKeys2D(f); },
+    EngineState& st = engine.state();
+    const float rate = st.clock.rate;  // frames per pass: 1 but at another playback rate
+    for (int s = 0; s < kZkbSlotCount; ++s) {
+        FlatModelSlot* f = st.zkbSlots[static_cast<std::size_t>(s)].get();
+        if (!f) continue;
+        // An active figure is evaluated next in the same pass, which searches its keys for the frame it
+        // ends on (the search depends on that frame alone): searched here too, they would be searched
+        // twice, and on this thread instead of the evaluation's.
+        if (st.zkbLoaded[static_cast<std::size_t>(s)] == 1) {
+            advanceFrames(f->currentFrame, f->accumulator, f->motionLength(f->currentMotion), rate, [] {}, [] {});
+            continue;
+        }
+        advanceFrames(f->currentFrame, f->accumulator, f->motionLength(f->currentMotion), rate, [f] { searchBoneKeys2D(*f); },
                       [] {});
     }
 }

@@ -96,5 +96,34 @@ TEST(FlatDeform, FiguresSharedAmongThreadsMoveAsOnOneThread) {
     EXPECT_TRUE(sameBits(shared, alone));
 }
 
+// The keys are searched once a frame: by the evaluation for an active figure, by the advance for one
+// that is held but not active. Either way they are those of the frame the figure stands on.
+TEST(FlatDeform, EveryHeldFigureHasTheKeysOfItsFrameAfterAPass) {
+    Engine engine{Platform{}};
+    for (int s : {0, 1}) {
+        auto f = std::make_unique<FlatModelSlot>();
+        f->motions[0].length = 90;
+        f->bones.assign(3, FlatBone{});
+        for (FlatBone& b : f->bones) {
+            b.keyLists.resize(1);
+            for (int k = 0; k < 5; ++k) b.keyLists[0].push_back(FlatBoneKey{k * 7, 1.0f * k, 0, 0, 1, 1});
+        }
+        engine.state().zkbSlots[s] = std::move(f);
+        engine.state().zkbLoaded[s] = s == 0 ? 1 : 0;
+    }
+    for (int pass = 0; pass < 17; ++pass) {
+        advanceFlatModels(engine);
+        evaluateFlatModels(engine);
+    }
+    for (int s : {0, 1}) {
+        const FlatModelSlot& f = *engine.state().zkbSlots[s];
+        ASSERT_EQ(f.currentFrame, 17);
+        for (const FlatBone& b : f.bones) {
+            EXPECT_EQ(b.currentKey, 2) << "slot " << s;  // keys at 14 and 21
+            EXPECT_FLOAT_EQ(b.fraction, 3.0f / 7.0f) << "slot " << s;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
