@@ -20,7 +20,7 @@ namespace qv {
 namespace {
 
 bool sameBits(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0);
 }
 
 TEST(FlatDeform, EightAtATimeGivesTheBitsOfOneByOne) {
