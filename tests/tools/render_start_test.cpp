@@ -1,5 +1,5 @@
-// What quorvane-tool render shows of a named file: a model, a 2D animation or a flat figure from the first
-// frame (--fade keeps the start-up fade), a render that is all one colour says so, and a file without an
+// What quorvane-tool render shows of a named file: a model, a picture, a 2D animation or a flat figure from
+// the first frame (--fade keeps the start-up fade), a render that is all one colour says so, and a file without an
 // extension is read as what its first bytes show, or refused with the reader's reason.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ bool flat(const fs::path& png) {
 TEST(RenderStart, ANamedFileShowsFromTheFirstFrameUnlessTheFadeIsAskedFor) {
     const fs::path dir = test::makeTempFolder("render-start");
     int n = 0;
-    for (const std::string& file : {kData + "/Demo/figure.zkp", kData + "/Demo/character.zka", kData + "/Demo/banner.zkb"}) {
+    for (const std::string& file : {kData + "/Demo/figure.zkp", kData + "/Demo/character.zka", kData + "/Demo/banner.zkb",
+                                    kData + "/Demo/title.zki", kData + "/Demo/banner.png"}) {
         for (const bool fade : {false, true}) {
             const fs::path out = dir / std::to_string(++n);
             // The 2D files name their pictures from the data folder.
@@ -58,6 +59,8 @@ TEST(RenderStart, AFileWithoutAnExtensionIsReadByItsFirstBytesOrRefusedWithTheRe
     fs::copy_file(kData + "/Demo/figure.zkp", dir / "figure");
     fs::copy_file(kData + "/Demo/figure.zki", dir / "figure.zki");
     test::writeFile(dir / "notes", "not a model at all\n");
+    fs::copy_file(kData + "/Demo/banner.png", dir / "banner");
+    test::writeFile(dir / "broken.png", "not a picture\n");
     test::writeFile(dir / "empty.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n");
     const struct {
         const char* file;
@@ -66,6 +69,8 @@ TEST(RenderStart, AFileWithoutAnExtensionIsReadByItsFirstBytesOrRefusedWithTheRe
     } cases[] = {
         {"figure", 0, "its first bytes show a 'zkp' file"},
         {"notes", 1, "its first bytes show no format render plays"},
+        {"banner", 0, "its first bytes show a 'png' file"},
+        {"broken.png", 1, "broken.png: the picture could not be loaded"},
         // The importers say nothing themselves: their reason ends the run.
         {"empty.dxf", 1, "was not read as a model: empty.dxf: no 3DFACE"},
     };

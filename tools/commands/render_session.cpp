@@ -18,6 +18,7 @@
 #include "base/window/headless_window.h"
 #include "tools/commands/inspect_formats.h"
 #include "tools/commands/model_framing.h"
+#include "tools/commands/picture_start.h"
 #include "tools/commands/tool_sinks.h"
 #include "world/file_ops.h"
 #include "world/model_slot.h"
@@ -59,7 +60,7 @@ std::string formatShownByBytes(const std::string& path) {
     const InspectFormat* format = guess.empty() ? nullptr : inspectFormatNamed(guess);
     if (!format) return {};
     const bool plays = format->kind == InspectKind::Model || format->kind == InspectKind::Animation ||
-                       format->kind == InspectKind::FlatModel;
+                       format->kind == InspectKind::FlatModel || format->kind == InspectKind::Image;
     return plays ? guess : std::string();
 }
 
@@ -136,7 +137,19 @@ Result RenderSession::open(const RenderSessionOptions& options) {
                                   "' file: read as " + format);
         else
             parts_->messages.line(options.model + " has no extension and its first bytes show no format render plays");
-        if (format == "zka" || format == "zkb") extension = format;
+        if (!format.empty()) extension = format;
+    }
+    if (const InspectFormat* known = inspectFormatNamed(extension); known && known->kind == InspectKind::Image) {
+        // A picture on its own, centred, from its own folder.
+        Engine& engine = *parts_->engine;
+        engine.startUp("\"" + options.model + "\"");
+        changeFolder(folderOf(options.model));
+        const Result shown = showPicture(engine, commandLinePath(fileNameOf(options.model)));
+        parts_->modelRead = shown.ok();
+        parts_->modelRefusal = shown.message;
+        if (!options.fade) skipFade(engine);
+        engine.resetClock();
+        return Result::success();
     }
     if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
         // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
@@ -160,7 +173,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         engine.resetClock();
         return Result::success();
     }
-    const Result read = parts_->engine->startUpWithModel(options.model, format);
+    const Result read = parts_->engine->startUpWithModel(options.model, extensionOf(options.model).empty() ? format : "");
     parts_->modelRead = read.ok();
     parts_->modelRefusal = read.message;
     if (!options.fade) skipFade(*parts_->engine);
