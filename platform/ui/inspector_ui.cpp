@@ -195,23 +195,29 @@ void InspectorUi::feedInput() {
     for (int b = 0; b < 3; ++b) io.MouseDown[b] = buttons_[b];
 }
 
-void InspectorUi::drawOverWindow(int width, int height, int top) { draw(width, height, top, false); }
+void InspectorUi::drawOverWindow(int width, int height, int top) { draw(width, height, top, 0, false); }
 
-void InspectorUi::drawIntoFrame(int width, int height) { draw(width, height, 0, true); }
+void InspectorUi::drawBeside(int width, int height, int top, int side) {
+    draw(width, height, top, std::clamp(side, 0, width), false);
+}
 
-void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
+void InspectorUi::drawIntoFrame(int width, int height) { draw(width, height, 0, 0, true); }
+
+// side 0: the panels lie over the picture around its middle; else they fill the `side` pixels at the right.
+void InspectorUi::draw(int width, int height, int top, int side, bool rowsTopFirst) {
     if (!open_ || width <= 0 || height <= top) return;
     const auto begun = std::chrono::steady_clock::now();
     ensureContext();
     GLint target = 0, reading = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
-    const bool sized = width == cacheWidth_ && height == cacheHeight_ && rowsTopFirst == cacheRowsTopFirst_;
+    const bool sized = width == cacheWidth_ && height == cacheHeight_ && side == cacheSide_ && rowsTopFirst == cacheRowsTopFirst_;
     const bool redraw = !sized || !cacheValid_ || !input_.empty() || direct_ || ++framesSinceDrawn_ >= kRedrawEvery;
     if (redraw) {
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(context_);
-        buildFrame(width, height, top);
+        buildFrame(width, height, top, side);
+        cacheSide_ = side;
         ImDrawData* data = ImGui::GetDrawData();
         // A popup or a tooltip reaches past the panels: that frame is drawn straight into the target.
         direct_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || tooltipShown_;
@@ -250,7 +256,7 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     lastFrameMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count();
 }
 
-void InspectorUi::buildFrame(int width, int height, int top) {
+void InspectorUi::buildFrame(int width, int height, int top, int side) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(width), float(height));
@@ -260,18 +266,20 @@ void InspectorUi::buildFrame(int width, int height, int top) {
     tooltipShown_ = false;
     panels_.clear();
 
-    // The scene stays visible in the middle: script on the right, slots and frame on the left, the
-    // movie's timeline along the bottom.
-    const float w = float(width), h = float(height - top), y0 = float(top);
-    const float side = std::max(260.0f, w * 0.27f), script = std::max(300.0f, w * 0.34f);
+    // Script on the right, slots and frame on the left, the movie's timeline along the bottom. Over a
+    // picture the scene stays visible in the middle; beside it the panels fill their own area.
+    const float x0 = float(width - side), w = side > 0 ? float(side) : float(width), h = float(height - top), y0 = float(top);
+    const float left = side > 0 ? std::floor(w * 0.45f) : std::max(260.0f, w * 0.27f);
+    const float script = side > 0 ? w - left : std::max(300.0f, w * 0.34f);
     // Without a movie the timeline's panel keeps only its line.
     const float bottom = view_.movie.playing ? std::max(200.0f, h * 0.36f) : 48.0f;
     const float upper = h - bottom;
-    drawSlotsPanel(0, y0, side, upper * 0.62f);
-    drawFramePanel(0, y0 + upper * 0.62f, side, upper * 0.38f);
-    drawScriptPanel(w - script, y0, script, upper);
-    drawMoviePanel(0, y0 + upper, w, bottom);
-    panels_ = {{0, y0, side, y0 + upper}, {w - script, y0, w, y0 + upper}, {0, y0 + upper, w, y0 + h}};
+    const float x1 = x0 + w;
+    drawSlotsPanel(x0, y0, left, upper * 0.62f);
+    drawFramePanel(x0, y0 + upper * 0.62f, left, upper * 0.38f);
+    drawScriptPanel(x1 - script, y0, script, upper);
+    drawMoviePanel(x0, y0 + upper, w, bottom);
+    panels_ = {{x0, y0, x0 + left, y0 + upper}, {x1 - script, y0, x1, y0 + upper}, {x0, y0 + upper, x1, y0 + h}};
 
     ImGui::Render();
     wantsMouse_ = io.WantCaptureMouse;

@@ -96,6 +96,7 @@ std::optional<WindowEvent> translate(const SDL_Event& e, int strip) {
 }  // namespace
 
 std::optional<WindowEvent> SdlWindow::next(bool wait) {
+    followSidePanels();
     SDL_Event e;
     while (pending_.empty()) {
         if (!(wait ? SDL_WaitEvent(&e) : SDL_PollEvent(&e))) return std::nullopt;
@@ -113,17 +114,38 @@ std::optional<WindowEvent> SdlWindow::wait() { return next(true); }
 
 int SdlWindow::stripHeight() const { return ui_ ? ui_->topInset() : 0; }
 
+int SdlWindow::sideWidth() const { return ui_ ? ui_->sideInset() : 0; }
+
+// The inspector's panels sit beside the picture: the window grows by their width when they open and
+// shrinks back when they close, so the picture keeps its size. Full screen keeps the screen's size and
+// makes room for them beside a smaller picture.
+void SdlWindow::followSidePanels() {
+    if (!ui_) return;
+    const int wanted = ui_->wantedSideInset(), side = ui_->sideInset();
+    if (wanted == side) return;
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_SetWindowSize(window_, std::max(1, w - side + wanted), h);
+    } else if (windowedWidth_ > 0) {
+        windowedWidth_ = std::max(1, windowedWidth_ - side + wanted);  // the size to come back to
+    }
+    ui_->setSideInset(wanted);
+    // The device takes the new client size as a window the user resized.
+    pending_.push_back(WindowEvent{WindowEvent::Kind::Size});
+}
+
 bool SdlWindow::outerRect(int& x, int& y, int& width, int& height) const {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return false;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &width, &height);
-    width += kFrameWidth;
+    width += kFrameWidth - sideWidth();  // the 4:3 rule sizes the picture, not the panels beside it
     height += kFrameHeight;
     return true;
 }
 
 void SdlWindow::moveOuter(int x, int y, int width, int height) {
-    const int w = width - kFrameWidth, h = height - kFrameHeight;
+    const int w = width - kFrameWidth + sideWidth(), h = height - kFrameHeight;
     if (w < 1 || h < 1) return;
     SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, x, y);
@@ -132,6 +154,7 @@ void SdlWindow::moveOuter(int x, int y, int width, int height) {
 bool SdlWindow::clientSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
     height -= stripHeight();
+    width -= sideWidth();
     return width > 0 && height > 0;
 }
 

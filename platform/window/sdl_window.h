@@ -52,6 +52,8 @@ private:
     explicit SdlWindow(SDL_Window* window);
     std::optional<WindowEvent> next(bool wait);
     int stripHeight() const;
+    int sideWidth() const;
+    void followSidePanels();
 
     SDL_Window* window_;
     FramePacer pacer_;

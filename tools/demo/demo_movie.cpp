@@ -214,8 +214,12 @@ ZkvFile sceneMovie() {
     f.items.push_back(shapeItem("丸影の箱", "Demo\\box.zkp", storedValue(DrawStyle::BlobShadow),
                                 {shape(0, around(200, 5.5f, 0), 0, around(200, 5.5f, 1), 20, 0, 0.35f)}));
     f.items.push_back(shapeItem("平面影の箱", "Demo\\box_tilted.zkp", storedValue(DrawStyle::FlatShadow), turning));
-    f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume),
-                                {shape(0, around(80, 5.5f, 0), 0, around(80, 5.5f, 1), -30, 0, 0.35f)}));
+    // The volume's box floats over the light floor beyond the stage, turning, so its shadow lies apart
+    // from it where the dark stage cannot hide it.
+    std::vector<MovieKey> floating;
+    for (int k = 0; k <= 8; ++k)
+        floating.push_back(shape(k * 45, -1.2f, 3.6f, -1.2f, -30 + k * 22.5f, 0, 0.3f));
+    f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume), floating));
     f.subtitleCount = 3;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。"), utf8ToSjis("丸影、平面の影、輪郭線。")};
     f.nextMovie = "Demo\\Scene2.ZKV";
