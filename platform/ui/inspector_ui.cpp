@@ -269,7 +269,7 @@ void InspectorUi::buildFrame(int width, int height, int top, int side) {
     // Script on the right, slots and frame on the left, the movie's timeline along the bottom. Over a
     // picture the scene stays visible in the middle; beside it the panels fill their own area.
     const float x0 = float(width - side), w = side > 0 ? float(side) : float(width), h = float(height - top), y0 = float(top);
-    const float left = side > 0 ? std::floor(w * 0.45f) : std::max(260.0f, w * 0.27f);
+    const float left = side > 0 ? std::floor(w * 0.55f) : std::max(260.0f, w * 0.27f);
     const float script = side > 0 ? w - left : std::max(300.0f, w * 0.34f);
     // Without a movie the timeline's panel keeps only its line.
     const float bottom = view_.movie.playing ? std::max(200.0f, h * 0.36f) : 48.0f;
@@ -333,7 +333,9 @@ void InspectorUi::drawMoviePanel(float x, float y, float w, float h) {
         return;
     }
     ImGui::Text("%s   frame %d / %d", m.name.c_str(), m.currentFrame, m.endFrame);
-    ImGui::SameLine();
+    // The buttons on a line of their own, so a narrow panel keeps them whole.
+    if (ImGui::GetContentRegionAvail().x < 760) ImGui::Spacing();
+    else ImGui::SameLine();
     if (ImGui::Button(m.paused ? "Play" : "Pause")) requests_.pause = !m.paused;
     ImGui::SameLine();
     if (ImGui::Button("Step frame")) requests_.stepFrame = true;
@@ -614,6 +616,7 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
     ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
     ImGui::Begin("Slots", nullptr, kPanel | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+    ImGui::PushTextWrapPos(0.0f);  // long lines wrap at the panel's edge instead of being cut
     char title[64];
     std::snprintf(title, sizeof title, "Models (%zu)###models", s.models.size());
     if (ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -665,6 +668,7 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
             ImGui::Text("channel %d: %s", c.index, c.playing ? c.what.c_str() : "-");
         if (s.channels.empty()) ImGui::TextDisabled("no sound device");
     }
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 
@@ -675,11 +679,13 @@ void InspectorUi::drawFramePanel(float x, float y, float w, float h) {
     ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
     ImGui::Begin("Frame", nullptr, kPanel | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::Text("%llu draws, %llu vertices; inspector %.2f ms", static_cast<unsigned long long>(f.drawCalls),
                 static_cast<unsigned long long>(f.vertices), f.uiMs);
     ImGui::Text("models %s  textures %s  2D %s", bytesText(f.modelBytes).c_str(), bytesText(f.textureBytes).c_str(),
                 bytesText(f.animationBytes).c_str());
     ImGui::Text("movie %s  script %s", bytesText(f.movieBytes).c_str(), bytesText(f.scriptBytes).c_str());
+    ImGui::PopTextWrapPos();
     // The parts of each pass stacked, newest on the right.
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -119,6 +119,16 @@ int SdlWindow::sideWidth() const { return ui_ ? ui_->sideInset() : 0; }
 // The inspector's panels sit beside the picture: the window grows by their width when they open and
 // shrinks back when they close, so the picture keeps its size. Full screen keeps the screen's size and
 // makes room for them beside a smaller picture.
+// A window widened past its display's right edge is moved left, as far as the display's left edge.
+void SdlWindow::keepOnDisplay(int width) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (x + width <= bounds.x + bounds.w) return;
+    SDL_SetWindowPosition(window_, std::max(bounds.x, bounds.x + bounds.w - width), y);
+}
+
 void SdlWindow::followSidePanels() {
     if (!ui_) return;
     const int wanted = ui_->wantedSideInset(), side = ui_->sideInset();
@@ -126,7 +136,9 @@ void SdlWindow::followSidePanels() {
     if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        SDL_SetWindowSize(window_, std::max(1, w - side + wanted), h);
+        const int width = std::max(1, w - side + wanted);
+        SDL_SetWindowSize(window_, width, h);
+        keepOnDisplay(width);
     } else if (windowedWidth_ > 0) {
         windowedWidth_ = std::max(1, windowedWidth_ - side + wanted);  // the size to come back to
     }
@@ -164,6 +176,7 @@ void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
     if (fullscreen) {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         if (ui_) ui_->setMenuShown(false);
+        coverDisplay();
         SDL_DisplayMode mode{};
         mode.w = width;
         mode.h = height;
@@ -173,8 +186,22 @@ void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
     } else {
         SDL_SetWindowFullscreen(window_, 0);
         if (ui_) ui_->setMenuShown(true);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
         if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     }
+}
+
+// Full screen asks the window manager to cover the display; with none (a bare X server) nobody would,
+// and the window would stay at its size showing the top-left of a screen-sized picture. So the window
+// first covers the display itself, without its frame.
+void SdlWindow::coverDisplay() {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void SdlWindow::setMinimumOuterSize(int width, int height) {
