@@ -1,0 +1,120 @@
+// The picture's place on a real virtual screen with the real clock: full screen (Alt+Enter) on screens
+// of other shapes, with a window manager from Debian and without one, and the inspector beside the
+// picture. Screenshots of the whole screen, keys sent with xdotool.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/window/picture_fit.h"
+#include "platform/gfx/png_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
+};
+
+// Runs the program with `arguments` on a screen of `screen` (WxH), under openbox when `withManager`,
+// sends `keys` (if any) two seconds after the window shows, and takes a screenshot three seconds later.
+Shot screenAfter(const std::string& name, const std::string& screen, bool withManager, const std::string& arguments,
+                 const std::string& keys) {
+    const fs::path dir = test::makeTempFolder(name);
+    const fs::path shot = dir / "screen.png";
+    std::string body = "#!/bin/sh\n";
+    if (withManager) body += "openbox >\"" + (dir / "wm.log").string() + "\" 2>&1 &\nwm=$!\nsleep 2\n";
+    body += "\"" + std::string(QV_BIN_DIR) + "/quorvane\" " + arguments + " >\"" + (dir / "run.log").string() +
+            "\" 2>&1 &\npid=$!\n"
+            // Counted from the window's first showing, however long a loaded machine takes to start it.
+            "timeout 60 xdotool search --sync --onlyvisible --pid $pid >/dev/null\nsleep 2\n";
+    if (!keys.empty()) body += "xdotool key --clearmodifiers " + keys + "\n";
+    body += "sleep 3\nimport -window root \"" + shot.string() + "\"\nkill $pid\nwait $pid\n";
+    if (withManager) body += "kill $wm\nwait $wm\n";
+    body += "exit 0\n";
+    test::writeFile(dir / "run.sh", body);
+    const std::string command = "xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " -s '-screen 0 " + screen +
+                                "x24' sh '" + (dir / "run.sh").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command << " (xvfb, openbox, imagemagick: scripts/install-deps.sh)";
+    Shot s;
+    EXPECT_TRUE(gfx::readPng(shot.string(), s.width, s.height, s.rgba)) << shot;
+    return s;
+}
+
+bool black(const std::uint8_t* p) { return p[0] < 4 && p[1] < 4 && p[2] < 4; }
+
+TEST(WindowLayout, FullScreenShowsTheWholePictureWithBlackBars) {
+    struct Case {
+        const char* screen;
+        int width, height;
+        bool withManager;
+    };
+    const Case cases[] = {
+        {"1280x720", 1280, 720, false},
+        {"1280x720", 1280, 720, true},
+        {"1024x1024", 1024, 1024, false},
+        {"1024x1024", 1024, 1024, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.screen) + (c.withManager ? " under openbox" : " without a window manager");
+        const Shot s = screenAfter("e2e-fullscreen", c.screen, c.withManager, "", "alt+Return");
+        ASSERT_EQ(s.width, std::uint32_t(c.width)) << what;
+        ASSERT_EQ(s.height, std::uint32_t(c.height)) << what;
+        // The 4:3 picture as large as the screen holds, centred.
+        const PictureRect r = fitPicture(c.width, c.height, 4, 3);
+        const int x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+        // The demo's top corners are its grey background: just inside them the picture, just outside a bar.
+        for (const int x : {x0 + 2, x1 - 3}) {
+            EXPECT_NEAR(s.at(x, y0 + 2)[0], 128, 6) << what << ": the picture's corner at " << x << "," << y0 + 2;
+        }
+        // Everything outside the picture is black: the whole bars, not the top-left of a larger picture.
+        long outside = 0, dark = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+                ++outside;
+                dark += black(s.at(x, y));
+            }
+        ASSERT_GT(outside, 0) << what;
+        EXPECT_EQ(dark, outside) << what << ": bars are black";
+        // The picture fills its place: its bottom corners are not bar.
+        EXPECT_FALSE(black(s.at(x0 + 2, y1 - 3)) && black(s.at(x1 - 3, y1 - 3))) << what;
+    }
+}
+
+TEST(WindowLayout, TheInspectorSitsBesideThePictureWithoutCoveringIt) {
+    // The window grows from 640 to 1280 pixels when the inspector opens and is moved to stay on the screen.
+    const Shot s = screenAfter("e2e-inspector", "1280x500", false, "--inspector", "");
+    ASSERT_EQ(s.width, 1280u);
+    ASSERT_EQ(s.height, 500u);
+    const int top = 20;  // the menu strip
+    // The picture: the demo's opening as a run without the inspector shows it, its right edge the grey
+    // background (the panels drawn over the picture used to cover it) and its title panel up.
+    for (const int y : {top + 200, top + 300, top + 470}) EXPECT_NEAR(s.at(630, y)[0], 128, 6) << "picture edge at y " << y;
+    const std::uint8_t* panel = s.at(320, top + 45);
+    EXPECT_LT(panel[0], 90) << "no title panel";
+    EXPECT_GT(panel[2], panel[0]) << "no title panel";
+    // Right of it the panels: ImGui's dark backgrounds with light text, none of the picture's grey.
+    long darkPixels = 0, textPixels = 0, greyPixels = 0, n = 0;
+    for (int y = top; y < 500; ++y)
+        for (int x = 640; x < 1280; ++x, ++n) {
+            const std::uint8_t* p = s.at(x, y);
+            darkPixels += p[0] < 60 && p[1] < 60 && p[2] < 70;
+            textPixels += p[0] > 180 && p[1] > 180 && p[2] > 180;
+            greyPixels += std::abs(p[0] - 128) < 3 && std::abs(p[1] - 128) < 3 && std::abs(p[2] - 128) < 3;
+        }
+    EXPECT_GT(double(darkPixels) / n, 0.5);
+    EXPECT_GT(textPixels, 2000);
+    EXPECT_LT(double(greyPixels) / n, 0.01);
+}
+
+}  // namespace
+}  // namespace qv
