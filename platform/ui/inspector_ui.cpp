@@ -268,7 +268,7 @@ void InspectorUi::buildFrame(int width, int height, int top, int side) {
 
     // Script on the right, slots and frame on the left, the movie's timeline along the bottom. Over a
     // picture the scene stays visible in the middle; beside it the panels fill their own area.
-    const float x0 = float(width - side), w = side > 0 ? float(side) : float(width), h = float(height - top), y0 = float(top);
+    const float x0 = side > 0 ? float(width - side) : 0.0f, w = side > 0 ? float(side) : float(width), h = float(height - top), y0 = float(top);
     const float left = side > 0 ? std::floor(w * 0.55f) : std::max(260.0f, w * 0.27f);
     const float script = side > 0 ? w - left : std::max(300.0f, w * 0.34f);
     // Without a movie the timeline's panel keeps only its line.
