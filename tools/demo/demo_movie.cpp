@@ -218,7 +218,7 @@ ZkvFile sceneMovie() {
     // from it where the dark stage cannot hide it.
     std::vector<MovieKey> floating;
     for (int k = 0; k <= 8; ++k)
-        floating.push_back(shape(k * 45, -1.6f, 2.4f, -1.6f, -30 + k * 22.5f, 0, 0.35f));
+        floating.push_back(shape(k * 45, -5.0f, 0.5f, -5.0f, -30 + k * 22.5f, 0, 0.4f));
     f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume), floating));
     f.subtitleCount = 3;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。"), utf8ToSjis("丸影、平面の影、輪郭線。")};
