@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,18 +26,19 @@ struct Shot {
 };
 
 // Runs the program with `arguments` on a screen of `screen` (WxH), under openbox when `withManager`,
-// sends `keys` (if any) two seconds after the window shows, and takes a screenshot three seconds later.
+// runs the shell lines `actions` (xdotool's keys) two seconds after the window shows, and takes a
+// screenshot three seconds later. The program reads its settings from an empty folder.
 Shot screenAfter(const std::string& name, const std::string& screen, bool withManager, const std::string& arguments,
-                 const std::string& keys) {
+                 const std::string& actions) {
     const fs::path dir = test::makeTempFolder(name);
     const fs::path shot = dir / "screen.png";
-    std::string body = "#!/bin/sh\n";
+    std::string body = "#!/bin/sh\nexport XDG_CONFIG_HOME=\"" + (dir / "config").string() + "\"\n";
     if (withManager) body += "openbox >\"" + (dir / "wm.log").string() + "\" 2>&1 &\nwm=$!\nsleep 2\n";
     body += "\"" + std::string(QV_BIN_DIR) + "/quorvane\" " + arguments + " >\"" + (dir / "run.log").string() +
             "\" 2>&1 &\npid=$!\n"
             // Counted from the window's first showing, however long a loaded machine takes to start it.
             "timeout 60 xdotool search --sync --onlyvisible --pid $pid >/dev/null\nsleep 2\n";
-    if (!keys.empty()) body += "xdotool key --clearmodifiers " + keys + "\n";
+    body += actions;
     body += "sleep 3\nimport -window root \"" + shot.string() + "\"\nkill $pid\nwait $pid\n";
     if (withManager) body += "kill $wm\nwait $wm\n";
     body += "exit 0\n";
@@ -65,7 +67,7 @@ TEST(WindowLayout, FullScreenShowsTheWholePictureWithBlackBars) {
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.screen) + (c.withManager ? " under openbox" : " without a window manager");
-        const Shot s = screenAfter("e2e-fullscreen", c.screen, c.withManager, "", "alt+Return");
+        const Shot s = screenAfter("e2e-fullscreen", c.screen, c.withManager, "", "xdotool key --clearmodifiers alt+Return\n");
         ASSERT_EQ(s.width, std::uint32_t(c.width)) << what;
         ASSERT_EQ(s.height, std::uint32_t(c.height)) << what;
         // The 4:3 picture as large as the screen holds, centred.
@@ -114,6 +116,49 @@ TEST(WindowLayout, TheInspectorSitsBesideThePictureWithoutCoveringIt) {
     EXPECT_GT(double(darkPixels) / n, 0.5);
     EXPECT_GT(textPixels, 2000);
     EXPECT_LT(double(greyPixels) / n, 0.01);
+}
+
+// The longest message the engine has, the download command's with no address set, in its box in the
+// 640 x 480 window: wrapped to the window, every line inside the box and the box inside the window.
+TEST(WindowLayout, TheLongestMessageBoxIsWhollyOnTheScreen) {
+    // Alt selects the bar, Right the second title (その他), Down drops it, Enter chooses its one item.
+    const Shot s = screenAfter("e2e-message-box", "640x500", false, "",
+                               "xdotool key alt\nsleep 0.3\nxdotool key Right\nsleep 0.3\nxdotool key Down\n"
+                               "sleep 0.3\nxdotool key Return\n");
+    ASSERT_EQ(s.width, 640u);
+    ASSERT_EQ(s.height, 500u);
+    auto boxColour = [](const std::uint8_t* p) { return p[0] == 240 && p[1] == 240 && p[2] == 240; };
+    // The box's body: the rows where its background spans most of the width.
+    int first = -1, last = -1;
+    for (int y = 20; y < 500; ++y) {
+        int n = 0;
+        for (int x = 0; x < 640; ++x) n += boxColour(s.at(x, y));
+        if (n > 640 * 6 / 10) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    ASSERT_GE(first, 0) << "no message box";
+    EXPECT_GT(first, 20);
+    EXPECT_LT(last, 499);
+    // Its sides are inside the window: no box at the window's edge columns.
+    int left = 640, right = -1;
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (boxColour(s.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GE(left, 4);
+    EXPECT_LE(right, 635);
+    // The text in lines of dark pixels: the two sentences, the second wrapped onto a line of its own
+    // (so three lines), and the OK button's.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = first; y <= last; ++y) {
+        bool ink = false;
+        for (int x = left; x <= right && !ink; ++x) ink = s.at(x, y)[0] < 80 && s.at(x, y)[1] < 80 && s.at(x, y)[2] < 80;
+        if (ink && !inLine) ++lines;
+        inLine = ink;
+    }
+    EXPECT_GE(lines, 4);
 }
 
 }  // namespace
