@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/window/picture_fit.h"
 #include "platform/gfx/png_file.h"
@@ -52,6 +54,70 @@ Shot screenAfter(const std::string& name, const std::string& screen, bool withMa
 }
 
 bool black(const std::uint8_t* p) { return p[0] < 4 && p[1] < 4 && p[2] < 4; }
+
+// The longest run of ink (light pixels) in row y between x0 and x1.
+int longestInkRun(const Shot& s, int y, int x0, int x1) {
+    int best = 0, run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const std::uint8_t* p = s.at(x, y);
+        run = p[0] > 150 && p[1] > 150 && p[2] > 150 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The capital B of the movie panel's "Break at this frame", the third button of its row, right of x0:
+// whole, its top, middle and bottom bars each one run of ink from the stem (a face's hinting that drops
+// the bars draws it as an R or a stem). False when the button is not found.
+bool capitalBIsWhole(const Shot& s, int x0, std::string& why) {
+    auto button = [&](int x, int y) {
+        const std::uint8_t* p = s.at(x, y);
+        return std::abs(p[0] - 35) < 4 && std::abs(p[1] - 69) < 4 && std::abs(p[2] - 109) < 4;
+    };
+    for (int y = 0; y < int(s.height); ++y) {
+        // Runs of the button colour at least 40 pixels long: a row through the buttons' padding.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = x0, start = -1; x <= int(s.width); ++x) {
+            const bool in = x < int(s.width) && button(x, y);
+            if (in && start < 0) start = x;
+            if (!in && start >= 0) {
+                if (x - start >= 40) runs.push_back({start, x - 1});
+                start = -1;
+            }
+        }
+        if (runs.size() < 3) continue;
+        const auto [bx0, bx1] = runs[2];
+        int by1 = y;
+        while (by1 + 1 < int(s.height) && button(bx0 + 1, by1 + 1)) ++by1;
+        // The B: the first columns with ink, up to the first column without.
+        int c0 = -1, c1 = -1;
+        for (int x = bx0; x <= bx1; ++x) {
+            bool ink = false;
+            for (int yy = y; yy <= by1 && !ink; ++yy) ink = longestInkRun(s, yy, x, x) > 0;
+            if (ink && c0 < 0) c0 = x;
+            if (!ink && c0 >= 0) {
+                c1 = x - 1;
+                break;
+            }
+        }
+        if (c0 < 0 || c1 < 0) return why = "no letters in the button", false;
+        int top = -1, bottom = -1;
+        for (int yy = y; yy <= by1; ++yy)
+            if (longestInkRun(s, yy, c0, c1) > 0) {
+                if (top < 0) top = yy;
+                bottom = yy;
+            }
+        const int width = c1 - c0 + 1, height = bottom - top + 1;
+        int middle = 0;
+        for (int yy = top + 2; yy <= bottom - 2; ++yy) middle = std::max(middle, longestInkRun(s, yy, c0, c1));
+        why = "B of " + std::to_string(width) + " x " + std::to_string(height) + " pixels: top bar " +
+              std::to_string(longestInkRun(s, top, c0, c1)) + ", middle " + std::to_string(middle) + ", bottom " +
+              std::to_string(longestInkRun(s, bottom, c0, c1));
+        return height >= 8 && width >= 4 && longestInkRun(s, top, c0, c1) >= width - 2 &&
+               longestInkRun(s, bottom, c0, c1) >= width - 2 && middle >= width - 2;
+    }
+    return why = "no row of three buttons", false;
+}
 
 TEST(WindowLayout, FullScreenShowsTheWholePictureWithBlackBars) {
     struct Case {
@@ -116,6 +182,9 @@ TEST(WindowLayout, TheInspectorSitsBesideThePictureWithoutCoveringIt) {
     EXPECT_GT(double(darkPixels) / n, 0.5);
     EXPECT_GT(textPixels, 2000);
     EXPECT_LT(double(greyPixels) / n, 0.01);
+    // The UI face draws its capitals whole: "Break at this frame" does not read "Rreak".
+    std::string why;
+    EXPECT_TRUE(capitalBIsWhole(s, 640, why)) << why;
 }
 
 // The longest message the engine has, the download command's with no address set, in its box in the
