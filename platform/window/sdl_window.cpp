@@ -116,9 +116,6 @@ int SdlWindow::stripHeight() const { return ui_ ? ui_->topInset() : 0; }
 
 int SdlWindow::sideWidth() const { return ui_ ? ui_->sideInset() : 0; }
 
-// The inspector's panels sit beside the picture: the window grows by their width when they open and
-// shrinks back when they close, so the picture keeps its size. Full screen keeps the screen's size and
-// makes room for them beside a smaller picture.
 // A window widened past its display's right edge is moved left, as far as the display's left edge.
 void SdlWindow::keepOnDisplay(int width) {
     SDL_Rect bounds{};
@@ -129,6 +126,9 @@ void SdlWindow::keepOnDisplay(int width) {
     SDL_SetWindowPosition(window_, std::max(bounds.x, bounds.x + bounds.w - width), y);
 }
 
+// The inspector's panels sit beside the picture: the window grows by their width when they open and
+// shrinks back when they close, so the picture keeps its size. Full screen keeps the screen's size and
+// makes room for them beside a smaller picture.
 void SdlWindow::followSidePanels() {
     if (!ui_) return;
     const int wanted = ui_->wantedSideInset(), side = ui_->sideInset();

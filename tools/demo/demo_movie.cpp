@@ -214,8 +214,9 @@ ZkvFile sceneMovie() {
     f.items.push_back(shapeItem("丸影の箱", "Demo\\box.zkp", storedValue(DrawStyle::BlobShadow),
                                 {shape(0, around(200, 5.5f, 0), 0, around(200, 5.5f, 1), 20, 0, 0.35f)}));
     f.items.push_back(shapeItem("平面影の箱", "Demo\\box_tilted.zkp", storedValue(DrawStyle::FlatShadow), turning));
-    // The volume's box floats over the light floor beyond the stage, turning, so its shadow lies apart
-    // from it where the dark stage cannot hide it.
+    // The volume's box floats, turning, over the light floor off the stage's corner: the light from the
+    // upper left throws its shadow beside it onto that floor, where a fifth darker shows (on the dark
+    // stage, where the box stood before, nobody could see it).
     std::vector<MovieKey> floating;
     for (int k = 0; k <= 8; ++k)
         floating.push_back(shape(k * 45, -5.0f, 0.5f, -5.0f, -30 + k * 22.5f, 0, 0.4f));
