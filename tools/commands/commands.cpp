@@ -165,12 +165,19 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", withoutServices<disassembleCommand>,
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
-        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json",
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] [--break F:I] --json",
          runScriptCommand,
          "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
+         "       quorvane-tool run-script Program.ZKS --break FUNCTION:INSTRUCTION [--steps N] [--hold ...] --json\n"
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
-         "last step.\n"},
+         "last step.\n"
+         "  --steps N      the number of steps (with --break, the most it runs: ten million by default)\n"
+         "  --hold VK,...  the virtual-key codes held down from the first step\n"
+         "  --break FUNCTION:INSTRUCTION  run until the breakpoint stops the program (a function's number or\n"
+         "                 name, an instruction index) and print the state the inspector's script panel shows;\n"
+         "                 status 1 when it is never reached, 2 when it names no instruction\n"
+         "  --json         JSON output (the only form)\n"},
         {"inspect",
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw, --loaded), models (--pose, "
          "--raw, --loaded), images (--texels), 2D animations and flat figures (--frame, --raw, --loaded), sounds, "

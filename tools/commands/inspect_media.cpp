@@ -51,6 +51,7 @@ int finish(json& out, std::vector<std::string> messages, const std::string& file
         // A reason that names the file already (the recording reader's "FILE:LINE: ...") is kept as it is.
         const std::string line = refused.rfind(file, 0) == 0 ? refused : file + ": " + refused;
         messages.push_back(line);
+        if (!out.contains("refused")) out["refused"] = refused;
         std::fprintf(stderr, "inspect: %s\n", line.c_str());
     }
     out["messages"] = messages;
@@ -170,22 +171,20 @@ json foreignEffectToJson(const std::string& file, const std::string& text, const
         out["slotFile"] = std::string(slotFile);
         if (!builtInEffectText(slot).empty()) {
             out["builtIn"] = true;
-            out["loader"] = "recognised as not of this runtime's effect format (" + why.message +
-                            "); the built-in effect of its slot is used in its place";
+            out["loader"] = why.message + ": the runtime uses the built-in effect of its slot (" + std::string(slotFile) +
+                            ") in its place";
         } else {
-            out["loader"] = "not of this runtime's effect format (" + why.message + "); its slot has no built-in "
-                            "effect, so the \"ERROR\" box shows and the slot stays empty";
+            out["loader"] = why.message + ": its slot (" + std::string(slotFile) +
+                            ") has no built-in effect, so the \"ERROR\" box shows and the slot stays empty";
         }
         return out;
     }
     if (equalsIgnoringCase(name, "Bump.fx")) {
         out["builtIn"] = true;
-        out["loader"] = "not of this runtime's effect format (" + why.message + "); the normal-map sample's own "
-                        "Bump.fx is used in its place";
+        out["loader"] = why.message + ": the normal-map sample uses the runtime's own Bump.fx in its place";
         return out;
     }
-    out["loader"] = "not of this runtime's effect format (" + why.message + "); the runtime loads no effect of "
-                    "this name";
+    out["loader"] = why.message + ": the runtime loads no effect file of this name";
     return out;
 }
 
