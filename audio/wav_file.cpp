@@ -114,6 +114,8 @@ private:
     bool riff() {
         if (in_.holds(1, 12) && std::memcmp(in_.pointer(), "RIFX", 4) == 0)
             return fail(FailureKind::BadFormat, "a big-endian RIFX file, which is not read");
+        if (in_.holds(1, 12) && std::memcmp(in_.pointer(), "RF64", 4) == 0)
+            return fail(FailureKind::BadFormat, "an RF64 file (64-bit sizes), which is not read");
         if (!in_.holds(1, 12) || std::memcmp(in_.pointer(), "RIFF", 4) != 0 || std::memcmp(in_.pointer() + 8, "WAVE", 4) != 0)
             return fail(FailureKind::BadFormat, "not a RIFF WAVE file");
         in_.skip(12);

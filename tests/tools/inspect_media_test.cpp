@@ -50,6 +50,8 @@ TEST(InspectSound, WavFilesSayWhatThePlayerMakesOfThem) {
     const fs::path dir = test::makeTempFolder("inspect-wav");
     std::string rifx = riffFile("WAVE", {{"fmt ", kFmt}, {"data", kFourFrames}});
     rifx.replace(0, 4, "RIFX");
+    std::string rf64 = riffFile("WAVE", {{"ds64", std::string(28, '\0')}, {"fmt ", kFmt}, {"data", kFourFrames}});
+    rf64.replace(0, 4, "RF64");
     struct Case {
         const char* name;
         std::string bytes;
@@ -71,6 +73,7 @@ TEST(InspectSound, WavFilesSayWhatThePlayerMakesOfThem) {
         {"ADPCM", riffFile("WAVE", {{"fmt ", waveFormatBytes(2, 1, 22050, 4)}, {"data", kFourFrames}}), 1, -1,
          "format tag 2 with 4 bits", nullptr},
         {"RIFX", rifx, 1, -1, "big-endian RIFX", nullptr},
+        {"RF64", rf64, 1, -1, "RF64 file (64-bit sizes)", nullptr},
         {"no data chunk", riffFile("WAVE", {{"fmt ", kFmt}}), 1, -1, "no \"data\" chunk", nullptr},
     };
     for (const Case& c : cases) {

@@ -140,8 +140,16 @@ int inspectPlaylistCommand(const Args& args, const ToolServices& services, const
     std::string file;
     if (!fileOf(args, "playlist", file)) return 2;
     json out = head(file, as);
-    std::string bytes;
-    if (Result r = bytesOf(file, bytes); !r) return finish(out, {}, file, r.message);
+    // A stream named .asx can be large: its first bytes say whether it is a playlist at all.
+    constexpr std::size_t kMaxPlaylistBytes = 4u << 20;
+    std::string bytes(kMaxPlaylistBytes + 1, '\0');
+    if (std::FILE* f = openContentFile(commandLinePath(file))) {
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    } else {
+        std::string none;
+        return finish(out, {}, file, bytesOf(file, none).message);
+    }
     const std::string path = resolveContentPath(commandLinePath(file));
     std::string refused;
     if (!looksLikeAsx(bytes)) {
@@ -151,6 +159,7 @@ int inspectPlaylistCommand(const Args& args, const ToolServices& services, const
         return finish(out, {}, file, refused);
     }
     out["playlist"] = true;
+    if (bytes.size() > kMaxPlaylistBytes) return finish(out, {}, file, "larger than a playlist may be (4 MiB)");
     std::vector<AsxEntry> entries;
     const int chosen = chooseAsxEntry(path, asxReferences(bytes), entries);
     out["entries"] = asxEntriesToJson(entries);
