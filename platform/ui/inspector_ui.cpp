@@ -205,6 +205,7 @@ void InspectorUi::drawIntoFrame(int width, int height) { draw(width, height, 0, 
 
 // side 0: the panels lie over the picture around its middle; else they fill the `side` pixels at the right.
 void InspectorUi::draw(int width, int height, int top, int side, bool rowsTopFirst) {
+    if (!open_) releaseWhenClosed();
     if (!open_ || width <= 0 || height <= top) return;
     const auto begun = std::chrono::steady_clock::now();
     ensureContext();
@@ -284,6 +285,10 @@ void InspectorUi::buildFrame(int width, int height, int top, int side) {
     ImGui::Render();
     wantsMouse_ = io.WantCaptureMouse;
     ++framesBuilt_;
+}
+
+void InspectorUi::releaseWhenClosed() {
+    if (!open_ && cacheFramebuffer_) releaseCache();
 }
 
 bool InspectorUi::ensureCache(int width, int height) {

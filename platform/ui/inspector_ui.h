@@ -44,6 +44,9 @@ public:
     // Draws the panels in the window's `side` pixels right of the picture, below `top`: the picture
     // is left uncovered.
     void drawBeside(int width, int height, int top, int side);
+    // Closed, the copy of the last drawing (a picture of the window's size) is given back; called with
+    // the GL context current.
+    void releaseWhenClosed();
     // FrameOverlay: into a device frame (rows top first).
     void drawIntoFrame(int width, int height) override;
     // UI frames built so far.

@@ -189,6 +189,7 @@ int WindowUi::wantedSideInset() const { return inspector_ && inspector_->isOpen(
 
 void WindowUi::draw(int windowWidth, int windowHeight) {
     if (inspector_ && side_ > 0) inspector_->drawBeside(windowWidth, windowHeight, topInset(), side_);
+    else if (inspector_) inspector_->releaseWhenClosed();
     drawOwn(windowWidth, windowHeight);
 }
 
