@@ -43,12 +43,31 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// "  --data DIR          text": the tag ends at the first run of two blanks.
+// A value's name after an option: FILE, MS, FILE.zkv, [--no-bloom].
+bool isValueName(const std::string& word) {
+    if (word.empty() || !((word[0] >= 'A' && word[0] <= 'Z') || word[0] == '[')) return false;
+    for (char c : word) {
+        if (c == '.') break;
+        if (c >= 'a' && c <= 'z') return false;
+    }
+    return true;
+}
+
+// "  --data DIR          text": the tag ends at the first run of two blanks or, where a long tag
+// leaves one blank, after the option and the value names that follow it.
 Item itemOf(const std::string& line) {
     const std::string body = line.substr(indentOf(line));
     const std::size_t gap = body.find("  ");
-    if (gap == std::string::npos) return {body, {}};
-    return {body.substr(0, gap), trimmed(body.substr(gap))};
+    if (gap != std::string::npos) return {body.substr(0, gap), trimmed(body.substr(gap))};
+    if (body[0] != '-') return {body, {}};
+    std::size_t end = body.find(' ');
+    while (end != std::string::npos) {
+        const std::size_t next = body.find(' ', end + 1);
+        if (!isValueName(body.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1))) break;
+        end = next;
+    }
+    if (end == std::string::npos) return {body, {}};
+    return {body.substr(0, end), trimmed(body.substr(end))};
 }
 
 void addProse(std::vector<Block>& blocks, const std::string& text) {
