@@ -43,11 +43,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "Quorvane developers <developers@quorvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "player of real-time 3D movies, script programs and models")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "player of real-time 3D movies, script programs and models
- Quorvane plays the content of a mid-2000s real-time presentation engine:
- ZKV movies, compiled ZKS script programs, ZKA 2D animations, ZKB flat bone
- figures and ZKP models, with their sound effects and MIDI music.
- quorvane-tool inspects, converts, renders and exports that content.")
+# The long description; CPack puts the summary above it as its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvane plays the content of a mid-2000s real-time presentation engine:
+ZKV movies, compiled ZKS script programs, ZKA 2D animations, ZKB flat bone
+figures and ZKP models, with their sound effects and MIDI music.
+quorvane-tool inspects, converts, renders and exports that content.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

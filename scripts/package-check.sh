@@ -58,7 +58,7 @@ for path in "$pkg_dir" "$src_dir"; do
 done
 
 echo "== lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$work/lintian" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$work/lintian" || fail "lintian found errors"
 
 echo "== apt-get install $deb"
 installed=1
@@ -72,6 +72,9 @@ mkdir -p "$run_dir"
   cd "$run_dir"
   quorvane --headless --fixed-step 16.667 --frames 60 --screenshot "$run_dir/demo.png"
   [ "$(head -c 8 demo.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG screenshot"
+  # The installed demo plays as the build's own does.
+  "$pkg_dir/bin/quorvane" --headless --fixed-step 16.667 --frames 60 --screenshot "$run_dir/built.png"
+  cmp -s demo.png built.png || fail "the installed demo's last frame differs from the build's"
   quorvane-tool inspect /usr/share/quorvane/Data/Movie.ZKV >movie.json
   grep -q '"items"' movie.json || fail "inspect printed no movie"
   quorvane-tool inspect /usr/share/quorvane/Data/System/shadow2d.png --texels texels.png >/dev/null

@@ -31,7 +31,7 @@ std::string installPrefixOf(const std::string& programPath) {
     const std::size_t slash = programPath.rfind('/');
     if (slash == std::string::npos) return {};
     const std::string folder = programPath.substr(0, slash);
-    for (const std::string tail : {std::string("/bin"), "/" + std::string(kHelperFolder)}) {
+    for (const std::string& tail : {std::string("/bin"), "/" + std::string(kHelperFolder)}) {
         if (endsWith(folder, tail)) {
             const std::string prefix = folder.substr(0, folder.size() - tail.size());
             return prefix.empty() ? "/" : prefix;
