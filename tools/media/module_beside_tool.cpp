@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "base/fs/program_layout.h"
@@ -14,7 +15,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     OpenedModule m;
     const std::string self = ownProgramPath();
     if (self.empty()) {
-        m.why = std::string(fileName) + " cannot be found: the tool's own path is unknown";
+        m.why = std::string(fileName) + " cannot be found: the program's own path is unknown";
         return m;
     }
     const std::string path = programFile(self, fileName, InstalledPlace::Helpers);
@@ -28,7 +29,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName));
     const int* table = entry ? entry() : nullptr;
     if (!table || *table != version) {
-        m.why = path + " is not the module this tool was built with";
+        m.why = path + " is not the module this program was built with";
         return m;
     }
     m.table = table;
@@ -39,7 +40,8 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
 
 OpenedModule openModuleBesideTool(const char* fileName, const char* entryName, int version) {
     OpenedModule m = open(fileName, entryName, version);
-    if (!m.table) std::fprintf(stderr, "quorvane-tool: %s\n", m.why.c_str());
+    // Said under the program's own name: the runtime and the small tool both open modules.
+    if (!m.table) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, m.why.c_str());
     return m;
 }
 
