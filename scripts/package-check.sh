@@ -70,6 +70,8 @@ run_dir="$work/run"
 mkdir -p "$run_dir"
 (
   cd "$run_dir"
+  # The runs keep their settings, cache and log in the check's own folder, not in the user's home.
+  export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
   quorvane --headless --fixed-step 16.667 --frames 60 --screenshot "$run_dir/demo.png"
   [ "$(head -c 8 demo.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG screenshot"
   # The installed demo plays as the build's own does.
