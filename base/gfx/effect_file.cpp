@@ -494,4 +494,10 @@ bool effectStateByName(std::string_view name, RenderState& out) {
     return false;
 }
 
+bool effectStateValue(RenderState state, std::string_view value, std::uint32_t& out) {
+    for (const StateName& s : kStates)
+        if (s.state == state) return parseStateValue(s.kind, value, out);
+    return false;
+}
+
 }  // namespace qv::gfx
