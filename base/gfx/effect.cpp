@@ -417,7 +417,13 @@ Result CreateEffectFromFile(Device& device, std::string_view contentPath, const 
     out = nullptr;
     std::string bytes;
     if (Result read = readEffectBytes(contentPath, bytes); !read) return read;
-    if (sources.hlsl && !isEffectFormat(bytes)) return CreateHlslEffect(device, bytes, contentPath, *sources.hlsl, out);
+    if (sources.hlsl && !isEffectFormat(bytes)) {
+        // With a translator the file is the content's own: what it asks and we cannot run is a refusal
+        // to show, never a reason to put another effect in its place.
+        Result made = CreateHlslEffect(device, bytes, contentPath, *sources.hlsl, out);
+        if (made.kind == kForeignEffectFormat) made.kind = FailureKind::BadFormat;
+        return made;
+    }
     return CreateEffectFromText(device, bytes, contentPath, out);
 }
 

@@ -159,7 +159,12 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
             if (file.parameters[i].name == name) return int(i);
         return -1;
     };
+    std::vector<std::pair<std::string, std::string>> stageSamplers;
     for (const HlslSampler& s : file.samplers) {
+        if (s.texture.empty() && s.stage >= 0) {
+            stageSamplers.push_back({"qv_s_" + s.name, "qv_Stage" + std::to_string(s.stage)});
+            continue;
+        }
         const int p = parameterIndex(s.texture.empty() ? s.name : s.texture);
         if (p < 0) continue;
         out.samplers.push_back({"qv_s_" + s.name, std::size_t(p), s.state});
@@ -195,6 +200,11 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
                                                                      "\" in a way its declaration does not give");
         }
         if (Result bounded = checkShaderBounds(r.glsl, where + ": " + call.entry); !bounded) return bounded;
+        // Samplers on register s0 and s1 read the device's texture stages.
+        for (const auto& [from, to] : stageSamplers) {
+            replaceAll(r.glsl, "uniform sampler2D " + from + ";", "uniform sampler2D " + to + ";");
+            replaceAll(r.glsl, from, to);
+        }
         done.push_back({call.entry, stage, std::move(r)});
         result = &done.back().result;
         return Result::success();

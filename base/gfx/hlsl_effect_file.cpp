@@ -35,7 +35,7 @@ bool identChar(char c) { return identStart(c) || (c >= '0' && c <= '9'); }
 
 std::string quoted(std::string_view name) {
     std::string q = "\"";
-    for (char c : name) q += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    for (char c : name) q += c == '\\' ? '/' : (c == '"' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
     return q + "\"";
 }
 
@@ -241,6 +241,7 @@ bool tokenize(const std::string& code, const std::vector<std::size_t>& lineStart
                     return false;
                 }
                 for (Token& x : inner) {
+                    if (x.kind == Tok::End) continue;
                     x.begin = t.begin;
                     x.end = t.end;
                     x.line = t.line;
@@ -320,6 +321,7 @@ public:
             if (!topLevel()) return false;
         }
         if (out_.techniques.empty()) return fail(peek(), "the file has no technique");
+        if (!entriesDefined()) return false;
         // Each sampler's texture must be a texture parameter.
         for (const HlslSampler& s : out_.samplers)
             if (!s.texture.empty() && !findParameter(s.texture, ParameterType::Texture))
@@ -473,7 +475,7 @@ private:
             return unsupported(typeTok, "write " + type + "<...> as float4 or float4x4");
         // A function: kept for the compiler as written.
         if (peek().kind == Tok::Ident && is("(", 1)) {
-            take();
+            functions_.push_back(take().text);
             if (!skipGroup('(', ')')) return false;
             while (!is("{") && !is(";") && peek().kind != Tok::End) take();
             if (is(";")) {
@@ -636,8 +638,13 @@ private:
         if (!ident(s.name, "a sampler name")) return false;
         if (is(":")) {
             take();
-            if (peek().kind == Tok::Ident) take();
-            if (is("(") && !skipGroup('(', ')')) return false;
+            if (is("register") && is("(", 1) && (is("s0", 2) || is("s1", 2)) && is(")", 3)) {
+                s.stage = peek(2).text[1] - '0';
+                for (int k = 0; k < 4; ++k) take();
+            } else {
+                if (peek().kind == Tok::Ident) take();
+                if (is("(") && !skipGroup('(', ')')) return false;
+            }
         }
         if (!annotations(nullptr)) return false;
         if (is("=")) {
@@ -656,7 +663,7 @@ private:
         if (nameTaken(s.name)) return fail(typeTok, s.name + " is declared twice");
         if (out_.samplers.size() >= kMaxHlslSamplers)
             return unsupported(typeTok, "at most " + std::to_string(kMaxHlslSamplers) + " samplers");
-        if (s.texture.empty()) {
+        if (s.texture.empty() && s.stage < 0) {
             // A sampler without a texture is set by the engine itself, as a texture parameter of its name.
             HlslParameter p;
             p.name = s.name;
@@ -849,6 +856,17 @@ private:
     HlslEffectFile& out_;
     std::size_t pos_ = 0;
     bool negate_ = false;
+    std::vector<std::string> functions_;
+
+public:
+    bool entriesDefined() {
+        for (const HlslTechnique& t : out_.techniques)
+            for (const HlslPass& p : t.passes)
+                for (const HlslShaderCall* c : {&p.vertex, &p.pixel})
+                    if (!c->entry.empty() && std::find(functions_.begin(), functions_.end(), c->entry) == functions_.end())
+                        return failAt(c->line, "the entry " + c->entry + " is not a function of the file");
+        return true;
+    }
 };
 
 }  // namespace

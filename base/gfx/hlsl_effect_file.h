@@ -38,6 +38,7 @@ struct HlslSampler {
     std::string name;
     std::string texture;  // the texture parameter it reads ("" when the sampler is a parameter itself)
     ShaderSampler state;
+    int stage = -1;  // register(s0) or (s1) without a texture: reads the device's texture stage
     int line = 0;
 };
 
