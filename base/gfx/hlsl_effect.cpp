@@ -139,6 +139,8 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
     HlslEffectFile file;
     if (Result read = readHlslEffectFile(text, path, hlslIncludesBeside(path), file); !read) return read;
     const std::string where(path);
+    // Loops are checked in the source, where their bounds are as written; the compiler unrolls them.
+    if (Result bounded = checkShaderBounds(file.code, where); !bounded) return bounded;
     // Parameters keep their order; a texture is read through the samplers that name it.
     for (const HlslParameter& hp : file.parameters) {
         EffectFileParameter p;

@@ -1,6 +1,8 @@
 #include "base/gfx/shader_loops.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace qv::gfx {
@@ -61,23 +63,44 @@ bool isNumber(const std::string& s) {
 
 Result checkShaderBounds(std::string_view code, std::string_view where) {
     const std::vector<Word> w = words(code);
-    auto lineOf = [&](std::size_t at) {
+    // The line of a place, as the #line lines of the code count it (files included keep their names).
+    auto placeOf = [&](std::size_t at) {
+        std::string file(where);
         int line = 1;
-        for (std::size_t i = 0; i < at && i < code.size(); ++i) line += code[i] == '\n';
-        return line;
+        for (std::size_t i = 0; i < at && i < code.size();) {
+            const std::size_t e = std::min(code.find('\n', i), code.size());
+            if (e >= at) break;
+            const std::string_view l = code.substr(i, e - i);
+            if (l.rfind("#line ", 0) == 0) {
+                int n = 0;
+                const auto r = std::from_chars(l.data() + 6, l.data() + l.size(), n);
+                line = n;
+                const std::size_t q = l.find('"', std::size_t(r.ptr - l.data()));
+                if (q != std::string_view::npos && l.back() == '"' && l.size() > q + 1) file = std::string(l.substr(q + 1, l.size() - q - 2));
+            } else {
+                ++line;
+            }
+            i = e + 1;
+        }
+        return file + "(" + std::to_string(line) + "): ";
     };
-    auto refuse = [&](std::size_t at, const std::string& why) {
-        return Result::failure(FailureKind::Unsupported, std::string(where) + "(" + std::to_string(lineOf(at)) + "): " + why);
-    };
+    auto refuse = [&](std::size_t at, const std::string& why) { return Result::failure(FailureKind::Unsupported, placeOf(at) + why); };
     const auto n = w.size();
     auto text = [&](std::size_t i) -> const std::string& {
         static const std::string none;
         return i < n ? w[i].text : none;
     };
     // A constant: a number, with a sign.
+    double value = 0;
     auto constant = [&](std::size_t& i) {
-        if (text(i) == "-" || text(i) == "+") ++i;
+        bool negative = false;
+        if (text(i) == "-" || text(i) == "+") negative = text(i++) == "-";
         if (!isNumber(text(i))) return false;
+        std::string_view v = text(i);
+        if (v.back() == 'u' || v.back() == 'f') v.remove_suffix(1);
+        float f = 0;
+        std::from_chars(v.data(), v.data() + v.size(), f);
+        value = negative ? -double(f) : double(f);
         ++i;
         return true;
     };
@@ -100,21 +123,48 @@ Result checkShaderBounds(std::string_view code, std::string_view where) {
         ++k;
         const std::string index = text(k++);
         if (index.empty() || !identChar(index[0]) || text(k++) != "=" || !constant(k) || text(k++) != ";") return refuse(at, bad);
+        const double start = value;
         if (text(k++) != index) return refuse(at, bad);
         const std::string cmp = text(k++);
         if (cmp != "<" && cmp != ">" && cmp != "<=" && cmp != ">=" && cmp != "!=" && cmp != "==") return refuse(at, bad);
         if (!constant(k) || text(k++) != ";") return refuse(at, bad);
+        const double bound = value;
+        double step = 0;
         if ((text(k) == "++" || text(k) == "--") && text(k + 1) == index) {
+            step = text(k) == "++" ? 1 : -1;
             k += 2;
         } else if (text(k) == index && (text(k + 1) == "++" || text(k + 1) == "--")) {
+            step = text(k + 1) == "++" ? 1 : -1;
             k += 2;
         } else if (text(k) == index && (text(k + 1) == "+=" || text(k + 1) == "-=")) {
+            const bool down = text(k + 1) == "-=";
             k += 2;
             if (!constant(k)) return refuse(at, bad);
+            step = down ? -value : value;
         } else {
             return refuse(at, bad);
         }
         if (text(k++) != ")") return refuse(at, bad);
+        // The loop must end, and soon: its count from the constants.
+        double trips = 0;
+        const double span = bound - start;
+        const bool runs = cmp == "<" ? start < bound : cmp == "<=" ? start <= bound : cmp == ">" ? start > bound
+                        : cmp == ">=" ? start >= bound : cmp == "!=" ? start != bound : start == bound;
+        if (!runs) {
+            trips = 0;
+        } else if (step == 0 || cmp == "==") {
+            trips = step == 0 ? 1e30 : 1;
+        } else if (cmp == "!=") {
+            trips = std::fmod(span, step) == 0 && span / step > 0 ? span / step : 1e30;
+        } else if ((cmp[0] == '<') != (step > 0)) {
+            trips = 1e30;
+        } else {
+            trips = cmp.size() == 2 ? std::floor(span / step) + 1 : std::ceil(span / step);
+        }
+        if (trips > kMaxShaderLoopIterations)
+            return refuse(at, trips >= 1e29 ? std::string("this loop never ends")
+                                            : "a loop of " + std::to_string(long(trips)) + " turns; at most " +
+                                                  std::to_string(kMaxShaderLoopIterations));
         // The body must not write the index: find its extent (a block, or one statement).
         std::size_t end = k;
         if (text(k) == "{") {

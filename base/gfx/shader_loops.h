@@ -11,6 +11,8 @@
 namespace qv::gfx {
 
 constexpr unsigned kMaxShaderArrayElements = 1024;
+// Loops are unrolled for the device: one loop may run this many times at most.
+constexpr unsigned kMaxShaderLoopIterations = 256;
 
 // Unsupported with "<where>(<line>): <why>" (lines counted in `code`), else success.
 Result checkShaderBounds(std::string_view code, std::string_view where);

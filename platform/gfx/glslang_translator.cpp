@@ -261,17 +261,22 @@ Result GlslangTranslator::compile(const HlslStageRequest& request, HlslStageResu
 
     // Loops must end: those with constant bounds are unrolled, and any loop left is refused.
     {
+        // The unroller takes only loops marked for it: every loop is (its bound was checked in the source).
+        for (std::size_t i = 5; i < spirv.size();) {
+            const unsigned words = spirv[i] >> 16, op = spirv[i] & 0xFFFF;
+            if (words == 0 || i + words > spirv.size()) break;
+            if (op == 246 /* OpLoopMerge */ && words >= 4) spirv[i + 3] = (spirv[i + 3] & ~2u) | 1u;
+            i += words;
+        }
         spvtools::Optimizer opt(SPV_ENV_UNIVERSAL_1_0);
-        opt.RegisterPass(spvtools::CreateMergeReturnPass())
-            .RegisterPass(spvtools::CreateInlineExhaustivePass())
-            .RegisterPass(spvtools::CreateLocalSingleStoreElimPass())
-            .RegisterPass(spvtools::CreateLocalMultiStoreElimPass())
-            .RegisterPass(spvtools::CreateSSARewritePass())
-            .RegisterPass(spvtools::CreateSimplificationPass())
-            .RegisterPass(spvtools::CreateLoopUnrollPass(true))
-            .RegisterPass(spvtools::CreateAggressiveDCEPass());
+        opt.SetMessageConsumer([](spv_message_level_t, const char*, const spv_position_t&, const char*) {});
+        opt.RegisterPerformancePasses();
+        opt.RegisterPass(spvtools::CreateLoopUnrollPass(true));
+        opt.RegisterPerformancePasses();
+        spvtools::OptimizerOptions runOptions;
+        runOptions.set_run_validator(false);
         std::vector<unsigned> unrolled;
-        if (opt.Run(spirv.data(), spirv.size(), &unrolled)) spirv.swap(unrolled);
+        if (opt.Run(spirv.data(), spirv.size(), &unrolled, runOptions)) spirv.swap(unrolled);
         for (std::size_t i = 5; i < spirv.size();) {
             const unsigned words = spirv[i] >> 16, op = spirv[i] & 0xFFFF;
             if (words == 0) break;

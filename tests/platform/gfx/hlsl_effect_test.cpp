@@ -32,7 +32,8 @@ VOut VS(float4 pos : POSITION, float2 uv : TEXCOORD0) {
 }
 float4 PS(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR0 {
     float4 c = colour;
-    c.a *= 0.9;
+    [unroll] for (int i = 0; i < 3; i++) c.a *= 0.9;
+    for (int k = 4; k > 0; k -= 2) c.r += 0.01;
     if (bTex) c *= tex2D(Samp, uv);
     return c;
 }
@@ -98,6 +99,8 @@ TEST_F(HlslEffectTest, TranslatesEachPassIntoAProgramThatReadsTheParametersByNam
     ASSERT_TRUE(translate(kScene, out).ok()) << translate(kScene, out).message;
     ASSERT_EQ(out.techniques.size(), 1u);
     const EffectFilePass& pass = out.techniques[0].passes[0];
+    // The constant loops are unrolled: nothing of a loop reaches the device.
+    EXPECT_EQ(pass.fragmentSource.find("for ("), std::string::npos);
     EXPECT_NE(pass.vertexSource.find("uniform mat4 qv_u_WVProj;"), std::string::npos);
     EXPECT_NE(pass.fragmentSource.find("uniform sampler2D qv_s_Samp;"), std::string::npos);
     ASSERT_EQ(out.samplers.size(), 1u);
@@ -122,8 +125,12 @@ TEST_F(HlslEffectTest, RefusesWhatTheDeviceCannotRunNamingTheLine) {
         {ps + "return 1; }\ntechnique T { pass P { PixelShader = compile ps_4_0 PS(); } }\n", "Test.fx(3): shader model 4_0 is above 3"},
         {ps + "return 1; }\ntechnique T { pass P { FogEnable = TRUE; } }\n", "Test.fx(3): a pass cannot set the state \"FogEnable\""},
         {"samplerCUBE Sky;\n" + ps + "return 1; }\n" + tech, "Test.fx(1): \"samplerCUBE\" is not supported"},
-        {ps + "float4 c = 0; int i = 0; while (uv.x > c.x) { c += 0.1; } return c; }\n" + tech, "loop without a constant bound"},
-        {ps + "float4 c = 0; for (int i = 0; i < 10; i += 0) { c += 0.1; } return c; }\n" + tech, "loop without a constant bound"},
+        {ps + "float4 c = 0; int i = 0;\nwhile (uv.x > c.x) { c += 0.1; } return c; }\n" + tech, "Test.fx(3): a \"while\" loop may never end"},
+        {ps + "float4 c = 0; for (int i = 0; i < 10; i += 0) { c += 0.1; } return c; }\n" + tech, "Test.fx(2): this loop never ends"},
+        {ps + "float4 c = 0; for (int i = 10; i >= 0; i++) { c += 0.1; } return c; }\n" + tech, "Test.fx(2): this loop never ends"},
+        {ps + "float4 c = 0; for (int i = 0; i < 1000000; i++) { c += 0.1; } return c; }\n" + tech, "a loop of 1000000 turns"},
+        {ps + "float4 c = 0; for (int i = 0; i < 8; i++) { c += 0.1; i = 0; } return c; }\n" + tech, "the loop index i is written"},
+        {ps + "float4 c = 0; for (int i = 0; i < int(uv.x * 9); i++) { c += 0.1; } return c; }\n" + tech, "a for loop needs a loop index"},
         {"float big[67108864];\n" + ps + "return big[0]; }\n" + tech, "Test.fx(1): an array of 67108864 elements"},
         {"#include \"../outside.fxh\"\n" + ps + "return 1; }\n" + tech, "Test.fx(1): #include: \"../outside.fxh\" leaves"},
         {ps + "return undefinedThing; }\n" + tech, "Test.fx(2): 'undefinedThing' : unknown variable"},
