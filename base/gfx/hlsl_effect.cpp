@@ -87,7 +87,7 @@ std::string vertexProgram(const HlslStageResult* vs, const std::vector<HlslVaryi
     text += body;
     text += "\nvoid main() {\n  if (qv_Pretransformed || " + std::string(vs ? "false" : "true") + ") {\n";
     // Direct3D draws pre-transformed vertices past the vertex shader.
-    text += "    gl_Position = qv_ClipFromPixels(qv_Position);\n";
+    text += "    gl_Position = qv_ClipFromPixels(qv_vec4(qv_Position));\n";
     for (const HlslVarying& i : psInputs) {
         const std::string from = fromVertexData(i.semantic);
         text += "    qv_v_" + i.semantic + " = " + i.glslType + "(" + (from.empty() ? "vec4(0.0)" : "qv_vec4(" + from + ")") + ");\n";
@@ -201,7 +201,8 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
                 return Result::failure(FailureKind::Unsupported, where + ": " + call.entry + " reads \"" + g.name +
                                                                      "\" in a way its declaration does not give");
         }
-        if (Result bounded = checkShaderBounds(r.glsl, where + ": " + call.entry); !bounded) return bounded;
+        // The compiler left no loop (it refuses one it cannot unroll); the arrays are checked again.
+        if (Result bounded = checkShaderBounds(r.glsl, where + ": " + call.entry, false); !bounded) return bounded;
         // Samplers on register s0 and s1 read the device's texture stages.
         for (const auto& [from, to] : stageSamplers) {
             replaceAll(r.glsl, "uniform sampler2D " + from + ";", "uniform sampler2D " + to + ";");

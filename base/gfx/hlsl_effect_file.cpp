@@ -517,7 +517,18 @@ private:
             std::vector<float> values;
             if (is("=")) {
                 take();
-                if (!initializer(values)) return false;
+                if (isStatic) {
+                    // A constant of the code: the compiler reads its value.
+                    int depth = 0;
+                    while (!(depth == 0 && (is(";") || is(",")))) {
+                        if (peek().kind == Tok::End) return fail(typeTok, "the declaration has no \";\"");
+                        const Token& t = take();
+                        if (t.text == "{" || t.text == "(") ++depth;
+                        if (t.text == "}" || t.text == ")") --depth;
+                    }
+                } else if (!initializer(values)) {
+                    return false;
+                }
             }
             const std::size_t extraEnd = peek().begin;
             if (!isStatic) {

@@ -61,7 +61,7 @@ bool isNumber(const std::string& s) {
 
 }  // namespace
 
-Result checkShaderBounds(std::string_view code, std::string_view where) {
+Result checkShaderBounds(std::string_view code, std::string_view where, bool loops) {
     const std::vector<Word> w = words(code);
     // The line of a place, as the #line lines of the code count it (files included keep their names).
     auto placeOf = [&](std::size_t at) {
@@ -106,6 +106,16 @@ Result checkShaderBounds(std::string_view code, std::string_view where) {
     };
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = w[i].text;
+        if (!loops) {
+            if (t == "[" && isNumber(text(i + 1)) && text(i + 2) == "]") {
+                unsigned long count = 0;
+                const std::string& s = text(i + 1);
+                std::from_chars(s.data(), s.data() + s.size(), count);
+                if (count > kMaxShaderArrayElements)
+                    return refuse(w[i].at, "an array of " + s + " elements; at most " + std::to_string(kMaxShaderArrayElements));
+            }
+            continue;
+        }
         if (t == "while" || t == "do") return refuse(w[i].at, "a \"" + t + "\" loop may never end (use for with constant bounds)");
         if (t == "[" && isNumber(text(i + 1)) && text(i + 2) == "]") {
             unsigned long count = 0;

@@ -15,6 +15,7 @@ constexpr unsigned kMaxShaderArrayElements = 1024;
 constexpr unsigned kMaxShaderLoopIterations = 256;
 
 // Unsupported with "<where>(<line>): <why>" (lines counted in `code`), else success.
-Result checkShaderBounds(std::string_view code, std::string_view where);
+// `loops` false: only the arrays (code whose loops were proven to end another way).
+Result checkShaderBounds(std::string_view code, std::string_view where, bool loops = true);
 
 }  // namespace qv::gfx
