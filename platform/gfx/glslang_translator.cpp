@@ -7,6 +7,7 @@
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,7 +217,7 @@ Result GlslangTranslator::translateHlsl(const HlslStageRequest& request, HlslSta
     if (made && !file.empty()) {
         // Written beside and renamed, so a reader never sees half a file.
         makeFolders(cache_);
-        const std::string part = file + ".part" + std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFF);
+        const std::string part = file + ".part" + std::to_string(::getpid());
         if (std::FILE* f = std::fopen(part.c_str(), "wb")) {
             const std::string text = serialize(out);
             const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
