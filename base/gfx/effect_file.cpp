@@ -494,6 +494,12 @@ bool effectStateByName(std::string_view name, RenderState& out) {
     return false;
 }
 
+std::string_view effectStateName(RenderState state) {
+    for (const StateName& s : kStates)
+        if (s.state == state) return s.name;
+    return {};
+}
+
 bool effectStateValue(RenderState state, std::string_view value, std::uint32_t& out) {
     for (const StateName& s : kStates)
         if (s.state == state) return parseStateValue(s.kind, value, out);

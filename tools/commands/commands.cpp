@@ -8,6 +8,7 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "tools/commands/inspect_command.h"
+#include "tools/commands/inspect_effect.h"
 #include "tools/commands/inspect_formats.h"
 #include "tools/commands/movie_commands.h"
 #include "tools/commands/render_command.h"
@@ -40,6 +41,7 @@ const char kInspectUsage[] =
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
     "           deformed positions, at that frame;  --raw   the stored form that pack writes back\n"
     "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
+    "  effects: --glsl   the GLSL 3.30 of every pass's programs (a Direct3D 9 file's through the compiler)\n"
     "formats: ";
 
 // The first argument that is neither an option nor an option's value.
@@ -129,6 +131,7 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         case InspectKind::Image: return inspectImageCommand(args, services, as);
         case InspectKind::Animation: return inspectAnimationCommand(args, services);
         case InspectKind::FlatModel: return inspectFlatModelCommand(args, services);
+        case InspectKind::Effect: return inspectEffectCommand(args, services);
     }
     return 2;
 }

@@ -13,7 +13,7 @@ const std::vector<InspectFormat>& inspectFormats() {
         {"jpg", InspectKind::Image}, {"jpeg", InspectKind::Image}, {"tga", InspectKind::Image},
         {"dds", InspectKind::Image}, {"gif", InspectKind::Image}, {"ppm", InspectKind::Image},
         {"pgm", InspectKind::Image}, {"zkv", InspectKind::Movie}, {"zka", InspectKind::Animation},
-        {"zkb", InspectKind::FlatModel},
+        {"zkb", InspectKind::FlatModel}, {"fx", InspectKind::Effect},
     };
     return table;
 }
@@ -26,8 +26,8 @@ const InspectFormat* inspectFormatNamed(std::string_view name) {
 
 std::string inspectFormatList() {
     std::string out;
-    const char* groupNames[] = {"models", "scripts", "images", "movies", "2D animations", "flat figures"};
-    for (int kind = 0; kind < 6; ++kind) {
+    const char* groupNames[] = {"models", "scripts", "images", "movies", "2D animations", "flat figures", "effects"};
+    for (int kind = 0; kind < 7; ++kind) {
         std::string group;
         for (const InspectFormat& f : inspectFormats()) {
             if (static_cast<int>(f.kind) != kind) continue;
