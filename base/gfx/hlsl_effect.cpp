@@ -113,6 +113,40 @@ std::string fragmentProgram(const HlslStageResult* ps) {
            "void main() { qv_FragColor = qv_v_COLOR0; }\n";
 }
 
+// `RET qv_entry_N(the other parameters) : SEMANTIC { return Entry(..., the arguments, ...); }` after the
+// code: the compile statement's arguments go to the entry's uniform parameters in order.
+Result wrapEntry(const HlslEffectFile& file, const HlslShaderCall& call, std::size_t index, const std::string& where,
+                 std::string& entry, std::string& code) {
+    const HlslFunction* f = nullptr;
+    for (const HlslFunction& g : file.functions)
+        if (g.name == call.entry) f = &g;
+    if (!f) return Result::failure(FailureKind::BadFormat, where + ": no function " + call.entry);
+    std::size_t uniforms = 0;
+    for (const HlslFunctionParameter& p : f->parameters) uniforms += p.isUniform;
+    if (uniforms != call.arguments.size())
+        return Result::failure(FailureKind::BadFormat,
+                               call.file + "(" + std::to_string(call.line) + "): " + call.entry + " has " + std::to_string(uniforms) +
+                                   " uniform parameters; the compile statement gives " + std::to_string(call.arguments.size()));
+    entry = "qv_entry_" + std::to_string(index);
+    std::string parameters, arguments;
+    std::size_t next = 0;
+    for (const HlslFunctionParameter& p : f->parameters) {
+        if (!arguments.empty()) arguments += ", ";
+        if (p.isUniform) {
+            arguments += "(" + call.arguments[next++] + ")";
+            continue;
+        }
+        if (p.name.empty()) return Result::failure(FailureKind::BadFormat, where + ": a parameter of " + call.entry + " has no name");
+        if (!parameters.empty()) parameters += ", ";
+        parameters += p.text;
+        arguments += p.name;
+    }
+    const bool returns = f->returnType.find("void") == std::string::npos;
+    code = file.code + "\n" + f->returnType + " " + entry + "(" + parameters + ")" + f->semantic + " { " +
+           (returns ? "return " : "") + call.entry + "(" + arguments + "); }\n";
+    return Result::success();
+}
+
 }  // namespace
 
 HlslIncludeReader hlslIncludesBeside(std::string_view path) {
@@ -179,18 +213,22 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
     };
     std::vector<Done> done;
     auto translate = [&](const HlslShaderCall& call, ShaderStage stage, const HlslStageResult*& result) -> Result {
+        std::string key = call.entry;
+        for (const std::string& a : call.arguments) key += "," + a;
         for (const Done& d : done)
-            if (d.entry == call.entry && d.stage == stage) {
+            if (d.entry == key && d.stage == stage) {
                 result = &d.result;
                 return Result::success();
             }
-        if (!call.arguments.empty())
-            return Result::failure(FailureKind::Unsupported, where + ": " + call.entry +
-                                                                 ": arguments to a compiled entry are not supported");
+        // An entry given arguments is compiled through a function of its own that passes them.
+        std::string code, entry = call.entry;
+        if (!call.arguments.empty()) {
+            if (Result wrapped = wrapEntry(file, call, done.size(), where, entry, code); !wrapped) return wrapped;
+        }
         HlslStageRequest request;
-        request.code = file.code;
+        request.code = code.empty() ? std::string_view(file.code) : std::string_view(code);
         request.fileName = path;
-        request.entry = call.entry;
+        request.entry = entry;
         request.stage = stage;
         HlslStageResult r;
         if (Result made = translator.translateHlsl(request, r); !made) return made;
@@ -208,7 +246,7 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
             replaceAll(r.glsl, "uniform sampler2D " + from + ";", "uniform sampler2D " + to + ";");
             replaceAll(r.glsl, from, to);
         }
-        done.push_back({call.entry, stage, std::move(r)});
+        done.push_back({key, stage, std::move(r)});
         result = &done.back().result;
         return Result::success();
     };

@@ -307,7 +307,8 @@ bool isQualifier(std::string_view s) {
 
 class Parser {
 public:
-    Parser(const Source& src, std::vector<Token>& toks, HlslEffectFile& out) : src_(src), t_(toks), out_(out) {}
+    Parser(const Source& src, const std::string& code, std::vector<Token>& toks, HlslEffectFile& out)
+        : src_(src), code_(code), t_(toks), out_(out) {}
     std::string failure;
     FailureKind failureKind = FailureKind::BadFormat;
     struct Edit {
@@ -322,10 +323,6 @@ public:
         }
         if (out_.techniques.empty()) return fail(peek(), "the file has no technique");
         if (!entriesDefined()) return false;
-        // Each sampler's texture must be a texture parameter.
-        for (const HlslSampler& s : out_.samplers)
-            if (!s.texture.empty() && !findParameter(s.texture, ParameterType::Texture))
-                return failAt(s.line, "sampler " + s.name + " reads \"" + s.texture + "\", which is not a texture");
         std::uint32_t floats = 0;
         for (const HlslParameter& p : out_.parameters)
             if (p.type != ParameterType::Texture)
@@ -357,6 +354,7 @@ private:
         const Token& t = peek();
         return t.kind == Tok::End ? " before the end of the file" : " before \"" + t.text + "\"";
     }
+    int fileLine(int line) const { return src_.origins[std::size_t(std::clamp(line, 0, int(src_.origins.size()) - 1))].line; }
     std::string where(int line) const {
         const Origin o = src_.origins[std::size_t(std::clamp(line, 0, int(src_.origins.size()) - 1))];
         return src_.files[std::size_t(o.file)] + "(" + std::to_string(o.line) + "): ";
@@ -475,9 +473,17 @@ private:
             return unsupported(typeTok, "write " + type + "<...> as float4 or float4x4");
         // A function: kept for the compiler as written.
         if (peek().kind == Tok::Ident && is("(", 1)) {
-            functions_.push_back(take().text);
-            if (!skipGroup('(', ')')) return false;
+            HlslFunction f;
+            const Token& nameTok = take();
+            f.name = nameTok.text;
+            f.line = fileLine(nameTok.line);
+            f.returnType = code_.substr(typeTok.begin, nameTok.begin - typeTok.begin);
+            functions_.push_back(f.name);
+            if (!functionParameters(f)) return false;
+            const std::size_t afterParameters = peek().begin;
             while (!is("{") && !is(";") && peek().kind != Tok::End) take();
+            f.semantic = code_.substr(afterParameters, peek().begin - afterParameters);
+            if (out_.functions.size() < 4096) out_.functions.push_back(std::move(f));
             if (is(";")) {
                 take();
                 return true;
@@ -490,7 +496,7 @@ private:
         for (;;) {
             HlslParameter p;
             p.typeName = type;
-            p.line = peek().line;
+            p.line = fileLine(peek().line);
             if (!ident(p.name, "a name")) return false;
             if (is("[")) {
                 take();
@@ -562,6 +568,41 @@ private:
         (void)begin;
     }
 
+    // The parameter list from its "(": each parameter's text, its name and whether it is uniform.
+    bool functionParameters(HlslFunction& f) {
+        const Token& open = take();
+        int depth = 1;
+        std::size_t first = 0, last = 0;
+        HlslFunctionParameter p;
+        bool named = false, any = false;
+        auto finish = [&] {
+            if (!any) return;
+            p.text = code_.substr(first, last - first);
+            f.parameters.push_back(p);
+            p = HlslFunctionParameter{};
+            named = any = false;
+        };
+        while (depth > 0) {
+            if (peek().kind == Tok::End) return fail(open, "the parameter list is never closed");
+            const Token& t = take();
+            if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
+            if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
+            if (depth == 0) break;
+            if (depth == 1 && t.text == ",") {
+                finish();
+                continue;
+            }
+            if (!any) first = t.begin;
+            any = true;
+            last = t.end;
+            if (depth == 1 && (t.text == ":" || t.text == "=")) named = true;
+            if (t.text == "uniform") p.isUniform = true;
+            if (!named && depth == 1 && t.kind == Tok::Ident) p.name = t.text;
+        }
+        finish();
+        return true;
+    }
+
     // A start value as the stored floats: vectors fill their first components, matrices their rows.
     static std::vector<float> storedValue(const TypeInfo& info, const std::vector<float>& v) {
         std::vector<float> all = v;
@@ -621,7 +662,7 @@ private:
         HlslParameter p;
         p.typeName = typeTok.text;
         p.type = ParameterType::Texture;
-        p.line = typeTok.line;
+        p.line = fileLine(typeTok.line);
         if (!ident(p.name, "a texture name")) return false;
         if (is(":")) {
             take();
@@ -645,7 +686,7 @@ private:
 
     bool samplerDeclaration(std::size_t begin, const Token& typeTok) {
         HlslSampler s;
-        s.line = typeTok.line;
+        s.line = fileLine(typeTok.line);
         if (!ident(s.name, "a sampler name")) return false;
         if (is(":")) {
             take();
@@ -672,6 +713,8 @@ private:
         const std::size_t end = peek().end;
         if (!expect(";")) return false;
         if (nameTaken(s.name)) return fail(typeTok, s.name + " is declared twice");
+        if (!s.texture.empty() && !findParameter(s.texture, ParameterType::Texture))
+            return fail(typeTok, "sampler " + s.name + " reads \"" + s.texture + "\", which is not a texture declared above it");
         if (out_.samplers.size() >= kMaxHlslSamplers)
             return unsupported(typeTok, "at most " + std::to_string(kMaxHlslSamplers) + " samplers");
         if (s.texture.empty() && s.stage < 0) {
@@ -737,7 +780,7 @@ private:
         const Token& kw = take();
         const std::size_t begin = kw.begin;
         HlslTechnique t;
-        t.line = kw.line;
+        t.line = fileLine(kw.line);
         if (peek().kind == Tok::Ident) {
             if (!ident(t.name, "a technique name")) return false;
         } else {
@@ -765,7 +808,7 @@ private:
     bool pass(HlslTechnique& t) {
         const Token& kw = take();
         HlslPass p;
-        p.line = kw.line;
+        p.line = fileLine(kw.line);
         if (peek().kind == Tok::Ident) {
             if (!ident(p.name, "a pass name")) return false;
         } else {
@@ -796,7 +839,8 @@ private:
         if (equalsIgnoringCase(name, "VertexShader") || equalsIgnoringCase(name, "PixelShader")) {
             const bool vertex = equalsIgnoringCase(name, "VertexShader");
             HlslShaderCall call;
-            call.line = key.line;
+            call.line = fileLine(key.line);
+            call.file = src_.files[std::size_t(src_.origins[std::size_t(std::clamp(key.line, 0, int(src_.origins.size()) - 1))].file)];
             if (is("NULL") || is("null")) {
                 take();
                 return expect(";");
@@ -863,6 +907,7 @@ private:
     }
 
     const Source& src_;
+    const std::string& code_;
     std::vector<Token>& t_;
     HlslEffectFile& out_;
     std::size_t pos_ = 0;
@@ -874,8 +919,10 @@ public:
         for (const HlslTechnique& t : out_.techniques)
             for (const HlslPass& p : t.passes)
                 for (const HlslShaderCall* c : {&p.vertex, &p.pixel})
-                    if (!c->entry.empty() && std::find(functions_.begin(), functions_.end(), c->entry) == functions_.end())
-                        return failAt(c->line, "the entry " + c->entry + " is not a function of the file");
+                    if (!c->entry.empty() && std::find(functions_.begin(), functions_.end(), c->entry) == functions_.end()) {
+                        failure = c->file + "(" + std::to_string(c->line) + "): the entry " + c->entry + " is not a function of the file";
+                        return false;
+                    }
         return true;
     }
 };
@@ -907,7 +954,7 @@ Result readHlslEffectFile(std::string_view text, std::string_view name, const Hl
         return Result::failure(FailureKind::BadFormat, src.files[std::size_t(o.file)] + "(" + std::to_string(o.line) +
                                                            "): a comment or a string is never closed (or a macro repeats itself)");
     }
-    Parser parser(src, tokens, out);
+    Parser parser(src, code, tokens, out);
     if (!parser.run()) {
         const FailureKind kind = parser.failureKind;
         const std::string why = parser.failure;

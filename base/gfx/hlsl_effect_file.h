@@ -46,6 +46,23 @@ struct HlslShaderCall {
     std::string profile;  // "vs_2_0"
     std::string entry;
     std::vector<std::string> arguments;  // compile-time arguments, as written
+    std::string file;                    // the file the statement is in (an included one, maybe)
+    int line = 0;
+};
+
+// A function of the code, as the effect's compile statements need it: an entry given arguments is called
+// through a function of its own whose uniform parameters are those arguments.
+struct HlslFunctionParameter {
+    std::string text;  // as written: "in float4 pos : POSITION"
+    std::string name;
+    bool isUniform = false;
+};
+
+struct HlslFunction {
+    std::string name;
+    std::string returnType;  // as written
+    std::string semantic;    // the text after the parameter list (": COLOR0"), or empty
+    std::vector<HlslFunctionParameter> parameters;
     int line = 0;
 };
 
@@ -67,6 +84,7 @@ struct HlslEffectFile {
     std::vector<HlslParameter> parameters;
     std::vector<HlslSampler> samplers;
     std::vector<HlslTechnique> techniques;
+    std::vector<HlslFunction> functions;
     std::string code;  // for the translator, with #line lines naming the files
 };
 

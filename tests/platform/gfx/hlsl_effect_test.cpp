@@ -144,6 +144,32 @@ TEST_F(HlslEffectTest, RefusesWhatTheDeviceCannotRunNamingTheLine) {
     }
 }
 
+TEST_F(HlslEffectTest, ACompileStatementsArgumentsGoToTheEntrysUniformParameters) {
+    const std::string text =
+        "float4 PS(float2 uv : TEXCOORD0, uniform float k, uniform bool red) : COLOR0 {\n"
+        "    return red ? float4(k, 0, 0, 1) : float4(0, uv.x * k, 0, 1);\n}\n"
+        "technique T {\n"
+        "    pass Dim { PixelShader = compile ps_2_0 PS(0.25, true); }\n"
+        "    pass Bright { PixelShader = compile ps_2_0 PS(0.75, false); }\n"
+        "    pass Short { PixelShader = compile ps_2_0 PS(0.5); }\n}\n";
+    EffectFile out;
+    Result r = translate(text, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.message.find("Test.fx(7): PS has 2 uniform parameters; the compile statement gives 1"), std::string::npos)
+        << r.message;
+    std::string two = text;
+    two.erase(two.find("    pass Short"), two.find("}\n}") - two.find("    pass Short") + 2);
+    r = translate(two, out);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const std::string& dim = out.techniques[0].passes[0].fragmentSource;
+    const std::string& bright = out.techniques[0].passes[1].fragmentSource;
+    // The arguments are constants of each pass's program: the red branch is all that is left of the first.
+    EXPECT_NE(dim.find("vec4(0.25, 0.0, 0.0, 1.0)"), std::string::npos) << dim;
+    EXPECT_EQ(dim.find("qv_v_TEXCOORD0.x"), std::string::npos) << dim;
+    EXPECT_NE(bright.find("0.75"), std::string::npos) << bright;
+    EXPECT_NE(bright.find("qv_v_TEXCOORD0"), std::string::npos) << bright;
+}
+
 TEST_F(HlslEffectTest, IncludesAreReadBesideTheFile) {
     std::ofstream(folder / "common.fxh") << "float4 Colour = {0.5, 0.5, 0.5, 1};\n";
     const std::string text = "#include \"common.fxh\"\nfloat4 PS() : COLOR0 { return Colour; }\n"
