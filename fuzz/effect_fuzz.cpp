@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qv::Result made = qv::gfx::CreateEffectFromText(device, bytes, "fuzz.fx", e);
         if (!made) {
             // A shader that could loop forever or hold too much is refused, and nothing is left behind.
-            check(made.kind == qv::FailureKind::Unsupported && e == nullptr && !made.message.empty());
+            check(made.kind == qv::FailureKind::BadFormat && e == nullptr && !made.message.empty());
             check(device.liveResources() == baseline);
             return 0;
         }

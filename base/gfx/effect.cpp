@@ -199,7 +199,7 @@ public:
                         for (const EffectFileBlock* b : {&vb, &fb})
                             if (Result bounded = checkShaderBounds(std::string(std::size_t(std::max(b->firstLine - 1, 0)), '\n') + b->code, name_);
                                 !bounded)
-                                return bounded;
+                                return Result::failure(FailureKind::BadFormat, bounded.message);  // refused, not foreign
                         ShaderProgramDesc desc;
                         desc.name = name_ + ": technique " + ft.name + " pass " + fp.name;
                         desc.vertexSource = std::string(kVertexPrelude) + declarations + common + "#line " +

@@ -60,6 +60,21 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
 }
 
+// Replaces `from` where it is a whole name (qv_v_TEXCOORD1 is not a part of qv_v_TEXCOORD10).
+void replaceName(std::string& text, const std::string& from, const std::string& to) {
+    auto identChar = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; };
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+        const bool whole = (at == 0 || !identChar(text[at - 1])) &&
+                           (at + from.size() >= text.size() || !identChar(text[at + from.size()]));
+        if (whole) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        } else {
+            at += from.size();
+        }
+    }
+}
+
 // What a pre-transformed vertex gives a pixel input of this semantic.
 std::string fromVertexData(const std::string& semantic) {
     if (semantic == "COLOR0") return "qv_Color0";
@@ -79,7 +94,7 @@ std::string vertexProgram(const HlslStageResult* vs, const std::vector<HlslVaryi
     if (vs) {
         for (const HlslVarying& o : vs->outputs) {
             replaceAll(body, "out " + o.glslType + " qv_v_" + o.semantic + ";", o.glslType + " qv_o_" + o.semantic + ";");
-            replaceAll(body, "qv_v_" + o.semantic, "qv_o_" + o.semantic);
+            replaceName(body, "qv_v_" + o.semantic, "qv_o_" + o.semantic);
         }
         replaceAll(body, "out vec4 qv_OutPosition;", "vec4 qv_OutPosition;");
     }
@@ -184,9 +199,6 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
         p.initial = hp.initial;
         p.line = hp.line;
         p.noUniform = hp.type == ParameterType::Texture;
-        if (hp.type != ParameterType::Texture && hp.storage == HlslGlobalKind::Matrix && p.initial.size() == 16) {
-            // start values are stored as the rows Direct3D writes
-        }
         out.parameters.push_back(std::move(p));
         out.uniformNames.push_back(hp.type == ParameterType::Texture ? std::string() : "qv_u_" + hp.name);
     }
@@ -243,8 +255,7 @@ Result translateHlslEffect(std::string_view text, std::string_view path, const S
         if (Result bounded = checkShaderBounds(r.glsl, where + ": " + call.entry, false); !bounded) return bounded;
         // Samplers on register s0 and s1 read the device's texture stages.
         for (const auto& [from, to] : stageSamplers) {
-            replaceAll(r.glsl, "uniform sampler2D " + from + ";", "uniform sampler2D " + to + ";");
-            replaceAll(r.glsl, from, to);
+            replaceName(r.glsl, from, to);
         }
         done.push_back({key, stage, std::move(r)});
         result = &done.back().result;

@@ -311,8 +311,9 @@ Result GlslangTranslator::compile(const HlslStageRequest& request, HlslStageResu
             const char* inputName = nullptr;
             const int location = vertexLocation(sem, inputName);
             if (location < 0)
-                return Result::failure(FailureKind::Unsupported, where + "the vertex input " + sem +
-                                                                     " is not one our vertex formats carry");
+                return Result::failure(FailureKind::Unsupported,
+                                       where + (sem == "0" ? std::string("a vertex input has no semantic")
+                                                           : "the vertex input " + sem + " is not one our vertex formats carry"));
             spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, unsigned(location));
             spvc_compiler_set_name(compiler, list[i].id, inputName);
         } else {
