@@ -42,6 +42,7 @@ constexpr VertexInput kVertexInputs[] = {
     {"qv_Color1", "layout(location = 5) in vec4 qv_Color1;\n"},
     {"qv_TexCoord0", "layout(location = 6) in vec2 qv_TexCoord0;\n"},
     {"qv_TexCoord1", "layout(location = 7) in vec2 qv_TexCoord1;\n"},
+    {"qv_Tangent", "layout(location = 8) in vec3 qv_Tangent;\n"},
 };
 
 bool holdsName(const std::string& text, const std::string& name) {

@@ -26,7 +26,7 @@ struct VertexLayout {
     int position = -1, positionComponents = 3;
     int weight = -1, weightComponents = 0;
     int indices = -1;
-    int normal = -1, diffuse = -1, specular = -1;
+    int normal = -1, diffuse = -1, specular = -1, tangent = -1;
     int tex[2] = {-1, -1};
     int texComponents[2] = {2, 2};
     bool pretransformed = false;
@@ -122,7 +122,10 @@ bool layoutFromDeclaration(const MemVertexDeclaration& d, std::uint64_t serial, 
             case DeclUsage::BlendIndices:
                 if (e.type == DeclType::UByte4) l.indices = e.offset;
                 break;
-            default: break;  // tangents are for shaders
+            case DeclUsage::Tangent:
+                if (e.type == DeclType::Float3 && e.usageIndex == 0) l.tangent = e.offset;  // for effect programs
+                break;
+            default: break;
         }
     }
     l.size = d.stride();
@@ -357,6 +360,7 @@ public:
         glVertexAttrib4f(kAttribIndices, 0, 0, 0, 0);
         glVertexAttrib4f(kAttribTex0, 0, 0, 0, 1);
         glVertexAttrib4f(kAttribTex1, 0, 0, 0, 1);
+        glVertexAttrib4f(kAttribTangent, 0, 0, 0, 0);
         if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight()))
             return Result::failure(FailureKind::NoDevice, "the back buffer framebuffer is incomplete");
         return Result::success();
@@ -843,6 +847,7 @@ private:
         attrib(kAttribSpecular, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attrib(kAttribTex0, l.tex[0], l.texComponents[0], GL_FLOAT, GL_FALSE);
         attrib(kAttribTex1, l.tex[1], l.texComponents[1], GL_FLOAT, GL_FALSE);
+        attrib(kAttribTangent, l.tangent, 3, GL_FLOAT, GL_FALSE);
     }
 
     GlTexture* stageTexture(int s) {

@@ -44,7 +44,8 @@ int vertexLocation(const std::string& semantic, const char*& name) {
         const char* name;
     } kInputs[] = {{"POSITION0", 0, "qv_Position"},    {"POSITIONT0", 0, "qv_Position"}, {"BLENDWEIGHT0", 1, "qv_BlendWeight"},
                    {"BLENDINDICES0", 2, "qv_BlendIndices"}, {"NORMAL0", 3, "qv_Normal"}, {"COLOR0", 4, "qv_Color0"},
-                   {"COLOR1", 5, "qv_Color1"},         {"TEXCOORD0", 6, "qv_TexCoord0"}, {"TEXCOORD1", 7, "qv_TexCoord1"}};
+                   {"COLOR1", 5, "qv_Color1"},         {"TEXCOORD0", 6, "qv_TexCoord0"}, {"TEXCOORD1", 7, "qv_TexCoord1"},
+                   {"TANGENT0", 8, "qv_Tangent"}};
     for (const auto& i : kInputs)
         if (semantic == i.semantic) {
             name = i.name;

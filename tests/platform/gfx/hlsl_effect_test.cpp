@@ -8,6 +8,7 @@
 #include "base/gfx/effect_file.h"
 #include "base/gfx/hlsl_effect.h"
 #include "platform/gfx/glslang_translator.h"
+#include "tests/platform/gfx/gl_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::gfx {
@@ -180,6 +181,55 @@ TEST_F(HlslEffectTest, IncludesAreReadBesideTheFile) {
     ASSERT_EQ(out.parameters.size(), 1u);
     EXPECT_EQ(out.parameters[0].name, "Colour");
     EXPECT_EQ(out.parameters[0].initial, (std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+// On the device: `mul(v, M)` places the vertices as Direct3D placed them with the matrix SetMatrix gave
+// (its translation in the last row), and a declaration's tangent reaches the vertex shader.
+class HlslOnTheDevice : public testing::GlTest {
+protected:
+    fs::path folder = test::makeTempFolder("hlsl-device");
+    GlslangTranslator translator{(folder / "cache").string()};
+};
+
+TEST_F(HlslOnTheDevice, MulOfAVectorByAMatrixAndTheTangentGiveDirect3DsPicture) {
+    const std::string text = R"(float4x4 M;
+struct VOut { float4 pos : POSITION; float4 colour : COLOR0; };
+VOut VS(float3 pos : POSITION, float3 tangent : TANGENT) {
+    VOut o;
+    o.pos = mul(float4(pos, 1.0), M);
+    o.colour = float4(tangent, 1.0);
+    return o;
+}
+float4 PS(float4 colour : COLOR0) : COLOR0 { return colour; }
+technique T { pass P { CullMode = None; ZEnable = FALSE;
+    VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(); } }
+)";
+    Effect* e = nullptr;
+    const Result made = CreateHlslEffect(*dev, text, (folder / "Mul.fx").string(), translator, e);
+    ASSERT_NE(e, nullptr) << made.message;
+    Matrix m{};
+    for (int d = 0; d < 4; ++d) m.m[d * 5] = 1.0f;
+    m.m[12] = 0.5f;  // row 3: a move to the right by a quarter of the picture
+    ASSERT_TRUE(e->SetMatrix(e->GetParameterByName("M"), m));
+    const VertexElement elements[] = {{0, DeclType::Float3, DeclUsage::Position, 0}, {12, DeclType::Float3, DeclUsage::Tangent, 0}};
+    VertexDeclaration* decl = dev->CreateVertexDeclaration(elements, 2);
+    ASSERT_NE(decl, nullptr);
+    const float quad[4][6] = {{-0.25f, -0.25f, 0.5f, 1, 0.5f, 0}, {0.25f, -0.25f, 0.5f, 1, 0.5f, 0},
+                              {0.25f, 0.25f, 0.5f, 1, 0.5f, 0}, {-0.25f, 0.25f, 0.5f, 1, 0.5f, 0}};
+    dev->SetVertexDeclaration(decl);
+    std::uint32_t passes = 0;
+    e->Begin(&passes, 0);
+    e->BeginPass(0);
+    dev->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, quad, sizeof quad[0]);
+    e->EndPass();
+    e->End();
+    dev->SetVertexDeclaration(nullptr);
+    finish();
+    EXPECT_TRUE(near(48, 32, {255, 128, 0}, 4));  // the quad, moved right, in its tangent's colour
+    EXPECT_TRUE(near(32, 32, {0, 0, 0}));          // not where it was
+    EXPECT_TRUE(near(20, 32, {0, 0, 0}));
+    decl->Release();
+    e->Release();
 }
 
 }  // namespace
