@@ -90,7 +90,7 @@ bool effectStateByName(std::string_view name, RenderState& out);
 // The value a pass gives a state ("LessEqual", "TRUE", a number), by the names our format takes; false
 // for a value the state does not have.
 bool effectStateValue(RenderState state, std::string_view value, std::uint32_t& out);
-// The name a pass gives a state ("ZWriteEnable"); empty for one passes cannot set.
+// The name a pass line gives a render state ("ZWriteEnable"); empty for one passes may not set.
 std::string_view effectStateName(RenderState state);
 
 }  // namespace qv::gfx

@@ -29,13 +29,14 @@ TEST(InspectEffect, ADirect3D9FileShowsItsTechniquesStatesParametersAndItsGlsl) 
     const nlohmann::json j = inspect(dir, "HLSL_3D.fx --glsl", status);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(j.is_object());
-    EXPECT_EQ(j["format"], "Direct3D 9");
+    EXPECT_EQ(j["effectFormat"], "direct3d9");
+    EXPECT_EQ(j["compiles"], true);
     std::vector<std::string> names;
     for (const auto& t : j["techniques"]) names.push_back(t["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"ShadowMapTex", "ShadowMapDraw", "DepthOfFieldTex", "SpecularDraw",
                                                "BloomDraw", "RenderBlend"}));
     const auto& blend = j["techniques"][5]["passes"][0];
-    EXPECT_EQ(blend["states"]["ZEnable"], 0);
+    EXPECT_EQ(blend["states"][2], nlohmann::json({{"state", "ZEnable"}, {"value", 0}}));
     EXPECT_EQ(blend["pixelShader"]["entry"], "BlendPS");
     EXPECT_NE(blend["fragmentGlsl"].get<std::string>().find("uniform sampler2D qv_s_Sampler2;"), std::string::npos);
     bool ambient = false;
@@ -53,8 +54,11 @@ TEST(InspectEffect, OurOwnFormatAndARefusedFileAreShownToo) {
     int status = -1;
     const nlohmann::json own = inspect(dir, "own.fx", status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(own["format"], "QVFX");
+    EXPECT_EQ(own["effectFormat"], "qvfx");
     EXPECT_EQ(own["techniques"][0]["name"], "Screen");
+    EXPECT_EQ(own["techniques"][0]["passes"][0]["vertexGlsl"], nullptr) << "no --glsl, no programs";
+    const nlohmann::json withGlsl = inspect(dir, "own.fx --glsl", status);
+    EXPECT_NE(withGlsl["techniques"][0]["passes"][0]["fragmentGlsl"].get<std::string>().find("qv_FragColor"), std::string::npos);
 
     std::FILE* f = std::fopen((dir / "fog.fx").c_str(), "w");
     ASSERT_NE(f, nullptr);
