@@ -56,7 +56,7 @@ TEST(InspectEffect, OurOwnFormatAndARefusedFileAreShownToo) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(own["effectFormat"], "qvfx");
     EXPECT_EQ(own["techniques"][0]["name"], "Screen");
-    EXPECT_EQ(own["techniques"][0]["passes"][0]["vertexGlsl"], nullptr) << "no --glsl, no programs";
+    EXPECT_FALSE(own["techniques"][0]["passes"][0].contains("vertexGlsl")) << "no --glsl, no programs";
     const nlohmann::json withGlsl = inspect(dir, "own.fx --glsl", status);
     EXPECT_NE(withGlsl["techniques"][0]["passes"][0]["fragmentGlsl"].get<std::string>().find("qv_FragColor"), std::string::npos);
 

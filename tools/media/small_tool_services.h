@@ -2,7 +2,6 @@
 // What the small tool hands its engines: the media and codec modules opened on first use, and the
 // launcher. It makes no GL device, so no texture it sees has a GL name: it has no texture names.
 #include "base/services.h"
-#include "platform/gfx/glslang_translator.h"
 #include "platform/process/launcher.h"
 #include "tools/media/codecs_on_demand.h"
 #include "tools/media/compression_on_demand.h"
@@ -16,7 +15,6 @@ struct SmallToolServices {
     CompressionOnDemand compression{codecModule};
     const ModuleImageCodecs imageCodecs{codecModule};
     ProcessLauncher launcher;
-    gfx::GlslangTranslator shaders;
 
     void attachTo(Platform& platform) {
         platform.video = &media;
@@ -24,7 +22,6 @@ struct SmallToolServices {
         platform.samples = &media;
         platform.compression = &compression;
         platform.launcher = &launcher;
-        platform.shaders = &shaders;
     }
 };
 

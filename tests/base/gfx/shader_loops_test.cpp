@@ -59,7 +59,7 @@ TEST(ShaderLoops, AnEffectOfOurFormatWithALoopThatNeverEndsIsRefusedAtItsLine) {
     EXPECT_EQ(effect, nullptr);
     // A refusal to show, not a file of another format that a slot would replace by its own.
     EXPECT_EQ(r.kind, FailureKind::BadFormat);
-    EXPECT_NE(r.message.find("Loop.fx(9): a \"while\" loop may never end"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("Loop.fx(8): a \"while\" loop may never end"), std::string::npos) << r.message;
 }
 
 }  // namespace
