@@ -1,9 +1,10 @@
 # Two commands set everything up on a fresh Debian machine: `make run` and `make test`.
 RELEASE_DIR ?= build/release
 CHECK_DIR ?= build/asan
+WEB_DIR ?= build/web
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release check clean
+.PHONY: run test deps release check clean web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +22,13 @@ check: release
 
 test: check
 	cd $(CHECK_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+
+# The page: the engine built for WebAssembly (emcmake, -O2) with the demo content made by the release build.
+web: release
+	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
+		-DQV_WEB_CONTENT=$(abspath $(RELEASE_DIR))/bin
+	cmake --build $(WEB_DIR) -j$(JOBS)
 
 clean:
 	rm -rf build

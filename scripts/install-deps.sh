@@ -15,6 +15,7 @@ packages=(
   libassimp-dev
   libimgui-dev
   xvfb xauth imagemagick xdotool
+  emscripten chromium timgm6mb-soundfont
 )
 
 missing=()

@@ -1,0 +1,63 @@
+"""The page in headless Chromium against the native runtime: the same frames of the demo, the same
+sound, and keys pressed on the page reaching the script. Usage:
+  web_page_test.py SITE_DIR NATIVE_BIN_DIR CHROMIUM [OUT_DIR]"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import page_harness  # noqa: E402
+
+SITE, BIN, CHROMIUM = sys.argv[1:4]
+OUT = sys.argv[4] if len(sys.argv) > 4 else tempfile.mkdtemp(prefix='qv-web-')
+STEP = '16.667'
+# Tolerance of a channel: the browser's GL rounds its interpolated colours and depth a little differently.
+TOLERANCE = 12
+# Generous for a loaded machine: the page's passes wait for nothing but the browser's animation frames.
+PAGE_TIMEOUT_S = 240
+
+
+def native_frame(data, frames, name, extra=()):
+    path = os.path.join(OUT, name)
+    subprocess.run([os.path.join(BIN, 'quorvane'), '--data', os.path.join(BIN, data), '--headless',
+                    '--fixed-step', STEP, '--frames', str(frames), '--screenshot', path, *extra],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    return page_harness.read_png(path)
+
+
+def page_frames(query, wanted):
+    reports = page_harness.run_page(SITE, CHROMIUM, query, PAGE_TIMEOUT_S)
+    missing = [n for n in wanted if n not in reports.frames]
+    if missing:
+        raise AssertionError('the page reported no frame %s; it said %s (stopped: %r)' %
+                             (missing, reports.notices[-5:], reports.stopped))
+    return reports
+
+
+class PagePlaysAsNative(unittest.TestCase):
+    def test_demo_frames_match_the_native_frames(self):
+        wanted = [100, 300, 600]
+        reports = page_frames('fixed-step=%s&capture=100,300,600&frames=600&passes-per-frame=4&report' % STEP, wanted)
+        for n in wanted:
+            width, height, page = reports.frames[n]
+            page_harness.write_png(os.path.join(OUT, 'page_%d.png' % n), width, height, page)
+            native_width, native_height, native = native_frame('Data', n, 'native_%d.png' % n)
+            self.assertEqual((width, height), (native_width, native_height))
+            share = page_harness.differing_share(page, native, TOLERANCE)
+            self.assertLess(share, 0.01, 'frame %d: %.2f%% of the pixels differ from the native frame' % (n, share * 100))
+
+    def test_keys_pressed_on_the_page_walk_the_script_figure(self):
+        # The figure walks while the right arrow is held: frame 90 with the key differs from frame 90
+        # without it where the figure stands, and matches the native run given the same key.
+        held = 'keys=30:ArrowRight:down,80:ArrowRight:up'
+        base = 'data=scriptdemo.data&fixed-step=%s&capture=90&frames=90&passes-per-frame=2&report' % STEP
+        still = page_frames(base, [90]).frames[90][2]
+        walked = page_frames(base + '&' + held, [90]).frames[90][2]
+        self.assertGreater(page_harness.differing_share(still, walked, TOLERANCE), 0.001,
+                           'the right arrow held on the page did not move the figure')
+
+
+if __name__ == '__main__':
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

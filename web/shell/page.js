@@ -1,0 +1,195 @@
+// The page around the engine: its options from the address, the content package, the menu bar, the
+// file choosers and drops into the in-memory file system, the notices, and the test's capture hooks.
+(function () {
+  'use strict';
+  const query = new URLSearchParams(location.search);
+  // Options of the runtime's command line that the address may carry (?fixed-step=16.667&verbose).
+  const valued = ['fixed-step', 'frames', 'movie', 'start-frame', 'volume', 'web-page', 'capture', 'passes-per-frame'];
+  const flags = ['verbose', 'mute', 'stencil-shadows', 'no-stencil-shadows', 'toon', 'no-toon', 'effects', 'no-bloom'];
+  const args = ['--data', '/content'];
+  for (const name of valued) if (query.has(name)) args.push('--' + name, query.get(name));
+  for (const name of flags) if (query.has(name)) args.push('--' + name);
+
+  // ?data=URL: a packed folder (NAME.data beside its loader NAME.js) from this site; else the demo.
+  const dataUrl = query.get('data') || 'data.data';
+  const loaderUrl = dataUrl.replace(/\.data$/, '') + '.js';
+  // ?report: frames, notices and the end are posted back to the server the page came from (the tests').
+  const report = query.has('report');
+  // ?keys=FRAME:CODE:down,FRAME:CODE:up: keys pressed on the page as the user would, at those frames.
+  const keys = (query.get('keys') || '').split(',').filter(Boolean).map((k) => {
+    const [frame, code, way] = k.split(':');
+    return { frame: Number(frame), code, down: way !== 'up' };
+  });
+
+  const canvas = document.getElementById('canvas');
+  const progress = document.getElementById('progress');
+  const statusLine = document.getElementById('status');
+  const notices = document.getElementById('notices');
+
+  function post(path, body) {
+    if (report) fetch(path, { method: 'POST', body }).catch(() => {});
+  }
+  function notice(kind, text) {
+    const item = document.createElement('li');
+    item.className = kind;
+    item.textContent = text;
+    notices.appendChild(item);
+    while (notices.children.length > 200) notices.removeChild(notices.firstChild);
+    post('/report/notice?kind=' + encodeURIComponent(kind), text);
+  }
+
+  const Module = {
+    arguments: args,
+    canvas,
+    locateFile: (path) => (path.endsWith('.data') ? dataUrl : path),
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m) progress.value = Number(m[1]) / Math.max(1, Number(m[2]));
+      if (!text) progress.classList.add('done');
+      statusLine.textContent = text || '';
+    },
+    qvShow: notice,
+    qvAsk: (text) => (query.has('yes') ? true : window.confirm(text)),
+    qvFrame: (number, width, height, rgba) => {
+      post('/report/frame?n=' + number + '&w=' + width + '&h=' + height, rgba);
+    },
+    qvFrameDone: (frame) => {
+      for (const k of keys) {
+        if (k.frame !== frame) continue;
+        window.dispatchEvent(new KeyboardEvent(k.down ? 'keydown' : 'keyup', { code: k.code, key: k.code, bubbles: true }));
+      }
+    },
+    qvStopped: (text) => {
+      statusLine.textContent = text;
+      document.body.classList.add('stopped');
+      post('/report/stopped', text);
+    },
+    onRuntimeInitialized: () => {
+      progress.classList.add('done');
+      statusLine.textContent = '';
+      post('/report/started', String(performance.now()));
+    },
+  };
+  window.Module = Module;
+
+  function load(src, then) {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = then;
+    script.onerror = () => notice('message', src + ' could not be loaded');
+    document.body.appendChild(script);
+  }
+  // The overlay's face first (the engine measures it when it starts), then the content, then the engine.
+  const face = new FontFace('QuorvaneOverlay', 'url(overlay-font.ttf)');
+  face.load().then((loaded) => document.fonts.add(loaded))
+    .catch(() => notice('notice', 'the overlay font could not be loaded: texts are not drawn'))
+    .finally(() => load(loaderUrl, () => load('quorvane.js')));
+
+  // The menu bar: a click opens a menu; the commands go to the engine's window procedure.
+  const menus = Array.from(document.querySelectorAll('#menubar .menu'));
+  for (const menu of menus) {
+    menu.querySelector('.title').addEventListener('click', () => {
+      const open = !menu.classList.contains('open');
+      for (const m of menus) m.classList.remove('open');
+      if (open && menu.querySelector('.items')) menu.classList.add('open');
+    });
+  }
+  function command(id, path) {
+    if (!Module.qvApp || !Module.ccall) return;
+    Module.ccall('qv_command', null, ['number', 'number', 'string'], [Module.qvApp, id, path || '']);
+    canvas.focus();
+  }
+  const pickFile = document.getElementById('pick-file');
+  const pickFolder = document.getElementById('pick-folder');
+  let pendingCommand = 0;
+  for (const item of document.querySelectorAll('[data-command]')) {
+    item.addEventListener('click', () => {
+      for (const m of menus) m.classList.remove('open');
+      const id = Number(item.dataset.command);
+      if (item.dataset.pick) {
+        // The open-file dialog: its file goes into the file system first, then the command reads it.
+        pendingCommand = id;
+        pickFile.accept = '.' + item.dataset.pick.toLowerCase() + ',.' + item.dataset.pick;
+        pickFile.value = '';
+        pickFile.click();
+      } else {
+        command(id, '');
+      }
+    });
+  }
+
+  function writeFile(path, bytes) {
+    const FS = Module.FS;
+    const parts = path.split('/').filter(Boolean);
+    let dir = '';
+    for (const part of parts.slice(0, -1)) {
+      dir += '/' + part;
+      try { FS.mkdir(dir); } catch (e) { /* there already */ }
+    }
+    FS.writeFile('/' + parts.join('/'), new Uint8Array(bytes));
+  }
+  let uploads = 0;
+  pickFile.addEventListener('change', async () => {
+    const file = pickFile.files[0];
+    if (!file || !Module.FS) return;
+    const path = '/chosen/' + (++uploads) + '/' + file.name;
+    writeFile(path, await file.arrayBuffer());
+    command(pendingCommand, path);
+  });
+
+  // A folder of content, chosen or dropped, plays in place of the current one.
+  async function openFolder(entries) {
+    if (!Module.FS || !entries.length) return;
+    const root = '/user/' + (++uploads);
+    for (const { path, file } of entries) writeFile(root + '/' + path, await file.arrayBuffer());
+    // A chosen folder's files name it first ("MyContent/Movie.ZKV"): play from inside it.
+    const first = entries[0].path.split('/');
+    const inner = first.length > 1 && entries.every((e) => e.path.startsWith(first[0] + '/')) ? '/' + first[0] : '';
+    Module.ccall('qv_open_folder', null, ['number', 'string'], [Module.qvApp, root + inner]);
+    notice('notice', 'playing the folder ' + (inner ? first[0] : 'dropped on the page'));
+  }
+  document.getElementById('open-folder').addEventListener('click', () => { pickFolder.value = ''; pickFolder.click(); });
+  pickFolder.addEventListener('change', () => {
+    openFolder(Array.from(pickFolder.files).map((file) => ({ path: file.webkitRelativePath || file.name, file })));
+  });
+
+  function readEntry(entry, prefix, out) {
+    return new Promise((resolve) => {
+      if (entry.isFile) {
+        entry.file((file) => { out.push({ path: prefix + entry.name, file }); resolve(); }, resolve);
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        const all = [];
+        const more = () => reader.readEntries(async (batch) => {
+          if (!batch.length) {
+            for (const e of all) await readEntry(e, prefix + entry.name + '/', out);
+            resolve();
+          } else { all.push(...batch); more(); }
+        }, resolve);
+        more();
+      } else resolve();
+    });
+  }
+  const frame = document.getElementById('window');
+  document.addEventListener('dragover', (e) => { e.preventDefault(); frame.classList.add('dragging'); });
+  document.addEventListener('dragleave', () => frame.classList.remove('dragging'));
+  document.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    frame.classList.remove('dragging');
+    const out = [];
+    for (const item of Array.from(e.dataTransfer.items)) {
+      const entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
+      if (entry) await readEntry(entry, '', out);
+    }
+    // A single movie or MIDI file dropped plays as the File menu would play it.
+    if (out.length === 1 && /\.(zkv|mid|rmi)$/i.test(out[0].path)) {
+      const path = '/chosen/' + (++uploads) + '/' + out[0].path;
+      writeFile(path, await out[0].file.arrayBuffer());
+      command(/\.zkv$/i.test(path) ? 40012 : 40013, path);
+    } else {
+      openFolder(out);
+    }
+  });
+})();
