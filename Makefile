@@ -4,7 +4,7 @@ CHECK_DIR ?= build/asan
 WEB_DIR ?= build/web
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release check clean web
+.PHONY: run test deps release check clean web web-page
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,13 +21,18 @@ check: release
 	cmake --build $(CHECK_DIR) -j$(JOBS)
 
 test: check
+	if command -v emcmake >/dev/null; then $(MAKE) web-page CONTENT_DIR=$(CHECK_DIR); fi
 	cd $(CHECK_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
 
-# The page: the engine built for WebAssembly (emcmake, -O2) with the demo content made by the release build.
+# The page: the engine built for WebAssembly (emcmake, -O2) with the demo content made by the release
+# build (by the test build for make test, whose browser test plays it).
 web: release
+	$(MAKE) web-page CONTENT_DIR=$(RELEASE_DIR)
+
+web-page:
 	emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF \
 		"-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
-		-DQV_WEB_CONTENT=$(abspath $(RELEASE_DIR))/bin
+		-DQV_WEB_CONTENT=$(abspath $(CONTENT_DIR))/bin
 	cmake --build $(WEB_DIR) -j$(JOBS)
 
 clean:

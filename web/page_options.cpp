@@ -22,7 +22,7 @@ PageOptions takePageOptions(std::vector<std::string>& args) {
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name != "--capture" && name != "--passes-per-frame") {
+        if (name != "--capture" && name != "--passes-per-frame" && name != "--capture-sound") {
             rest.push_back(name);
             continue;
         }
@@ -38,6 +38,13 @@ PageOptions takePageOptions(std::vector<std::string>& args) {
                 break;
             }
             page.passesPerFrame = static_cast<int>(n);
+            continue;
+        }
+        if (name == "--capture-sound") {
+            if (!parseCount(value, 1, 600, page.captureSoundSeconds)) {
+                page.error = "option --capture-sound takes seconds from 1 to 600, not " + value;
+                break;
+            }
             continue;
         }
         std::size_t start = 0;

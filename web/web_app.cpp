@@ -32,6 +32,7 @@ WebApp::~WebApp() { release(); }
 
 void WebApp::release() {
     engine_.reset();
+    audio_.reset();
     device_.reset();
     window_.reset();
     fixedClock_.reset();
@@ -58,6 +59,20 @@ void WebApp::build() {
     platform.chooser = &chooser_;
     platform.font = &font_;
     platform.imageCodecs = &imageCodecs_;
+    platform.samples = &samples_;
+    // Sound: the capture hook when the page asks for it (with a fixed step), else the speakers.
+    if (page_.captureSoundSeconds > 0) {
+        audio_ = std::make_unique<PageSoundCapture>(static_cast<double>(page_.captureSoundSeconds));
+    } else {
+        std::unique_ptr<OpenAlOutput> speakers;
+        if (Result opened = OpenAlOutput::open(speakers); opened) {
+            speakers->setListenerVolume(options.mute ? 0.0f : static_cast<float>(options.volumePercent / 100.0));
+            audio_ = std::move(speakers);
+        } else {
+            showInPage("notice", "no sound device (" + opened.message + "): playing without sound");
+        }
+    }
+    platform.audio = audio_.get();
     engine_ = std::make_unique<Engine>(platform, options);
 }
 

@@ -11,9 +11,11 @@
 #include "core/command_line.h"
 #include "core/engine.h"
 #include "web/page_options.h"
+#include "web/web_audio.h"
 #include "web/web_clock.h"
 #include "web/web_font.h"
 #include "web/web_image_codecs.h"
+#include "web/web_samples.h"
 #include "web/web_page.h"
 #include "web/web_window.h"
 
@@ -63,6 +65,8 @@ private:
     PendingChooser chooser_;
     CanvasFont font_{"QuorvaneOverlay"};
     StbImageCodecs imageCodecs_;
+    PageSampleConverter samples_;
+    std::unique_ptr<AudioOutput> audio_;
     WebClock webClock_;
     std::unique_ptr<Clock> fixedClock_;
     std::unique_ptr<Engine> engine_;

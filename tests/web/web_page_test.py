@@ -12,6 +12,9 @@ import page_harness  # noqa: E402
 
 SITE, BIN, CHROMIUM = sys.argv[1:4]
 OUT = sys.argv[4] if len(sys.argv) > 4 else tempfile.mkdtemp(prefix='qv-web-')
+os.makedirs(OUT, exist_ok=True)
+if not os.path.exists(os.path.join(SITE, 'quorvane.wasm')):
+    sys.exit('web_page_test: no page in %s: build it with make web' % SITE)
 STEP = '16.667'
 # Tolerance of a channel: the browser's GL rounds its interpolated colours and depth a little differently.
 TOLERANCE = 12
@@ -49,14 +52,34 @@ class PagePlaysAsNative(unittest.TestCase):
             self.assertLess(share, 0.01, 'frame %d: %.2f%% of the pixels differ from the native frame' % (n, share * 100))
 
     def test_keys_pressed_on_the_page_walk_the_script_figure(self):
-        # The figure walks while the right arrow is held: frame 90 with the key differs from frame 90
-        # without it where the figure stands, and matches the native run given the same key.
-        held = 'keys=30:ArrowRight:down,80:ArrowRight:up'
-        base = 'data=scriptdemo.data&fixed-step=%s&capture=90&frames=90&passes-per-frame=2&report' % STEP
+        # The figure walks while the space bar is held: frame 90 with the key held from frame 30 to 80
+        # differs from frame 90 without it, and matches the native run given the same key at the same
+        # passes (a message takes a pass of its own: after frame 30 comes pass 31, after frame 80 pass 82).
+        base = 'data=scriptdemo.pack&fixed-step=%s&capture=90&frames=90&passes-per-frame=2&report' % STEP
         still = page_frames(base, [90]).frames[90][2]
-        walked = page_frames(base + '&' + held, [90]).frames[90][2]
-        self.assertGreater(page_harness.differing_share(still, walked, TOLERANCE), 0.001,
-                           'the right arrow held on the page did not move the figure')
+        width, height, walked = page_frames(base + '&keys=30:Space:down,80:Space:up', [90]).frames[90]
+        page_harness.write_png(os.path.join(OUT, 'page_walked.png'), width, height, walked)
+        self.assertGreater(page_harness.differing_share(still, walked, TOLERANCE), 0.002,
+                           'the space bar held on the page did not make the figure walk')
+        recording = os.path.join(OUT, 'space.txt')
+        with open(recording, 'w') as f:
+            f.write('31 key-down 32 0 0\n82 key-up 32 0 0\n')
+        _, _, native = native_frame('ScriptDemo', 90, 'native_walked.png', ('--replay-input', recording))
+        share = page_harness.differing_share(walked, native, TOLERANCE)
+        self.assertLess(share, 0.01, 'the walk differs from the native one in %.2f%% of the pixels' % (share * 100))
+    def test_an_exported_folder_plays_its_content(self):
+        # web-export writes a folder that plays the content it is given (here the 2D character's) from
+        # any static server: served alone, its frame 100 is the native frame 100 of that folder.
+        exported = os.path.join(OUT, 'exported')
+        subprocess.run([os.path.join(BIN, 'quorvane-tool'), 'web-export', os.path.join(BIN, 'StartData'), exported,
+                        '--page', SITE], check=True, stdout=subprocess.DEVNULL, timeout=300)
+        reports = page_harness.run_page(exported, CHROMIUM, 'fixed-step=%s&capture=100&frames=100&report' % STEP,
+                                        PAGE_TIMEOUT_S)
+        self.assertIn(100, reports.frames, 'the exported page reported no frame; it said %s' % reports.notices[-5:])
+        _, _, page = reports.frames[100]
+        _, _, native = native_frame('StartData', 100, 'native_start.png')
+        share = page_harness.differing_share(page, native, TOLERANCE)
+        self.assertLess(share, 0.01, 'the exported page differs from the native frame in %.2f%%' % (share * 100))
 
 
 if __name__ == '__main__':

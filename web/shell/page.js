@@ -4,15 +4,14 @@
   'use strict';
   const query = new URLSearchParams(location.search);
   // Options of the runtime's command line that the address may carry (?fixed-step=16.667&verbose).
-  const valued = ['fixed-step', 'frames', 'movie', 'start-frame', 'volume', 'web-page', 'capture', 'passes-per-frame'];
+  const valued = ['fixed-step', 'frames', 'movie', 'start-frame', 'volume', 'web-page', 'capture', 'passes-per-frame', 'capture-sound'];
   const flags = ['verbose', 'mute', 'stencil-shadows', 'no-stencil-shadows', 'toon', 'no-toon', 'effects', 'no-bloom'];
   const args = ['--data', '/content'];
   for (const name of valued) if (query.has(name)) args.push('--' + name, query.get(name));
   for (const name of flags) if (query.has(name)) args.push('--' + name);
 
-  // ?data=URL: a packed folder (NAME.data beside its loader NAME.js) from this site; else the demo.
-  const dataUrl = query.get('data') || 'data.data';
-  const loaderUrl = dataUrl.replace(/\.data$/, '') + '.js';
+  // ?data=URL: a packed folder (quorvane-tool web-pack) from this site; else the demo.
+  const dataUrl = query.get('data') || 'data.pack';
   // ?report: frames, notices and the end are posted back to the server the page came from (the tests').
   const report = query.has('report');
   // ?keys=FRAME:CODE:down,FRAME:CODE:up: keys pressed on the page as the user would, at those frames.
@@ -41,7 +40,7 @@
   const Module = {
     arguments: args,
     canvas,
-    locateFile: (path) => (path.endsWith('.data') ? dataUrl : path),
+    preRun: [() => unpackInto('/content')],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
@@ -55,6 +54,7 @@
     qvFrame: (number, width, height, rgba) => {
       post('/report/frame?n=' + number + '&w=' + width + '&h=' + height, rgba);
     },
+    qvSound: (samples) => post('/report/sound', samples),
     qvFrameDone: (frame) => {
       for (const k of keys) {
         if (k.frame !== frame) continue;
@@ -81,11 +81,64 @@
     script.onerror = () => notice('message', src + ' could not be loaded');
     document.body.appendChild(script);
   }
-  // The overlay's face first (the engine measures it when it starts), then the content, then the engine.
+  // The content pack: "QVPK", version 1, the file count, each file's name and size, then their bytes.
+  let pack = null;
+  function unpackInto(root) {
+    const FS = Module.FS;
+    try { FS.mkdir(root); } catch (e) { /* there already */ }
+    if (!pack) return;
+    const view = new DataView(pack.buffer, pack.byteOffset, pack.byteLength);
+    const magic = String.fromCharCode(pack[0], pack[1], pack[2], pack[3]);
+    if (pack.length < 12 || magic !== 'QVPK' || view.getUint32(4, true) !== 1) {
+      notice('message', dataUrl + ' is not a content pack');
+      return;
+    }
+    const count = view.getUint32(8, true);
+    const names = [], sizes = [];
+    let at = 12;
+    const decoder = new TextDecoder();
+    for (let i = 0; i < count; ++i) {
+      const length = view.getUint32(at, true);
+      names.push(decoder.decode(pack.subarray(at + 4, at + 4 + length)));
+      sizes.push(view.getUint32(at + 4 + length, true));
+      at += 8 + length;
+    }
+    for (let i = 0; i < count; ++i) {
+      if (at + sizes[i] > pack.length || names[i].split('/').includes('..')) break;
+      writeFile(root + '/' + names[i], pack.subarray(at, at + sizes[i]));
+      at += sizes[i];
+    }
+    pack = null;
+  }
+  async function fetchPack() {
+    const response = await fetch(dataUrl);
+    if (!response.ok) throw new Error(dataUrl + ': ' + response.status);
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      received += value.length;
+      if (total) progress.value = received / total;
+      statusLine.textContent = 'Loading the content… ' + Math.round(received / 1024) + ' KB';
+    }
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const part of parts) { bytes.set(part, at); at += part.length; }
+    return bytes;
+  }
+
+  // The overlay's face (the engine measures it when it starts) and the content, then the engine.
   const face = new FontFace('QuorvaneOverlay', 'url(overlay-font.ttf)');
-  face.load().then((loaded) => document.fonts.add(loaded))
-    .catch(() => notice('notice', 'the overlay font could not be loaded: texts are not drawn'))
-    .finally(() => load(loaderUrl, () => load('quorvane.js')));
+  Promise.all([
+    face.load().then((loaded) => document.fonts.add(loaded))
+      .catch(() => notice('notice', 'the overlay font could not be loaded: texts are not drawn')),
+    fetchPack().then((bytes) => { pack = bytes; })
+      .catch((e) => notice('message', 'the content could not be loaded: ' + e.message)),
+  ]).finally(() => load('quorvane.js'));
 
   // The menu bar: a click opens a menu; the commands go to the engine's window procedure.
   const menus = Array.from(document.querySelectorAll('#menubar .menu'));
@@ -128,7 +181,7 @@
       dir += '/' + part;
       try { FS.mkdir(dir); } catch (e) { /* there already */ }
     }
-    FS.writeFile('/' + parts.join('/'), new Uint8Array(bytes));
+    FS.writeFile('/' + parts.join('/'), bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   }
   let uploads = 0;
   pickFile.addEventListener('change', async () => {
