@@ -60,6 +60,7 @@ void WebApp::build() {
     platform.font = &font_;
     platform.imageCodecs = &imageCodecs_;
     platform.samples = &samples_;
+    platform.midi = &midi_;
     // Sound: the capture hook when the page asks for it (with a fixed step), else the speakers.
     if (page_.captureSoundSeconds > 0) {
         audio_ = std::make_unique<PageSoundCapture>(static_cast<double>(page_.captureSoundSeconds));

@@ -16,6 +16,7 @@
 #include "web/web_font.h"
 #include "web/web_image_codecs.h"
 #include "web/web_samples.h"
+#include "web/page_midi.h"
 #include "web/web_page.h"
 #include "web/web_window.h"
 
@@ -66,6 +67,8 @@ private:
     CanvasFont font_{"QuorvaneOverlay"};
     StbImageCodecs imageCodecs_;
     PageSampleConverter samples_;
+    // The page writes the General MIDI font it loaded here before the engine starts.
+    PageMidiSynths midi_{"/soundfont/TimGM6mb.sf2"};
     std::unique_ptr<AudioOutput> audio_;
     WebClock webClock_;
     std::unique_ptr<Clock> fixedClock_;

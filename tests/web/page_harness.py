@@ -163,3 +163,39 @@ def differing_share(a, b, tolerance):
         if abs(a[i] - b[i]) > tolerance or abs(a[i + 1] - b[i + 1]) > tolerance or abs(a[i + 2] - b[i + 2]) > tolerance:
             differing += 1
     return differing / (len(a) // 4)
+
+
+def read_wav_float(path):
+    """The samples of a 16-bit PCM WAV as floats (interleaved as stored) and its channel count and rate."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data[:4] != b'RIFF' or data[8:12] != b'WAVE':
+        raise ValueError(path + ' is not a WAV file')
+    pos, fmt, samples = 12, None, b''
+    while pos + 8 <= len(data):
+        kind, size = data[pos:pos + 4], struct.unpack('<I', data[pos + 4:pos + 8])[0]
+        if kind == b'fmt ':
+            fmt = struct.unpack('<HHIIHH', data[pos + 8:pos + 24])
+        elif kind == b'data':
+            samples = data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    if not fmt or fmt[0] != 1 or fmt[5] != 16:
+        raise ValueError(path + ': only 16-bit PCM is read here')
+    count = len(samples) // 2
+    return [v / 32768.0 for v in struct.unpack('<%dh' % count, samples[:count * 2])], fmt[1], fmt[2]
+
+
+def loudness(samples):
+    return (sum(x * x for x in samples) / max(1, len(samples))) ** 0.5
+
+
+def onsets(samples, channels, rate, window_s=1 / 240.0):
+    """Times (s) where the level of a short window jumps above 2.5 times the loudest of the four before it."""
+    width = max(1, int(rate * window_s)) * channels
+    levels = [loudness(samples[i:i + width]) for i in range(0, len(samples) - width + 1, width)]
+    found = []
+    for i, level in enumerate(levels):
+        before = max(levels[max(0, i - 4):i], default=0.0)
+        if level > 0.01 and level > 2.5 * before + 1e-4 and (not found or i - found[-1] > 8):
+            found.append(i)
+    return [i * width / channels / rate for i in found]

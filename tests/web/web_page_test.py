@@ -2,6 +2,7 @@
 sound, and keys pressed on the page reaching the script. Usage:
   web_page_test.py SITE_DIR NATIVE_BIN_DIR CHROMIUM [OUT_DIR]"""
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -50,6 +51,32 @@ class PagePlaysAsNative(unittest.TestCase):
             self.assertEqual((width, height), (native_width, native_height))
             share = page_harness.differing_share(page, native, TOLERANCE)
             self.assertLess(share, 0.01, 'frame %d: %.2f%% of the pixels differ from the native frame' % (n, share * 100))
+
+    def test_the_first_ten_seconds_sound_as_the_native_capture(self):
+        # The page's mix (sound effects through the mixer, music through its SoundFont synthesiser) against
+        # the native --audio-out capture of the same fixed-step run: the same onsets within a 60th of a
+        # second, and a loudness within 3 dB (the synthesisers and their fonts differ, the timing does not).
+        reports = page_harness.run_page(SITE, CHROMIUM, 'fixed-step=%s&capture-sound=10&frames=620&passes-per-frame=4'
+                                        '&report' % STEP, PAGE_TIMEOUT_S)
+        self.assertIsNotNone(reports.samples, 'the page handed over no sound; it said %s' % reports.notices[-5:])
+        page = list(struct.unpack('<%df' % (len(reports.samples) // 4), reports.samples))
+        capture = os.path.join(OUT, 'native.wav')
+        subprocess.run([os.path.join(BIN, 'quorvane'), '--data', os.path.join(BIN, 'Data'), '--headless', '--fixed-step',
+                        STEP, '--frames', '620', '--audio-out', capture], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600)
+        native, channels, rate = page_harness.read_wav_float(capture)
+        self.assertEqual((channels, rate), (2, 44100))
+        native = native[:len(page)]
+        self.assertEqual(len(native), len(page), 'the native capture is shorter than 10 s')
+        ratio = page_harness.loudness(page) / max(page_harness.loudness(native), 1e-9)
+        self.assertTrue(0.7 < ratio < 1.42, 'the page is %.2f times as loud as the native capture' % ratio)
+        native_onsets = page_harness.onsets(native, 2, rate)
+        page_onsets = page_harness.onsets(page, 2, rate)
+        self.assertTrue(native_onsets, 'the native capture has no onset to compare')
+        for mine, theirs, who in ((native_onsets, page_onsets, 'page'), (page_onsets, native_onsets, 'native run')):
+            for t in mine:
+                self.assertTrue(any(abs(t - u) <= 1 / 60 for u in theirs),
+                                'an onset at %.3f s has none in the %s within 1/60 s (%s)' % (t, who, theirs))
 
     def test_keys_pressed_on_the_page_walk_the_script_figure(self):
         # The figure walks while the space bar is held: frame 90 with the key held from frame 30 to 80

@@ -18,8 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a built page holds (make web): the page, its script and style, the engine and the overlay's face.
-const char* const kPageFiles[] = {"index.html", "page.js", "page.css", "quorvane.js", "quorvane.wasm", "overlay-font.ttf"};
+// What a built page holds (make web): the page, its script and style, the engine, the overlay's face and
+// the General MIDI SoundFont.
+const char* const kPageFiles[] = {"index.html", "page.js", "page.css", "quorvane.js", "quorvane.wasm", "overlay-font.ttf",
+                                  "soundfont.sf2"};
 
 bool holdsPage(const fs::path& folder) {
     std::error_code error;

@@ -40,7 +40,7 @@
   const Module = {
     arguments: args,
     canvas,
-    preRun: [() => unpackInto('/content')],
+    preRun: [() => { unpackInto('/content'); if (soundFont) writeFile('/soundfont/TimGM6mb.sf2', soundFont); soundFont = null; }],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
@@ -82,7 +82,7 @@
     document.body.appendChild(script);
   }
   // The content pack: "QVPK", version 1, the file count, each file's name and size, then their bytes.
-  let pack = null;
+  let pack = null, soundFont = null;
   function unpackInto(root) {
     const FS = Module.FS;
     try { FS.mkdir(root); } catch (e) { /* there already */ }
@@ -138,6 +138,9 @@
       .catch(() => notice('notice', 'the overlay font could not be loaded: texts are not drawn')),
     fetchPack().then((bytes) => { pack = bytes; })
       .catch((e) => notice('message', 'the content could not be loaded: ' + e.message)),
+    fetch('soundfont.sf2').then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(new Error(String(r.status)))))
+      .then((bytes) => { soundFont = new Uint8Array(bytes); })
+      .catch(() => notice('notice', 'the General MIDI SoundFont could not be loaded: music is silent')),
   ]).finally(() => load('quorvane.js'));
 
   // The menu bar: a click opens a menu; the commands go to the engine's window procedure.
