@@ -104,9 +104,10 @@ bool WebApp::tick() {
         // Messages take a pass each; a frame is drawn by the first pass that finds none waiting.
         for (int pass = 0; pass < 1024 && engine_->framesRendered() == before; ++pass) {
             if (!engine_->runPass()) {
+                const long frames = engine_->framesRendered();
                 stopped_ = true;
                 release();
-                reportStopped("終了しました。");
+                reportStopped("終了しました。(" + std::to_string(frames) + " frames)");
                 return false;
             }
             if (engine_->pausedPasses() > 0 && window_->hidden()) return true;

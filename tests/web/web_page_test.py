@@ -94,6 +94,15 @@ class PagePlaysAsNative(unittest.TestCase):
         _, _, native = native_frame('ScriptDemo', 90, 'native_walked.png', ('--replay-input', recording))
         share = page_harness.differing_share(walked, native, TOLERANCE)
         self.assertLess(share, 0.01, 'the walk differs from the native one in %.2f%% of the pixels' % (share * 100))
+    def test_the_menus_exit_stops_the_engine_and_the_page_says_so(self):
+        # "終了" clicked in the page's menu bar after frame 40 asks (the page answers yes) and stops the
+        # engine at once, long before its 600 frames; the page says so.
+        reports = page_harness.run_page(SITE, CHROMIUM, 'fixed-step=%s&frames=600&clicks=40:40007&yes&report' % STEP,
+                                        PAGE_TIMEOUT_S)
+        self.assertIsNotNone(reports.stopped, 'the page did not say the engine stopped')
+        self.assertTrue(reports.stopped.startswith('終了しました。'), reports.stopped)
+        self.assertIn('(40 frames)', reports.stopped)
+
     def test_an_exported_folder_plays_its_content(self):
         # web-export writes a folder that plays the content it is given (here the 2D character's) from
         # any static server: served alone, its frame 100 is the native frame 100 of that folder.

@@ -14,6 +14,11 @@
   const dataUrl = query.get('data') || 'data.pack';
   // ?report: frames, notices and the end are posted back to the server the page came from (the tests').
   const report = query.has('report');
+  // ?clicks=FRAME:COMMAND: the menu item of that command clicked after that frame.
+  const clicks = (query.get('clicks') || '').split(',').filter(Boolean).map((c) => {
+    const [frame, id] = c.split(':');
+    return { frame: Number(frame), id };
+  });
   // ?keys=FRAME:CODE:down,FRAME:CODE:up: keys pressed on the page as the user would, at those frames.
   const keys = (query.get('keys') || '').split(',').filter(Boolean).map((k) => {
     const [frame, code, way] = k.split(':');
@@ -60,9 +65,15 @@
         if (k.frame !== frame) continue;
         window.dispatchEvent(new KeyboardEvent(k.down ? 'keydown' : 'keyup', { code: k.code, key: k.code, bubbles: true }));
       }
+      for (const c of clicks) {
+        if (c.frame !== frame) continue;
+        const item = document.querySelector('[data-command="' + c.id + '"]');
+        if (item) item.click();
+      }
     },
     qvStopped: (text) => {
       statusLine.textContent = text;
+      notice('notice', text);
       document.body.classList.add('stopped');
       post('/report/stopped', text);
     },
@@ -142,6 +153,11 @@
       .then((bytes) => { soundFont = new Uint8Array(bytes); })
       .catch(() => notice('notice', 'the General MIDI SoundFont could not be loaded: music is silent')),
   ]).finally(() => load('quorvane.js'));
+
+  // Ctrl+F12 opens the inspector in the native window; the page has none.
+  window.addEventListener('keydown', (e) => {
+    if (e.ctrlKey && e.code === 'F12') notice('notice', 'the inspector (Ctrl+F12) is not part of the page: the native runtime has it');
+  });
 
   // The menu bar: a click opens a menu; the commands go to the engine's window procedure.
   const menus = Array.from(document.querySelectorAll('#menubar .menu'));
