@@ -1,10 +1,20 @@
 #include "web/web_gl_context.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 namespace qv::web {
 
 namespace {
+
+// Direct3D takes a flat colour from a triangle's first vertex, ES from its last; the browser's
+// WEBGL_provoking_vertex, where it has it, makes the first count. False without it.
+EM_JS(int, qv_first_vertex_provokes, (), {
+    const ext = GLctx && GLctx.getExtension('WEBGL_provoking_vertex');
+    if (!ext) return 0;
+    ext.provokingVertexWEBGL(ext.FIRST_VERTEX_CONVENTION_WEBGL);
+    return 1;
+});
 
 class CanvasGlContext final : public gfx::GlContext {
 public:
@@ -43,6 +53,7 @@ Result createCanvasGlContext(const std::string& canvasSelector, std::unique_ptr<
     if (handle <= 0)
         return Result::failure(FailureKind::NoDevice, "the browser gives no WebGL 2 context on " + canvasSelector);
     emscripten_webgl_make_context_current(handle);
+    qv_first_vertex_provokes();
     out = std::make_unique<CanvasGlContext>(canvasSelector, handle);
     return Result::success();
 }

@@ -345,7 +345,8 @@ public:
         glGenFramebuffers(1, &frontFbo_);
         glGenFramebuffers(1, &targetFbo_);
 #ifndef QV_GL_ES
-        // ES takes flat colours from the last vertex and always sizes points in the shader.
+        // ES sizes points in the shader always; which vertex gives a flat colour is the context's (the
+        // page's asks the browser for the first).
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_PROGRAM_POINT_SIZE);
 #endif
