@@ -103,6 +103,17 @@ class PagePlaysAsNative(unittest.TestCase):
         self.assertTrue(reports.stopped.startswith('終了しました。'), reports.stopped)
         self.assertIn('(40 frames)', reports.stopped)
 
+    def test_a_folder_dropped_on_the_page_plays_in_place_of_the_demo(self):
+        # A folder dropped on the page (the StartData folder's files, by the page's own drop path) plays
+        # from its start in place of the demo: its frame 100 is the native frame 100 of StartData.
+        reports = page_harness.run_page(SITE, CHROMIUM, 'fixed-step=%s&drop=startdata.pack:10&capture=100&frames=100'
+                                        '&report' % STEP, PAGE_TIMEOUT_S)
+        self.assertIn(100, reports.frames, 'no frame from the dropped folder; the page said %s' % reports.notices[-5:])
+        self.assertIn(('notice', 'playing the folder Dropped'), reports.notices)
+        _, _, native = native_frame('StartData', 100, 'native_start_dropped.png')
+        share = page_harness.differing_share(reports.frames[100][2], native, TOLERANCE)
+        self.assertLess(share, 0.01, 'the dropped folder plays differently in %.2f%% of the pixels' % (share * 100))
+
     def test_an_exported_folder_plays_its_content(self):
         # web-export writes a folder that plays the content it is given (here the 2D character's) from
         # any static server: served alone, its frame 100 is the native frame 100 of that folder.

@@ -19,6 +19,8 @@
     const [frame, id] = c.split(':');
     return { frame: Number(frame), id };
   });
+  // ?drop=URL:FRAME: the files of that pack dropped on the page after that frame, as a folder would be.
+  let [dropUrl, dropFrame] = (query.get('drop') || '').split(':');
   // ?keys=FRAME:CODE:down,FRAME:CODE:up: keys pressed on the page as the user would, at those frames.
   const keys = (query.get('keys') || '').split(',').filter(Boolean).map((k) => {
     const [frame, code, way] = k.split(':');
@@ -65,6 +67,14 @@
         if (k.frame !== frame) continue;
         window.dispatchEvent(new KeyboardEvent(k.down ? 'keydown' : 'keyup', { code: k.code, key: k.code, bubbles: true }));
       }
+      if (dropUrl && Number(dropFrame) === frame) {
+        const url = dropUrl;
+        dropUrl = '';  // once: the folder's own frames count from 1 again
+        fetch(url).then((r) => r.arrayBuffer()).then((buffer) => {
+          const files = filesOfPack(new Uint8Array(buffer), url) || [];
+          openFolder(files.map((f) => ({ path: 'Dropped/' + f.name, file: new Blob([f.bytes]) })));
+        });
+      }
       for (const c of clicks) {
         if (c.frame !== frame) continue;
         const item = document.querySelector('[data-command="' + c.id + '"]');
@@ -94,31 +104,36 @@
   }
   // The content pack: "QVPK", version 1, the file count, each file's name and size, then their bytes.
   let pack = null, soundFont = null;
-  function unpackInto(root) {
-    const FS = Module.FS;
-    try { FS.mkdir(root); } catch (e) { /* there already */ }
-    if (!pack) return;
-    const view = new DataView(pack.buffer, pack.byteOffset, pack.byteLength);
-    const magic = String.fromCharCode(pack[0], pack[1], pack[2], pack[3]);
-    if (pack.length < 12 || magic !== 'QVPK' || view.getUint32(4, true) !== 1) {
-      notice('message', dataUrl + ' is not a content pack');
-      return;
+  // The files of a pack, or null (with a message) when it is none.
+  function filesOfPack(bytes, from) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const magic = String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]);
+    if (bytes.length < 12 || magic !== 'QVPK' || view.getUint32(4, true) !== 1) {
+      notice('message', from + ' is not a content pack');
+      return null;
     }
     const count = view.getUint32(8, true);
-    const names = [], sizes = [];
+    const names = [], sizes = [], files = [];
     let at = 12;
     const decoder = new TextDecoder();
-    for (let i = 0; i < count; ++i) {
+    for (let i = 0; i < count && at + 8 <= bytes.length; ++i) {
       const length = view.getUint32(at, true);
-      names.push(decoder.decode(pack.subarray(at + 4, at + 4 + length)));
+      names.push(decoder.decode(bytes.subarray(at + 4, at + 4 + length)));
       sizes.push(view.getUint32(at + 4 + length, true));
       at += 8 + length;
     }
-    for (let i = 0; i < count; ++i) {
-      if (at + sizes[i] > pack.length || names[i].split('/').includes('..')) break;
-      writeFile(root + '/' + names[i], pack.subarray(at, at + sizes[i]));
+    for (let i = 0; i < names.length; ++i) {
+      if (at + sizes[i] > bytes.length || names[i].split('/').includes('..')) break;
+      files.push({ name: names[i], bytes: bytes.subarray(at, at + sizes[i]) });
       at += sizes[i];
     }
+    return files;
+  }
+  function unpackInto(root) {
+    const FS = Module.FS;
+    try { FS.mkdir(root); } catch (e) { /* there already */ }
+    const files = pack && filesOfPack(pack, dataUrl);
+    for (const f of files || []) writeFile(root + '/' + f.name, f.bytes);
     pack = null;
   }
   async function fetchPack() {
