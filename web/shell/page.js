@@ -27,6 +27,7 @@
     return { frame: Number(frame), code, down: way !== 'up' };
   });
 
+  const timing = { first: 0, last: 0, frames: 0 };
   const canvas = document.getElementById('canvas');
   const progress = document.getElementById('progress');
   const statusLine = document.getElementById('status');
@@ -63,6 +64,11 @@
     },
     qvSound: (samples) => post('/report/sound', samples),
     qvFrameDone: (frame) => {
+      // ?timing: the mean time of a pass from frame 2 on, said when the engine stops.
+      if (query.has('timing')) {
+        if (frame === 2) timing.first = performance.now();
+        if (frame > 2) { timing.last = performance.now(); timing.frames = frame - 2; }
+      }
       for (const k of keys) {
         if (k.frame !== frame) continue;
         window.dispatchEvent(new KeyboardEvent(k.down ? 'keydown' : 'keyup', { code: k.code, key: k.code, bubbles: true }));
@@ -82,6 +88,7 @@
       }
     },
     qvStopped: (text) => {
+      if (timing.frames) notice('timing', (timing.last - timing.first) / timing.frames + ' ms a pass');
       statusLine.textContent = text;
       notice('notice', text);
       document.body.classList.add('stopped');
