@@ -15,6 +15,7 @@ packages=(
   libassimp-dev
   libimgui-dev
   xvfb xauth imagemagick xdotool openbox
+  dpkg-dev fakeroot lintian
   emscripten chromium timgm6mb-soundfont
 )
 
