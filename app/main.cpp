@@ -7,8 +7,11 @@
 #include "core/command_line.h"
 #include "core/engine.h"
 #include "platform/fs/safe_write.h"
+#include "platform/signals/stop_signals.h"
 
 int main(int argc, char** argv) {
+    // Before the window library starts: it leaves handlers that are already there in place.
+    qv::installStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     const qv::ParsedArguments parsed = qv::parseArguments(args);
     if (!parsed.error.empty()) {

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
+#include "base/fs/option_paths.h"
 #include "platform/fs/safe_write.h"
+#include "platform/signals/stop_signals.h"
 #include "tools/commands/commands.h"
 #ifdef QV_SMALL_TOOL
 #include "tools/media/codecs_on_demand.h"
@@ -50,6 +54,44 @@ struct ToolBackends : qv::SystemServices {
 };
 #endif
 
+// The options of every command that take a value, and those that name an output.
+const std::vector<std::string> kValueOptions = {"-o", "--out", "--texels", "--format", "--pose", "--frame", "--data",
+                                                "--fps", "--size", "--start-frame", "--frames", "--replay-input",
+                                                "--avoid-encoder", "--movie", "--every", "--view", "--camera",
+                                                "--steps", "--hold", "--script-out", "--showcase-out",
+                                                "--showcase-source", "--start-out", "--source", "--break"};
+const std::vector<std::string> kOutputOptions = {"-o", "--out", "--texels", "--script-out", "--showcase-out",
+                                                 "--start-out"};
+
+// One check for every command before it runs: an option given twice, an empty output name, or an
+// output that names an input of the same command (pack x.json -o x.json) is refused.
+qv::Result checkCommandOptions(const std::string& command, const qv::tools::Args& args) {
+    // Export takes --avoid-encoder once per encoder to leave out.
+    std::vector<std::string> once;
+    for (const std::string& a : args) once.push_back(command == "export" && a == "--avoid-encoder" ? std::string() : a);
+    if (const std::string twice = qv::repeatedOption(once, kValueOptions); !twice.empty())
+        return qv::Result::failure(qv::FailureKind::BadFormat, "option " + twice + " is given twice");
+    std::vector<qv::NamedPath> outputs, inputs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool output = std::find(kOutputOptions.begin(), kOutputOptions.end(), a) != kOutputOptions.end();
+        if (output && i + 1 < args.size()) {
+            std::string path;
+            if (qv::Result fixed = qv::absoluteOutputPath(a, args[i + 1], path); !fixed) return fixed;
+            outputs.emplace_back(a, path);
+        } else if (a == "--replay-input" && i + 1 < args.size()) {
+            inputs.emplace_back(a, args[i + 1]);
+        } else if (!a.empty() && a[0] != '-') {
+            inputs.emplace_back("input", a);
+            continue;
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    return qv::checkOutputsApart(outputs, inputs);
+}
+
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printHelp();
@@ -69,6 +111,10 @@ int runCommand(int argc, char** argv) {
                 return 0;
             }
         }
+        if (qv::Result fixed = checkCommandOptions(c.name, args); !fixed) {
+            std::fprintf(stderr, "%s: %s\n", c.name, fixed.message.c_str());
+            return 2;
+        }
         if (!c.run) return runInFullTool(argv);
         ToolBackends backends;
         qv::tools::ToolServices services;
@@ -83,6 +129,7 @@ int runCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qv::installStopSignals();
     const int status = runCommand(argc, argv);
     // Output lost on its way out (a full disk, a closed pipe) is a failure, not a success.
     if (qv::Result flushed = qv::finishStandardOutput(); !flushed) {
