@@ -172,7 +172,10 @@ Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
 Result readWavFile(const std::string& sjisFileName, Sound& sound) {
     sound = Sound{};
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) return Result::failure(FailureKind::NotFound, "cannot be opened");
+    if (!readContentFile(sjisFileName, bytes, input_limits::kSound)) {
+        Result why = checkContentFile(sjisFileName, input_limits::kSound);
+        return why ? Result::failure(FailureKind::NotFound, "cannot be opened") : why;
+    }
     return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound);
 }
 

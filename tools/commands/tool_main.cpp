@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <new>
 #include <vector>
 #include <algorithm>
 
@@ -130,7 +131,14 @@ int runCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     qv::installStopSignals();
-    const int status = runCommand(argc, argv);
+    int status = 1;
+    try {
+        status = runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The readers catch it where they read; this is what slipped past them, said once, not an abort.
+        std::fprintf(stderr, "quorvane-tool: %s: out of memory\n", argc > 1 ? argv[1] : "");
+        return 1;
+    }
     // Output lost on its way out (a full disk, a closed pipe) is a failure, not a success.
     if (qv::Result flushed = qv::finishStandardOutput(); !flushed) {
         std::fprintf(stderr, "quorvane-tool: %s\n", flushed.message.c_str());
