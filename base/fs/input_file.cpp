@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -117,6 +119,17 @@ Result readInputFile(const std::string& path, const std::string& shownName, std:
         bytes.resize(got);
         return r;
     });
+}
+
+Result readInputHead(const std::string& path, const std::string& shownName, std::size_t count, std::string& head) {
+    head.clear();
+    InputFile file;
+    if (Result opened = openInputFile(path, shownName, UINT64_MAX, file); !opened) return opened;
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, file.size())));
+    std::size_t got = 0;
+    Result r = readPieces(file.fd(), shownName, reinterpret_cast<std::uint8_t*>(head.data()), head.size(), got);
+    head.resize(got);
+    return r;
 }
 
 }  // namespace qv

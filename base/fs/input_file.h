@@ -68,5 +68,7 @@ struct FileBytes {
 // Reads a whole input as openInputFile opens it; out of memory is a TooLarge failure naming the file.
 Result readInputFile(const std::string& path, const std::string& shownName, std::uint64_t maxBytes, FileBytes& bytes);
 Result readInputFile(const std::string& path, const std::string& shownName, std::uint64_t maxBytes, std::string& bytes);
+// The first `count` bytes of an input of any size (what kind of file it is), opened as above.
+Result readInputHead(const std::string& path, const std::string& shownName, std::size_t count, std::string& head);
 
 }  // namespace qv

@@ -29,10 +29,13 @@ struct ChildRun {
 class Child {
 public:
     // `addressSpace` 0: no limit.
-    Child(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::uint64_t addressSpace = 0)
+    // `environment`: NAME=VALUE settings added to the child's.
+    Child(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::uint64_t addressSpace = 0,
+          const std::vector<std::string>& environment = {})
         : errFile_(errFile) {
         pid_ = ::fork();
         if (pid_ != 0) return;
+        for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) ::dup2(err, 2);
         const int null = ::open("/dev/null", O_RDWR);
@@ -83,8 +86,9 @@ private:
 };
 
 inline ChildRun runChild(const std::vector<std::string>& argv, const std::filesystem::path& errFile,
-                         double seconds = 120, std::uint64_t addressSpace = 0) {
-    return Child(argv, errFile, addressSpace).finish(seconds);
+                         double seconds = 120, std::uint64_t addressSpace = 0,
+                         const std::vector<std::string>& environment = {}) {
+    return Child(argv, errFile, addressSpace, environment).finish(seconds);
 }
 
 }  // namespace qv::test
