@@ -16,6 +16,7 @@
 #include "base/text/number_text.h"
 #include "tools/commands/model_framing.h"
 #include "tools/commands/render_session.h"
+#include "platform/signals/stop_signals.h"
 
 namespace qv::tools {
 
@@ -171,7 +172,8 @@ int runRender(const Args& args, const ToolServices& services) {
                             options.model.c_str()), 1;
     std::vector<std::uint8_t> rgba;
     long written = 0;
-    for (long f = 1; f <= frames; ++f) {
+    // Ctrl+C or SIGTERM ends the run after the frame being made; the pictures so far stay.
+    for (long f = 1; f <= frames && !stopRequested(); ++f) {
         if (!session.nextFrame()) {
             std::fprintf(stderr, "render: the run ended after %ld frames\n", f - 1);
             break;
@@ -193,8 +195,8 @@ int runRender(const Args& args, const ToolServices& services) {
             return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
         ++written;
     }
-    std::fprintf(stderr, "render: %ld pictures in %s\n", written, out.c_str());
-    return 0;
+    std::fprintf(stderr, "render: %ld pictures in %s%s\n", written, out.c_str(), stopRequested() ? " (interrupted)" : "");
+    return stopStatus(0);
 }
 
 }  // namespace qv::tools

@@ -144,5 +144,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane-tool: %s\n", flushed.message.c_str());
         return status ? status : 1;
     }
-    return status;
+    // A command that ran to its end after Ctrl+C or SIGTERM still says it was stopped.
+    return status == 0 ? qv::stopStatus(0) : status;
 }
