@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -82,6 +85,26 @@ TEST(StopSignals, AnExportEndedBySigtermKeepsTheFramesSoFar) {
     EXPECT_EQ(ended.status, 143) << ended.err;
     EXPECT_NE(ended.err.find("interrupted (SIGTERM)"), std::string::npos) << ended.err;
     EXPECT_TRUE(fs::is_regular_file(dir / "sound.mkv")) << ended.err;
+    EXPECT_EQ(temporariesIn(dir), 0u);
+}
+
+TEST(StopSignals, AWritePastTheFileSizeLimitFailsAsAWriteAndKeepsTheOldFile) {
+    const fs::path dir = test::makeTempFolder("stop-file-size");
+    const std::string movie = std::string(QV_BIN_DIR) + "/Data/Movie.ZKV";
+    const fs::path json = dir / "movie.json", target = dir / "movie.zkv";
+    ASSERT_EQ(std::system(("'" + kTool + "' inspect '" + movie + "' --raw > '" + json.string() + "'").c_str()), 0);
+    test::writeFile(target, "the old file");
+    // No trap: the program itself must not die of SIGXFSZ (the movie is larger than one 1 KiB block).
+    const std::string command = "ulimit -f 1; exec '" + kTool + "' pack '" + json.string() + "' -o '" + target.string() +
+                                "' 2>'" + (dir / "stderr.txt").string() + "'";
+    const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    std::string err, kept;
+    ASSERT_TRUE(readContentFile((dir / "stderr.txt").string(), err));
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    ASSERT_TRUE(readContentFile(target.string(), kept));
+    EXPECT_EQ(kept, "the old file");
     EXPECT_EQ(temporariesIn(dir), 0u);
 }
 
