@@ -78,7 +78,7 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     bool besideModel = false;
     const std::string path = resolveBesideModel(sjisFileName, model->fileName, &besideModel);
     if (besideModel)
-        engine.log("texture %s not found; taking %s beside the model", sjisToUtf8(sjisFileName).c_str(), path.c_str());
+        engine.log("texture %s found beside the model as %s", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
     if (const Result r = loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size); !r)
         reportImageFailure(engine, r);

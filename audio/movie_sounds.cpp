@@ -15,7 +15,10 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     MovieSoundEntry& entry = d.movieSounds[static_cast<std::size_t>(number)];
     entry = MovieSoundEntry{};
     Sound sound;
-    Result r = readWavFile(sjisFileName, sound);
+    WavReport report;
+    Result r = readWavFile(sjisFileName, sound, &report);
+    for (const std::string& mend : report.mends())
+        if (r) engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), mend.c_str());
     if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
         // The original's failed read left the sound unloaded without a word; the log says why, and a

@@ -66,8 +66,9 @@ bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind) {
     return false;
 }
 
-Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out) {
+Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out, long* failedLine) {
     out.clear();
+    if (failedLine) *failedLine = 0;
     // Read a line at a time from a plain file of bounded size: a folder, FIFO or device is refused.
     InputFile file;
     if (Result opened = openInputFile(path, path, input_limits::kRecording, file); !opened) return opened;
@@ -95,6 +96,7 @@ Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& ou
         std::string rest;
         if (!(fields >> r.pass >> kind >> r.event.code >> r.event.x >> r.event.y) || (fields >> rest) ||
             !windowEventKindOfName(kind, r.event.kind) || r.pass < lastPass) {
+            if (failedLine) *failedLine = number;
             return Result::failure(FailureKind::BadFormat, path + ":" + std::to_string(number) +
                                                                ": not a recorded message: " + printable(line.substr(0, 80)));
         }

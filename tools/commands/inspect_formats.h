@@ -7,23 +7,27 @@
 
 namespace qv::tools {
 
-enum class InspectKind { Model, Script, Image, Movie, Animation, FlatModel };
+enum class InspectKind { Model, Script, Image, Movie, Animation, FlatModel, Sound, Music, Media, Playlist, Effect, InputRecording };
 
 struct InspectFormat {
     const char* name;  // the extension, lower case
     InspectKind kind;
 };
 
-// Every format, models first, then scripts, images, movies, 2D animations and flat figures.
+// Every format, models first, then scripts, images, movies, 2D animations, flat figures, sounds,
+// music, media, playlists, effects and input recordings.
 const std::vector<InspectFormat>& inspectFormats();
 // The format of this name (any letter case), or null.
 const InspectFormat* inspectFormatNamed(std::string_view name);
 // "zkp, mqo, ... (models); zks (scripts); zki, psd, ... (images); zkv (movies); zka (2D animations);
-// zkb (flat figures)"
+// zkb (flat figures); wav (sounds); ..."
 std::string inspectFormatList();
 // The format a file's first bytes show (a signature the reader itself checks, or the text a writer
 // always starts with); the name of a known format inspect does not read ("zkv") is given too, so the
 // refusal can name it. Empty when nothing fits.
 std::string guessFormatFromBytes(std::string_view head);
+// True when the first line that is not a comment reads as a line of an input recording
+// ("pass kind code x y").
+bool looksLikeInputRecording(std::string_view head);
 
 }  // namespace qv::tools
