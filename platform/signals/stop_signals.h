@@ -3,6 +3,8 @@
 // (through StoppingWindow in the runtime, stopRequested() in the tool's loops), finish what they made
 // and exit 128 + the signal's number. SIGXFSZ is ignored, so a write past the file size limit fails
 // as a write (EFBIG) with a message instead of killing the process with a temporary left behind.
+#include <signal.h>
+
 #include <optional>
 
 #include "base/services.h"
@@ -21,13 +23,26 @@ int stopStatus(int otherwise);
 // Forgets a signal received (tests).
 void clearStopSignal();
 
+// While it lives, SIGINT and SIGTERM end the program at once, as they would without our handlers: for
+// the system's message box, whose loop (in a child process on X11) no flag reaches.
+class DefaultStopSignals {
+public:
+    DefaultStopSignals();
+    ~DefaultStopSignals();
+    DefaultStopSignals(const DefaultStopSignals&) = delete;
+    DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
+
+private:
+    struct sigaction interrupt_ = {}, terminate_ = {};
+};
+
 // The window with a Quit message handed out once a stop was asked for, so the engine's main loop ends
 // at its next pass as if the window had been closed.
 class StoppingWindow final : public Window {
 public:
     explicit StoppingWindow(Window& inner) : inner_(inner) {}
     std::optional<WindowEvent> poll() override { return stopRequested() ? quit() : inner_.poll(); }
-    std::optional<WindowEvent> wait() override { return stopRequested() ? quit() : inner_.wait(); }
+    std::optional<WindowEvent> wait() override;
     void setCaption(const std::string& c) override { inner_.setCaption(c); }
     std::string caption() const override { return inner_.caption(); }
     void close() override { inner_.close(); }
