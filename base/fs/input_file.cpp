@@ -104,7 +104,8 @@ Result readInputFile(const std::string& path, const std::string& shownName, std:
     return readWhole(path, shownName, maxBytes, [&](InputFile& file) {
         const auto size = static_cast<std::size_t>(file.size());
         if (size == 0) return Result::success();
-        bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        // Not value-initialised: the bytes are written by the read.
+        bytes.data = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
         return readPieces(file.fd(), shownName, bytes.data.get(), size, bytes.size);
     });
 }

@@ -13,6 +13,7 @@
 #include "tools/commands/movie_commands.h"
 #include "tools/commands/render_command.h"
 #include "tools/commands/script_commands.h"
+#include "tools/web/web_export.h"
 
 // The small tool (built with QV_SMALL_TOOL) leaves out the commands that need the window, audio and GL
 // libraries; it hands them to the full tool beside it, so the others start like a small program.
@@ -41,7 +42,8 @@ const char kInspectUsage[] =
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
     "           deformed positions, at that frame;  --raw   the stored form that pack writes back\n"
     "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
-    "  sounds, music, media, playlists, effects and input recordings take no other option; an input\n"
+    "  effects: --glsl   the GLSL 3.30 of every pass's programs (a Direct3D 9 file's through the compiler)\n"
+    "  sounds, music, media, playlists and input recordings take no other option; an input\n"
     "  recording (--record-input) is named with --format input or known by its first line\n"
     "formats: ";
 
@@ -195,6 +197,15 @@ const std::vector<Command>& commands() {
          QV_WINDOWED(runRender)},
         {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
          QV_WINDOWED(runExport)},
+        {"web-export", "DATA_FOLDER OUT_FOLDER: a folder that plays the content on any static web server",
+         withoutServices<webExportCommand>,
+         "usage: quorvane-tool web-export DATA_FOLDER OUT_FOLDER [--page BUILT_PAGE]\n"
+         "Writes the page, the engine built for browsers (make web) and the content packed into data.pack;\n"
+         "the page is found with --page, $QV_WEB_PAGE, web/ beside the tool or share/quorvane/web.\n"},
+        {"web-pack", "FOLDER OUT.pack: pack a content folder for the page (?data=OUT.pack)",
+         withoutServices<webPackCommand>,
+         "usage: quorvane-tool web-pack FOLDER OUT.pack\n"
+         "Packs every file of FOLDER into one file the page loads with ?data=OUT.pack.\n"},
     };
     return table;
 }
