@@ -4,6 +4,7 @@
 #include "audio/sound_device.h"
 #include "audio/wav_file.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 
 namespace qv {
@@ -15,11 +16,12 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     MovieSoundEntry& entry = d.movieSounds[static_cast<std::size_t>(number)];
     entry = MovieSoundEntry{};
     Sound sound;
-    Result r = readWavFile(sjisFileName, sound);
+    const std::string path = findContent(engine, sjisFileName);
+    Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused") : readWavFile(path, sound);
     if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
-        // The original's failed read left the sound unloaded without a word; the log says why.
-        engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
+        // The original's failed read left the sound unloaded without a word; we say why, once.
+        if (!path.empty()) noticeDroppedContent(engine, sjisFileName, "sound " + std::to_string(number) + ": " + r.message);
         return true;
     }
     entry.sound = std::move(sound);

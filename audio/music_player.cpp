@@ -7,6 +7,7 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "base/media/video_file.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 #include "world/file_ops.h"
@@ -65,10 +66,11 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
     const std::string utf8Name = sjisToUtf8(sjisFileName);
 
     std::string bytes;
-    const bool readable = readContentFile(sjisFileName, bytes);
+    const std::string found = findContent(engine, sjisFileName);
+    const bool readable = !found.empty() && readContentFile(found, bytes);
     if (readable && !isMidi(bytes)) {
         // Video and other media: FFmpeg decodes them.
-        const std::string path = mediaPathOf(sjisFileName, bytes);
+        const std::string path = mediaPathOf(found, bytes);
         Result opened = Result::failure(FailureKind::NotFound, "no entry of the playlist names a file that is there");
         if (!path.empty()) {
             VideoFiles* video = engine.platform().video;
@@ -99,7 +101,7 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
                         : Result::failure(FailureKind::NotFound, "cannot be opened");
     if (!r) {
         // The window was made without error dialogs: the user sees nothing, the log says why.
-        engine.log("music %s cannot be played: %s", utf8Name.c_str(), r.message.c_str());
+        noticeDroppedContent(engine, sjisFileName, "music that cannot be played: " + r.message);
         closeWindow(engine);
         engine.resetClock();
         return false;

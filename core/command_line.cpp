@@ -11,7 +11,8 @@ namespace qv {
 namespace {
 
 // The original was handed absolute paths by the shell; ours may be relative to where the program was
-// started, and start-up changes into the data folder before it loads the model.
+// started, and start-up changes into the data folder before it loads the model. A name that is not
+// there stays relative and is looked up in the data folder.
 std::string absoluteIfExisting(const std::string& path) {
     std::error_code ec;
     if (path.empty() || path[0] == '/' || !std::filesystem::exists(path, ec)) return path;
@@ -133,13 +134,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.frames = static_cast<long>(n);
         } else if (a == "--movie") {
             if (!needValue(i, a, value)) return parsed;
-            std::error_code ec;
-            const std::filesystem::path movie = std::filesystem::absolute(value, ec);
-            if (value.empty() || ec) {
+            if (value.empty()) {
                 parsed.error = "--movie needs the path of a ZKV file";
                 return parsed;
             }
-            parsed.options.movie = movie.lexically_normal().string();
+            // Taken from where the program was started when it is there, else from the data folder.
+            parsed.options.movie = absoluteIfExisting(value);
         } else if (a == "--start-frame") {
             if (!needValue(i, a, value)) return parsed;
             std::int64_t n = 0;

@@ -34,7 +34,8 @@ public:
     // the model's reader read the file.
     bool startUpWithModel(const std::string& utf8Path);
     // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
-    void openMovie(const std::string& utf8Path);
+    // Fails when the movie could not be loaded (its box or notice has said why).
+    Result openMovie(const std::string& utf8Path);
     // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
     // shows that frame.
     void startMovieAt(long frame);
@@ -57,6 +58,8 @@ public:
     void dispatchMessage(const WindowEvent& event);
     // A menu command of menu 141 (see platform/ui/menu_resource.h).
     void runCommand(int command);
+    // The music commands' dialog: the chosen file's whole path, the working folder left as it was.
+    std::string chooseMusic();
     // Opens the maker's web page from the setting; false (with a message) when no address is set.
     bool openWebPage();
 

@@ -16,6 +16,7 @@
 #include "core/data_folder.h"
 #include "core/engine.h"
 #include "core/user_settings.h"
+#include "world/content_names.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "display/device_framework.h"
@@ -77,6 +78,10 @@ Result Engine::initialise(const std::string& programPath) {
     st.programPath = programPath;
     st.dataFolder = dataFolderFor(programPath, options_.dataDir);
     changeFolder(st.dataFolder);
+    // Content reads inside the folder that holds the data folder (its System folder beside it) and
+    // inside the data folder itself, wherever a link puts it.
+    addOpenedFolder(*this, folderOf(st.dataFolder));
+    addOpenedFolder(*this, st.dataFolder);
 
     // The machine and the device's abilities, to the diagnostic log.
     st.windowsVersion = windowsVersionOfThisMachine();
@@ -137,6 +142,7 @@ void Engine::beginStartUp() {
 
 bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
     const std::string path = commandLinePath(utf8Path);
+    if (!path.empty() && path[0] == '/') addOpenedFolder(*this, folderOf(path));
     const bool read = loadModelByExtension(*this, 0, path);
     if (!read) {
         startFailed_ = true;
@@ -153,16 +159,20 @@ bool Engine::startUpWithModel(const std::string& utf8Path) {
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
     changeFolder(folderOf(utf8Path));
+    addOpenedFolder(*this, folderOf(utf8Path));
     const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
     resetClock();
     if (options_.inspector) setInspectorOpen(true);
     return read;
 }
 
-void Engine::openMovie(const std::string& utf8Path) {
-    // The file dialog leaves the working folder in the chosen file's folder.
-    changeFolder(folderOf(utf8Path));
-    playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
+Result Engine::openMovie(const std::string& utf8Path) {
+    // The file dialog leaves the working folder in the chosen file's folder. A relative name is looked up
+    // from the data folder, the working folder here.
+    const std::string folder = folderOf(utf8Path);
+    changeFolder(folder);
+    addOpenedFolder(*this, folder);
+    return playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
 }
 
 void Engine::startMovieAt(long frame) {
@@ -190,7 +200,7 @@ void Engine::startUp(const std::string& commandLine) {
             const std::string path = modelPathOfCommandLine(commandLine);
             if (namesZkpModel(path)) showStartModel(path, commandLine);
         }
-        openMovie(options_.movie);
+        if (!openMovie(options_.movie)) startFailed_ = true;
     } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
@@ -209,7 +219,7 @@ void Engine::startUp(const std::string& commandLine) {
             return readable.ok();
         };
         if (present("Movie.ZKV")) {
-            playMovieForViewer(*this, "Movie.ZKV");
+            if (!playMovieForViewer(*this, "Movie.ZKV")) startFailed_ = true;
             taken = true;
         } else if (present("Start.ZKA")) {
             if (loadAnimation(*this, 0, "Start.ZKA")) {

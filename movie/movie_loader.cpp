@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "world/content_names.h"
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
 #include "assets/model_loader.h"
@@ -16,6 +17,7 @@
 #include "movie/zkv_file.h"
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
@@ -209,11 +211,14 @@ Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName) {
     }
     newMovie(engine);
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) {
+    const std::string path = findContent(engine, sjisFileName);
+    if (path.empty() || !readContentFile(path, bytes)) {
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         st.movieState = MovieEnded;
         return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }
+    // The names this movie gives are looked up beside it last (a chain of movies in one folder).
+    setNamingFile(engine, path);
     return startMovie(engine, sjisFileName, bytes);
 }
 
@@ -260,13 +265,14 @@ Result startMovie(EngineContext& engine, const std::string& sjisFileName, const 
     return read;
 }
 
-void playMovieForViewer(EngineContext& engine, const std::string& sjisFileName) {
-    loadMovie(engine, sjisFileName);
+Result playMovieForViewer(EngineContext& engine, const std::string& sjisFileName) {
+    Result loaded = loadMovieFile(engine, sjisFileName);
     EngineState& st = engine.state();
     st.movieRepeat = true;
     st.movieState = MoviePlaying;
     st.runMode = RunMovie;
     engine.resetClock();
+    return loaded;
 }
 
 void computeLocalFrames(EngineContext& engine) {
