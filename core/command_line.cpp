@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/open_target.h"
 #include "world/file_ops.h"
 #include "base/text/number_text.h"
 
@@ -158,6 +159,37 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         }
     }
     return parsed;
+}
+
+Result applyOpenedPath(ParsedArguments& parsed, const std::string& dataFolder) {
+    const std::string named = modelPathOfCommandLine(parsed.commandLine);
+    if (named.empty()) return Result::success();
+    std::error_code ec;
+    std::string path = named;
+    if (!std::filesystem::exists(path, ec) && path[0] != '/' && !dataFolder.empty()) {
+        const std::filesystem::path inData = std::filesystem::path(dataFolder) / path;
+        if (std::filesystem::exists(inData, ec)) path = inData.lexically_normal().string();
+    }
+    const OpenTarget target = openTargetOf(path, false);
+    switch (target.kind) {
+        case OpenKind::Model: parsed.commandLine = "\"" + path + "\""; return Result::success();
+        case OpenKind::Movie: parsed.options.movie = path; break;
+        case OpenKind::Animation:
+        case OpenKind::Script: parsed.options.startFile = path; break;
+        case OpenKind::DataFolder: {
+            const std::filesystem::path folder = std::filesystem::absolute(path, ec);
+            parsed.options.dataDir = ec ? path : folder.lexically_normal().string();
+            break;
+        }
+        case OpenKind::Missing:
+            // A ZKP model that is not there is the model loader's to report, in its box.
+            if (namesZkpModel(named)) return Result::success();
+            return Result::failure(FailureKind::NotFound,
+                                   named + ": nothing has this name here or in the data folder " + dataFolder);
+        default: return Result::failure(FailureKind::Unsupported, named + ": " + target.why);
+    }
+    parsed.commandLine.clear();
+    return Result::success();
 }
 
 std::string modelPathOfCommandLine(const std::string& commandLine) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "core/runtime_options.h"
 
 namespace qv {
@@ -22,6 +23,12 @@ struct ParsedArguments {
 
 ParsedArguments parseArguments(const std::vector<std::string>& args);
 std::string usageText();
+
+// `quorvane PATH` opens what PATH is, by its first bytes before its extension: a ZKP model stays the
+// command line's model, a ZKV becomes the movie to open, a ZKA or ZKS the start file to play in its
+// folder, a folder the data folder. A name not found where the program was started is looked up in
+// `dataFolder`. Anything else fails with what it is and what the runtime opens (exit status 1).
+Result applyOpenedPath(ParsedArguments& parsed, const std::string& dataFolder);
 
 // The model path named by a raw command line: its first and last characters dropped.
 std::string modelPathOfCommandLine(const std::string& commandLine);

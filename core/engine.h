@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "base/ui/inspector_view.h"
+#include "core/open_target.h"
 #include "core/runtime_options.h"
 #include "world/context.h"
 
@@ -95,6 +96,12 @@ private:
     // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
     bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption);
+    // A start file of the kind (movie, 2D animation, program) in the working folder; `taken` as the start
+    // sequence takes it (a program is taken even when it could not be read). False when not loaded.
+    bool playStartFile(OpenKind kind, const std::string& sjisName, bool& taken);
+    // The first of Movie.ZKV, Start.ZKA, Program.ZKS in the working folder.
+    void playStartFiles();
+    void showProgramCaption();
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.
     void waitForDueStep();

@@ -14,6 +14,7 @@
 #include "assets/texture_cache.h"
 #include "core/command_line.h"
 #include "core/data_folder.h"
+#include "core/content_kind.h"
 #include "core/engine.h"
 #include "core/user_settings.h"
 #include "world/content_names.h"
@@ -191,8 +192,61 @@ void Engine::startMovieAt(long frame) {
     state().clock.lastTime -= 16.667;
 }
 
-void Engine::startUp(const std::string& commandLine) {
+bool Engine::playStartFile(OpenKind kind, const std::string& sjisName, bool& taken) {
     auto& st = state();
+    taken = false;
+    switch (kind) {
+        case OpenKind::Movie:
+            taken = true;
+            return playMovieForViewer(*this, sjisName).ok();
+        case OpenKind::Animation:
+            // An animation that could not be loaded leaves the run mode as it was.
+            if (!loadAnimation(*this, 0, sjisName)) return false;
+            setAnimationPosition(*this, 0, 320.0f, 240.0f);
+            st.runMode = RunAnimation;
+            taken = true;
+            return true;
+        case OpenKind::Script:
+            st.runMode = RunScript;
+            taken = true;
+            return startScriptProgram(*this, sjisName);
+        default: return false;
+    }
+}
+
+void Engine::showProgramCaption() {
+    if (!platform_.window) return;
+    // A blank and the program's own name without its extension (the original cut four characters:
+    // ".exe"; a Linux program has no extension, so its whole name stays).
+    std::string name = fileNameOf(state().programPath);
+    if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+    platform_.window->setCaption(" " + name);
+}
+
+void Engine::playStartFiles() {
+    // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
+    // A movie that cannot be read plays the fresh movie, as the original did. The loaders say why; the
+    // exit status says it too.
+    auto present = [this](const char* name) {
+        const Result readable = checkContentFile(name);
+        if (readable.kind != FailureKind::NotFound && !readable) {
+            notice("%s", readable.message.c_str());
+            startFailed_ = true;
+        }
+        return readable.ok();
+    };
+    const std::pair<const char*, OpenKind> startFiles[] = {
+        {"Movie.ZKV", OpenKind::Movie}, {"Start.ZKA", OpenKind::Animation}, {"Program.ZKS", OpenKind::Script}};
+    for (const auto& [name, kind] : startFiles) {
+        if (!present(name)) continue;
+        bool taken = false;
+        if (!playStartFile(kind, name, taken)) startFailed_ = true;
+        if (taken) showProgramCaption();
+        return;
+    }
+}
+
+void Engine::startUp(const std::string& commandLine) {
     beginStartUp();
 
     if (!options_.movie.empty()) {
@@ -205,42 +259,17 @@ void Engine::startUp(const std::string& commandLine) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
         if (namesZkpModel(path)) showStartModel(path, commandLine);
-    } else {
+    } else if (!options_.startFile.empty()) {
+        // A ZKA or ZKS named on the command line plays in its folder as the start files play in theirs.
+        const std::string folder = folderOf(options_.startFile);
+        changeFolder(folder);
+        addOpenedFolder(*this, folder);
+        const OpenKind kind = formatOfFile(options_.startFile) == "zka" ? OpenKind::Animation : OpenKind::Script;
         bool taken = false;
-        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
-        // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
-        // could not be loaded leaves the run mode as it was. The loaders say why.
-        auto present = [this](const char* name) {
-            const Result readable = checkContentFile(name);
-            if (readable.kind != FailureKind::NotFound && !readable) {
-                notice("%s", readable.message.c_str());
-                startFailed_ = true;
-            }
-            return readable.ok();
-        };
-        if (present("Movie.ZKV")) {
-            if (!playMovieForViewer(*this, "Movie.ZKV")) startFailed_ = true;
-            taken = true;
-        } else if (present("Start.ZKA")) {
-            if (loadAnimation(*this, 0, "Start.ZKA")) {
-                setAnimationPosition(*this, 0, 320.0f, 240.0f);
-                st.runMode = RunAnimation;
-                taken = true;
-            } else {
-                startFailed_ = true;
-            }
-        } else if (present("Program.ZKS")) {
-            st.runMode = RunScript;
-            if (!startScriptProgram(*this, "Program.ZKS")) startFailed_ = true;
-            taken = true;
-        }
-        if (taken && platform_.window) {
-            // A blank and the program's own name without its extension (the original cut four characters:
-            // ".exe"; a Linux program has no extension, so its whole name stays).
-            std::string name = fileNameOf(st.programPath);
-            if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-            platform_.window->setCaption(" " + name);
-        }
+        if (!playStartFile(kind, utf8ToSjis(fileNameOf(options_.startFile)), taken)) startFailed_ = true;
+        if (taken) showProgramCaption();
+    } else {
+        playStartFiles();
     }
     resetClock();
     if (options_.startFrame > 0) startMovieAt(options_.startFrame);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/content_kind.h"
+
 namespace qv::tools {
 
 enum class InspectKind { Model, Script, Image, Movie, Animation, FlatModel };
@@ -21,9 +23,7 @@ const InspectFormat* inspectFormatNamed(std::string_view name);
 // "zkp, mqo, ... (models); zks (scripts); zki, psd, ... (images); zkv (movies); zka (2D animations);
 // zkb (flat figures)"
 std::string inspectFormatList();
-// The format a file's first bytes show (a signature the reader itself checks, or the text a writer
-// always starts with); the name of a known format inspect does not read ("zkv") is given too, so the
-// refusal can name it. Empty when nothing fits.
-std::string guessFormatFromBytes(std::string_view head);
+// The format a file's first bytes show: the runtime's (core/content_kind.h), shared by every command.
+using qv::guessFormatFromBytes;
 
 }  // namespace qv::tools
