@@ -59,6 +59,10 @@ public:
     void dispatchMessage(const WindowEvent& event);
     // A menu command of menu 141 (see platform/ui/menu_resource.h).
     void runCommand(int command);
+    // A file or folder dropped on the window opens as the menu would open it: a ZKV as the ZKV command, MIDI
+    // or video as the MCI command, a folder holding a start file as a new data folder; anything else is
+    // refused in a box that says why.
+    void openDropped(const std::string& linuxPath);
     // The music commands' dialog: the chosen file's whole path, the working folder left as it was.
     std::string chooseMusic();
     // Opens the maker's web page from the setting; false (with a message) when no address is set.
