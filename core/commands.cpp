@@ -68,6 +68,7 @@ std::string Engine::chooseMusic() {
     if (name.empty()) return {};
     const std::string path = state().lastDialogFolder == "/" ? "/" + name : state().lastDialogFolder + "/" + name;
     changeFolder(before);
+    log("music chosen: %s", path.c_str());
     return path;
 }
 

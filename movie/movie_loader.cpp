@@ -16,6 +16,7 @@
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
 #include "base/fs/path_resolver.h"
+#include "base/text/printable.h"
 #include "base/text/sjis.h"
 #include "world/content_names.h"
 #include "world/context.h"
@@ -219,6 +220,7 @@ Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName) {
     }
     // The names this movie gives are looked up beside it last (a chain of movies in one folder).
     setNamingFile(engine, path);
+    engine.log("movie %s", printableText(sjisToUtf8(sjisFileName), false).c_str());
     return startMovie(engine, sjisFileName, bytes);
 }
 
