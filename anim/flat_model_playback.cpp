@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "anim/advance_frames.h"
+#include "anim/flat_deform.h"
+#include "anim/skinning.h"
+#include "base/process/worker_group.h"
 #include "anim/planar_matrix.h"
 #include "world/catmull_rom.h"
 #include "world/context.h"
@@ -66,6 +69,12 @@ void updateBindMatrices(std::vector<FlatBone>& bones) {
 
 }  // namespace
 
+namespace {
+FlatModelSlot::KeySearchMark searchNow(const FlatModelSlot& f) {
+    return FlatModelSlot::KeySearchMark{true, f.currentMotion, f.currentFrame, f.motionLength(f.currentMotion), f.boneCount()};
+}
+}  // namespace
+
 void searchBoneKeys2D(FlatModelSlot& f) {
     const std::int32_t length = f.motionLength(f.currentMotion);
     for (int i = 0; i < f.boneCount(); ++i) {
@@ -73,10 +82,11 @@ void searchBoneKeys2D(FlatModelSlot& f) {
         const auto& keys = f.keyList(i, f.currentMotion);
         keySearch(keys.data(), static_cast<int>(keys.size()), f.currentFrame, length, bone.currentKey, bone.fraction);
     }
+    f.keysSearchedFor = searchNow(f);
 }
 
 void evaluateFlatModel(FlatModelSlot& f) {
-    searchBoneKeys2D(f);
+    if (!(f.keysSearchedFor == searchNow(f))) searchBoneKeys2D(f);
     const int n = f.boneCount();
     for (int i = 0; i < n; ++i) {
         FlatBone& bone = f.bones[static_cast<std::size_t>(i)];
@@ -90,62 +100,56 @@ void evaluateFlatModel(FlatModelSlot& f) {
     composeBones(f.bones, [](FlatBone& b) -> Matrix& { return b.animated; });
     updateBindMatrices(f.bones);
 
-    // Per bone, what a position needs: the joint of the bind pose and the plane part of the animated
-    // matrix. A bone index past the bones is the identity bone: joint at the origin, no movement.
-    struct BoneSkin {
-        float jx = 0, jy = 0;
-        float m0 = 1, m1 = 0, m4 = 0, m5 = 1, m12 = 0, m13 = 0;
-    };
-    std::array<BoneSkin, kFlatBoneCapacity + 1> skins;  // the last one is the identity bone
+    // Per bone, what a position needs. A bone index past the bones is the identity bone: joint at the
+    // origin, no movement.
+    std::array<FlatBoneSkin, kFlatBoneCapacity + 1> skins;  // the last one is the identity bone
     const int usable = std::min(n, kFlatBoneCapacity);
     for (int b = 0; b < usable; ++b) {
         const Matrix& bind = f.bones[static_cast<std::size_t>(b)].bind;
         const Matrix& a = f.bones[static_cast<std::size_t>(b)].animated;
-        skins[static_cast<std::size_t>(b)] = BoneSkin{bind.m[12], bind.m[13], a.m[0], a.m[1], a.m[4], a.m[5], a.m[12], a.m[13]};
+        skins[static_cast<std::size_t>(b)] = FlatBoneSkin{bind.m[12], bind.m[13], a.m[0], a.m[1], a.m[4], a.m[5], a.m[12], a.m[13]};
     }
-    skins[kFlatBoneCapacity] = BoneSkin{};
-    const auto skinOf = [&](std::uint16_t b) -> const BoneSkin& {
-        return skins[b < usable ? b : static_cast<std::size_t>(kFlatBoneCapacity)];
-    };
-    // transformPoint((v - joint, 0), animated) for a point of the plane.
-    const auto through = [](const Vec2& v, const BoneSkin& k) {
-        const float dx = v.x - k.jx, dy = v.y - k.jy;
-        return Vec2{dx * k.m0 + dy * k.m4 + k.m12, dx * k.m1 + dy * k.m5 + k.m13};
-    };
+    skins[kFlatBoneCapacity] = FlatBoneSkin{};
     const std::size_t count = std::min({f.positions.size(), f.weights.size(), f.skinnedPositions.size()});
-    // Both bones are taken for every position and the blend is chosen after, so the loop runs without
-    // a branch; a weight outside the open interval (0, 1) keeps the primary bone's result alone.
-    Vec2* out = f.skinnedPositions.data();
-    const Vec2* rest = f.positions.data();
-    const FlatVertexWeight* weights = f.weights.data();
-    for (std::size_t v = 0; v < count; ++v) {
-        const FlatVertexWeight& w = weights[v];
-        const Vec2 p0 = through(rest[v], skinOf(w.primaryBone));
-        const Vec2 p1 = through(rest[v], skinOf(w.secondaryBone));
-        const float u = 1.0f - w.primaryWeight;
-        const bool blended = w.primaryWeight > 0.0f && w.primaryWeight < 1.0f;
-        // Chosen per component in registers: a select of the whole pair went through memory.
-        const float mx = p0.x + u * (p1.x - p0.x), my = p0.y + u * (p1.y - p0.y);
-        out[v].x = blended ? mx : p0.x;
-        out[v].y = blended ? my : p0.y;
-    }
+    deformFlatPositions(skins.data(), usable, f.positions.data(), f.weights.data(), f.skinnedPositions.data(), count);
 }
 
 void advanceFlatModels(EngineContext& engine) {
-    const float rate = engine.state().clock.rate;  // frames per pass: 1 but at another playback rate
-    for (auto& held : engine.state().zkbSlots) {
-        if (!held) continue;
-        FlatModelSlot& f = *held;
-        advanceFrames(f.currentFrame, f.accumulator, f.motionLength(f.currentMotion), rate, [&f] { searchBoneKeys2D(f); },
+    EngineState& st = engine.state();
+    const float rate = st.clock.rate;  // frames per pass: 1 but at another playback rate
+    for (int s = 0; s < kZkbSlotCount; ++s) {
+        FlatModelSlot* f = st.zkbSlots[static_cast<std::size_t>(s)].get();
+        if (!f) continue;
+        // An active figure is evaluated next in the same pass, which searches its keys for the frame it
+        // ends on (the search depends on that frame alone): searched here too, they would be searched
+        // twice, and on this thread instead of the evaluation's.
+        if (st.zkbLoaded[static_cast<std::size_t>(s)] == 1) {
+            advanceFrames(f->currentFrame, f->accumulator, f->motionLength(f->currentMotion), rate, [] {}, [] {});
+            continue;
+        }
+        advanceFrames(f->currentFrame, f->accumulator, f->motionLength(f->currentMotion), rate, [f] { searchBoneKeys2D(*f); },
                       [] {});
     }
 }
 
 void evaluateFlatModels(EngineContext& engine) {
     EngineState& st = engine.state();
-    for (int s = 0; s < kZkbSlotCount; ++s)
-        if (st.zkbLoaded[static_cast<std::size_t>(s)] == 1 && st.zkbSlots[static_cast<std::size_t>(s)])
-            evaluateFlatModel(*st.zkbSlots[static_cast<std::size_t>(s)]);
+    // A figure's evaluation touches its own record alone, so figures may go to other threads in any
+    // order: the same positions either way. Below this many positions in all, waking them costs more.
+    constexpr long kPositionsWorthSharing = 16384;
+    int active[kZkbSlotCount];
+    int count = 0;
+    long positions = 0;
+    for (int s = 0; s < kZkbSlotCount; ++s) {
+        if (st.zkbLoaded[static_cast<std::size_t>(s)] != 1 || !st.zkbSlots[static_cast<std::size_t>(s)]) continue;
+        active[count++] = s;
+        positions += static_cast<long>(st.zkbSlots[static_cast<std::size_t>(s)]->positions.size());
+    }
+    if (WorkerGroup* workers = animationWorkers(engine, count, positions, kPositionsWorthSharing)) {
+        workers->run(count, [&](int item, int) { evaluateFlatModel(*st.zkbSlots[static_cast<std::size_t>(active[item])]); });
+        return;
+    }
+    for (int i = 0; i < count; ++i) evaluateFlatModel(*st.zkbSlots[static_cast<std::size_t>(active[i])]);
 }
 
 }  // namespace qv

@@ -10,7 +10,8 @@ void searchBoneKeys2D(FlatModelSlot& figure);
 // Key search, bone values, animated and bind matrices and the skinned positions of one figure.
 void evaluateFlatModel(FlatModelSlot& figure);
 
-// One frame per pass for every slot that holds a record (active or not).
+// One frame per pass for every slot that holds a record (active or not). An active figure's keys are
+// searched by evaluateFlatModels, which the pass runs next.
 void advanceFlatModels(EngineContext& engine);
 // evaluateZkb: the pose and the deformed mesh of every active slot.
 void evaluateFlatModels(EngineContext& engine);

@@ -542,8 +542,8 @@ constexpr long kFacesWorthSharing = 16384;
 constexpr int kMostHelpers = 3;
 
 // Helper threads for this frame (0: none), made or remade to that number.
-WorkerGroup* workersFor(SkinningScratch& scratch, int models, long faces) {
-    if (models < 2 || faces < kFacesWorthSharing || scratch.threadLimit == 0 || scratch.threadLimit == 1) return nullptr;
+WorkerGroup* workersFor(SkinningScratch& scratch, int items, long work, long workWorthSharing) {
+    if (items < 2 || work < workWorthSharing || scratch.threadLimit == 0 || scratch.threadLimit == 1) return nullptr;
     const unsigned hardware = scratch.cores;
     if (hardware <= 1) return nullptr;
     int helpers = std::min<int>(kMostHelpers, static_cast<int>(hardware) - 1);
@@ -557,6 +557,10 @@ WorkerGroup* workersFor(SkinningScratch& scratch, int models, long faces) {
 }
 
 }  // namespace
+
+WorkerGroup* animationWorkers(EngineContext& engine, int items, long work, long workWorthSharing) {
+    return workersFor(skinningScratchOf(engine.state()), items, work, workWorthSharing);
+}
 
 void setSkinningThreads(EngineContext& engine, int threads) {
     skinningScratchOf(engine.state()).threadLimit = threads < 0 ? -1 : threads;
@@ -586,7 +590,7 @@ void skinModels(EngineContext& engine) {
             sharedFaces += faceCountOf(*m);
         }
     }
-    WorkerGroup* workers = workersFor(scratch, sharedCount, sharedFaces);
+    WorkerGroup* workers = workersFor(scratch, sharedCount, sharedFaces, kFacesWorthSharing);
     if (workers) {
         // Each participant its own scratch; the stamps are given, so nextCacheStamp is only read.
         workers->run(sharedCount, [&](int item, int participant) {

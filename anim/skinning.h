@@ -70,7 +70,11 @@ Vec3 skinPoint(const Vec3& rest, VertexWeight& weight, int boneCount, const Pose
 // threads when there are enough of them; everything else, and every device call, stays on this thread
 // in slot order, so what is made is the same either way.
 void skinModels(EngineContext& engine);
-// How many threads skinModels may use (0 or 1: this thread only; -1: as many as it chooses).
+// The helper threads a job of the animation pass may share its items with (null: this thread alone),
+// when there are at least two items and `work` reaches `workWorthSharing`. The pass's jobs run one after
+// another, so they share one group; setSkinningThreads bounds it.
+WorkerGroup* animationWorkers(EngineContext& engine, int items, long work, long workWorthSharing);
+// How many threads skinModels and the figures' evaluation may use (0 or 1: this thread only; -1: as many as it chooses).
 void setSkinningThreads(EngineContext& engine, int threads);
 // One slot (for tests and tools); false when the slot holds nothing to skin.
 bool skinModel(EngineContext& engine, int slot);

@@ -23,7 +23,7 @@
 #include "base/window/headless_window.h"
 #include "platform/window/sdl_displays.h"
 #include "platform/window/sdl_window.h"
-#include "platform/system_services.h"
+#include "app/runtime_services.h"
 #include "platform/ui/window_messages.h"
 #include "platform/ui/inspector_ui.h"
 #include "platform/ui/window_ui.h"
@@ -116,7 +116,7 @@ int runApplication(const ParsedArguments& given, const char* argv0) {
         sdlWindow->attachUi(windowUi.get());
         displays = describeSdlDisplays(gfx::glMaxSamples(*device), device->AdapterDescription());
     }
-    SystemServices services;
+    RuntimeServices services;
     // The inspector (Ctrl+F12): over the window, or drawn into the frames when there is none.
     InspectorUi inspectorUi;
     if (windowUi) windowUi->setInspector(&inspectorUi);

@@ -80,7 +80,7 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
         besideModel = true;
     }
     if (besideModel)
-        engine.log("texture %s not found; taking %s beside the model", sjisToUtf8(sjisFileName).c_str(), path.c_str());
+        engine.log("texture %s found beside the model as %s", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
     if (const Result r = loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size); !r)
         noticeDroppedContent(engine, sjisFileName, r.message);

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "base/fs/path_resolver.h"
+#include "world/file_ops.h"
+
 namespace qv {
 
 namespace {
@@ -37,6 +40,34 @@ std::vector<std::string> asxReferences(const std::string& text) {
         refs.push_back(text.substr(q + 1, close - q - 1));
     }
     return refs;
+}
+
+int chooseAsxEntry(const std::string& playlistPath, const std::vector<std::string>& refs, std::vector<AsxEntry>& entries) {
+    entries.clear();
+    const std::string folder = folderOf(playlistPath);
+    int chosen = -1;
+    for (const std::string& ref : refs) {
+        AsxEntry e{ref, {}, {}};
+        if (ref.empty()) {
+            e.skipped = "an empty address";
+        } else if (ref.find("://") != std::string::npos) {
+            e.skipped = "a remote address, which is not fetched";
+        } else {
+            e.path = resolveContentPath(ref[0] == '/' ? ref : folder + "/" + ref);
+            if (chosen >= 0) {
+                // after the one played: never looked at
+            } else if (!fileExists(e.path)) {
+                e.skipped = "no such file";
+            } else if (equalsIgnoringCase(extensionOf(e.path), "asx")) {
+                e.skipped = "a playlist, which is not followed";
+            } else {
+                chosen = static_cast<int>(entries.size());
+            }
+        }
+        if (chosen >= 0 && static_cast<int>(entries.size()) > chosen) e.skipped.clear();
+        entries.push_back(std::move(e));
+    }
+    return chosen;
 }
 
 }  // namespace qv

@@ -8,4 +8,15 @@ namespace qv {
 std::vector<std::string> asxReferences(const std::string& text);
 // True when the text looks like an ASX document.
 bool looksLikeAsx(const std::string& text);
+
+// One REF of a playlist and what the player makes of it.
+struct AsxEntry {
+    std::string ref;      // as written
+    std::string path;     // the Linux path it names (empty for a remote address)
+    std::string skipped;  // why it is not the one played; empty for the one played and those after it
+};
+// The entries of the playlist at `playlistPath` (a Linux path), with the index of the one the player
+// opens: the first that names a file that is there and is not itself a playlist (remote addresses are
+// not fetched). -1 when none.
+int chooseAsxEntry(const std::string& playlistPath, const std::vector<std::string>& refs, std::vector<AsxEntry>& entries);
 }  // namespace qv

@@ -55,7 +55,8 @@ bool unwrapRmi(const std::uint8_t*& bytes, std::size_t& size) {
 // The header chunk, its division, then the tracks, whose events are merged by tick.
 class MidiParser : CheckedParse {
 public:
-    MidiParser(const std::uint8_t* bytes, std::size_t size, MidiSong& song) : CheckedParse(bytes, size), song_(song) {}
+    MidiParser(const std::uint8_t* bytes, std::size_t size, MidiSong& song, MidiReport& report)
+        : CheckedParse(bytes, size), song_(song), report_(report) {}
 
     Result parse() { return result(header() && division() && tracks() && merged()); }
 
@@ -70,6 +71,8 @@ private:
         division_ = in_.u16be();
         if (in_.failed() || headerSize < 6 || !in_.skip(headerSize - 6))
             return fail(FailureKind::Truncated, "the MIDI header is cut short");
+        report_.declaredTracks = tracks_;
+        report_.division = division_;
         return true;
     }
 
@@ -89,21 +92,31 @@ private:
     bool tracks() {
         int found = 0;
         while (found < tracks_ && in_.holds(1, 8)) {
+            const std::size_t at = in_.position();
             char id[4];
             in_.bytes(id, 4);
             const std::uint32_t length = in_.u32be();
             if (!in_.holds(length, 1))
                 return fail(FailureKind::Truncated, "track %lld runs past the end of the file", found + 1);
             ByteReader chunk = in_.sub(length);
-            if (std::memcmp(id, "MTrk", 4) != 0) continue;  // unknown chunks are skipped
+            if (std::memcmp(id, "MTrk", 4) != 0) {  // unknown chunks are skipped
+                note("a chunk \"" + std::string(id, 4) + "\" of " + std::to_string(length) + " bytes at " +
+                     std::to_string(at) + " is not a track and is skipped");
+                continue;
+            }
+            report_.tracks.push_back({at, length});
             if (!track(chunk)) return false;
             ++found;
         }
         if (found == 0) return fail(FailureKind::BadFormat, "no track");
+        if (found < tracks_)
+            note("the header names " + std::to_string(tracks_) + " tracks; the file holds " + std::to_string(found));
+        if (ignoredSysex_) note(std::to_string(ignoredSysex_) + " sysex events other than a GM, GS or XG reset are not sent");
         return true;
     }
 
     bool track(ByteReader& r) {
+        MidiTrackReport& t = report_.tracks.back();
         std::uint64_t tick = 0;
         std::uint8_t running = 0;
         while (r.remaining() > 0) {
@@ -119,9 +132,13 @@ private:
                     return fail(FailureKind::Truncated, "a track ends inside a meta event");
                 const std::uint8_t* p = r.pointer();
                 r.skip(length);
+                ++t.metaEvents;
+                if (type >= 1 && type <= 7) text(tick, type, p, length);
                 if (type == 0x51 && length >= 3) song_.tempos.push_back({tick, static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2])});
                 if (type == 0x2F) {
                     song_.endTick = std::max(song_.endTick, tick);
+                    t.endTick = tick;
+                    t.endOfTrack = true;
                     return true;
                 }
                 // Running status carries on after a meta or sysex event, as the files that rely on it expect.
@@ -131,7 +148,9 @@ private:
                 std::uint32_t length = 0;
                 if (!readVariable(r, length) || !r.holds(length, 1))
                     return fail(FailureKind::Truncated, "a track ends inside a sysex event");
+                ++t.sysexEvents;
                 if (status == 0xF0 && isResetSysex(r.pointer(), length)) song_.events.push_back({tick, 0xF0, 0, 0});
+                else ++ignoredSysex_;
                 r.skip(length);
                 continue;
             }
@@ -151,9 +170,23 @@ private:
             if (r.failed()) return insideEvent();
             if (song_.events.size() >= kMaxEvents) return fail(FailureKind::TooLarge, "more than 4 million events");
             song_.events.push_back({tick, status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)});
+            ++t.channelEvents;
         }
         song_.endTick = std::max(song_.endTick, tick);  // a track without End of Track ends with its last event
+        t.endTick = tick;
+        note("track " + std::to_string(report_.tracks.size()) + " has no End of Track: it ends with its last event");
         return true;
+    }
+
+    void text(std::uint64_t tick, int type, const std::uint8_t* p, std::uint32_t length) {
+        ++report_.textCount;
+        if (report_.texts.size() >= MidiReport::kMaxTexts) return;
+        const std::uint32_t kept = std::min<std::uint32_t>(length, 1024);
+        report_.texts.push_back({tick, static_cast<int>(report_.tracks.size()), type,
+                                 std::string(reinterpret_cast<const char*>(p), kept)});
+    }
+    void note(std::string what) {
+        if (report_.leftOut.size() < 64) report_.leftOut.push_back(std::move(what));
     }
     bool insideEvent() { return fail(FailureKind::Truncated, "a track ends inside an event"); }
 
@@ -165,7 +198,9 @@ private:
     }
 
     MidiSong& song_;
+    MidiReport& report_;
     std::uint16_t tracks_ = 0, division_ = 0;
+    std::size_t ignoredSysex_ = 0;
 };
 
 }  // namespace
@@ -184,10 +219,20 @@ double MidiSong::secondsAt(std::uint64_t tick) const {
     return seconds + static_cast<double>(tick - from) * tempo / (1e6 * ticksPerQuarter);
 }
 
-Result parseMidiFile(const std::uint8_t* bytes, std::size_t size, MidiSong& song) {
+const char* midiTextTypeName(int type) {
+    static const char* const kNames[] = {"text", "copyright", "trackName", "instrument", "lyric", "marker", "cuePoint"};
+    return type >= 1 && type <= 7 ? kNames[type - 1] : "text";
+}
+
+Result parseMidiFile(const std::uint8_t* bytes, std::size_t size, MidiSong& song, MidiReport* report) {
     song = MidiSong{};
-    unwrapRmi(bytes, size);
-    return MidiParser(bytes, size, song).parse();
+    MidiReport local;
+    MidiReport& r = report ? *report : local;
+    r = MidiReport{};
+    const std::uint8_t* start = bytes;
+    r.rmi = unwrapRmi(bytes, size);
+    if (r.rmi) r.rmiDataOffset = static_cast<std::size_t>(bytes - start);
+    return MidiParser(bytes, size, song, r).parse();
 }
 
 }  // namespace qv

@@ -17,7 +17,10 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     entry = MovieSoundEntry{};
     Sound sound;
     const std::string path = findContent(engine, sjisFileName);
-    Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused") : readWavFile(path, sound);
+    WavReport report;
+    Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused") : readWavFile(path, sound, &report);
+    for (const std::string& mend : report.mends())
+        if (r) engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), mend.c_str());
     if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
         // The original's failed read left the sound unloaded without a word; we say why, once.

@@ -31,14 +31,9 @@ bool isMidi(const std::string& bytes) {
 std::string mediaPathOf(const std::string& sjisFileName, const std::string& bytes) {
     const std::string path = resolveContentPath(sjisFileName);
     if (!equalsIgnoringCase(extensionOf(sjisFileName), "asx") && !looksLikeAsx(bytes)) return path;
-    const std::string folder = folderOf(path);
-    for (const std::string& ref : asxReferences(bytes)) {
-        if (ref.empty() || ref.find("://") != std::string::npos) continue;
-        const std::string entry = ref[0] == '/' ? ref : folder + "/" + ref;
-        const std::string resolved = resolveContentPath(entry);
-        if (fileExists(resolved) && !equalsIgnoringCase(extensionOf(resolved), "asx")) return resolved;
-    }
-    return {};
+    std::vector<AsxEntry> entries;
+    const int chosen = chooseAsxEntry(path, asxReferences(bytes), entries);
+    return chosen >= 0 ? entries[static_cast<std::size_t>(chosen)].path : std::string();
 }
 
 void closeWindow(EngineContext& engine) {

@@ -28,7 +28,25 @@ struct Walk {
     std::optional<FormatChunk> fmt;
     bool haveData = false;
     std::size_t dataOffset = 0, dataBytes = 0;
+    std::uint32_t dataStatedSize = 0;
+    std::vector<WavChunk> chunks;
 };
+
+// Lists the chunks past "data" for the report; the reading ends at "data" and never looks at them.
+void listRest(ByteReader r, bool padOddSizes, std::vector<WavChunk>& chunks) {
+    constexpr std::size_t kMaxListed = 1024;  // a file of tiny chunks cannot grow the report without end
+    while (r.holds(1, 8) && chunks.size() < kMaxListed) {
+        const std::size_t at = r.position();
+        std::string id(reinterpret_cast<const char*>(r.pointer()), 4);
+        r.skip(4);
+        const std::uint32_t chunkSize = r.u32();
+        chunks.push_back({id, at, chunkSize, chunkSize < r.remaining() ? chunkSize : r.remaining(), true});
+        std::uint64_t advance = chunkSize;
+        if (padOddSizes && (chunkSize & 1)) ++advance;
+        if (advance >= r.remaining()) break;
+        r.skip(static_cast<std::size_t>(advance));
+    }
+}
 
 FormatChunk readFormatChunk(const std::uint8_t* p, std::size_t available) {
     FormatChunk f;
@@ -50,14 +68,23 @@ FormatChunk readFormatChunk(const std::uint8_t* p, std::size_t available) {
 Walk walkChunks(ByteReader r, bool padOddSizes) {
     Walk walk;
     while (r.holds(1, 8)) {
+        const std::size_t at = r.position();
         const std::uint8_t* id = r.pointer();
         r.skip(4);
         const std::uint32_t chunkSize = r.u32();
         const std::size_t available = chunkSize < r.remaining() ? chunkSize : r.remaining();
+        if (walk.chunks.size() < 1024) walk.chunks.push_back({std::string(reinterpret_cast<const char*>(id), 4), at, chunkSize, available});
         if (std::memcmp(id, "data", 4) == 0) {
             walk.haveData = true;
             walk.dataOffset = r.position();
             walk.dataBytes = available;  // a size past the end of the file plays the bytes that exist
+            walk.dataStatedSize = chunkSize;
+            std::uint64_t advance = chunkSize;
+            if (padOddSizes && (chunkSize & 1)) ++advance;
+            if (advance < r.remaining()) {
+                r.skip(static_cast<std::size_t>(advance));
+                listRest(r, padOddSizes, walk.chunks);
+            }
             return walk;
         }
         if (std::memcmp(id, "fmt", 3) == 0) walk.fmt = readFormatChunk(r.pointer(), available);
@@ -74,13 +101,21 @@ Walk walkChunks(ByteReader r, bool padOddSizes) {
 // samples.
 class WavParser : CheckedParse {
 public:
-    WavParser(const std::uint8_t* bytes, std::size_t size, Sound& sound)
-        : CheckedParse(bytes, size), bytes_(bytes), sound_(sound) {}
+    WavParser(const std::uint8_t* bytes, std::size_t size, Sound& sound, WavReport* report)
+        : CheckedParse(bytes, size), bytes_(bytes), sound_(sound), report_(report) {}
 
-    Result parse() { return result(riff() && chunks() && format() && encoding() && samples()); }
+    Result parse() {
+        const bool ok = riff() && chunks() && format() && encoding() && samples();
+        if (report_) fillReport();
+        return result(ok);
+    }
 
 private:
     bool riff() {
+        if (in_.holds(1, 12) && std::memcmp(in_.pointer(), "RIFX", 4) == 0)
+            return fail(FailureKind::BadFormat, "a big-endian RIFX file, which is not read");
+        if (in_.holds(1, 12) && std::memcmp(in_.pointer(), "RF64", 4) == 0)
+            return fail(FailureKind::BadFormat, "an RF64 file (64-bit sizes), which is not read");
         if (!in_.holds(1, 12) || std::memcmp(in_.pointer(), "RIFF", 4) != 0 || std::memcmp(in_.pointer() + 8, "WAVE", 4) != 0)
             return fail(FailureKind::BadFormat, "not a RIFF WAVE file");
         in_.skip(12);
@@ -89,7 +124,14 @@ private:
 
     bool chunks() {
         walk_ = walkChunks(in_, false);
-        if (!walk_.haveData) walk_ = walkChunks(in_, true);
+        if (!walk_.haveData) {
+            Walk padded = walkChunks(in_, true);
+            // Without data either way, the report keeps the walk the original took.
+            if (padded.haveData) {
+                walk_ = std::move(padded);
+                paddedWalk_ = true;
+            }
+        }
         if (!walk_.haveData) return fail(FailureKind::BadFormat, "no \"data\" chunk");
         if (!walk_.fmt) return fail(FailureKind::BadFormat, "no \"fmt \" chunk before the \"data\" chunk");
         if (!walk_.fmt->complete) return fail(FailureKind::BadFormat, "the \"fmt \" chunk is shorter than 16 bytes");
@@ -148,13 +190,33 @@ private:
         // A partial frame at the end is dropped.
         const std::size_t frame = sound_.frameBytes();
         const std::size_t whole = walk_.dataBytes / frame * frame;
+        droppedTail_ = walk_.dataBytes - whole;
         sound_.data.assign(bytes_ + walk_.dataOffset, bytes_ + walk_.dataOffset + whole);
         return true;
     }
 
+    void fillReport() {
+        WavReport& r = *report_;
+        r.chunks = walk_.chunks;
+        r.paddedWalk = paddedWalk_;
+        r.haveFormat = walk_.fmt && walk_.fmt->complete;
+        if (r.haveFormat) {
+            r.format = walk_.fmt->format;
+            r.subFormatTag = walk_.fmt->subFormatTag;
+        }
+        r.haveData = walk_.haveData;
+        r.dataOffset = walk_.dataOffset;
+        r.dataStatedSize = walk_.dataStatedSize;
+        r.dataBytesPresent = walk_.dataBytes;
+        r.droppedTailBytes = droppedTail_;
+    }
+
     const std::uint8_t* bytes_;
     Sound& sound_;
+    WavReport* report_;
     Walk walk_;
+    bool paddedWalk_ = false;
+    std::size_t droppedTail_ = 0;
     SampleEncoding encoding_{};
 };
 
@@ -164,16 +226,47 @@ std::uint32_t Sound::frameBytes() const {
     return static_cast<std::uint32_t>(format.channels) * ((format.bitsPerSample + 7u) / 8u);
 }
 
-Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound) {
-    sound = Sound{};
-    return WavParser(bytes, size, sound).parse();
+std::vector<std::string> WavReport::mends() const {
+    std::vector<std::string> out;
+    if (paddedWalk)
+        out.push_back("the chunks were walked with a pad byte after each odd size: walked by their stated sizes "
+                      "they reach no \"data\" chunk");
+    if (haveData && dataBytesPresent < dataStatedSize)
+        out.push_back("the \"data\" chunk states " + std::to_string(dataStatedSize) + " bytes; the file holds " +
+                      std::to_string(dataBytesPresent) + " of them, which are played");
+    if (droppedTailBytes)
+        out.push_back("the last " + std::to_string(droppedTailBytes) + " bytes of the data are less than a frame and are left out");
+    return out;
 }
 
-Result readWavFile(const std::string& sjisFileName, Sound& sound) {
+const char* waveFormatTagName(std::uint16_t tag) {
+    switch (tag) {
+        case 0x0001: return "PCM";
+        case 0x0002: return "Microsoft ADPCM";
+        case 0x0003: return "IEEE float";
+        case 0x0006: return "A-law";
+        case 0x0007: return "mu-law";
+        case 0x0011: return "IMA ADPCM";
+        case 0x0031: return "GSM 6.10";
+        case 0x0050: return "MPEG";
+        case 0x0055: return "MPEG layer 3";
+        case 0xFFFE: return "extensible";
+        default: return "unknown";
+    }
+}
+
+Result parseWav(const std::uint8_t* bytes, std::size_t size, Sound& sound, WavReport* report) {
     sound = Sound{};
+    if (report) *report = WavReport{};
+    return WavParser(bytes, size, sound, report).parse();
+}
+
+Result readWavFile(const std::string& sjisFileName, Sound& sound, WavReport* report) {
+    sound = Sound{};
+    if (report) *report = WavReport{};
     std::string bytes;
     if (!readContentFile(sjisFileName, bytes)) return Result::failure(FailureKind::NotFound, "cannot be opened");
-    return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound);
+    return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound, report);
 }
 
 }  // namespace qv

@@ -32,8 +32,19 @@ std::string guessFormatFromBytes(std::string_view head) {
         {"ZKP", "zkp"},         {"ZKS", "zks"},   {"ZKV", "zkv"},        {"ZKA", "zka"},
         {"ZKB", "zkb"},         {"xof ", "x"},    {"Metasequoia Document", "mqo"},
         {"8BPS", "psd"},        {"\x89PNG", "png"}, {"\xFF\xD8\xFF", "jpg"}, {"BM", "bmp"},
-        {"GIF8", "gif"},        {"DDS ", "dds"},  {"RIFF", "wav"},       {"MThd", "mid"},
+        {"GIF8", "gif"},        {"DDS ", "dds"},  {"RIFX", "wav"},       {"MThd", "mid"},
+        {"QVFX", "fx"},         {"\x30\x26\xB2\x75\x8E\x66\xCF\x11", "asf"},
+        {std::string_view("\0\0\x01\xBA", 4), "mpg"}, {std::string_view("\0\0\x01\xB3", 4), "mpg"},
+        {"\x1A\x45\xDF\xA3", "mkv"}, {"ID3", "mp3"}, {"OggS", "ogg"},
     };
+    // RIFF says its form at 8: a sound, music, or video.
+    if (head.size() >= 12 && head.substr(0, 4) == "RIFF") {
+        const std::string_view form = head.substr(8, 4);
+        if (form == "RMID") return "rmi";
+        if (form == "AVI ") return "avi";
+        return "wav";
+    }
+    if (head.size() >= 8 && head.substr(4, 4) == "ftyp") return "mp4";
     if (head.size() >= 12 && head.substr(0, 4) == "FORM" &&
         (head.substr(8, 4) == "LWOB" || head.substr(8, 4) == "LWO2" || head.substr(8, 4) == "LWO3"))
         return "lwo";
@@ -43,9 +54,30 @@ std::string guessFormatFromBytes(std::string_view head) {
     const std::string_view code = firstLine(head);
     if (code == "999" || (code == "0" && firstLine(afterFirstLine(head)) == "SECTION")) return "dxf";
     if (code == "rok") return "rok";
+    std::size_t at = 0;
+    while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
+    std::string lowered(head.substr(at, 4));
+    for (char& c : lowered) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (lowered == "<asx") return "asx";
+    if (looksLikeInputRecording(head)) return "input";
     return {};
 }
 
+bool looksLikeInputRecording(std::string_view head) {
+    while (!head.empty()) {
+        const std::string_view line = firstLine(head);
+        head = afterFirstLine(head);
+        if (line.empty() || line[0] == '#') continue;
+        // "pass kind code x y": a whole number, then a kind's name (lower-case letters and '-').
+        std::size_t i = 0;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+        if (i == 0 || i >= line.size() || line[i] != ' ') return false;
+        std::size_t j = ++i;
+        while (j < line.size() && ((line[j] >= 'a' && line[j] <= 'z') || line[j] == '-')) ++j;
+        return j > i && j < line.size() && line[j] == ' ';
+    }
+    return false;
+}
 
 std::string headOfFile(const std::string& linuxPath, std::size_t count) {
     std::FILE* f = std::fopen(linuxPath.c_str(), "rb");
@@ -58,15 +90,6 @@ std::string headOfFile(const std::string& linuxPath, std::size_t count) {
 
 std::string formatOfFile(const std::string& linuxPath) {
     const std::string head = headOfFile(linuxPath);
-    // RIFF holds sounds, MIDI songs and videos alike: its form type tells which.
-    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0) {
-        if (head.compare(8, 4, "RMID") == 0) return "rmi";
-        if (head.compare(8, 4, "AVI ") == 0) return "avi";
-    }
-    if (head.size() >= 4 && head.compare(0, 3, std::string("\x00\x00\x01", 3)) == 0 &&
-        (static_cast<unsigned char>(head[3]) == 0xBA || static_cast<unsigned char>(head[3]) == 0xB3))
-        return "mpg";
-    if (head.size() >= 4 && head.compare(0, 4, "\x30\x26\xB2\x75") == 0) return "wmv";  // an ASF stream
     if (std::string byBytes = guessFormatFromBytes(head); !byBytes.empty()) return byBytes;
     std::string extension = extensionOf(fileNameOf(linuxPath));
     for (char& c : extension)
@@ -89,6 +112,9 @@ std::string describeFormat(const std::string& format) {
         {"dds", "a DDS image"},        {"tga", "a TGA image"},          {"wav", "a RIFF file (a WAV sound)"},
         {"mid", "a MIDI file"},        {"rmi", "a MIDI file"},          {"avi", "a video"},
         {"mpg", "a video"},            {"wmv", "a video"},              {"asx", "a video playlist"},
+        {"asf", "a video"},            {"mkv", "a video"},              {"mp4", "a video"},
+        {"mp3", "an MP3 sound"},       {"ogg", "an Ogg stream"},        {"fx", "an effect file"},
+        {"input", "an input recording"},
     };
     for (const Name& n : kNames)
         if (format == n.format) return n.text;

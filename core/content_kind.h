@@ -9,6 +9,9 @@ namespace qv {
 // The format a file's first bytes show (a signature the reader itself checks, or the text a writer
 // always starts with), as the extension that names it ("zkp", "png", "mid"). Empty when nothing fits.
 std::string guessFormatFromBytes(std::string_view head);
+// True when the first line that is not a comment reads as a line of an input recording
+// ("pass kind code x y").
+bool looksLikeInputRecording(std::string_view head);
 
 // The first bytes of a file (at most `count`); empty when it cannot be read.
 std::string headOfFile(const std::string& linuxPath, std::size_t count = 64);

@@ -48,8 +48,9 @@ bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind) {
     return false;
 }
 
-Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out) {
+Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out, long* failedLine) {
     out.clear();
+    if (failedLine) *failedLine = 0;
     std::ifstream in(path);
     if (!in) {
         std::error_code ec;
@@ -67,6 +68,7 @@ Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& ou
         std::string rest;
         if (!(fields >> r.pass >> kind >> r.event.code >> r.event.x >> r.event.y) || (fields >> rest) ||
             !windowEventKindOfName(kind, r.event.kind) || r.pass < lastPass) {
+            if (failedLine) *failedLine = number;
             return Result::failure(FailureKind::BadFormat, path + ":" + std::to_string(number) +
                                                                ": not a recorded message: " + line.substr(0, 80));
         }

@@ -23,8 +23,8 @@ struct RecordedEvent {
 };
 
 // Reads a recording into `out`. A line that does not parse ends the reading: BadFormat naming the line,
-// with what came before it kept in `out`.
-Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out);
+// with what came before it kept in `out` and its number in `failedLine` when given (0 when none failed).
+Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out, long* failedLine = nullptr);
 
 // The window, with every message it hands out noted as a line of the recording (a few bytes a message;
 // the program writes the text safely when the session ends).

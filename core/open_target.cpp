@@ -20,7 +20,8 @@ bool isModelFormat(const std::string& f) {
 }
 
 bool isMediaFormat(const std::string& f) {
-    return f == "mid" || f == "rmi" || f == "avi" || f == "mpg" || f == "wmv" || f == "asx";
+    return f == "mid" || f == "rmi" || f == "avi" || f == "mpg" || f == "wmv" || f == "asx" || f == "asf" ||
+           f == "mkv" || f == "mp4";
 }
 
 }  // namespace

@@ -126,6 +126,13 @@ struct FlatModelSlot {
     std::int32_t currentMotion = 0;
     std::int32_t currentFrame = 0;
     float accumulator = 0;
+    // What the bones' current keys were last searched for. The search depends on nothing else (the key
+    // lists are made once, at loading), so the evaluation after a frame advance need not search again.
+    struct KeySearchMark {
+        bool made = false;
+        std::int32_t motion = 0, frame = 0, length = 0, bones = 0;
+        bool operator==(const KeySearchMark&) const = default;
+    } keysSearchedFor;
 
     FlatModelSlot();
     ~FlatModelSlot();

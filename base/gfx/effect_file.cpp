@@ -494,4 +494,10 @@ bool effectStateByName(std::string_view name, RenderState& out) {
     return false;
 }
 
+std::string_view effectStateName(RenderState state) {
+    for (const StateName& s : kStates)
+        if (s.state == state) return s.name;
+    return {};
+}
+
 }  // namespace qv::gfx

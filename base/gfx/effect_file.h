@@ -74,5 +74,7 @@ Result readEffectFile(std::string_view text, std::string_view name, EffectFile& 
 // The render state a pass line names ("ZWriteEnable"), by its Direct3D name without the D3DRS_
 // prefix, letter case ignored; false for a state passes may not set.
 bool effectStateByName(std::string_view name, RenderState& out);
+// The name a pass line gives a render state ("ZWriteEnable"); empty for one passes may not set.
+std::string_view effectStateName(RenderState state);
 
 }  // namespace qv::gfx

@@ -27,12 +27,34 @@ public:
     virtual bool ended() const = 0;
 };
 
+// What a media file holds, as its demuxer reads it, for inspect.
+struct MediaStreamInfo {
+    std::string type;    // "video", "audio", "subtitle", "data" or "attachment"
+    std::string codec;   // the codec's short name ("mpeg1video"), "unknown" without one
+    bool decodable = false;  // a decoder for it is present
+    int width = 0, height = 0;           // pictures
+    double framesPerSecond = 0;          // pictures: the average rate, 0 unknown
+    int sampleRate = 0, channels = 0;    // sound
+    double seconds = -1;                 // the stream's own duration, -1 unknown
+};
+struct MediaInfo {
+    std::string container;   // the demuxer's name ("avi", "mpeg", "asf")
+    double seconds = -1;     // the file's duration, -1 unknown
+    std::vector<MediaStreamInfo> streams;
+};
+
 // Opens video files: the media decoder of the platform.
 class VideoFiles {
 public:
     virtual ~VideoFiles() = default;
     // Fails, saying why, when the file cannot be opened or holds neither pictures nor sound.
     virtual Result open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) = 0;
+    // Reads what the file holds without decoding it; fails, saying why, when it cannot be opened.
+    virtual Result describe(const std::string& path, MediaInfo& out) {
+        (void)path;
+        out = MediaInfo{};
+        return Result::failure(FailureKind::Unsupported, "this program cannot describe media files");
+    }
 };
 
 // What a caller without a video decoder says.

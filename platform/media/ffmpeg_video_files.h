@@ -9,6 +9,7 @@ namespace qv {
 class FfmpegVideoFiles final : public VideoFiles {
 public:
     Result open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) override;
+    Result describe(const std::string& path, MediaInfo& out) override;
 };
 
 // Writes a small video file (MPEG-1 video in an MPEG program stream, or MJPEG in AVI, by extension)

@@ -220,6 +220,41 @@ Result FfmpegVideoFiles::open(const std::string& path, int outputRate, std::uniq
     return Result::success();
 }
 
+Result FfmpegVideoFiles::describe(const std::string& path, MediaInfo& out) {
+    out = MediaInfo{};
+    AVFormatContext* format = nullptr;
+    if (int r = avformat_open_input(&format, path.c_str(), nullptr, nullptr); r < 0)
+        return Result::failure(r == AVERROR(ENOENT) ? FailureKind::NotFound : FailureKind::Unreadable, ffmpegErrorText(r));
+    if (int r = avformat_find_stream_info(format, nullptr); r < 0) {
+        avformat_close_input(&format);
+        return Result::failure(FailureKind::BadFormat, ffmpegErrorText(r));
+    }
+    out.container = format->iformat && format->iformat->name ? format->iformat->name : "unknown";
+    if (format->duration != AV_NOPTS_VALUE && format->duration >= 0) out.seconds = format->duration / double(AV_TIME_BASE);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        const AVCodecParameters* p = stream->codecpar;
+        MediaStreamInfo info;
+        const char* type = av_get_media_type_string(p->codec_type);
+        info.type = type ? type : "unknown";
+        const char* codec = avcodec_get_name(p->codec_id);
+        info.codec = codec ? codec : "unknown";
+        info.decodable = avcodec_find_decoder(p->codec_id) != nullptr;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.width = p->width;
+            info.height = p->height;
+            if (stream->avg_frame_rate.den && stream->avg_frame_rate.num) info.framesPerSecond = av_q2d(stream->avg_frame_rate);
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.sampleRate = p->sample_rate;
+            info.channels = p->ch_layout.nb_channels;
+        }
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) info.seconds = stream->duration * av_q2d(stream->time_base);
+        out.streams.push_back(std::move(info));
+    }
+    avformat_close_input(&format);
+    return Result::success();
+}
+
 Result writeTestVideo(const std::string& path, int width, int height, int frames) {
     av_log_set_level(AV_LOG_QUIET);
     const bool avi = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".avi") == 0 || path.compare(path.size() - 4, 4, ".AVI") == 0);

@@ -61,6 +61,33 @@ TEST(SoundDevice, OverlappingSoundsAddAndTheRotationRestartsTheSoundItReplaces) 
     EXPECT_EQ(s[(kFramesPerPass + 600) * 2], 0);
 }
 
+// A sound the reader had to mend plays what it found, and the log says what was mended.
+TEST(SoundDevice, TheLogSaysWhatTheReaderMended) {
+    CaptureEngine e("sound-mends");
+    const std::string fmt = tools::waveFormatBytes(1, 1, 44100, 16);
+    const std::string frames(8, '\x10');
+    test::writeFile(e.path("padded.wav"), tools::riffFile("WAVE", {{"fmt ", fmt}, {"JUNK", "abc", true}, {"data", frames}}));
+    test::writeFile(e.path("cut.wav"), tools::riffFile("WAVE", {{"fmt ", fmt}, {"data", frames, true, 4000}}));
+    test::writeFile(e.path("whole.wav"), tools::riffFile("WAVE", {{"fmt ", fmt}, {"data", frames}}));
+    const struct {
+        int number;
+        const char* file;
+        const char* said;
+    } cases[] = {{1, "padded.wav", "pad byte"}, {2, "cut.wav", "states 4000 bytes; the file holds 8"}, {3, "whole.wav", nullptr}};
+    for (const auto& c : cases) {
+        e.log.lines.clear();
+        ASSERT_TRUE(loadMovieSound(*e.engine, c.number, e.path(c.file)));
+        EXPECT_TRUE(playMovieSound(*e.engine, c.number)) << c.file;
+        if (!c.said) {
+            EXPECT_TRUE(e.log.lines.empty()) << c.file << ": " << e.log.lines.front();
+            continue;
+        }
+        ASSERT_EQ(e.log.lines.size(), 1u) << c.file;
+        EXPECT_NE(e.log.lines[0].find(c.file), std::string::npos) << e.log.lines[0];
+        EXPECT_NE(e.log.lines[0].find(c.said), std::string::npos) << e.log.lines[0];
+    }
+}
+
 TEST(SoundDevice, NumbersOutsideTheTableAndUnloadedSoundsPlayNothing) {
     CaptureEngine e("sound-numbers");
     test::writeFile(e.path("a.wav"), halfScaleWav(10));

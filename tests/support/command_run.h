@@ -35,6 +35,24 @@ inline CommandRun runCommand(const std::string& command, const std::filesystem::
     return run;
 }
 
+// The shared libraries the dynamic loader starts for one run of `program` (a name in the build's program
+// folder, run from there) with `arguments`: one path a line.
+inline std::string librariesStarted(const std::string& program, const std::string& arguments) {
+    const std::string command = "cd '" + std::string(QV_BIN_DIR) + "' && LD_DEBUG=libs ./" + program + " " + arguments +
+                                " 2>&1 >/dev/null";
+    std::string text;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+        ::pclose(p);
+    }
+    std::string started;
+    for (std::size_t at = text.find("calling init: "); at != std::string::npos; at = text.find("calling init: ", at + 1))
+        started += text.substr(at + 14, text.find('\n', at) - at - 14) + "\n";
+    return started;
+}
+
 // The small tool with `args`, as a command for runCommand.
 inline std::string toolCommand(const std::string& args) { return std::string(QV_BIN_DIR) + "/quorvane-tool " + args; }
 

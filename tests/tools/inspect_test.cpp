@@ -82,7 +82,8 @@ TEST(Inspect, Images) {
     EXPECT_EQ(p["texture"]["height"], 8);
     auto g = nlohmann::json::parse(tool("inspect c.psd").second);
     EXPECT_EQ(g["reader"], "generic");
-    EXPECT_NE(g["refused"].get<std::string>().find("depth"), std::string::npos);
+    EXPECT_NE(g["psdRefused"].get<std::string>().find("depth"), std::string::npos);
+    EXPECT_EQ(g["readable"], !g.contains("refused"));
 }
 
 }  // namespace

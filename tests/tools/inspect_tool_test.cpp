@@ -109,21 +109,19 @@ TEST_F(InspectTool, AnMqoObjectOverTheVertexLimitIsLeftOutAndSaid) {
 }
 
 TEST_F(InspectTool, UnknownFormatsAreRefusedByNameWithTheList) {
-    write("theme.mid", "MThd\x00\x00\x00\x06");
-    write("sound.wav", "RIFF....WAVEfmt ");
+    write("theme.xmf", "MThd\x00\x00\x00\x06");
+    write("sound.aiff", "FORM....AIFFCOMM");
     write("noise", "\x01\x02\x03\x04 nothing I know");
-    write("theme", "MThd\x00\x00\x00\x06");
     struct Case {
         const char* args;
         int status;
         const char* named;
     };
     const Case cases[] = {
-        {"inspect theme.mid", 1, "'mid' is not a format inspect reads"},
-        {"inspect sound.wav", 1, "'wav' is not a format inspect reads"},
+        {"inspect theme.xmf", 1, "'xmf' is not a format inspect reads"},
+        {"inspect sound.aiff", 1, "'aiff' is not a format inspect reads"},
         {"inspect noise", 1, "its first bytes show no format"},
-        {"inspect theme", 1, "a 'mid' file, which is not a format inspect reads"},
-        {"inspect theme.mid --format mid", 2, "'mid' is not a format inspect reads"},
+        {"inspect theme.xmf --format xmf", 2, "'xmf' is not a format inspect reads"},
     };
     for (const Case& c : cases) {
         const ToolRun run = tool(c.args, dir());
@@ -317,7 +315,8 @@ TEST_F(InspectTool, TexturesNamedByAuthoringPathsAreFoundBesideTheModel) {
         EXPECT_EQ(texture["created"], true) << c.model;
         EXPECT_EQ(texture["width"], 3) << c.model;
         EXPECT_NE(texture["fileName"].get<std::string>().find(c.storedName), std::string::npos) << texture.dump();
-        EXPECT_TRUE(anyLineHas(j["messages"], "beside the model", c.found)) << j["messages"].dump();
+        EXPECT_TRUE(anyLineHas(j["messages"], "found beside the model as", c.found)) << j["messages"].dump();
+        EXPECT_FALSE(anyLineHas(j["messages"], "not found")) << j["messages"].dump();
     }
     // A texture that lies nowhere stays missing, and nothing is said about a model folder.
     fs::remove(dir() / "models" / "top.zki");

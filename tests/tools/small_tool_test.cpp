@@ -29,21 +29,7 @@ namespace qv {
 namespace {
 
 // The shared libraries the dynamic loader starts for one run of the tool.
-std::string librariesStarted(const std::string& arguments) {
-    const std::string command = "cd '" + std::string(QV_BIN_DIR) + "' && LD_DEBUG=libs ./quorvane-tool " + arguments +
-                                " 2>&1 >/dev/null";
-    std::string text;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-        ::pclose(p);
-    }
-    std::string started;
-    for (std::size_t at = text.find("calling init: "); at != std::string::npos; at = text.find("calling init: ", at + 1))
-        started += text.substr(at + 14, text.find('\n', at) - at - 14) + "\n";
-    return started;
-}
+std::string librariesStarted(const std::string& arguments) { return test::librariesStarted("quorvane-tool", arguments); }
 
 TEST(SmallTool, CommandsWithoutAWindowLoadNoWindowAudioOrGlLibrary) {
     const auto dir = test::makeTempFolder("small-tool");

@@ -9,6 +9,7 @@
 #include "base/text/sjis.h"
 #include "tools/commands/inspect_command.h"
 #include "tools/commands/inspect_formats.h"
+#include "tools/commands/inspect_media.h"
 #include "tools/commands/movie_commands.h"
 #include "tools/commands/render_command.h"
 #include "tools/commands/script_commands.h"
@@ -40,6 +41,8 @@ const char kInspectUsage[] =
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
     "           deformed positions, at that frame;  --raw   the stored form that pack writes back\n"
     "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
+    "  sounds, music, media, playlists, effects and input recordings take no other option; an input\n"
+    "  recording (--record-input) is named with --format input or known by its first line\n"
     "formats: ";
 
 // The first argument that is neither an option nor an option's value.
@@ -98,6 +101,13 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         }
     } else if (const std::string extension = extensionOf(file); !extension.empty()) {
         format = inspectFormatNamed(extension);
+        if (!format && looksLikeInputRecording(headOf(file))) {
+            // Recordings are named as the user likes ("s.txt"); their lines say what they are.
+            std::fprintf(stderr, "inspect: %s reads as an input recording (--format names another)\n", file.c_str());
+            format = inspectFormatNamed("input");
+            as.format = "input";
+            as.guessed = true;
+        }
         if (!format) {
             std::fprintf(stderr, "inspect: %s: '%s' is not a format inspect reads; formats: %s\n", file.c_str(),
                          extension.c_str(), inspectFormatList().c_str());
@@ -129,6 +139,12 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         case InspectKind::Image: return inspectImageCommand(args, services, as);
         case InspectKind::Animation: return inspectAnimationCommand(args, services);
         case InspectKind::FlatModel: return inspectFlatModelCommand(args, services);
+        case InspectKind::Sound: return inspectSoundCommand(args, services, as);
+        case InspectKind::Music: return inspectMusicCommand(args, services, as);
+        case InspectKind::Media: return inspectMediaCommand(args, services, as);
+        case InspectKind::Playlist: return inspectPlaylistCommand(args, services, as);
+        case InspectKind::Effect: return inspectEffectCommand(args, services, as);
+        case InspectKind::InputRecording: return inspectInputRecordingCommand(args, services, as);
     }
     return 2;
 }
@@ -149,15 +165,23 @@ const std::vector<Command>& commands() {
         {"disasm", "disassemble Program.ZKS into the assembler's text form", withoutServices<disassembleCommand>,
          "usage: quorvane-tool disasm Program.ZKS [-o SOURCE]\n"
          "Writes the program in the assembler's text form (on stdout without -o).\n"},
-        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] --json",
+        {"run-script", "run Program.ZKS headless: run-script FILE --steps N [--hold VK,...] [--break F:I] --json",
          runScriptCommand,
          "usage: quorvane-tool run-script Program.ZKS --steps N [--hold VK,VK,...] --json\n"
+         "       quorvane-tool run-script Program.ZKS --break FUNCTION:INSTRUCTION [--steps N] [--hold ...] --json\n"
          "Runs N fixed steps of the program in its own folder with the keys held and prints, as JSON, each\n"
          "step's runtime, variables, texts and changed objects and models, and the request list after the\n"
-         "last step.\n"},
+         "last step.\n"
+         "  --steps N      the number of steps (with --break, the most it runs: ten million by default)\n"
+         "  --hold VK,...  the virtual-key codes held down from the first step\n"
+         "  --break FUNCTION:INSTRUCTION  run until the breakpoint stops the program (a function's number or\n"
+         "                 name, an instruction index) and print the state the inspector's script panel shows;\n"
+         "                 status 1 when it is never reached, 2 when it names no instruction\n"
+         "  --json         JSON output (the only form)\n"},
         {"inspect",
          "print a file as JSON: Program.ZKS (the script store), movies (--frame, --raw, --loaded), models (--pose, "
-         "--raw, --loaded), images (--texels), 2D animations and flat figures (--frame, --raw, --loaded)",
+         "--raw, --loaded), images (--texels), 2D animations and flat figures (--frame, --raw, --loaded), sounds, "
+         "music, media, playlists, effect files and input recordings",
          inspectCommand},
         {"pack", "FILE.json -o FILE: write the movie, 2D animation or flat figure that inspect --raw printed",
          withoutServices<packCommand>,

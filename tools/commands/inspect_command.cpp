@@ -184,30 +184,38 @@ int inspectImageCommand(const Args& args, const ToolServices& services, const In
     const std::optional<gfx::ImageReader> reader =
         gfx::readerForExtension(as.format.empty() ? extensionOf(file) : as.format);
     std::string bytes;
-    const bool readable = readContentFile(sjis, bytes);
-    out["readable"] = readable;
-    if (!readable) out["refused"] = checkContentFile(sjis).message;
+    const bool opened = readContentFile(sjis, bytes);
+    // "readable" says whether the bytes were read as a picture by the reader that ends up with them;
+    // "refused" says why not, and is there exactly when "readable" is false.
+    std::string refused = opened ? std::string() : checkContentFile(sjis).message;
+    auto generic = [&]() {
+        gfx::Image image;
+        const Result decoded = gfx::decodeImage(services.imageCodecs, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size(), image);
+        return decoded ? std::string() : decoded.message;
+    };
     if (reader == gfx::ImageReader::Zki) {
         BgraImage image;
-        const Result r = readable ? readZki(bytes.data(), bytes.size(), image) : Result::success();
         out["reader"] = "zki";
-        if (!r) out["refused"] = r.message;
+        if (opened)
+            if (const Result r = readZki(bytes.data(), bytes.size(), image); !r) refused = r.message;
     } else if (reader == gfx::ImageReader::EnginePsd) {
         PsdImage image;
-        const Result r = readable ? readPsd(bytes.data(), bytes.size(), image) : Result::success();
-        const bool ok = readable && r.ok();
+        const Result r = opened ? readPsd(bytes.data(), bytes.size(), image) : Result::success();
+        const bool ok = opened && r.ok();
         out["reader"] = ok ? "psd" : "generic";
         if (ok) out["channels"] = image.channels;
-        if (!r) out["refused"] = r.message;  // handed to the generic loader
+        if (!r) {
+            // Handed to the generic loader, which may read what the engine's reader did not.
+            out["psdRefused"] = r.message;
+            if (const std::string why = generic(); !why.empty()) refused = r.message + "; the generic reader: " + why;
+        }
     } else {
         out["reader"] = "generic";
-        gfx::Image image;
-        const Result decoded = readable ? gfx::decodeImage(services.imageCodecs,
-                                                           reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                           bytes.size(), image)
-                                        : Result::success();
-        if (!decoded) out["refused"] = decoded.message;
+        if (opened) refused = generic();
     }
+    out["readable"] = refused.empty();
+    if (!refused.empty()) out["refused"] = refused;
 
     InspectEngine ie(services);
     gfx::Texture* texture = nullptr;

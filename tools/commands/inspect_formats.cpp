@@ -13,7 +13,14 @@ const std::vector<InspectFormat>& inspectFormats() {
         {"jpg", InspectKind::Image}, {"jpeg", InspectKind::Image}, {"tga", InspectKind::Image},
         {"dds", InspectKind::Image}, {"gif", InspectKind::Image}, {"ppm", InspectKind::Image},
         {"pgm", InspectKind::Image}, {"zkv", InspectKind::Movie}, {"zka", InspectKind::Animation},
-        {"zkb", InspectKind::FlatModel},
+        {"zkb", InspectKind::FlatModel}, {"wav", InspectKind::Sound}, {"mid", InspectKind::Music},
+        {"midi", InspectKind::Music}, {"rmi", InspectKind::Music}, {"avi", InspectKind::Media},
+        {"mpg", InspectKind::Media}, {"mpeg", InspectKind::Media}, {"wmv", InspectKind::Media},
+        {"asf", InspectKind::Media}, {"mp4", InspectKind::Media}, {"mkv", InspectKind::Media},
+        {"webm", InspectKind::Media}, {"mp3", InspectKind::Media}, {"ogg", InspectKind::Media},
+        {"wma", InspectKind::Media}, {"mov", InspectKind::Media}, {"m1v", InspectKind::Media},
+        {"ps", InspectKind::Media},
+        {"asx", InspectKind::Playlist}, {"fx", InspectKind::Effect}, {"input", InspectKind::InputRecording},
     };
     return table;
 }
@@ -26,8 +33,11 @@ const InspectFormat* inspectFormatNamed(std::string_view name) {
 
 std::string inspectFormatList() {
     std::string out;
-    const char* groupNames[] = {"models", "scripts", "images", "movies", "2D animations", "flat figures"};
-    for (int kind = 0; kind < 6; ++kind) {
+    const char* groupNames[] = {"models", "scripts", "images", "movies", "2D animations", "flat figures",
+                                "sounds", "music", "media", "playlists", "effects", "input recordings"};
+    constexpr int kKinds = static_cast<int>(InspectKind::InputRecording) + 1;
+    static_assert(sizeof groupNames / sizeof groupNames[0] == kKinds);
+    for (int kind = 0; kind < kKinds; ++kind) {
         std::string group;
         for (const InspectFormat& f : inspectFormats()) {
             if (static_cast<int>(f.kind) != kind) continue;

@@ -15,7 +15,7 @@ namespace qv::tools {
 
 constexpr const char* kModuleFileName = "quorvane-media.so";
 constexpr const char* kEntryName = "quorvaneMediaModule";
-constexpr int kModuleVersion = 2;  // changes whenever the table below does
+constexpr int kModuleVersion = 3;  // changes whenever the table below does
 
 struct ModuleTable {
     int version;
@@ -24,6 +24,7 @@ struct ModuleTable {
     Result (*createMidiSynth)(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out);
     Result (*convertToStereoFloat)(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
                                    std::vector<float>& out);
+    Result (*describeMedia)(const std::string& path, MediaInfo& out);
 };
 
 }  // namespace qv::tools

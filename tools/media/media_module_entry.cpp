@@ -18,8 +18,10 @@ qv::Result convertToStereoFloat(const qv::PcmLayout& in, const void* samples, st
     return qv::SdlSampleConverter().toStereoFloat(in, samples, bytes, outputRate, out);
 }
 
+qv::Result describeMedia(const std::string& path, qv::MediaInfo& out) { return qv::FfmpegVideoFiles().describe(path, out); }
+
 const qv::tools::ModuleTable kTable = {
-    qv::tools::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat,
+    qv::tools::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat, describeMedia,
 };
 
 }  // namespace

@@ -14,6 +14,12 @@ Result MediaOnDemand::open(const std::string& path, int outputRate, std::unique_
     return Result::failure(FailureKind::Unsupported, module().why);
 }
 
+Result MediaOnDemand::describe(const std::string& path, MediaInfo& out) {
+    out = MediaInfo{};
+    if (const auto* t = module().table) return t->describeMedia(path, out);
+    return Result::failure(FailureKind::Unsupported, module().why);
+}
+
 std::string MediaOnDemand::findGeneralMidiSoundFont() {
     if (const auto* t = module().table) return t->findGeneralMidiSoundFont();
     return {};

@@ -11,6 +11,7 @@ namespace qv::tools {
 class MediaOnDemand final : public VideoFiles, public MidiSynths, public SampleConverter {
 public:
     Result open(const std::string& path, int outputRate, std::unique_ptr<VideoFile>& out) override;
+    Result describe(const std::string& path, MediaInfo& out) override;
     std::string findGeneralMidiSoundFont() override;
     Result create(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out) override;
     Result toStereoFloat(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,

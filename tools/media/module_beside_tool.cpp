@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 
 namespace qv::tools {
@@ -15,7 +16,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
-        m.why = std::string(fileName) + " cannot be found: the tool's own path is unknown";
+        m.why = std::string(fileName) + " cannot be found: the program's own path is unknown";
         return m;
     }
     std::string path(self, static_cast<std::size_t>(n));
@@ -30,7 +31,7 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
     auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName));
     const int* table = entry ? entry() : nullptr;
     if (!table || *table != version) {
-        m.why = path + " is not the module this tool was built with";
+        m.why = path + " is not the module this program was built with";
         return m;
     }
     m.table = table;
@@ -41,7 +42,8 @@ OpenedModule open(const char* fileName, const char* entryName, int version) {
 
 OpenedModule openModuleBesideTool(const char* fileName, const char* entryName, int version) {
     OpenedModule m = open(fileName, entryName, version);
-    if (!m.table) std::fprintf(stderr, "quorvane-tool: %s\n", m.why.c_str());
+    // Said under the program's own name: the runtime and the small tool both open modules.
+    if (!m.table) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, m.why.c_str());
     return m;
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// What the runtime hands its engine besides the window, device and clock. Video files and the MIDI
+// synthesiser come from the media module, opened the first time content plays one, so a start that
+// plays neither never loads FFmpeg or FluidSynth (they bring some hundred libraries with them).
+#include "base/services.h"
+#include "platform/audio/sample_converter.h"
+#include "platform/compress/zlib_compression.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/process/launcher.h"
+#include "tools/media/media_on_demand.h"
+
+namespace qv {
+
+struct RuntimeServices {
+    tools::MediaOnDemand media;
+    SdlSampleConverter samples;  // SDL is loaded for the window and the sound anyway
+    ZlibCompression compression;
+    gfx::GlTextureNames textureNames;
+    ProcessLauncher launcher;
+
+    void attachTo(Platform& platform) {
+        platform.video = &media;
+        platform.midi = &media;
+        platform.samples = &samples;
+        platform.compression = &compression;
+        platform.textureNames = &textureNames;
+        platform.launcher = &launcher;
+    }
+};
+
+}  // namespace qv
