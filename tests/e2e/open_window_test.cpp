@@ -39,7 +39,8 @@ double sceneShare(const fs::path& shot) {
 
 // Runs the demo in a window, sends the keys of `steps` (xdotool key names, one step a line; "pause N"
 // waits N seconds; "await TEXT" waits up to a minute for a line of the log holding TEXT after the last
-// key), then takes `shots` screenshots a second apart. Boxes still up are then answered,
+// key; "drop PATH" drops the file on the window as a file manager does), then takes `shots` screenshots a
+// second apart. Boxes still up are then answered,
 // so that what they said reaches the log.
 fs::path runWithKeys(const std::string& name, const std::string& arguments, const std::vector<std::string>& steps,
                      int shots) {
@@ -53,6 +54,10 @@ fs::path runWithKeys(const std::string& name, const std::string& arguments, cons
     for (const std::string& s : steps) {
         if (s.rfind("pause ", 0) == 0)
             body += "sleep " + s.substr(6) + "\n";
+        else if (s.rfind("drop ", 0) == 0)
+            body += "\"" + std::string(QV_BIN_DIR) + "/qv_xdnd_drop\" $wid '" + s.substr(5) +
+                    "' >>\"" + (dir / "drop.log").string() + "\" 2>&1 || echo \"drop failed: $?\" >>\"" +
+                    (dir / "drop.log").string() + "\"\nsleep 1\nlines=$(wc -l < \"" + log + "\")\n";
         else if (s.rfind("await ", 0) == 0)
             body += "for i in $(seq 120); do tail -n +$((lines + 1)) \"" + log + "\" | grep -qF '" + s.substr(6) +
                     "' && break; sleep 0.5; done\n";
@@ -110,6 +115,27 @@ TEST(OpenWindow, MusicChosenFromTheMenuKeepsTheChainGoing) {
     const std::size_t chosen = log.find("music chosen: " + std::string(QV_BIN_DIR) + "/Data/Demo/theme.mid");
     ASSERT_NE(chosen, std::string::npos) << log;
     EXPECT_NE(log.find("movie Demo\\Scene2.ZKV", chosen), std::string::npos) << log;
+}
+
+TEST(OpenWindow, FilesDroppedOnTheWindowOpenAsTheMenuWouldOpenThem) {
+    const std::string data = std::string(QV_BIN_DIR) + "/Data";
+    const fs::path dir = runWithKeys("e2e-open-drop", "--verbose --data \"" + data + "\"",
+                                     {"drop " + data + "/Demo/Scene2.ZKV", "await movie Scene2.ZKV", "pause 2"}, 2);
+    std::string drops;
+    readContentFile((dir / "drop.log").string(), drops);
+    EXPECT_EQ(drops.find("drop failed"), std::string::npos) << drops;
+    expectTheSceneShows(dir, 2);
+    std::string log;
+    readContentFile((dir / "run.log").string(), log);
+    EXPECT_NE(log.find("dropped: " + data + "/Demo/Scene2.ZKV"), std::string::npos) << log;
+    EXPECT_NE(log.find("Demo\\stage.zkp found in the data folder"), std::string::npos) << log;
+
+    // A picture is refused in a box that names it and says what it is; the movie plays on.
+    const fs::path refused = runWithKeys("e2e-open-drop-refused", "--verbose --data \"" + data + "\"",
+                                         {"drop " + data + "/Demo/banner.png", "pause 1"}, 0);
+    readContentFile((refused / "run.log").string(), log);
+    EXPECT_NE(log.find(data + "/Demo/banner.png\nこのファイルは開くことができません（it is a PNG image;"), std::string::npos)
+        << log;
 }
 
 }  // namespace
