@@ -15,6 +15,7 @@ packages=(
   libassimp-dev
   libimgui-dev
   xvfb xauth imagemagick xdotool
+  libx11-dev
 )
 
 missing=()

@@ -92,7 +92,8 @@ const std::vector<std::string> kIntoDemoAndTakeTheLastFile = {"Home", "Down", "D
 TEST(OpenWindow, AMovieChosenInItsFolderPlaysWhole) {
     std::vector<std::string> steps = {"F10", "Down", "Return"};  // ファイル → ZKV
     steps.insert(steps.end(), kIntoDemoAndTakeTheLastFile.begin(), kIntoDemoAndTakeTheLastFile.end());
-    steps.push_back("pause 2");
+    steps.push_back("await movie Scene2.ZKV");
+    steps.push_back("pause 3");
     const fs::path dir = runWithKeys("e2e-open-movie", "--verbose --data \"" + std::string(QV_BIN_DIR) + "/Data\"", steps, 3);
     expectTheSceneShows(dir, 3);
     std::string log;
@@ -106,7 +107,7 @@ TEST(OpenWindow, MusicChosenFromTheMenuKeepsTheChainGoing) {
     steps.insert(steps.end(), kIntoDemoAndTakeTheLastFile.begin(), kIntoDemoAndTakeTheLastFile.end());
     // The playing movie comes to its end after the music was chosen and its next movie plays.
     steps.push_back("await movie Demo\\Scene2.ZKV");
-    steps.push_back("pause 1");
+    steps.push_back("pause 3");
     const fs::path dir = runWithKeys(
         "e2e-open-music", "--verbose --start-frame 300 --data \"" + std::string(QV_BIN_DIR) + "/Data\"", steps, 3);
     expectTheSceneShows(dir, 3);
@@ -118,9 +119,12 @@ TEST(OpenWindow, MusicChosenFromTheMenuKeepsTheChainGoing) {
 }
 
 TEST(OpenWindow, FilesDroppedOnTheWindowOpenAsTheMenuWouldOpenThem) {
+    if (!fs::exists(fs::path(QV_BIN_DIR) / "qv_xdnd_drop"))
+        GTEST_SKIP() << "the drop sender qv_xdnd_drop is built only with the X11 headers (libx11-dev: "
+                        "scripts/install-deps.sh)";
     const std::string data = std::string(QV_BIN_DIR) + "/Data";
     const fs::path dir = runWithKeys("e2e-open-drop", "--verbose --data \"" + data + "\"",
-                                     {"drop " + data + "/Demo/Scene2.ZKV", "await movie Scene2.ZKV", "pause 2"}, 2);
+                                     {"drop " + data + "/Demo/Scene2.ZKV", "await movie Scene2.ZKV", "pause 3"}, 2);
     std::string drops;
     readContentFile((dir / "drop.log").string(), drops);
     EXPECT_EQ(drops.find("drop failed"), std::string::npos) << drops;

@@ -101,17 +101,6 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         }
     } else if (const std::string extension = extensionOf(file); !extension.empty()) {
         format = inspectFormatNamed(extension);
-        // The first bytes come before the extension, as the runtime takes a file: a file named for one
-        // kind that holds another is read as what it holds.
-        const std::string guess = format ? guessFormatFromBytes(headOf(file)) : std::string();
-        if (const InspectFormat* held = guess.empty() ? nullptr : inspectFormatNamed(guess);
-            held && held->kind != format->kind) {
-            std::fprintf(stderr, "inspect: %s is named .%s, but its first bytes show a '%s' file: read as %s "
-                                 "(--format names another)\n", file.c_str(), extension.c_str(), guess.c_str(), guess.c_str());
-            format = held;
-            as.format = guess;
-            as.guessed = true;
-        }
         if (!format && looksLikeInputRecording(headOf(file))) {
             // Recordings are named as the user likes ("s.txt"); their lines say what they are.
             std::fprintf(stderr, "inspect: %s reads as an input recording (--format names another)\n", file.c_str());
