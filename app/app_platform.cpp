@@ -195,7 +195,7 @@ int runApplication(const ParsedArguments& given, const char* argv0) {
     bool refusedModel = false;
     if (!parsed.commandLine.empty()) {
         const std::string model = printableText(modelPathOfCommandLine(parsed.commandLine));
-        if (!namesZkpModel(model)) {
+        if (!takesAsZkpModel(model)) {
             std::fprintf(stderr, "quorvane: %s: the runtime's command line takes ZKP models only; "
                                  "quorvane-tool convert %s OUT.zkp makes one\n", model.c_str(), model.c_str());
             refusedModel = true;

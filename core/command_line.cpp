@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/content_kind.h"
 #include "core/open_target.h"
 #include "world/file_ops.h"
 #include "base/text/number_text.h"
@@ -199,5 +200,7 @@ std::string modelPathOfCommandLine(const std::string& commandLine) {
 }
 
 bool namesZkpModel(const std::string& path) { return equalsIgnoringCase(extensionOf(path), "zkp"); }
+
+bool takesAsZkpModel(const std::string& path) { return namesZkpModel(path) || formatOfFile(path) == "zkp"; }
 
 }  // namespace qv

@@ -34,5 +34,7 @@ Result applyOpenedPath(ParsedArguments& parsed, const std::string& dataFolder);
 std::string modelPathOfCommandLine(const std::string& commandLine);
 // True when the path's extension is "zkp" ignoring case.
 bool namesZkpModel(const std::string& path);
+// True when the path names a ZKP model by its extension or holds one by its first bytes.
+bool takesAsZkpModel(const std::string& path);
 
 }  // namespace qv

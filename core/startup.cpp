@@ -144,7 +144,9 @@ void Engine::beginStartUp() {
 bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
     const std::string path = commandLinePath(utf8Path);
     if (!path.empty() && path[0] == '/') addOpenedFolder(*this, folderOf(path));
-    const bool read = loadModelByExtension(*this, 0, path);
+    // A ZKP model under another name is read as what its first bytes say; other formats by extension.
+    const bool heldZkp = !namesZkpModel(path) && formatOfFile(path) == "zkp";
+    const bool read = heldZkp ? loadModelAs(*this, 0, path, "zkp") : loadModelByExtension(*this, 0, path);
     if (!read) {
         startFailed_ = true;
         // The loader's message names the file; the system's reason is added where there is one.
@@ -252,13 +254,13 @@ void Engine::startUp(const std::string& commandLine) {
     if (!options_.movie.empty()) {
         if (!commandLine.empty()) {
             const std::string path = modelPathOfCommandLine(commandLine);
-            if (namesZkpModel(path)) showStartModel(path, commandLine);
+            if (takesAsZkpModel(path)) showStartModel(path, commandLine);
         }
         if (!openMovie(options_.movie)) startFailed_ = true;
     } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
-        if (namesZkpModel(path)) showStartModel(path, commandLine);
+        if (takesAsZkpModel(path)) showStartModel(path, commandLine);
     } else if (!options_.startFile.empty()) {
         // A ZKA or ZKS named on the command line plays in its folder as the start files play in theirs.
         const std::string folder = folderOf(options_.startFile);

@@ -45,6 +45,7 @@ TEST(OpenPaths, APathOpensWhatItsFirstBytesSayOrIsRefusedSayingWhatItIs) {
     fs::create_directories(named);
     // The demo's second scene under a name that says nothing, and a picture that calls itself a movie.
     fs::copy_file(data / "Demo" / "Scene2.ZKV", dir / "scene.bin");
+    fs::copy_file(data / "Demo" / "figure.zkp", dir / "figure.bin");
     test::writeFile(dir / "picture.zkv", "\x89PNG\r\n\x1a\nrest");
     test::writeFile(dir / "song.zks", std::string("MThd\0\0\0\6", 8));
     const struct {
@@ -54,6 +55,7 @@ TEST(OpenPaths, APathOpensWhatItsFirstBytesSayOrIsRefusedSayingWhatItIs) {
     } cases[] = {
         {quoted(data / "Demo" / "Scene2.ZKV"), 0, ""},
         {quoted(dir / "scene.bin") + " --data " + quoted(data), 0, ""},
+        {quoted(dir / "figure.bin"), 0, ""},
         {quoted(bin / "ScriptDemo"), 0, ""},
         {quoted(bin / "StartData" / "Start.ZKA"), 0, ""},
         {quoted(data / "Demo" / "character.zka") + " --data " + quoted(data), 0, ""},
