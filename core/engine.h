@@ -31,9 +31,10 @@ public:
     // The start-up sequence; commandLine is the line the program received (the path in double quotes).
     void startUp(const std::string& commandLine);
     // The start-up sequence for a tool that names a model of any format the loader reads (the
-    // command line itself takes ZKP models only): the model goes into slot 0 with object 0. True when
-    // the model's reader read the file.
-    bool startUpWithModel(const std::string& utf8Path);
+    // command line itself takes ZKP models only): the model goes into slot 0 with object 0. The reader's
+    // result: why it did not read the file (the importers say it nowhere else). `format` names the reader
+    // (an extension) for a file whose own extension does not.
+    Result startUpWithModel(const std::string& utf8Path, const std::string& format = {});
     // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
     // Fails when the movie could not be loaded (its box or notice has said why).
     Result openMovie(const std::string& utf8Path);
@@ -99,7 +100,8 @@ private:
     void beginStartUp();
     // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
     bool renderSwitch(int option, const char* key, bool fallback);
-    bool showStartModel(const std::string& utf8Path, const std::string& caption);
+    bool showStartModel(const std::string& utf8Path, const std::string& caption, const std::string& format = {},
+                        Result* reason = nullptr);
     // A start file of the kind (movie, 2D animation, program) in the working folder; `taken` as the start
     // sequence takes it (a program is taken even when it could not be read). False when not loaded.
     bool playStartFile(OpenKind kind, const std::string& sjisName, bool& taken);

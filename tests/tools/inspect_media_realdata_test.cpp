@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/command_run.h"
+#include "tests/support/real_data.h"
 
 namespace qv {
 namespace {
@@ -18,9 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InspectMediaRealData, EverySoundMusicAndVideoIsReadOrRefusedAsItsRowSays) {
-    const fs::path root = QV_REALDATA_DIR;
+    QV_NEEDS_REAL_DATA();
+    const fs::path root = test::realDataDir();
     std::ifstream manifest(root / "MANIFEST.tsv");
-    if (!manifest) GTEST_SKIP() << "the real files are not at " << root << " (set QV_REALDATA_DIR to their folder)";
+    ASSERT_TRUE(manifest) << root;
     std::string row;
     std::getline(manifest, row);  // the header
     int checked = 0;
