@@ -16,6 +16,7 @@ packages=(
   libimgui-dev
   xvfb xauth imagemagick xdotool openbox
   libx11-dev
+  dpkg-dev fakeroot lintian
 )
 
 missing=()

@@ -41,7 +41,9 @@ TEST(InspectMediaRealData, EverySoundMusicAndVideoIsReadOrRefusedAsItsRowSays) {
         ASSERT_TRUE(j.is_object()) << path << ": " << run.out.substr(0, 200);
         EXPECT_EQ(run.status, plays ? 0 : 1) << path << ": " << j.value("refused", std::string());
         EXPECT_EQ(j.contains("refused"), !plays) << path;
-        if (!plays) EXPECT_FALSE(j.value("refused", std::string()).empty()) << path;
+        if (!plays) {
+            EXPECT_FALSE(j.value("refused", std::string()).empty()) << path;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no sound, music or video row in " << root / "MANIFEST.tsv";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/fs/program_layout.h"
 #include "platform/fs/safe_write.h"
 #include "tools/commands/commands.h"
 #ifdef QV_SMALL_TOOL
@@ -19,14 +20,13 @@
 
 namespace {
 
-// The small tool hands a command it leaves out to the full tool in its own folder (found by the
-// executable's own path, not a search path), with the same arguments; it returns only on failure.
+// The small tool hands a command it leaves out to the full tool in its own folder or, installed, in
+// PREFIX/lib/quorvane (found by the executable's own path, not a search path), with the same
+// arguments; it returns only on failure.
 int runInFullTool(char** argv) {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::fprintf(stderr, "quorvane-tool: cannot find the full tool: %s\n", std::strerror(errno)), 1;
-    std::string full(self, static_cast<std::size_t>(n));
-    full = full.substr(0, full.rfind('/') + 1) + "quorvane-tool-full";
+    const std::string self = qv::ownProgramPath();
+    if (self.empty()) return std::fprintf(stderr, "quorvane-tool: cannot find the full tool: %s\n", std::strerror(errno)), 1;
+    const std::string full = qv::programFile(self, "quorvane-tool-full", qv::InstalledPlace::Helpers);
     std::fflush(stdout);
     ::execv(full.c_str(), argv);
     std::fprintf(stderr, "quorvane-tool: cannot run %s: %s\n", full.c_str(), std::strerror(errno));
