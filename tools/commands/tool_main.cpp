@@ -33,6 +33,19 @@ int runInFullTool(char** argv) {
     return 1;
 }
 
+#ifdef QV_SMALL_TOOL
+// An argument naming a .fx file, or --format fx.
+bool namesAnEffectFile(const qv::tools::Args& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--format" && i + 1 < args.size() && (args[i + 1] == "fx" || args[i + 1] == "FX")) return true;
+        if (a.size() > 3 && a[0] != '-' && (a.compare(a.size() - 3, 3, ".fx") == 0 || a.compare(a.size() - 3, 3, ".FX") == 0))
+            return true;
+    }
+    return false;
+}
+#endif
+
 void printHelp() {
     std::printf("usage: quorvane-tool COMMAND [ARGS...]\n"
                 "       quorvane-tool --help | --version\n\ncommands:\n");
@@ -70,6 +83,10 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
+#ifdef QV_SMALL_TOOL
+        // The HLSL compiler is the full tool's: effect files are inspected there.
+        if (name == "inspect" && namesAnEffectFile(args)) return runInFullTool(argv);
+#endif
         ToolBackends backends;
         qv::tools::ToolServices services;
         services.imageCodecs = &backends.imageCodecs;

@@ -7,7 +7,7 @@ namespace qv::tools {
 
 struct ToolServices {
     const gfx::ImageCodecs* imageCodecs = nullptr;  // null: only the engine's own image readers
-    // The video files, MIDI synthesiser, sample converter, inflater, texture names and launcher, in the
+    // The video files, MIDI synthesiser, sample converter, inflater, texture names, launcher and shader translator, in the
     // bundle's fields of theirs (the rest stays null); a null one: the program has none.
     Platform backends;
 
@@ -19,6 +19,7 @@ struct ToolServices {
         platform.compression = backends.compression;
         platform.textureNames = backends.textureNames;
         platform.launcher = backends.launcher;
+        platform.shaders = backends.shaders;
     }
 };
 
