@@ -17,6 +17,7 @@ packages=(
   xvfb xauth imagemagick xdotool openbox
   libx11-dev
   dpkg-dev fakeroot lintian
+  emscripten chromium timgm6mb-soundfont
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "platform/gfx/glslang_translator.h"
 
+#include "base/fs/user_folders.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -115,9 +117,8 @@ void replaceName(std::string& text, const std::string& from, const std::string& 
 std::string cacheFolderFor(std::string folder) {
     if (folder == "-") return {};
     if (!folder.empty()) return folder;
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return std::string(x) + "/quorvane/effects";
-    if (const char* h = std::getenv("HOME"); h && *h == '/') return std::string(h) + "/.cache/quorvane/effects";
-    return {};
+    const std::string cache = userCacheFolder();
+    return cache.empty() ? std::string() : cache + "/effects";
 }
 
 // FNV-1a over what decides the result, as the cache file's name.
