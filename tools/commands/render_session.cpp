@@ -20,6 +20,7 @@
 #include "tools/commands/model_framing.h"
 #include "tools/commands/picture_start.h"
 #include "tools/commands/tool_sinks.h"
+#include "world/content_names.h"
 #include "world/file_ops.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
@@ -144,6 +145,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         Engine& engine = *parts_->engine;
         engine.startUp("\"" + options.model + "\"");
         changeFolder(folderOf(options.model));
+        addOpenedFolder(engine, folderOf(options.model));  // the user named it: content may read there
         const Result shown = showPicture(engine, commandLinePath(fileNameOf(options.model)));
         parts_->modelRead = shown.ok();
         parts_->modelRefusal = shown.message;
@@ -158,6 +160,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         Engine& engine = *parts_->engine;
         engine.startUp("\"" + options.model + "\"");
         std::string name = commandLinePath(options.model);
+        addOpenedFolder(engine, folderOf(options.model));  // the user named it: content may read there
         if (options.dataDir.empty()) {
             changeFolder(folderOf(options.model));
             name = commandLinePath(fileNameOf(options.model));
