@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fs/path_resolver.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_folder.h"
 #include "tools/writers/zkv_writer.h"
 
@@ -16,24 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
+using Outcome = test::CommandRun;
 
 // The runtime headless for a few frames in `cwd`; arguments are passed as given (already quoted).
-Outcome runtime(const fs::path& cwd, const std::string& arguments) {
-    const fs::path err = cwd / "stderr.txt";
-    const std::string command = "cd '" + cwd.string() + "' && timeout 120 '" + std::string(QV_BIN_DIR) +
-                                "/quorvane' --headless --fixed-step 16.667 --frames 3 " + arguments + " 2>'" +
-                                err.string() + "' >/dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    readContentFile(err.string(), o.err);
-    fs::remove(err);
-    return o;
-}
+Outcome runtime(const fs::path& cwd, const std::string& arguments) { return test::runHeadlessRuntime(cwd, arguments); }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
