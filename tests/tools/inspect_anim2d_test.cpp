@@ -67,7 +67,7 @@ TEST(InspectAnim2d, AFigureWithItsDeformedPositions) {
 
 TEST(InspectAnim2d, RefusalsAndBadOptions) {
     test::AssetsFixture f("inspect-bad");
-    f.write("bad.zkb", "ZKP1234");
+    f.write("bad.zkb", "QVX1234");  // no signature: the name says what it should be
     auto [status, text] = tool("inspect bad.zkb");
     EXPECT_EQ(status, 1);
     const auto j = nlohmann::json::parse(text);

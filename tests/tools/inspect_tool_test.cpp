@@ -147,7 +147,7 @@ TEST_F(InspectTool, EveryCommandTakesHelp) {
     EXPECT_EQ(tool("inspect some.png --help", dir()).out.find("\"file\""), std::string::npos);
 }
 
-TEST_F(InspectTool, AFileWithoutExtensionIsReadByFormatOrByItsFirstBytes) {
+TEST_F(InspectTool, AFileWithoutExtensionOrMisnamedIsReadByFormatOrByItsFirstBytes) {
     std::ifstream in(corpus("lwo/two_surfaces.lwo"), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -164,6 +164,14 @@ TEST_F(InspectTool, AFileWithoutExtensionIsReadByFormatOrByItsFirstBytes) {
     EXPECT_NE(guessed.err.find("read as lwo"), std::string::npos) << guessed.err;
     EXPECT_EQ(g["model"]["counts"], named["model"]["counts"]);
     EXPECT_EQ(g["model"]["positions"], named["model"]["positions"]);
+
+    // Named as another kind of file (a 2D figure), the first bytes decide, as the runtime takes it.
+    write("misnamed.zkb", bytes.str());
+    const ToolRun misnamed = tool("inspect misnamed.zkb", dir());
+    ASSERT_EQ(misnamed.status, 0) << misnamed.err;
+    EXPECT_EQ(misnamed.json()["format"], "lwo");
+    EXPECT_EQ(misnamed.json()["model"]["counts"], named["model"]["counts"]);
+    EXPECT_NE(misnamed.err.find("named .zkb but its first bytes show a 'lwo' file"), std::string::npos) << misnamed.err;
 
     const auto told = tool("inspect model --format LWO", dir()).json();
     EXPECT_EQ(told["format"], "lwo");

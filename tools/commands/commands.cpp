@@ -70,6 +70,9 @@ std::string headOf(const std::string& file) {
     return head;
 }
 
+// A playlist's reader takes a stream named as a playlist itself: the two are one family of readers.
+InspectKind readerFamily(InspectKind kind) { return kind == InspectKind::Playlist ? InspectKind::Media : kind; }
+
 // Each format adds its inspector here, by name.
 int inspectCommand(const Args& given, const ToolServices& services) {
     for (const std::string& a : given) {
@@ -101,6 +104,17 @@ int inspectCommand(const Args& given, const ToolServices& services) {
                          inspectFormatList().c_str());
             return 2;
         }
+    } else if (const std::string extension = extensionOf(file), guess = guessFormatFromBytes(headOf(file));
+               inspectFormatNamed(extension) && inspectFormatNamed(guess) &&
+               readerFamily(inspectFormatNamed(guess)->kind) != readerFamily(inspectFormatNamed(extension)->kind)) {
+        // The first bytes decide before a name that says another kind of file, as the runtime takes a
+        // file (said, since the name misleads). Within a kind the name's reader looks at the bytes itself
+        // (a playlist that is a stream); a name inspect does not know is refused by name below.
+        format = inspectFormatNamed(guess);
+        std::fprintf(stderr, "inspect: %s is named .%s but its first bytes show a '%s' file: read as %s "
+                             "(--format names another)\n", file.c_str(), extension.c_str(), guess.c_str(), guess.c_str());
+        as.format = guess;
+        as.guessed = true;
     } else if (const std::string extension = extensionOf(file); !extension.empty()) {
         format = inspectFormatNamed(extension);
         if (!format && looksLikeInputRecording(headOf(file))) {
