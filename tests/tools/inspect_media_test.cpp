@@ -278,6 +278,24 @@ TEST(InspectEffect, TechniquesPassesAndParametersWithTheirBounds) {
     EXPECT_EQ(passes[0]["fragment"], "F");
     EXPECT_EQ(passes[0]["states"][0]["state"], "CullMode");
     EXPECT_EQ(passes[1]["vertex"], nullptr);  // fixed-function draws
+    EXPECT_EQ(j["compiles"], true) << j;
+}
+
+// The programs are compiled as the runtime compiles them: the driver's error names the file's line.
+TEST(InspectEffect, AProgramThatDoesNotCompileIsRefusedNamingItsLine) {
+    const fs::path dir = test::makeTempFolder("inspect-effect-compile");
+    std::string broken = kEffect;
+    const std::string good = "void main() { qv_FragColor = vec4(1.0); }";
+    broken.replace(broken.find(good), good.size(), "void main() { qv_FragColor = vec3(1.0); }");  // line 9
+    test::writeFile(dir / "a.fx", broken);
+    Inspected run = inspect(dir, "a.fx");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.json["read"], true);
+    EXPECT_EQ(run.json["compiles"], false) << run.json;
+    const std::string error = run.json.value("compileError", std::string());
+    EXPECT_TRUE(error.find("technique Draw pass P0") != std::string::npos) << error;
+    EXPECT_TRUE(error.find(":9(") != std::string::npos || error.find(":9:") != std::string::npos) << error;
+    EXPECT_TRUE(has(run.json["refused"], "technique Draw pass P0")) << run.json["refused"];
 }
 
 TEST(InspectEffect, ErrorsByLineAndWhatTheLoaderDoesWithHlsl) {

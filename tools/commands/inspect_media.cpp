@@ -7,6 +7,7 @@
 #include "audio/midi_file.h"
 #include "audio/wav_file.h"
 #include "base/fs/path_resolver.h"
+#include "base/gfx/effect.h"
 #include "base/gfx/effect_file.h"
 #include "base/media/video_file.h"
 #include "core/input_record.h"
@@ -226,6 +227,25 @@ int inspectEffectCommand(const Args& given, const ToolServices& services, const 
     }
     out.update(effectFileToJson(effect));
     if (glsl) addOwnEffectGlsl(effect, out);
+    // Compiled as the runtime compiles it, on a device of the tool's: the driver's errors name the
+    // file's lines (the programs carry #line).
+    std::unique_ptr<gfx::Device> device;
+    if (!services.compilingDevice) {
+        out["compiles"] = nullptr;
+        out["compileNote"] = "this tool has no GL device to compile the programs on";
+    } else if (Result made = services.compilingDevice(device); !made) {
+        out["compiles"] = nullptr;
+        out["compileNote"] = "no GL device to compile the programs on: " + made.message;
+    } else {
+        gfx::Effect* compiled = nullptr;
+        const Result built = gfx::CreateEffectFromDescription(*device, effect, fileNameOf(file), compiled);
+        if (compiled) compiled->Release();
+        out["compiles"] = built.ok();
+        if (!built) {
+            out["compileError"] = built.message;
+            return finish(out, {}, file, built.message);
+        }
+    }
     return finish(out, {}, file, {});
 }
 

@@ -138,6 +138,11 @@ int runCommand(int argc, char** argv) {
         qv::tools::ToolServices services;
         services.imageCodecs = &backends.imageCodecs;
         backends.attachTo(services.backends);
+#ifndef QV_SMALL_TOOL
+        services.compilingDevice = [](std::unique_ptr<qv::gfx::Device>& out) {
+            return qv::gfx::createHeadlessGlDevice(16, 16, out);
+        };
+#endif
         return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());
