@@ -234,7 +234,8 @@ TEST_F(InspectTool, TexelsAreWrittenAsAPngWithAChecksum) {
     const ToolRun run = tool("inspect a.zki --texels a_texels.png", dir());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto j = run.json();
-    EXPECT_EQ(j["texels"]["path"], "a_texels.png");
+    // Output names are made absolute from where the tool was started, before the command runs.
+    EXPECT_EQ(j["texels"]["path"], (fs::path(dir()) / "a_texels.png").string());
     EXPECT_EQ(j["texels"]["width"], 4);
     EXPECT_EQ(j["texels"]["height"], 2);
     const std::string sum = j["texels"]["checksum"];

@@ -78,8 +78,9 @@ const std::vector<std::string> kOutputOptions = {"-o", "--out", "--texels", "--s
                                                  "--start-out"};
 
 // One check for every command before it runs: an option given twice, an empty output name, or an
-// output that names an input of the same command (pack x.json -o x.json) is refused.
-qv::Result checkCommandOptions(const std::string& command, const qv::tools::Args& args) {
+// output that names an input of the same command (pack x.json -o x.json) is refused. Output names are
+// made absolute here, before any command changes folder.
+qv::Result checkCommandOptions(const std::string& command, qv::tools::Args& args) {
     // Export takes --avoid-encoder once per encoder to leave out.
     std::vector<std::string> once;
     for (const std::string& a : args) once.push_back(command == "export" && a == "--avoid-encoder" ? std::string() : a);
@@ -93,6 +94,7 @@ qv::Result checkCommandOptions(const std::string& command, const qv::tools::Args
             std::string path;
             if (qv::Result fixed = qv::absoluteOutputPath(a, args[i + 1], path); !fixed) return fixed;
             outputs.emplace_back(a, path);
+            args[i + 1] = path;
         } else if (a == "--replay-input" && i + 1 < args.size()) {
             inputs.emplace_back(a, args[i + 1]);
         } else if (!a.empty() && a[0] != '-') {
@@ -118,7 +120,7 @@ int runCommand(int argc, char** argv) {
     const std::string name = argv[1];
     for (const auto& c : qv::tools::commands()) {
         if (name != c.name) continue;
-        const qv::tools::Args args(argv + 2, argv + argc);
+        qv::tools::Args args(argv + 2, argv + argc);
         for (const std::string& a : args) {
             if (c.usage && (a == "--help" || a == "-h")) {
                 std::fputs(c.usage, stdout);
