@@ -9,13 +9,8 @@
 
 #include "platform/fs/safe_write.h"
 #include "tools/commands/commands.h"
-#ifdef QV_SMALL_TOOL
-#include "tools/media/codecs_on_demand.h"
+#include "tools/media/render_on_demand.h"
 #include "tools/media/small_tool_services.h"
-#else
-#include "platform/image/library_codecs.h"
-#include "platform/system_services.h"
-#endif
 
 namespace {
 
@@ -39,16 +34,9 @@ void printHelp() {
     for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
-// The small tool decodes pictures, compressed files, video and MIDI through its modules, opened on
-// first use; the full tool has the libraries linked in.
-#ifdef QV_SMALL_TOOL
+// Both tools decode pictures, compressed files, video and MIDI, and the full one renders and encodes,
+// through modules opened on first use: a command loads only the libraries it uses.
 using ToolBackends = qv::tools::SmallToolServices;
-#else
-// The full tool's backends with the library codecs beside them, as the small tool's carry theirs.
-struct ToolBackends : qv::SystemServices {
-    const qv::gfx::LibraryImageCodecs imageCodecs;
-};
-#endif
 
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
@@ -74,6 +62,9 @@ int runCommand(int argc, char** argv) {
         qv::tools::ToolServices services;
         services.imageCodecs = &backends.imageCodecs;
         backends.attachTo(services.backends);
+        qv::tools::RenderOnDemand render;
+        services.render = &render;
+        services.encoders = &backends.media;
         return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());

@@ -5,11 +5,18 @@
 
 namespace qv::tools {
 
+class MediaOnDemand;
+class RenderOnDemand;
+
 struct ToolServices {
     const gfx::ImageCodecs* imageCodecs = nullptr;  // null: only the engine's own image readers
     // The video files, MIDI synthesiser, sample converter, inflater, texture names and launcher, in the
     // bundle's fields of theirs (the rest stays null); a null one: the program has none.
     Platform backends;
+    // The GL device, font and inspector of render and export (null: the session opens the render module
+    // itself) and export's encoders (null: the command opens the media module itself).
+    RenderOnDemand* render = nullptr;
+    MediaOnDemand* encoders = nullptr;
 
     void attachTo(Platform& platform) const {
         platform.imageCodecs = imageCodecs;

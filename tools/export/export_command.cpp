@@ -21,6 +21,7 @@
 #include "tools/export/export_output.h"
 #include "tools/export/export_progress.h"
 #include "tools/export/export_session.h"
+#include "tools/media/media_on_demand.h"
 #include "world/engine_state.h"
 
 namespace qv::tools {
@@ -207,8 +208,10 @@ int runExport(const Args& args, const ToolServices& services) {
     InterruptCatcher interrupt;
     // The encoders are chosen and the temporary output made before anything plays: a missing encoder
     // or a folder that takes no files is said at once.
+    MediaOnDemand ownMedia;  // when the program hands no encoders
+    MediaOnDemand& encoders = services.encoders ? *services.encoders : ownMedia;
     std::unique_ptr<ExportOutput> output;
-    if (Result opened = ExportOutput::open(request.target, request.format, output); !opened)
+    if (Result opened = ExportOutput::open(request.target, request.format, encoders, output); !opened)
         return std::fprintf(stderr, "export: %s: %s\n", request.target.path.c_str(), opened.message.c_str()), 1;
     std::fprintf(stderr, "export: %s: %s, %dx%d at %d fps\n", request.target.path.c_str(), output->encodersText().c_str(),
                  request.format.width, request.format.height, request.format.framesPerSecond);
