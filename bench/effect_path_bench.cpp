@@ -3,6 +3,9 @@
 // fixed-function frame of the same movie frame, both headless on llvmpipe, at 640 x 480 and 1280 x 960.
 // Each iteration advances both runs by one frame and reads the frame back (which waits for the drawing).
 // Counters: milliseconds per effect-path frame and per fixed-function frame, and their ratio.
+// BM_EffectPathAgainstRawGl measures the same effect frame against its own GL work replayed with plain
+// GL calls in a context of their own (the GL calls of the session's start and first frames recorded,
+// then the last frame's replayed in a loop): what our device adds over the same passes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/gl_recording.h"
 #include "tools/commands/render_session.h"
 #include "platform/system_services.h"
 
@@ -70,6 +74,58 @@ void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     state.counters["effect_vs_fixed"] = fixedMs > 0 ? effectMs / fixedMs : 0;
 }
 
+// The colours of two RGBA read-backs (the device makes its alpha opaque after reading).
+bool sameColours(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3 && a[i] != b[i]) return false;
+    return true;
+}
+
+void BM_EffectPathAgainstRawGl(benchmark::State& state) {
+    const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
+    tools::RenderSession effect;
+    std::vector<std::uint8_t> pixels;
+    std::unique_ptr<bench::GlReplay> replay;
+    {
+        bench::GlRecording recording;
+        if (Result opened = openDemo(effect, true, width, height); !opened) {
+            state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
+            return;
+        }
+        for (int warm = 0; warm < 3; ++warm) frameMs(effect, pixels);
+        const std::size_t frameBegin = recording.size();
+        frameMs(effect, pixels);
+        const std::size_t frameEnd = recording.size();
+        if (Result made = bench::GlReplay::create(recording, frameBegin, frameEnd, replay); !made) {
+            state.SkipWithError(("the replay: " + made.message).c_str());
+            return;
+        }
+        // The replay is the same work only if it draws the same picture.
+        replay->frame();
+        if (!sameColours(replay->readBack(), pixels)) {
+            state.SkipWithError("the replayed frame's picture differs from the device's");
+            return;
+        }
+        state.counters["gl_calls"] = static_cast<double>(frameEnd - frameBegin);
+    }
+    for (int warm = 0; warm < 3; ++warm) replay->frame();
+    double effectMs = 0, rawMs = 0;
+    for (auto _ : state) {
+        const double e = frameMs(effect, pixels);
+        const auto start = std::chrono::steady_clock::now();
+        replay->frame();
+        rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        effectMs += e;
+        state.SetIterationTime(e / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["effect_ms"] = effectMs / n;
+    state.counters["raw_gl_ms"] = rawMs / n;
+    state.counters["x_raw_gl"] = rawMs > 0 ? effectMs / rawMs : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_EffectPathAgainstRawGl)->Arg(640)->Arg(1280)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EffectPathFrameAgainstFixedFunction)->Arg(640)->Arg(1280)->UseManualTime()->Unit(benchmark::kMillisecond);
