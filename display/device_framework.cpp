@@ -1,7 +1,10 @@
 #include "display/device_framework.h"
 
+#include <algorithm>
+
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
+#include "base/window/picture_fit.h"
 #include "render/device_objects.h"
 #include "world/context.h"
 #include "world/engine_state.h"
@@ -68,8 +71,11 @@ void buildPresentParameters(DeviceFramework& fw) {
         p.height = static_cast<std::uint32_t>(fw.clientHeight);
         p.refreshRate = 0;
     } else {
-        p.width = s.displayMode.width;
-        p.height = s.displayMode.height;
+        // The picture keeps its 4:3 shape on a screen of any other: the largest 4:3 back buffer the
+        // mode holds, shown with bars beside or above and below it.
+        const PictureRect fitted = fitPicture(static_cast<int>(s.displayMode.width), static_cast<int>(s.displayMode.height), 4, 3);
+        p.width = static_cast<std::uint32_t>(std::max(1, fitted.width));
+        p.height = static_cast<std::uint32_t>(std::max(1, fitted.height));
         p.refreshRate = s.displayMode.refreshRate;
     }
     p.backBufferFormat = s.backBufferFormat;

@@ -15,6 +15,7 @@
 #include "platform/gfx/gl_resources.h"
 #include "base/gfx/state_device.h"
 #include "base/services.h"
+#include "base/window/picture_fit.h"
 
 namespace qv::gfx {
 
@@ -479,16 +480,31 @@ public:
         targetsDirty_ = true;
     }
 
-    // The presented frame in the window below the overlay's strip, the overlay over it, then the swap.
+    // The presented frame in the window below the overlay's strip and left of its side panels, whole
+    // at its own shape with black bars around it (full screen on a screen of another shape), the
+    // overlay over it, then the swap.
     void showFront(GLint w, GLint h) {
         int ww = w, wh = h;
         context_->windowSize(ww, wh);
         const int inset = overlay_ ? std::clamp(overlay_->topInset(), 0, wh) : 0;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFbo_);
+        const int side = overlay_ ? std::clamp(overlay_->sideInset(), 0, ww) : 0;
+        const int ch = wh - inset, cw = ww - side;
+        const PictureRect r = fitPicture(cw, ch, w, h);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        const int ch = wh - inset;
+        if (r.width != cw || r.height != ch) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, cw, ch);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            shadow_ = GlShadow{};
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frontFbo_);
         // Row 0 of our frame is the top; the window's row 0 is the bottom.
-        glBlitFramebuffer(0, 0, w, h, 0, ch, ww, 0, GL_COLOR_BUFFER_BIT, ww == w && ch == h ? GL_NEAREST : GL_LINEAR);
+        const int x0 = r.x, x1 = r.x + r.width, top = ch - r.y, bottom = ch - r.y - r.height;
+        glBlitFramebuffer(0, 0, w, h, x0, top, x1, bottom, GL_COLOR_BUFFER_BIT,
+                          r.width == w && r.height == h ? GL_NEAREST : GL_LINEAR);
         if (overlay_) {
             glViewport(0, 0, ww, wh);
             overlay_->draw(ww, wh);
@@ -525,6 +541,7 @@ public:
         int w = int(BackBufferWidth()), h = int(BackBufferHeight());
         if (windowed_) context_->windowSize(w, h);
         if (windowed_ && overlay_) h -= std::clamp(overlay_->topInset(), 0, h - 1);
+        if (windowed_ && overlay_) w -= std::clamp(overlay_->sideInset(), 0, w - 1);
         return ResetSize(std::uint32_t(w > 0 ? w : 1), std::uint32_t(h > 0 ? h : 1));
     }
 

@@ -34,6 +34,8 @@ public:
     virtual ~WindowOverlay() = default;
     // Pixels above the frame; the device's client area is the window less this strip.
     virtual int topInset() const = 0;
+    // Pixels right of the frame (the inspector's panels beside the picture).
+    virtual int sideInset() const { return 0; }
     virtual void draw(int windowWidth, int windowHeight) = 0;
 };
 // Drawn into every presented frame before it is shown or read back: the frame's framebuffer is bound

@@ -195,23 +195,30 @@ void InspectorUi::feedInput() {
     for (int b = 0; b < 3; ++b) io.MouseDown[b] = buttons_[b];
 }
 
-void InspectorUi::drawOverWindow(int width, int height, int top) { draw(width, height, top, false); }
+void InspectorUi::drawOverWindow(int width, int height, int top) { draw(width, height, top, 0, false); }
 
-void InspectorUi::drawIntoFrame(int width, int height) { draw(width, height, 0, true); }
+void InspectorUi::drawBeside(int width, int height, int top, int side) {
+    draw(width, height, top, std::clamp(side, 0, width), false);
+}
 
-void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
+void InspectorUi::drawIntoFrame(int width, int height) { draw(width, height, 0, 0, true); }
+
+// side 0: the panels lie over the picture around its middle; else they fill the `side` pixels at the right.
+void InspectorUi::draw(int width, int height, int top, int side, bool rowsTopFirst) {
+    if (!open_) releaseWhenClosed();
     if (!open_ || width <= 0 || height <= top) return;
     const auto begun = std::chrono::steady_clock::now();
     ensureContext();
     GLint target = 0, reading = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
-    const bool sized = width == cacheWidth_ && height == cacheHeight_ && rowsTopFirst == cacheRowsTopFirst_;
+    const bool sized = width == cacheWidth_ && height == cacheHeight_ && side == cacheSide_ && rowsTopFirst == cacheRowsTopFirst_;
     const bool redraw = !sized || !cacheValid_ || !input_.empty() || direct_ || ++framesSinceDrawn_ >= kRedrawEvery;
     if (redraw) {
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(context_);
-        buildFrame(width, height, top);
+        buildFrame(width, height, top, side);
+        cacheSide_ = side;
         ImDrawData* data = ImGui::GetDrawData();
         // A popup or a tooltip reaches past the panels: that frame is drawn straight into the target.
         direct_ = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || tooltipShown_;
@@ -250,7 +257,7 @@ void InspectorUi::draw(int width, int height, int top, bool rowsTopFirst) {
     lastFrameMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begun).count();
 }
 
-void InspectorUi::buildFrame(int width, int height, int top) {
+void InspectorUi::buildFrame(int width, int height, int top, int side) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(width), float(height));
@@ -260,22 +267,28 @@ void InspectorUi::buildFrame(int width, int height, int top) {
     tooltipShown_ = false;
     panels_.clear();
 
-    // The scene stays visible in the middle: script on the right, slots and frame on the left, the
-    // movie's timeline along the bottom.
-    const float w = float(width), h = float(height - top), y0 = float(top);
-    const float side = std::max(260.0f, w * 0.27f), script = std::max(300.0f, w * 0.34f);
+    // Script on the right, slots and frame on the left, the movie's timeline along the bottom. Over a
+    // picture the scene stays visible in the middle; beside it the panels fill their own area.
+    const float x0 = side > 0 ? float(width - side) : 0.0f, w = side > 0 ? float(side) : float(width), h = float(height - top), y0 = float(top);
+    const float left = side > 0 ? std::floor(w * 0.55f) : std::max(260.0f, w * 0.27f);
+    const float script = side > 0 ? w - left : std::max(300.0f, w * 0.34f);
     // Without a movie the timeline's panel keeps only its line.
     const float bottom = view_.movie.playing ? std::max(200.0f, h * 0.36f) : 48.0f;
     const float upper = h - bottom;
-    drawSlotsPanel(0, y0, side, upper * 0.62f);
-    drawFramePanel(0, y0 + upper * 0.62f, side, upper * 0.38f);
-    drawScriptPanel(w - script, y0, script, upper);
-    drawMoviePanel(0, y0 + upper, w, bottom);
-    panels_ = {{0, y0, side, y0 + upper}, {w - script, y0, w, y0 + upper}, {0, y0 + upper, w, y0 + h}};
+    const float x1 = x0 + w;
+    drawSlotsPanel(x0, y0, left, upper * 0.62f);
+    drawFramePanel(x0, y0 + upper * 0.62f, left, upper * 0.38f);
+    drawScriptPanel(x1 - script, y0, script, upper);
+    drawMoviePanel(x0, y0 + upper, w, bottom);
+    panels_ = {{x0, y0, x0 + left, y0 + upper}, {x1 - script, y0, x1, y0 + upper}, {x0, y0 + upper, x1, y0 + h}};
 
     ImGui::Render();
     wantsMouse_ = io.WantCaptureMouse;
     ++framesBuilt_;
+}
+
+void InspectorUi::releaseWhenClosed() {
+    if (!open_ && cacheFramebuffer_) releaseCache();
 }
 
 bool InspectorUi::ensureCache(int width, int height) {
@@ -325,7 +338,9 @@ void InspectorUi::drawMoviePanel(float x, float y, float w, float h) {
         return;
     }
     ImGui::Text("%s   frame %d / %d", m.name.c_str(), m.currentFrame, m.endFrame);
-    ImGui::SameLine();
+    // The buttons on a line of their own, so a narrow panel keeps them whole.
+    if (ImGui::GetContentRegionAvail().x < 760) ImGui::Spacing();
+    else ImGui::SameLine();
     if (ImGui::Button(m.paused ? "Play" : "Pause")) requests_.pause = !m.paused;
     ImGui::SameLine();
     if (ImGui::Button("Step frame")) requests_.stepFrame = true;
@@ -606,6 +621,7 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
     ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
     ImGui::Begin("Slots", nullptr, kPanel | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+    ImGui::PushTextWrapPos(0.0f);  // long lines wrap at the panel's edge instead of being cut
     char title[64];
     std::snprintf(title, sizeof title, "Models (%zu)###models", s.models.size());
     if (ImGui::CollapsingHeader(title, ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -657,6 +673,7 @@ void InspectorUi::drawSlotsPanel(float x, float y, float w, float h) {
             ImGui::Text("channel %d: %s", c.index, c.playing ? c.what.c_str() : "-");
         if (s.channels.empty()) ImGui::TextDisabled("no sound device");
     }
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 
@@ -667,11 +684,13 @@ void InspectorUi::drawFramePanel(float x, float y, float w, float h) {
     ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
     ImGui::Begin("Frame", nullptr, kPanel | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::Text("%llu draws, %llu vertices; inspector %.2f ms", static_cast<unsigned long long>(f.drawCalls),
                 static_cast<unsigned long long>(f.vertices), f.uiMs);
     ImGui::Text("models %s  textures %s  2D %s", bytesText(f.modelBytes).c_str(), bytesText(f.textureBytes).c_str(),
                 bytesText(f.animationBytes).c_str());
     ImGui::Text("movie %s  script %s", bytesText(f.movieBytes).c_str(), bytesText(f.scriptBytes).c_str());
+    ImGui::PopTextWrapPos();
     // The parts of each pass stacked, newest on the right.
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 at = ImGui::GetCursorScreenPos();

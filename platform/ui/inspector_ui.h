@@ -36,8 +36,17 @@ public:
     // A window's mouse event: true when the panels take it (the pointer is over one, or a drag that
     // began on one goes on). Keys are never taken.
     bool handleEvent(const SDL_Event& event);
+    // The width of the panels beside the picture in a window.
+    static constexpr int kPanelWidth = 640;
+
     // Draws the panels over the window's framebuffer (GL's rows, bottom first), below `top` pixels.
     void drawOverWindow(int width, int height, int top);
+    // Draws the panels in the window's `side` pixels right of the picture, below `top`: the picture
+    // is left uncovered.
+    void drawBeside(int width, int height, int top, int side);
+    // Closed, the copy of the last drawing (a picture of the window's size) is given back; called with
+    // the GL context current.
+    void releaseWhenClosed();
     // FrameOverlay: into a device frame (rows top first).
     void drawIntoFrame(int width, int height) override;
     // UI frames built so far.
@@ -51,9 +60,9 @@ private:
         float wheel = 0;
     };
     void ensureContext();
-    void draw(int width, int height, int top, bool rowsTopFirst);
+    void draw(int width, int height, int top, int side, bool rowsTopFirst);
     void feedInput();
-    void buildFrame(int width, int height, int top);
+    void buildFrame(int width, int height, int top, int side);
     bool ensureCache(int width, int height);
     void releaseCache();
     void mergeLists(ImDrawData* data);
@@ -73,7 +82,7 @@ private:
     };
     std::vector<PanelBox> panels_;
     std::uint32_t cacheFramebuffer_ = 0, cacheTexture_ = 0;
-    int cacheWidth_ = 0, cacheHeight_ = 0;
+    int cacheWidth_ = 0, cacheHeight_ = 0, cacheSide_ = -1;
     bool cacheValid_ = false, cacheRowsTopFirst_ = false;
     bool direct_ = false, tooltipShown_ = false;
     int framesSinceDrawn_ = 0;

@@ -185,8 +185,11 @@ bool WindowUi::handleEvent(const SDL_Event& e, std::deque<WindowEvent>& out) {
     }
 }
 
+int WindowUi::wantedSideInset() const { return inspector_ && inspector_->isOpen() ? InspectorUi::kPanelWidth : 0; }
+
 void WindowUi::draw(int windowWidth, int windowHeight) {
-    if (inspector_) inspector_->drawOverWindow(windowWidth, windowHeight, topInset());
+    if (inspector_ && side_ > 0) inspector_->drawBeside(windowWidth, windowHeight, topInset(), side_);
+    else if (inspector_) inspector_->releaseWhenClosed();
     drawOwn(windowWidth, windowHeight);
 }
 

@@ -51,8 +51,14 @@ public:
     // ImGui frames built so far (the benchmark and the tests read it).
     long framesBuilt() const { return framesBuilt_; }
 
+    // The width the inspector's panels want beside the picture (0 while it is closed), and the width
+    // the window has made room for: the picture lies left of the latter.
+    int wantedSideInset() const;
+    void setSideInset(int width) { side_ = width; }
+
     // WindowOverlay
     int topInset() const override { return shown_ ? kStripHeight : 0; }
+    int sideInset() const override { return side_; }
     void draw(int windowWidth, int windowHeight) override;
 
     // FileChooser: a modal dialog with its own event loop, drawn over the last frame.
@@ -102,6 +108,7 @@ private:
     std::vector<std::uint8_t> readPixels_;
     int readWidth_ = 0, readHeight_ = 0;  // ImWchar ranges of the font
     InspectorUi* inspector_ = nullptr;
+    int side_ = 0;
 };
 
 }  // namespace qv

@@ -96,6 +96,7 @@ std::optional<WindowEvent> translate(const SDL_Event& e, int strip) {
 }  // namespace
 
 std::optional<WindowEvent> SdlWindow::next(bool wait) {
+    followSidePanels();
     SDL_Event e;
     while (pending_.empty()) {
         if (!(wait ? SDL_WaitEvent(&e) : SDL_PollEvent(&e))) return std::nullopt;
@@ -113,17 +114,50 @@ std::optional<WindowEvent> SdlWindow::wait() { return next(true); }
 
 int SdlWindow::stripHeight() const { return ui_ ? ui_->topInset() : 0; }
 
+int SdlWindow::sideWidth() const { return ui_ ? ui_->sideInset() : 0; }
+
+// A window widened past its display's right edge is moved left, as far as the display's left edge.
+void SdlWindow::keepOnDisplay(int width) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (x + width <= bounds.x + bounds.w) return;
+    SDL_SetWindowPosition(window_, std::max(bounds.x, bounds.x + bounds.w - width), y);
+}
+
+// The inspector's panels sit beside the picture: the window grows by their width when they open and
+// shrinks back when they close, so the picture keeps its size. Full screen keeps the screen's size and
+// makes room for them beside a smaller picture.
+void SdlWindow::followSidePanels() {
+    if (!ui_) return;
+    const int wanted = ui_->wantedSideInset(), side = ui_->sideInset();
+    if (wanted == side) return;
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const int width = std::max(1, w - side + wanted);
+        SDL_SetWindowSize(window_, width, h);
+        keepOnDisplay(width);
+    } else if (windowedWidth_ > 0) {
+        windowedWidth_ = std::max(1, windowedWidth_ - side + wanted);  // the size to come back to
+    }
+    ui_->setSideInset(wanted);
+    // The device takes the new client size as a window the user resized.
+    pending_.push_back(WindowEvent{WindowEvent::Kind::Size});
+}
+
 bool SdlWindow::outerRect(int& x, int& y, int& width, int& height) const {
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return false;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &width, &height);
-    width += kFrameWidth;
+    width += kFrameWidth - sideWidth();  // the 4:3 rule sizes the picture, not the panels beside it
     height += kFrameHeight;
     return true;
 }
 
 void SdlWindow::moveOuter(int x, int y, int width, int height) {
-    const int w = width - kFrameWidth, h = height - kFrameHeight;
+    const int w = width - kFrameWidth + sideWidth(), h = height - kFrameHeight;
     if (w < 1 || h < 1) return;
     SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, x, y);
@@ -132,6 +166,7 @@ void SdlWindow::moveOuter(int x, int y, int width, int height) {
 bool SdlWindow::clientSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
     height -= stripHeight();
+    width -= sideWidth();
     return width > 0 && height > 0;
 }
 
@@ -141,6 +176,7 @@ void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
     if (fullscreen) {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         if (ui_) ui_->setMenuShown(false);
+        coverDisplay();
         SDL_DisplayMode mode{};
         mode.w = width;
         mode.h = height;
@@ -150,8 +186,22 @@ void SdlWindow::setFullscreen(bool fullscreen, int width, int height) {
     } else {
         SDL_SetWindowFullscreen(window_, 0);
         if (ui_) ui_->setMenuShown(true);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
         if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     }
+}
+
+// Full screen asks the window manager to cover the display; with none (a bare X server) nobody would,
+// and the window would stay at its size showing the top-left of a screen-sized picture. So the window
+// first covers the display itself, without its frame.
+void SdlWindow::coverDisplay() {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void SdlWindow::setMinimumOuterSize(int width, int height) {

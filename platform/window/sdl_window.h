@@ -52,6 +52,10 @@ private:
     explicit SdlWindow(SDL_Window* window);
     std::optional<WindowEvent> next(bool wait);
     int stripHeight() const;
+    int sideWidth() const;
+    void followSidePanels();
+    void keepOnDisplay(int width);
+    void coverDisplay();
 
     SDL_Window* window_;
     FramePacer pacer_;
@@ -59,6 +63,7 @@ private:
     WindowUi* ui_ = nullptr;
     std::deque<WindowEvent> pending_;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to come back to from full screen
+    int windowedX_ = 0, windowedY_ = 0;  // and the place
 };
 
 // Message boxes on the main window, and every message also as a line on stderr.

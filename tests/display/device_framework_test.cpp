@@ -239,6 +239,34 @@ TEST(DeviceFramework, FullScreenToggleUsesTheChosenSettingsOfEachMode) {
     EXPECT_EQ(deviceFramework(*f.engine).pauseCount, 0);
 }
 
+TEST(DeviceFramework, FullScreenKeepsFourByThreeOnAScreenOfAnotherShape) {
+    struct Case {
+        std::uint32_t modeWidth, modeHeight, width, height;
+    };
+    const Case cases[] = {
+        {1024, 768, 1024, 768},   // a 4:3 mode is the back buffer itself
+        {1280, 720, 960, 720},    // wide: bars beside it
+        {1024, 1024, 1024, 768},  // square: bars above and below
+        {1920, 1200, 1600, 1200},
+    };
+    for (const Case& c : cases) {
+        FrameworkFixture f;
+        f.displays.adapters[0].desktop = {c.modeWidth, c.modeHeight, 60, gfx::D3DFormat::X8R8G8B8};
+        f.displays.adapters[0].modes = {{640, 480, 60, gfx::D3DFormat::X8R8G8B8},
+                                        {c.modeWidth, c.modeHeight, 60, gfx::D3DFormat::X8R8G8B8}};
+        ASSERT_TRUE(f.start());
+        ASSERT_TRUE(toggleFullscreen(*f.engine));
+        // The screen keeps its mode; the picture is the largest 4:3 it holds, and the projection its shape.
+        EXPECT_EQ(f.window.fullscreenWidth, int(c.modeWidth)) << c.modeWidth << "x" << c.modeHeight;
+        EXPECT_EQ(f.device.lastPresentParameters().width, c.width) << c.modeWidth << "x" << c.modeHeight;
+        EXPECT_EQ(f.device.lastPresentParameters().height, c.height) << c.modeWidth << "x" << c.modeHeight;
+        EXPECT_EQ(f.engine->state().screenWidth, int(c.width));
+        EXPECT_FLOAT_EQ(projectionAspect(f.device), 4.0f / 3.0f);
+        ASSERT_TRUE(toggleFullscreen(*f.engine));
+        EXPECT_EQ(f.engine->state().screenWidth, 640);
+    }
+}
+
 TEST(DeviceFramework, ShadowsAskForFourSamplesInAWindowWhenOffered) {
     FrameworkFixture f;
     f.device.setCaps(gfx::Caps{4, gfx::vertexShaderVersion(2, 0), gfx::pixelShaderVersion(2, 0)});

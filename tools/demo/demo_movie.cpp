@@ -214,8 +214,13 @@ ZkvFile sceneMovie() {
     f.items.push_back(shapeItem("丸影の箱", "Demo\\box.zkp", storedValue(DrawStyle::BlobShadow),
                                 {shape(0, around(200, 5.5f, 0), 0, around(200, 5.5f, 1), 20, 0, 0.35f)}));
     f.items.push_back(shapeItem("平面影の箱", "Demo\\box_tilted.zkp", storedValue(DrawStyle::FlatShadow), turning));
-    f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume),
-                                {shape(0, around(80, 5.5f, 0), 0, around(80, 5.5f, 1), -30, 0, 0.35f)}));
+    // The volume's box floats, turning, over the light floor off the stage's corner: the light from the
+    // upper left throws its shadow beside it onto that floor, where a fifth darker shows (on the dark
+    // stage, where the box stood before, nobody could see it).
+    std::vector<MovieKey> floating;
+    for (int k = 0; k <= 8; ++k)
+        floating.push_back(shape(k * 45, -5.0f, 0.5f, -5.0f, -30 + k * 22.5f, 0, 0.4f));
+    f.items.push_back(shapeItem("影の箱", "Demo\\box.zkp", storedValue(DrawStyle::ShadowVolume), floating));
     f.subtitleCount = 3;
     f.subtitles = {utf8ToSjis("この場面は繰り返します。"), utf8ToSjis("丸影、平面の影、輪郭線。")};
     f.nextMovie = "Demo\\Scene2.ZKV";
