@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,12 @@ void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     state.counters["effect_vs_fixed"] = fixedMs > 0 ? effectMs / fixedMs : 0;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The colours of two RGBA read-backs (the device makes its alpha opaque after reading).
 bool sameColours(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     if (a.size() != b.size()) return false;
@@ -110,12 +117,18 @@ void BM_EffectPathAgainstRawGl(benchmark::State& state) {
         state.counters["gl_calls"] = static_cast<double>(frameEnd - frameBegin);
     }
     for (int warm = 0; warm < 3; ++warm) replay->frame();
-    double effectMs = 0, rawMs = 0;
+    // Besides the wall time, the calling thread's own time: the device's work and the driver's on that
+    // thread, without the rasteriser's threads.
+    double effectMs = 0, rawMs = 0, effectCpuMs = 0, rawCpuMs = 0;
     for (auto _ : state) {
+        const double cpu0 = threadCpuMs();
         const double e = frameMs(effect, pixels);
+        const double cpu1 = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         replay->frame();
         rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        rawCpuMs += threadCpuMs() - cpu1;
+        effectCpuMs += cpu1 - cpu0;
         effectMs += e;
         state.SetIterationTime(e / 1000.0);
     }
@@ -123,6 +136,8 @@ void BM_EffectPathAgainstRawGl(benchmark::State& state) {
     state.counters["effect_ms"] = effectMs / n;
     state.counters["raw_gl_ms"] = rawMs / n;
     state.counters["x_raw_gl"] = rawMs > 0 ? effectMs / rawMs : 0;
+    state.counters["effect_thread_ms"] = effectCpuMs / n;
+    state.counters["raw_gl_thread_ms"] = rawCpuMs / n;
 }
 
 }  // namespace
