@@ -20,7 +20,7 @@ check: release
 	cmake --build $(CHECK_DIR) -j$(JOBS)
 
 test: check
-	cd $(CHECK_DIR) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 bash scripts/run-tests.sh $(CHECK_DIR) --output-on-failure -j$(JOBS)
 
 clean:
 	rm -rf build

@@ -18,7 +18,12 @@ std::string lower(const std::string& s) {
 }  // namespace
 
 bool looksLikeAsx(const std::string& text) {
-    const std::string head = lower(text.substr(0, 512));
+    // XML text: after a byte order mark and white space comes a tag (the playlist's own, a declaration
+    // or a comment before it). A media stream's bytes do not begin so.
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at >= text.size() || text[at] != '<') return false;
+    const std::string head = lower(text.substr(at, 512));
     return head.find("<asx") != std::string::npos;
 }
 

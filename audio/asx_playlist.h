@@ -6,7 +6,7 @@
 namespace qv {
 // The REF HREF values in file order (tags and attribute names in any letter case).
 std::vector<std::string> asxReferences(const std::string& text);
-// True when the text looks like an ASX document.
+// True when the text is an ASX document: XML whose first 512 bytes hold an ASX tag.
 bool looksLikeAsx(const std::string& text);
 
 // One REF of a playlist and what the player makes of it.

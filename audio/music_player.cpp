@@ -26,10 +26,11 @@ bool isMidi(const std::string& bytes) {
 }
 
 // The Linux path of the media to open: the file itself, or the first entry of an ASX playlist that names
-// a file that is there (remote addresses are not fetched). Empty when none.
+// a file that is there (remote addresses are not fetched). Empty when none. The bytes decide, not the
+// name: a file named .asx may be the stream itself (an ASF file renamed), which FFmpeg plays.
 std::string mediaPathOf(const std::string& sjisFileName, const std::string& bytes) {
     const std::string path = resolveContentPath(sjisFileName);
-    if (!equalsIgnoringCase(extensionOf(sjisFileName), "asx") && !looksLikeAsx(bytes)) return path;
+    if (!looksLikeAsx(bytes)) return path;
     std::vector<AsxEntry> entries;
     const int chosen = chooseAsxEntry(path, asxReferences(bytes), entries);
     return chosen >= 0 ? entries[static_cast<std::size_t>(chosen)].path : std::string();
@@ -56,6 +57,7 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
         engine.resetClock();
     }
     d.mci.open = true;
+    d.mci.played = false;
     d.mci.mciFile = sjisFileName;
     const std::string utf8Name = sjisToUtf8(sjisFileName);
 
@@ -120,8 +122,16 @@ void dispatchMusicEnd(EngineContext& engine) {
     SoundDevice& d = soundDeviceOf(engine);
     if (!d.mci.endPending) return;
     d.mci.endPending = false;
-    if (d.mci.loop) mciPlay(engine, d.mci.mciFile, true);
-    else mciStop(engine);
+    if (d.mci.loop && !d.mci.played) {
+        // Started again it would end again at once, on every pass: the loop ends here instead.
+        engine.notice("music %s plays nothing (no picture, no sound, no time): it is not repeated",
+                      sjisToUtf8(d.mci.mciFile).c_str());
+        mciStop(engine);
+    } else if (d.mci.loop) {
+        mciPlay(engine, d.mci.mciFile, true);
+    } else {
+        mciStop(engine);
+    }
 }
 
 }  // namespace qv

@@ -42,6 +42,7 @@ void renderMusicInto(SoundDevice& d, float* out, std::size_t frames) {
         }
         for (auto* t : tracks)
             if (*t) (*t)->advance(step);
+        if (d.mci.track) d.mci.played = true;
         done += step;
     }
 }
@@ -102,7 +103,7 @@ void advanceMedia(EngineContext& engine, SoundDevice& d, double now) {
     VideoFile* media = d.mci.media.get();
     if (!media) return;
     const double seconds = (now - d.mci.mediaStartMs) / 1000.0;
-    media->advancePictures(seconds, engine.state().videoImage);
+    if (media->advancePictures(seconds, engine.state().videoImage)) d.mci.played = true;
     if (!d.ready && media->hasSound()) {
         // Nobody hears it, but its sound still decides when the file ends.
         const auto due = static_cast<std::uint64_t>(seconds > 0 ? seconds * d.sampleRate : 0);
@@ -111,6 +112,7 @@ void advanceMedia(EngineContext& engine, SoundDevice& d, double now) {
             d.mixScratch.assign(n * 2, 0.0f);
             const std::size_t got = media->mixSound(d.mixScratch.data(), n);
             d.mci.mediaSoundFrames += n;
+            if (got > 0) d.mci.played = true;
             if (got < n) break;
         }
     }
@@ -138,7 +140,11 @@ void pumpAudio(EngineContext& engine) {
         std::fill(d.mixScratch.begin(), d.mixScratch.begin() + static_cast<std::ptrdiff_t>(n * 2), 0.0f);
         d.mixer.mixInto(d.mixScratch.data(), n);
         renderMusicInto(d, d.mixScratch.data(), n);
-        if (d.mci.media) d.mci.mediaSoundFrames += d.mci.media->mixSound(d.mixScratch.data(), n);
+        if (d.mci.media) {
+            const std::size_t got = d.mci.media->mixSound(d.mixScratch.data(), n);
+            d.mci.mediaSoundFrames += got;
+            if (got > 0) d.mci.played = true;
+        }
         out->submit(d.mixScratch.data(), n);
         wanted -= n;
     }

@@ -31,6 +31,7 @@ struct MciMusic {
     bool playing = false;
     bool loop = false;
     bool endPending = false;  // the window's "stopped" notification, handled by the next message dispatch
+    bool played = false;      // since it opened, the file gave a picture, a sound or some of its time
     std::optional<MusicTrack> track;
     std::unique_ptr<VideoFile> media;  // a video (or other media) file instead of MIDI
     double mediaStartMs = 0;          // engine clock at its start

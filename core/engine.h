@@ -30,9 +30,10 @@ public:
     // The start-up sequence; commandLine is the line the program received (the path in double quotes).
     void startUp(const std::string& commandLine);
     // The start-up sequence for a tool that names a model of any format the loader reads (the
-    // command line itself takes ZKP models only): the model goes into slot 0 with object 0. True when
-    // the model's reader read the file.
-    bool startUpWithModel(const std::string& utf8Path);
+    // command line itself takes ZKP models only): the model goes into slot 0 with object 0. The reader's
+    // result: why it did not read the file (the importers say it nowhere else). `format` names the reader
+    // (an extension) for a file whose own extension does not.
+    Result startUpWithModel(const std::string& utf8Path, const std::string& format = {});
     // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
     void openMovie(const std::string& utf8Path);
     // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
@@ -91,7 +92,8 @@ private:
     void beginStartUp();
     // A render setting: the option when given (0 or 1), else the settings file's key, else `fallback`.
     bool renderSwitch(int option, const char* key, bool fallback);
-    bool showStartModel(const std::string& utf8Path, const std::string& caption);
+    bool showStartModel(const std::string& utf8Path, const std::string& caption, const std::string& format = {},
+                        Result* reason = nullptr);
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.
     void waitForDueStep();

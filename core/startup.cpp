@@ -135,25 +135,29 @@ void Engine::beginStartUp() {
     setClearColour(128, 128, 128);
 }
 
-bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption) {
+bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption, const std::string& format,
+                            Result* reason) {
     const std::string path = commandLinePath(utf8Path);
-    const bool read = loadModelByExtension(*this, 0, path);
-    if (!read) {
+    Result read = format.empty() ? loadModelFile(*this, 0, path) : loadModelFileAs(*this, 0, path, format);
+    const bool ok = read.ok();
+    if (reason) *reason = std::move(read);
+    if (!ok) {
         startFailed_ = true;
         // The loader's message names the file; the system's reason is added where there is one.
         if (Result readable = checkContentFile(path); !readable) notice("%s", readable.message.c_str());
     }
     ObjectInit(*this, 0);
     if (platform_.window) platform_.window->setCaption(caption);
-    return read;
+    return ok;
 }
 
-bool Engine::startUpWithModel(const std::string& utf8Path) {
+Result Engine::startUpWithModel(const std::string& utf8Path, const std::string& format) {
     beginStartUp();
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
     changeFolder(folderOf(utf8Path));
-    const bool read = showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"");
+    Result read;
+    showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"", format, &read);
     resetClock();
     if (options_.inspector) setInspectorOpen(true);
     return read;

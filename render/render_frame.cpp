@@ -46,8 +46,11 @@ void setMaterialAndLight(EngineContext& engine, gfx::Device& device) {
 void drawFadeOverlay(EngineContext& engine, gfx::Device& device) {
     const int alpha = fadeAlpha(engine.state().renderFade);
     if (alpha <= 0) return;
-    const float w = static_cast<float>(engine.state().screenWidth);
-    const float h = static_cast<float>(engine.state().screenHeight);
+    // The quad is drawn in the overlay's design units, which it scales to the screen: the whole back
+    // buffer is its size over that scale, not its size in pixels.
+    const RendererState& rs = rendererState(engine);
+    const float w = static_cast<float>(engine.state().screenWidth) / (rs.overlayScaleX > 0 ? rs.overlayScaleX : 1.0f);
+    const float h = static_cast<float>(engine.state().screenHeight) / (rs.overlayScaleY > 0 ? rs.overlayScaleY : 1.0f);
     device.SetTexture(0, nullptr);
     const OverlayPoint quad[4] = {{0, 0, 0, 0, 0, alpha, 0.01f, 0.01f},
                                   {w, 0, 0, 0, 0, alpha, 0.99f, 0.01f},

@@ -18,6 +18,8 @@ public:
     int sampleRate() const override { return rate_; }
     // The pass about to run renders picture `frame` (counted from 1).
     void beginFrame(std::uint64_t frame) { due_ = frame * std::uint64_t(rate_) / std::uint64_t(fps_); }
+    // The next mix goes on to `frames` samples from the start (the end of a recording, without a frame).
+    void mixThrough(std::uint64_t frames) { due_ = frames; }
     std::size_t framesWanted(double) override { return due_ > mixed_ ? std::size_t(due_ - mixed_) : 0; }
     void submit(const float* interleaved, std::size_t frames) override {
         samples_.insert(samples_.end(), interleaved, interleaved + frames * 2);

@@ -32,11 +32,13 @@ struct JpegErrors {
 }
 
 // Warnings (a file cut short, stray bytes) are kept, not printed; the picture is what is present. A
-// progression without its first scans has nothing to show, so that one refuses the file.
+// component whose DC scan is missing has nothing to show, so that progression refuses the file; one that
+// has its DC but an AC refinement without the AC's first scan (a cut or damaged file) shows what is there.
 void onMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace messages
     auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
-    if (cinfo->err->msg_code == JWRN_BOGUS_PROGRESSION) onError(cinfo);
+    // The warning's second number is the coefficient out of order: 0 is the DC.
+    if (cinfo->err->msg_code == JWRN_BOGUS_PROGRESSION && cinfo->err->msg_parm.i[1] == 0) onError(cinfo);
     if (e->warning[0] == 0) (*cinfo->err->format_message)(cinfo, e->warning);
 }
 

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "tests/support/real_data.h"
 #include "audio/music_loading.h"
 #include "tools/writers/audio_writers.h"
 
@@ -90,7 +91,7 @@ TEST(MidiFile, BrokenFilesAreRefusedWithAReason) {
 }
 
 struct RealMidi {
-    const char* path;  // under QV_REALDATA_DIR/midi
+    const char* path;  // under the real files' folder/midi
     bool play;
     std::size_t notes;
 };
@@ -117,9 +118,10 @@ const RealMidi kFiles[] = {
 class MidiRealData : public ::testing::TestWithParam<RealMidi> {};
 
 TEST_P(MidiRealData, ReadsAsItsRowSays) {
+    QV_NEEDS_REAL_DATA();
     const RealMidi& f = GetParam();
     MidiSong song;
-    const Result r = readMidiFile(std::string(QV_REALDATA_DIR) + "/midi/" + f.path, song);
+    const Result r = readMidiFile(qv::test::realDataDir() + "/midi/" + f.path, song);
     ASSERT_NE(r.kind, FailureKind::NotFound);
     if (!f.play) {
         EXPECT_FALSE(r);
@@ -133,8 +135,9 @@ TEST_P(MidiRealData, ReadsAsItsRowSays) {
 INSTANTIATE_TEST_SUITE_P(Files, MidiRealData, ::testing::ValuesIn(kFiles));
 
 TEST(MidiRealData, TheRunningStatusFileHoldsItsCMajorScale) {
+    QV_NEEDS_REAL_DATA();
     MidiSong song;
-    ASSERT_TRUE(readMidiFile(std::string(QV_REALDATA_DIR) + "/midi/jazz-soft/test-running-status-sysex.mid", song));
+    ASSERT_TRUE(readMidiFile(qv::test::realDataDir() + "/midi/jazz-soft/test-running-status-sysex.mid", song));
     EXPECT_EQ(notesOn(song), (std::vector<int>{60, 62, 64, 65, 67, 69, 71, 72}));
 }
 

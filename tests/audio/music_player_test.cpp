@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "tests/support/real_data.h"
 #include "audio/direct_music.h"
 #include "audio/movie_sounds.h"
 #include "audio/wav_file.h"
@@ -184,7 +185,7 @@ TEST_F(MusicPlayers, WithoutADeviceDirectMusicStaysUnusable) {
 }
 
 struct SoundingFile {
-    const char* path;  // under QV_REALDATA_DIR/midi
+    const char* path;  // under the real files' folder/midi
     int firstPass, lastPass;  // a stretch of 10 ms passes where notes sound
 };
 void PrintTo(const SoundingFile& f, std::ostream* os) { *os << f.path; }
@@ -205,9 +206,10 @@ const SoundingFile kSounding[] = {
 class MidiRealSound : public MusicPlayers, public ::testing::WithParamInterface<SoundingFile> {};
 
 TEST_P(MidiRealSound, IsHeardThroughTheMediaPlayer) {
+    QV_NEEDS_REAL_DATA();
     const SoundingFile& f = GetParam();
     CaptureEngine e("midi-real");
-    ASSERT_TRUE(mciPlay(*e.engine, std::string(QV_REALDATA_DIR) + "/midi/" + f.path, false));
+    ASSERT_TRUE(mciPlay(*e.engine, qv::test::realDataDir() + "/midi/" + f.path, false));
     run(e, f.lastPass);
     const auto s = e.finish();
     EXPECT_TRUE(soundsBetween(s, f.firstPass, f.lastPass));
@@ -216,11 +218,12 @@ TEST_P(MidiRealSound, IsHeardThroughTheMediaPlayer) {
 INSTANTIATE_TEST_SUITE_P(Files, MidiRealSound, ::testing::ValuesIn(kSounding));
 
 TEST_F(MusicPlayers, TheEmptyTrackEndsAtOnceAndSilentFilesStaySilent) {
+    QV_NEEDS_REAL_DATA();
     CaptureEngine e("midi-empty");
-    ASSERT_TRUE(mciPlay(*e.engine, std::string(QV_REALDATA_DIR) + "/midi/jazz-soft/test-empty.mid", false));
+    ASSERT_TRUE(mciPlay(*e.engine, qv::test::realDataDir() + "/midi/jazz-soft/test-empty.mid", false));
     run(e, 2);
     EXPECT_FALSE(e.device().mci.playing);
-    ASSERT_TRUE(mciPlay(*e.engine, std::string(QV_REALDATA_DIR) + "/midi/jazz-soft/test-sysex-7e-09-01-gm1-enable.mid", false));
+    ASSERT_TRUE(mciPlay(*e.engine, qv::test::realDataDir() + "/midi/jazz-soft/test-sysex-7e-09-01-gm1-enable.mid", false));
     run(e, 100);
     const auto s = e.finish();
     EXPECT_FALSE(soundsBetween(s, 0, 102));

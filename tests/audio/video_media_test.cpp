@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "tests/support/real_data.h"
 #include "anim/advance_animations.h"
 #include "audio/music_player.h"
 #include "base/gfx/device.h"
@@ -66,8 +67,44 @@ TEST(VideoMedia, ALoopingVideoStartsAgainAndAPlaylistPlaysItsFirstFileEntry) {
     EXPECT_TRUE(e.engine->state().videoImage.bgra.empty());
 }
 
+// A file named .asx is read by what its bytes are: this one is a stream, not a playlist.
+TEST(VideoMedia, AFileNamedAsxThatIsAStreamPlaysAsWhatItsBytesAre) {
+    CaptureEngine e("video-asx-stream");
+    const Result video = writeTestVideo(e.path("a.avi"), 32, 32, 5);
+    ASSERT_TRUE(video) << video.message;
+    test::writeFile(e.path("CLIP.ASX"), test::fileBytes(e.path("a.avi")));
+    ASSERT_TRUE(mciPlay(*e.engine, e.path("CLIP.ASX"), false));
+    EXPECT_TRUE(e.engine->state().isVideo);
+    run(e, 3);
+    EXPECT_EQ(e.engine->state().videoImage.width, 32);
+}
+
+// A looping file that plays nothing would be opened again on every pass; it ends with one notice.
+TEST(VideoMedia, ALoopingFileThatPlaysNothingEndsWithOneNotice) {
+    CaptureEngine e("media-nothing");
+    ASSERT_TRUE(writeTestVideo(e.path("empty.avi"), 32, 32, 0));
+    // A standard MIDI file whose one track holds only its end.
+    test::writeFile(e.path("empty.mid"), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
+    // A file that plays, for comparison: it loops.
+    ASSERT_TRUE(writeTestVideo(e.path("short.avi"), 32, 32, 2));
+    const struct {
+        const char* file;
+        bool loops;
+    } cases[] = {{"empty.avi", false}, {"empty.mid", false}, {"short.avi", true}};
+    for (const auto& c : cases) {
+        e.notices.lines.clear();
+        ASSERT_TRUE(mciPlay(*e.engine, e.path(c.file), true)) << c.file;
+        run(e, 200);
+        std::size_t said = 0;
+        for (const std::string& line : e.notices.lines) said += line.find("plays nothing") != std::string::npos;
+        EXPECT_EQ(said, c.loops ? 0u : 1u) << c.file;
+        EXPECT_EQ(e.device().mci.open, c.loops) << c.file;
+        mciStop(*e.engine);
+    }
+}
+
 struct RealVideo {
-    const char* path;  // under QV_REALDATA_DIR/video
+    const char* path;  // under the real files' folder/video
     bool play;
     bool pictures, sound;
 };
@@ -89,9 +126,10 @@ const RealVideo kFiles[] = {
 class VideoRealData : public ::testing::TestWithParam<RealVideo> {};
 
 TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
+    QV_NEEDS_REAL_DATA();
     const RealVideo& f = GetParam();
     CaptureEngine e("video-real");
-    const std::string path = std::string(QV_REALDATA_DIR) + "/video/" + f.path;
+    const std::string path = qv::test::realDataDir() + "/video/" + f.path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     const bool opened = mciPlay(*e.engine, path, false);
     if (f.play) {
@@ -109,6 +147,9 @@ TEST_P(VideoRealData, PlaysOrEndsAsItsRowSays) {
     EXPECT_TRUE(ended);
     if (!f.play) {
         EXPECT_LE(e.clock.nowMs(), 100.0);
+        // Looping, as a movie's music loops, it still ends: not opened again on every pass.
+        if (mciPlay(*e.engine, path, true)) run(e, 200);
+        EXPECT_FALSE(e.device().mci.open);
         return;
     }
     const auto s = e.finish();

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/real_data.h"
 #include "audio/sound_conversion.h"
 #include "audio/wav_file.h"
 #include "platform/audio/sample_converter.h"
@@ -15,7 +16,7 @@ namespace qv {
 namespace {
 
 struct RealWav {
-    const char* path;  // under QV_REALDATA_DIR/wav
+    const char* path;  // under the real files' folder/wav
     bool play;
     int channels, rate, bits;
     SampleEncoding encoding;
@@ -62,8 +63,9 @@ const RealWav kFiles[] = {
 class WavRealData : public ::testing::TestWithParam<RealWav> {};
 
 TEST_P(WavRealData, BehavesAsItsRowSays) {
+    QV_NEEDS_REAL_DATA();
     const RealWav& f = GetParam();
-    const std::string path = std::string(QV_REALDATA_DIR) + "/wav/" + f.path;
+    const std::string path = qv::test::realDataDir() + "/wav/" + f.path;
     Sound s;
     const Result r = readWavFile(path, s);
     ASSERT_NE(r.kind, FailureKind::NotFound) << path;
@@ -94,8 +96,9 @@ TEST_P(WavRealData, BehavesAsItsRowSays) {
 INSTANTIATE_TEST_SUITE_P(Files, WavRealData, ::testing::ValuesIn(kFiles));
 
 TEST(WavRealData, FloatSamplesAreTheFilesOwnValues) {
+    QV_NEEDS_REAL_DATA();
     // The float file at the output's own rate and channel count passes through unchanged.
-    const std::string path = std::string(QV_REALDATA_DIR) + "/wav/scipy/test-44100Hz-2ch-32bit-float-le.wav";
+    const std::string path = qv::test::realDataDir() + "/wav/scipy/test-44100Hz-2ch-32bit-float-le.wav";
     Sound s;
     ASSERT_TRUE(readWavFile(path, s));
     SdlSampleConverter converter;

@@ -157,7 +157,7 @@ TEST(StartUp, AToolNamesAModelOfAnyFormatFromItsOwnFolder) {
         "12\n1.0\n22\n1.0\n32\n0.0\n13\n0.0\n23\n1.0\n33\n0.0\n0\nENDSEC\n0\nEOF\n";
     test::writeFile(e.data / "elsewhere" / "Quad.dxf", face);
     test::writeFile(e.data / "Program.ZKS", "");
-    e.engine.startUpWithModel((e.data / "elsewhere" / "Quad.dxf").string());
+    EXPECT_TRUE(e.engine.startUpWithModel((e.data / "elsewhere" / "Quad.dxf").string()));
     const auto& st = e.engine.state();
     ASSERT_NE(st.modelSlots[0], nullptr);
     EXPECT_GT(st.modelSlots[0]->faceCount, 0);

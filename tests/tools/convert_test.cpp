@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/real_data.h"
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "tests/assets/import/import_fixture.h"
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(Convert, ZkpLoadsBackWithTheSameContent) {
     const std::string source = QV_SOURCE_DIR;
-    const std::string real = QV_REALDATA_DIR;
+    const std::string real = qv::test::realDataDir();  // the real files too, where they are
     std::vector<std::string> inputs = {source + "/tests/fuzz_corpus/rok/quad_and_triangle.rok",
                                        source + "/tests/fuzz_corpus/mx/two_faces.mx",
                                        source + "/tests/fuzz_corpus/mqo/quad_tri_line.mqo"};

@@ -57,11 +57,12 @@ TEST(ExportContent, AMovieSoundStartsAtTheFirstSampleOfItsFrame) {
     const fs::path dir = test::makeTempFolder("export-sound");
     test::writeFile(dir / "beep.wav", beepWav());
     test::writeFile(dir / "sound.zkv", tools::writeZkv(movie(60, "", 25)));
-    // Movie frame 25 is the 25th picture: its sound begins after 24 pictures' worth of samples.
+    // Movie frame 25 plays on the 25th pass, 24/60 s in, at every rate: after 24 passes' worth of samples.
+    const std::size_t firstSample = 24 * 48000 / 60;
     const struct {
         int fps;
         std::size_t samplesPerFrame;
-    } cases[] = {{60, 800}, {25, 1920}, {24, 2000}};
+    } cases[] = {{60, 800}, {25, 1920}, {24, 2000}, {30, 1600}};
     for (const auto& c : cases) {
         const fs::path out = dir / ("at" + std::to_string(c.fps));
         const test::ToolRun run = test::runExport((dir / "sound.zkv").string() + " --frames 40 --size 64x48 --fps " +
@@ -70,7 +71,27 @@ TEST(ExportContent, AMovieSoundStartsAtTheFirstSampleOfItsFrame) {
         const DecodedMedia wav = test::decoded(out / tools::kSoundFileName);
         EXPECT_EQ(wav.sampleRate, 48000);
         EXPECT_EQ(wav.sound.size(), 40 * c.samplesPerFrame * 2) << c.fps << " fps";
-        EXPECT_EQ(firstSoundingFrame(wav.sound), 24 * c.samplesPerFrame) << c.fps << " fps";
+        EXPECT_EQ(firstSoundingFrame(wav.sound), firstSample) << c.fps << " fps";
+    }
+}
+
+// The engine keeps its 60 passes a second at every output rate: a 14 s movie lasts 14 s in pictures and
+// in sound, and its sound starts at its frame's time.
+TEST(ExportContent, AMovieLastsAsLongAtEveryRate) {
+    const fs::path dir = test::makeTempFolder("export-rates");
+    test::writeFile(dir / "beep.wav", beepWav());
+    // 840 frames; the sound on movie frame 601 (pass 601, 10 s in).
+    test::writeFile(dir / "long.zkv", tools::writeZkv(movie(840, "", 601)));
+    for (const int fps : {24, 25, 30, 50, 60}) {
+        const fs::path out = dir / ("at" + std::to_string(fps));
+        const test::ToolRun run = test::runExport((dir / "long.zkv").string() + " --until-end --size 32x24 --fps " +
+                                                      std::to_string(fps) + " --out " + out.string() + "/", dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("the repeating movie played once"), std::string::npos) << fps << " fps: " << run.err;
+        EXPECT_EQ(picturesIn(out), std::size_t(14 * fps)) << fps << " fps";
+        const DecodedMedia wav = test::decoded(out / tools::kSoundFileName);
+        EXPECT_EQ(wav.sound.size(), std::size_t(14 * 48000 * 2)) << fps << " fps";
+        EXPECT_EQ(firstSoundingFrame(wav.sound), std::size_t(10 * 48000)) << fps << " fps";
     }
 }
 

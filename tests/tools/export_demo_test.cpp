@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/png_file.h"
 #include "tests/tools/export_runs.h"
@@ -56,8 +57,9 @@ const std::string kDemoOptions = " --start-frame " + std::to_string(kStartFrame)
 
 TEST(ExportDemo, TheExportedPicturesAreTheOnesRenderShows) {
     const fs::path dir = test::makeTempFolder("export-demo-render");
+    // render's own step is the export's: nothing to set.
     const test::ToolRun render = test::runShell(test::kTool + " render --movie " + test::kDemoMovie + kDemoOptions +
-                                                " --fixed-step " + test::stepOf(60) + " --out " + (dir / "render").string(), dir);
+                                                " --out " + (dir / "render").string(), dir);
     ASSERT_EQ(render.status, 0) << render.err;
     const test::ToolRun mkv = test::runExport(test::kDemoMovie + kDemoOptions + " --out " + (dir / "demo.mkv").string(), dir);
     ASSERT_EQ(mkv.status, 0) << mkv.err;
@@ -89,6 +91,32 @@ TEST(ExportDemo, TheExportedPicturesAreTheOnesRenderShows) {
         if (f < kFrames) {
             EXPECT_LT(own.mean, differenceOf(picture, reference[f]).mean) << "frame " << f;
         }
+    }
+}
+
+// At a lower rate each picture is the pass nearest its time, exactly as render shows that pass.
+TEST(ExportDemo, AtLowerRatesEachPictureIsRendersPassNearestItsTime) {
+    const fs::path dir = test::makeTempFolder("export-demo-rates");
+    const test::ToolRun render = test::runShell(test::kTool + " render --movie " + test::kDemoMovie + kDemoOptions +
+                                                " --out " + (dir / "render").string(), dir);
+    ASSERT_EQ(render.status, 0) << render.err;
+    const struct {
+        int fps;
+        std::vector<int> passes;  // the render frame each exported picture is
+    } cases[] = {{30, {1, 3, 5, 7, 9, 11}}, {24, {1, 3, 6, 8, 11}}, {25, {1, 3, 6, 8, 11}}};
+    for (const auto& c : cases) {
+        const fs::path out = dir / ("at" + std::to_string(c.fps));
+        const test::ToolRun run = test::runExport(test::kDemoMovie + " --start-frame " + std::to_string(kStartFrame) +
+                                                      " --frames " + std::to_string(c.passes.size()) + " --fps " +
+                                                      std::to_string(c.fps) + " --out " + out.string() + "/", dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (std::size_t k = 0; k < c.passes.size(); ++k) {
+            const std::vector<std::uint8_t> exported = renderedFrame(out, int(k) + 1);
+            EXPECT_EQ(differenceOf(exported, renderedFrame(dir / "render", c.passes[k])).largest, 0)
+                << c.fps << " fps, picture " << k + 1;
+        }
+        // The pictures move: the second is not render's second pass.
+        EXPECT_GT(differenceOf(renderedFrame(out, 2), renderedFrame(dir / "render", 2)).largest, 0) << c.fps;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "base/audio/frame_audio_output.h"
 #include "tools/export/export_output.h"
 #include "tools/export/export_progress.h"
+#include "tools/export/export_timing.h"
 
 namespace qv {
 namespace {
@@ -31,6 +32,30 @@ TEST(ExportParts, TheMixIsAskedForFrameByFrameAndAddsUpToTheRate) {
         out.clear();
         EXPECT_TRUE(out.samples().empty());
         EXPECT_EQ(out.framesMixed(), 48000u);
+    }
+}
+
+// Each picture shows the pass nearest its time; the passes of the first N pictures are within N's.
+TEST(ExportParts, EachFrameShowsThePassNearestItsTime) {
+    const struct {
+        int fps;
+        std::vector<long> passes;  // of pictures 1, 2, ...
+    } cases[] = {
+        {60, {1, 2, 3, 4}},
+        {30, {1, 3, 5, 7, 9}},
+        {24, {1, 3, 6, 8, 11, 13}},  // 2.5 passes a picture: a tie goes to the earlier pass
+        {25, {1, 3, 6, 8, 11, 13}},
+        {50, {1, 2, 3, 5, 6, 7, 8}},
+        {120, {1, 1, 2, 2, 3}},  // faster than the world: a pass shown twice
+    };
+    for (const auto& c : cases) {
+        for (std::size_t k = 0; k < c.passes.size(); ++k) {
+            EXPECT_EQ(tools::passForFrame(long(k) + 1, c.fps), c.passes[k]) << c.fps << " fps, picture " << k + 1;
+            EXPECT_GE(tools::framesWithinPasses(c.passes[k], c.fps), long(k) + 1) << c.fps << " fps";
+        }
+        // 14 s of passes hold 14 s of pictures, and their sound 14 s of samples.
+        EXPECT_EQ(tools::framesWithinPasses(14 * 60, c.fps), 14 * c.fps) << c.fps;
+        EXPECT_EQ(tools::soundFramesThrough(14 * c.fps, c.fps, 48000), 14u * 48000u) << c.fps;
     }
 }
 

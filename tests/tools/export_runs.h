@@ -51,11 +51,4 @@ inline DecodedMedia decoded(const std::filesystem::path& path) {
     return media;
 }
 
-// The clock step of an export at `fps`, as render's --fixed-step takes it.
-inline std::string stepOf(int fps) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", 1000.0 / fps);
-    return text;
-}
-
 }  // namespace qv::test

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/command_run.h"
+#include "tests/support/real_data.h"
 
 namespace qv {
 namespace {
@@ -18,9 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InspectMediaRealData, EverySoundMusicAndVideoIsReadOrRefusedAsItsRowSays) {
-    const fs::path root = QV_REALDATA_DIR;
+    QV_NEEDS_REAL_DATA();
+    const fs::path root = test::realDataDir();
     std::ifstream manifest(root / "MANIFEST.tsv");
-    if (!manifest) GTEST_SKIP() << "the real files are not at " << root << " (set QV_REALDATA_DIR to their folder)";
+    ASSERT_TRUE(manifest) << root;
     std::string row;
     std::getline(manifest, row);  // the header
     int checked = 0;
@@ -39,7 +41,9 @@ TEST(InspectMediaRealData, EverySoundMusicAndVideoIsReadOrRefusedAsItsRowSays) {
         ASSERT_TRUE(j.is_object()) << path << ": " << run.out.substr(0, 200);
         EXPECT_EQ(run.status, plays ? 0 : 1) << path << ": " << j.value("refused", std::string());
         EXPECT_EQ(j.contains("refused"), !plays) << path;
-        if (!plays) EXPECT_FALSE(j.value("refused", std::string()).empty()) << path;
+        if (!plays) {
+            EXPECT_FALSE(j.value("refused", std::string()).empty()) << path;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no sound, music or video row in " << root / "MANIFEST.tsv";

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/real_data.h"
 #include "assets/model_loader.h"
 #include "base/fs/path_resolver.h"
 #include "platform/gfx/png_file.h"
@@ -55,7 +56,8 @@ protected:
 
 // Every model the real-files manifest marks as refused is refused by inspect with its reason.
 TEST_F(InspectTool, EveryRefusedRealModelSaysWhy) {
-    const fs::path root = QV_REALDATA_DIR;
+    QV_NEEDS_REAL_DATA();
+    const fs::path root = qv::test::realDataDir();
     std::ifstream manifest(root / "MANIFEST.tsv");
     ASSERT_TRUE(manifest) << "the real files are not at " << root;
     std::string row;

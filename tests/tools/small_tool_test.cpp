@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_data.h"
 #include "platform/audio/fluid_synths.h"
 #include "platform/audio/sample_converter.h"
 #include "platform/compress/zlib_compression.h"
@@ -50,9 +51,10 @@ TEST(SmallTool, CommandsWithoutAWindowLoadNoWindowAudioOrGlLibrary) {
 // The picture and compression libraries come with the codec module, and only for a command that
 // decodes a picture or a compressed file.
 TEST(SmallTool, DecodingAPictureOrACompressedFileLoadsTheCodecModule) {
+    QV_NEEDS_REAL_DATA();
     for (const std::string& file : {std::string("Data/BumpGround/BumpGround.jpg"),
-                                    std::string(QV_REALDATA_DIR) + "/image/pngsuite/basn6a08.png",
-                                    std::string(QV_REALDATA_DIR) + "/x/assimp/test_cube_compressed.x"}) {
+                                    qv::test::realDataDir() + "/image/pngsuite/basn6a08.png",
+                                    qv::test::realDataDir() + "/x/assimp/test_cube_compressed.x"}) {
         SCOPED_TRACE(file);
         const std::string started = librariesStarted("inspect '" + file + "'");
         EXPECT_NE(started.find("quorvane-codecs.so"), std::string::npos) << started;
@@ -81,12 +83,13 @@ void expectSameResult(const Result& direct, const Result& viaModule) {
 // Every picture of the real sets (good, damaged and cut short) decodes to the same texels, warnings and
 // refusals through the module as through the platform layer.
 TEST(SmallTool, TheCodecModuleDecodesWhatThePlatformDecodes) {
+    QV_NEEDS_REAL_DATA();
     const tools::CodecTable* table = codecTable();
     ASSERT_NE(table, nullptr) << ::dlerror();
     ASSERT_EQ(table->version, tools::kCodecModuleVersion);
     int pictures = 0;
     for (const char* set : {"pngsuite", "libjpeg-turbo", "jpeg-decoder"}) {
-        const std::filesystem::path folder = std::filesystem::path(QV_REALDATA_DIR) / "image" / set;
+        const std::filesystem::path folder = std::filesystem::path(qv::test::realDataDir()) / "image" / set;
         ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string whole = fileBytes(entry.path());
@@ -116,9 +119,10 @@ TEST(SmallTool, TheCodecModuleDecodesWhatThePlatformDecodes) {
 }
 
 TEST(SmallTool, TheCodecModuleInflatesWhatThePlatformInflates) {
+    QV_NEEDS_REAL_DATA();
     const tools::CodecTable* table = codecTable();
     ASSERT_NE(table, nullptr) << ::dlerror();
-    const std::string file = fileBytes(std::string(QV_REALDATA_DIR) + "/x/assimp/test_cube_compressed.x");
+    const std::string file = fileBytes(qv::test::realDataDir() + "/x/assimp/test_cube_compressed.x");
     ASSERT_GT(file.size(), 16u);
     std::string damaged = file.substr(16);
     damaged[damaged.size() / 2] ^= 0x5A;
@@ -146,6 +150,7 @@ ToolRun runIn(const std::filesystem::path& folder, const std::string& command) {
 // A tool copied away from its modules still runs what needs none of them, and a picture it cannot
 // decode says on stderr which file is missing, with a failing status.
 TEST(SmallTool, AMissingCodecModuleIsSaidOnStandardError) {
+    QV_NEEDS_REAL_DATA();
     const auto dir = test::makeTempFolder("lone-tool");
     std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/quorvane-tool", dir / "quorvane-tool");
     const ToolRun version = runIn(dir, "./quorvane-tool --version");
@@ -153,14 +158,14 @@ TEST(SmallTool, AMissingCodecModuleIsSaidOnStandardError) {
     EXPECT_NE(version.out.find("quorvane-tool"), std::string::npos);
     EXPECT_EQ(version.err, "");
 
-    const ToolRun picture = runIn(dir, "./quorvane-tool inspect '" + std::string(QV_REALDATA_DIR) + "/image/pngsuite/basn6a08.png'");
+    const ToolRun picture = runIn(dir, "./quorvane-tool inspect '" + qv::test::realDataDir() + "/image/pngsuite/basn6a08.png'");
     EXPECT_NE(picture.status, 0);
     EXPECT_NE(picture.err.find("cannot load " + (dir / tools::kCodecModuleFileName).string()), std::string::npos)
         << picture.err;
     EXPECT_NE(picture.out.find("quorvane-codecs.so"), std::string::npos) << "the refusal in the JSON says why";
 
     const ToolRun compressed =
-        runIn(dir, "./quorvane-tool inspect '" + std::string(QV_REALDATA_DIR) + "/x/assimp/test_cube_compressed.x'");
+        runIn(dir, "./quorvane-tool inspect '" + qv::test::realDataDir() + "/x/assimp/test_cube_compressed.x'");
     EXPECT_NE(compressed.err.find("quorvane-codecs.so"), std::string::npos) << compressed.err;
 }
 

@@ -14,8 +14,11 @@
 #include "core/data_folder.h"
 #include "platform/gfx/png_file.h"
 #include "base/text/number_text.h"
+#include "tools/commands/flat_pictures.h"
 #include "tools/commands/model_framing.h"
 #include "tools/commands/render_session.h"
+#include "core/engine.h"
+#include "world/engine_state.h"
 
 namespace qv::tools {
 
@@ -25,12 +28,17 @@ const char kUsage[] =
     "usage: quorvane-tool render [--data DIR] [MODEL | --movie FILE.zkv [--start-frame N]] --frames N\n"
     "                            [--every K] [--fixed-step MS] [--hold VK,VK,...] [--size WxH] [--view VIEW]\n"
     "                            [--camera framed|engine] [--sheet] [--effects [--no-bloom]] [--stencil-shadows]\n"
-    "                            [--toon] [--inspector] --out DIR\n"
+    "                            [--toon] [--inspector] [--fade] --out DIR\n"
     "Plays the content headless and writes every Kth of N frames (default every frame) as DIR/frame_NNNNN.png.\n"
     "A MODEL (any format the engine loads) is shown by a camera framed on its bounding box, seen from\n"
     "VIEW: front (default), back, left, right, top or iso; --camera engine keeps the runtime's own camera.\n"
     "--sheet writes DIR/sheet.png, the model from every view after the N frames (60 by default).\n"
-    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen.\n"
+    "A .zka or .zkb file in place of the model is played on its own at the centre of the screen, and a picture\n"
+    "(.png, .jpg, .zki, ...) is shown there as a movie shows one, at its size (smaller to fit). A file\n"
+    "without an extension is read as what its first bytes show.\n"
+    "A MODEL, picture, .zka or .zkb shows from the first frame; --fade keeps the start-up fade-in from black\n"
+    "(34 steps) that the data folder's start files and --movie have.\n"
+    "The clock advances 1000/60 ms a pass (the engine's 60 a second, as export's) unless --fixed-step MS.\n"
     "--movie plays that movie as the runtime's --movie does; --start-frame N starts the movie at frame N.\n"
     "--effects draws through the effect path (with its bloom unless --no-bloom), as the runtime's --effects.\n"
     "--stencil-shadows draws stencil shadow volumes, as the runtime's --stencil-shadows.\n"
@@ -44,7 +52,7 @@ std::string selfPath() {
 }
 
 // The model from every view, three to a row, each picture at the session's size.
-Result writeSheet(RenderSession& session, const std::string& path) {
+Result writeSheet(RenderSession& session, const std::string& path, FlatPictures& flat) {
     const Result notDrawn = Result::failure(FailureKind::NoDevice, "cannot write " + path + ": a view could not be drawn");
     const std::vector<std::string>& views = framingViews();
     constexpr std::size_t kColumns = 3;
@@ -59,6 +67,7 @@ Result writeSheet(RenderSession& session, const std::string& path) {
             sheet.assign(std::size_t(tileW) * kColumns * tileH * rows * 4, 0);
         }
         if (w != tileW || h != tileH) return notDrawn;
+        flat.add(tile);
         const std::size_t left = (v % kColumns) * tileW, top = (v / kColumns) * tileH;
         const std::size_t sheetRow = std::size_t(tileW) * kColumns * 4;
         for (std::uint32_t y = 0; y < h; ++y)
@@ -130,6 +139,8 @@ int runRender(const Args& args, const ToolServices& services) {
             if (camera != "engine" && camera != "framed")
                 return std::fprintf(stderr, "render: --camera is framed or engine, not '%s'\n", camera.c_str()), 2;
             options.frameModel = camera == "framed";
+        } else if (a == "--fade") {
+            options.fade = true;
         } else if (a == "--inspector") {
             options.inspector = true;
         } else if (a == "--sheet") {
@@ -167,10 +178,11 @@ int runRender(const Args& args, const ToolServices& services) {
     if (Result opened = session.open(options); !opened)
         return std::fprintf(stderr, "render: %s\n", opened.message.c_str()), 1;
     if (!session.modelRead())
-        return std::fprintf(stderr, "render: %s was not read as a model (the reason is above); nothing to show\n",
-                            options.model.c_str()), 1;
+        return std::fprintf(stderr, "render: %s was not read as a model: %s; nothing to show\n", options.model.c_str(),
+                            session.modelRefusal().c_str()), 1;
     std::vector<std::uint8_t> rgba;
     long written = 0;
+    FlatPictures flat;
     for (long f = 1; f <= frames; ++f) {
         if (!session.nextFrame()) {
             std::fprintf(stderr, "render: the run ended after %ld frames\n", f - 1);
@@ -184,15 +196,18 @@ int runRender(const Args& args, const ToolServices& services) {
                 return std::fprintf(stderr, "render: could not read back frame %ld\n", f), 1;
             if (Result written = gfx::writePng(out + name, w, h, rgba); !written)
                 return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
+            flat.add(rgba);
             ++written;
         }
         if (frames >= 120 && f % 60 == 0) std::fprintf(stderr, "render: frame %ld of %ld\n", f, frames);
     }
     if (sheet) {
-        if (Result written = writeSheet(session, out + "/sheet.png"); !written)
+        if (Result written = writeSheet(session, out + "/sheet.png", flat); !written)
             return std::fprintf(stderr, "render: %s\n", written.message.c_str()), 1;
         ++written;
     }
+    if (const std::string said = flat.verdict(session.engine().state().fade < 1.0f); !said.empty())
+        std::fprintf(stderr, "render: %s\n", said.c_str());
     std::fprintf(stderr, "render: %ld pictures in %s\n", written, out.c_str());
     return 0;
 }

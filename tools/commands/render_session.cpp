@@ -1,5 +1,7 @@
 #include "tools/commands/render_session.h"
 
+#include <cstdio>
+
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
 #include "core/engine.h"
@@ -10,7 +12,9 @@
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
 #include "base/window/headless_window.h"
+#include "tools/commands/inspect_formats.h"
 #include "tools/commands/model_framing.h"
+#include "tools/commands/picture_start.h"
 #include "tools/commands/tool_sinks.h"
 #include "tools/media/codecs_on_demand.h"
 #include "tools/media/render_on_demand.h"
@@ -33,6 +37,7 @@ struct RenderSession::Parts {
     std::unique_ptr<inspector::InspectorSurface> inspector;  // after the device: its GL objects go first
     std::unique_ptr<Engine> engine;
     bool modelRead = true;
+    std::string modelRefusal;
     bool framed = false;
     Framing framing;
 };
@@ -42,6 +47,29 @@ namespace {
 float aspectOf(Engine& engine) {
     const EngineState& st = engine.state();
     return st.screenHeight > 0 ? static_cast<float>(st.screenWidth) / st.screenHeight : 4.0f / 3.0f;
+}
+
+// The format a file's first bytes show, for a file named without an extension; empty when none or the
+// format is none that render plays.
+std::string formatShownByBytes(const std::string& path) {
+    std::string head(64, '\0');
+    std::FILE* f = openContentFile(commandLinePath(path));
+    if (!f) return {};
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    const std::string guess = guessFormatFromBytes(head);
+    const InspectFormat* format = guess.empty() ? nullptr : inspectFormatNamed(guess);
+    if (!format) return {};
+    const bool plays = format->kind == InspectKind::Model || format->kind == InspectKind::Animation ||
+                       format->kind == InspectKind::FlatModel || format->kind == InspectKind::Image;
+    return plays ? guess : std::string();
+}
+
+// The content is there from the first frame: the start-up fade is for a data folder's start.
+void skipFade(Engine& engine) {
+    engine.state().fade = 1;
+    engine.state().fadeSpeed = 0;
+    engine.setFade(1);
 }
 
 // Puts the framing's camera and light in place of those the step set; the projection follows its planes.
@@ -68,7 +96,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
     if (Result made = parts_->render->createHeadlessDevice(options.width, options.height, parts_->device, &parts_->messages);
         !made)
         return made;
-    parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 16.667);
+    parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 1000.0 / 60);
     Platform platform;
     options.services.attachTo(platform);
     platform.device = parts_->device.get();
@@ -104,7 +132,30 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         parts_->engine->startUp(std::string());
         return Result::success();
     }
-    const std::string extension = extensionOf(options.model);
+    // A file without an extension is read as what its first bytes show, as inspect reads it.
+    std::string extension = extensionOf(options.model);
+    std::string format;
+    if (extension.empty()) {
+        format = formatShownByBytes(options.model);
+        if (!format.empty())
+            parts_->messages.line(options.model + " has no extension; its first bytes show a '" + format +
+                                  "' file: read as " + format);
+        else
+            parts_->messages.line(options.model + " has no extension and its first bytes show no format render plays");
+        if (!format.empty()) extension = format;
+    }
+    if (const InspectFormat* known = inspectFormatNamed(extension); known && known->kind == InspectKind::Image) {
+        // A picture on its own, centred, from its own folder.
+        Engine& engine = *parts_->engine;
+        engine.startUp("\"" + options.model + "\"");
+        changeFolder(folderOf(options.model));
+        const Result shown = showPicture(engine, commandLinePath(fileNameOf(options.model)));
+        parts_->modelRead = shown.ok();
+        parts_->modelRefusal = shown.message;
+        if (!options.fade) skipFade(engine);
+        engine.resetClock();
+        return Result::success();
+    }
     if (equalsIgnoringCase(extension, "zka") || equalsIgnoringCase(extension, "zkb")) {
         // A 2D animation or a flat figure on its own, centred. Its images are named from the data folder
         // when one is given, else from the file's own folder. A quoted command line that names no ZKP
@@ -123,10 +174,14 @@ Result RenderSession::open(const RenderSessionOptions& options) {
             parts_->modelRead = loadFlatModel(engine, 0, name);
             if (parts_->modelRead) setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
         }
+        if (!options.fade) skipFade(engine);
         engine.resetClock();
         return Result::success();
     }
-    parts_->modelRead = parts_->engine->startUpWithModel(options.model);
+    const Result read = parts_->engine->startUpWithModel(options.model, extensionOf(options.model).empty() ? format : "");
+    parts_->modelRead = read.ok();
+    parts_->modelRefusal = read.message;
+    if (!options.fade) skipFade(*parts_->engine);
     const ModelSlot* model = parts_->engine->state().modelSlots[0].get();
     if (options.frameModel && model && frameModel(*model, options.view, aspectOf(*parts_->engine), parts_->framing)) {
         parts_->framed = true;
@@ -138,6 +193,8 @@ Result RenderSession::open(const RenderSessionOptions& options) {
 }
 
 bool RenderSession::modelRead() const { return parts_ && parts_->modelRead; }
+
+std::string RenderSession::modelRefusal() const { return parts_ ? parts_->modelRefusal : std::string(); }
 
 bool RenderSession::renderView(const std::string& view) {
     if (!parts_ || !parts_->engine || !parts_->framed) return false;

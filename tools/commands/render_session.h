@@ -21,7 +21,7 @@ struct RenderSessionOptions {
                              // own); empty plays the start files
     std::string movie;       // a ZKV movie opened as the File menu opens one (Linux path)
     long startFrame = 0;     // > 0: the movie starts at this frame
-    double stepMs = 16.667;  // clock advance per main-loop pass
+    double stepMs = 1000.0 / 60;  // clock advance per main-loop pass: the engine's 60 a second, as export's
     std::uint32_t width = 640, height = 480;
     std::vector<int> heldKeys;  // virtual-key codes held for the whole run
     std::string programPath;    // the running program (for the data folder beside it)
@@ -38,6 +38,9 @@ struct RenderSessionOptions {
     bool bloom = true;
     bool stencilShadows = false;  // stencil shadow volumes
     bool toon = false;            // toon shading with the data folder's System/Toon.JPG
+    // A named model, 2D animation or flat figure shows from the first frame; true keeps the start-up
+    // fade-in (34 steps from black), which the data folder's start files and --movie always have.
+    bool fade = false;
 };
 
 class RenderSession {
@@ -55,8 +58,9 @@ public:
     // The last presented frame as RGBA rows, top first.
     bool readFrame(std::uint32_t& width, std::uint32_t& height, std::vector<std::uint8_t>& rgba);
     long framesRendered() const;
-    // False when a model was named and its reader refused it (the reason is on stderr).
+    // False when a model was named and its reader refused it; modelRefusal() says why.
     bool modelRead() const;
+    std::string modelRefusal() const;
     // Renders the world as it stands once more, framed from another view (a framed model only), without
     // advancing it; false when there is nothing to frame.
     bool renderView(const std::string& view);

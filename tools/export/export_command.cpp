@@ -21,7 +21,10 @@
 #include "tools/export/export_output.h"
 #include "tools/export/export_progress.h"
 #include "tools/export/export_session.h"
+#include "tools/export/export_sound_queue.h"
+#include "tools/export/export_timing.h"
 #include "tools/media/media_on_demand.h"
+#include "audio/sound_device.h"
 #include "world/engine_state.h"
 
 namespace qv::tools {
@@ -31,8 +34,9 @@ namespace {
 const char kUsage[] =
     "usage: quorvane-tool export [--data DIR] [START_FILE] --out FILE [--fps N] [--size WxH] [--start-frame N]\n"
     "                            [--frames N | --until-end] [--replay-input FILE] [--avoid-encoder NAME] [--verbose]\n"
-    "Plays what quorvane plays (START_FILE, else the data folder's start file) offscreen, one frame per pass of\n"
-    "a clock that advances 1000/N ms, and writes the pictures with the mixed sound (effects and music):\n"
+    "Plays what quorvane plays (START_FILE, else the data folder's start file) offscreen at the engine's 60\n"
+    "passes a second (1000/60 ms each) and writes, at N frames a second, the pass nearest each frame's time\n"
+    "(every second pass at 30) with the mixed sound (effects and music), so the content lasts as long at every N:\n"
     "  FILE.mp4    H.264 pictures (MPEG-4 part 2 where FFmpeg has no H.264 encoder), AAC sound\n"
     "  FILE.webm   VP9 (or VP8) pictures, Opus (or Vorbis) sound\n"
     "  FILE.mkv    H.264 (or MPEG-4 part 2) pictures, FLAC sound\n"
@@ -177,7 +181,7 @@ int parseRequest(const Args& args, ExportRequest& request) {
     request.format.width = int(request.session.width);
     request.format.height = int(request.session.height);
     request.format.sampleRate = kSampleRate;
-    request.session.stepMs = 1000.0 / double(fps);
+    request.session.stepMs = 1000.0 / kPassesPerSecond;
     request.session.programPath = selfPath();
     return 0;
 }
@@ -188,13 +192,14 @@ std::string secondsText(long frames, int fps) {
     return text;
 }
 
-// The frame count to show as the total: the cap, or what the playing movie has left.
-long totalFor(const ExportRequest& request, const EngineState& st, long done, bool& estimated) {
+// The frame count to show as the total: the cap, or what the playing movie has left (in passes).
+long totalFor(const ExportRequest& request, const EngineState& st, long passesRun, bool& estimated) {
     estimated = false;
     if (!request.untilEnd) return request.frames;
     if (st.movieState != MoviePlaying || st.runMode == RunScript) return 0;
     estimated = !st.movie.nextMovie.empty();
-    return std::min(request.frames, done + PlayEndWatch::movieFramesLeft(st));
+    return std::min(request.frames, framesWithinPasses(passesRun + PlayEndWatch::movieFramesLeft(st),
+                                                       request.format.framesPerSecond));
 }
 
 }  // namespace
@@ -216,45 +221,56 @@ int runExport(const Args& args, const ToolServices& services) {
     std::fprintf(stderr, "export: %s: %s, %dx%d at %d fps\n", request.target.path.c_str(), output->encodersText().c_str(),
                  request.format.width, request.format.height, request.format.framesPerSecond);
 
-    FrameAudioOutput audio(request.format.sampleRate, request.format.framesPerSecond);
+    // The mix is asked for pass by pass, so a sound starts at the first sample of its pass's time.
+    FrameAudioOutput audio(request.format.sampleRate, kPassesPerSecond);
     request.session.audio = &audio;
     ExportSession session;
     if (Result opened = session.open(request.session); !opened)
         return std::fprintf(stderr, "export: %s\n", opened.message.c_str()), 1;
     Engine& engine = session.engine();
+    const int fps = request.format.framesPerSecond;
     if (request.untilEnd && !PlayEndWatch::hasEnd(engine.state()))
         std::fprintf(stderr, "export: what plays has no end: --until-end stops after %ld frames (%s)\n", request.frames,
-                     secondsText(request.frames, request.format.framesPerSecond).c_str());
+                     secondsText(request.frames, fps).c_str());
 
     ExportProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
     PlayEndWatch end;
+    SoundQueue sound;
     std::vector<std::uint8_t> rgba;
     std::string ending;
-    long done = 0;
+    long done = 0, passesRun = 0;
     bool runEnded = false;
+    auto fail = [&progress](const std::string& message) {
+        progress.close();
+        return std::fprintf(stderr, "export: %s; nothing written\n", message.c_str()), 1;
+    };
     while (done < request.frames && ending.empty() && !interrupt.requested()) {
-        end.before(engine.state());
-        audio.beginFrame(std::uint64_t(done) + 1);
-        if (!session.nextFrame()) {
-            runEnded = true;
-            break;
+        // The passes up to the one this frame shows; content that ends before it ends the export.
+        const long due = passForFrame(done + 1, fps);
+        while (passesRun < due && ending.empty() && !interrupt.requested()) {
+            end.before(engine.state());
+            audio.beginFrame(std::uint64_t(passesRun) + 1);
+            if (!session.nextFrame()) {
+                runEnded = true;
+                break;
+            }
+            ++passesRun;
+            sound.add(audio.samples());
+            audio.clear();
+            if (request.untilEnd) ending = end.after(engine.state());
         }
+        if (passesRun < due) break;
         std::uint32_t w = 0, h = 0;
         if (!session.readFrame(w, h, rgba) || int(w) != request.format.width || int(h) != request.format.height) {
             progress.close();
             return std::fprintf(stderr, "export: frame %ld could not be read back; nothing written\n", done + 1), 1;
         }
-        Result added = output->addPicture(rgba.data());
-        if (added) added = output->addSound(audio.samples().data(), audio.samples().size() / 2);
-        audio.clear();
-        if (!added) {
-            progress.close();
-            return std::fprintf(stderr, "export: %s; nothing written\n", added.message.c_str()), 1;
-        }
+        if (Result added = output->addPicture(rgba.data()); !added) return fail(added.message);
+        if (Result added = sound.handThrough(soundFramesThrough(done + 1, fps, request.format.sampleRate), *output); !added)
+            return fail(added.message);
         ++done;
-        if (request.untilEnd) ending = end.after(engine.state());
         bool estimated = false;
-        const long total = totalFor(request, engine.state(), done, estimated);
+        const long total = totalFor(request, engine.state(), passesRun, estimated);
         progress.update(done, total, estimated);
     }
     progress.close();
@@ -264,11 +280,23 @@ int runExport(const Args& args, const ToolServices& services) {
                      interrupted ? "interrupted" : "the run ended");
         return interrupted ? 130 : 1;
     }
+    // The last frame's time runs past its pass: the rest of its sound is mixed on without a pass (what
+    // plays goes on playing), and silence where nothing can be mixed.
+    const std::uint64_t soundEnd = soundFramesThrough(done, fps, request.format.sampleRate);
+    if (sound.handed() + sound.waitingFrames() < soundEnd) {
+        audio.mixThrough(soundFramesOfPasses(passesRun, request.format.sampleRate) +
+                         (soundEnd - sound.handed() - sound.waitingFrames()));
+        pumpAudio(engine);
+        sound.add(audio.samples());
+        audio.clear();
+        sound.padTo(soundEnd);
+    }
+    if (Result added = sound.handThrough(soundEnd, *output); !added) return fail(added.message);
     if (Result finished = output->finish(); !finished)
         return std::fprintf(stderr, "export: %s; nothing written\n", finished.message.c_str()), 1;
 
     const double seconds = progress.secondsSoFar();
-    const double media = double(done) / request.format.framesPerSecond;
+    const double media = double(done) / fps;
     std::string how;
     if (interrupted) how = "interrupted (Ctrl+C): the frames so far";
     else if (runEnded) how = "the run ended";
@@ -276,7 +304,7 @@ int runExport(const Args& args, const ToolServices& services) {
     else if (request.untilEnd) how = "stopped at the cap of " + std::to_string(request.frames) + " frames before the end";
     else how = "the frames asked for";
     std::fprintf(stderr, "export: wrote %s: %ld frames (%s), %s; %.1fx real time\n", request.target.path.c_str(), done,
-                 secondsText(done, request.format.framesPerSecond).c_str(), how.c_str(),
+                 secondsText(done, fps).c_str(), how.c_str(),
                  seconds > 0 ? media / seconds : 0.0);
     return interrupted ? 130 : 0;
 }

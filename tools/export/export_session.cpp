@@ -79,7 +79,7 @@ Result ExportSession::open(const ExportSessionOptions& options) {
     Engine& engine = *p.engine;
     if (Result initialised = engine.initialise(options.programPath); !initialised)
         return Result::failure(initialised.kind, "the engine could not be initialised");
-    auto unread = [&options](const char* how) {
+    auto unread = [&options](const std::string& how) {
         return Result::failure(FailureKind::BadFormat, options.startFile + how);
     };
 
@@ -104,8 +104,8 @@ Result ExportSession::open(const ExportSessionOptions& options) {
         if (equalsIgnoringCase(extension, "zka")) setAnimationPosition(engine, 0, 320.0f, 240.0f);
         else setFlatModelPlacement(engine, 0, 320.0f, 240.0f, 0.0f, 1.0f, 1.0f);
         engine.resetClock();
-    } else if (!engine.startUpWithModel(options.startFile)) {
-        return unread(" was not read as a model (the reason is above)");
+    } else if (Result read = engine.startUpWithModel(options.startFile); !read) {
+        return unread(" was not read as a model: " + read.message);
     }
     return Result::success();
 }

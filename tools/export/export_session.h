@@ -1,6 +1,7 @@
 #pragma once
-// The engine of an export: headless on the GL device at the export's size, a fixed clock of one frame
-// per pass, the mix going to a frame-by-frame sound output, and optionally a recorded session's input.
+// The engine of an export: headless on the GL device at the export's size, a fixed clock of the engine's
+// 60 passes a second, the mix going to a pass-by-pass sound output, and optionally a recorded session's
+// input.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ struct ExportSessionOptions {
     std::string dataDir;    // empty: Data beside the program
     std::string startFile;  // empty: the data folder's start file; else a movie, script program, 2D
                             // animation, flat figure or model (Linux path)
-    double stepMs = 1000.0 / 60;
+    double stepMs = 1000.0 / 60;  // whatever the output's rate (export_timing.h)
     std::uint32_t width = 640, height = 480;
     long startFrame = 0;      // > 0: the movie starts at this frame
     std::string replayInput;  // a recorded session whose messages are played at their passes

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/real_data.h"
 #include "assets/import/importers.h"
 #include "world/file_ops.h"
 #include "tests/assets/import/import_fixture.h"
@@ -79,7 +80,7 @@ const RealFile kFiles[] = {
     {"mqo-crlf/wertrain/soldier/soldier.mqo", true, 306, 356, 5, 3},
 };
 
-std::string realdata() { return QV_REALDATA_DIR; }
+std::string realdata() { return qv::test::realDataDir(); }
 
 bool importByExtension(Engine& engine, const std::string& path) {
     const std::string ext = extensionOf(path);
@@ -93,7 +94,7 @@ bool importByExtension(Engine& engine, const std::string& path) {
 class RealData : public ImportTest, public ::testing::WithParamInterface<RealFile> {};
 
 TEST_P(RealData, ImportsWithTheCountsOfItsContent) {
-    if (!std::filesystem::exists(realdata())) GTEST_SKIP() << "no real files at " << realdata();
+    QV_NEEDS_REAL_DATA();
     const RealFile& f = GetParam();
     const std::string path = realdata() + "/" + f.path;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
@@ -134,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RealData, ::testing::ValuesIn(kFiles), [](const 
 
 // Every model file of the three formats in the manifest is in the table, with the manifest's verdict.
 TEST(RealDataManifest, TableCoversEveryModelFile) {
+    QV_NEEDS_REAL_DATA();
     std::ifstream manifest(realdata() + "/MANIFEST.tsv");
-    if (!manifest) GTEST_SKIP() << "no manifest at " << realdata();
+    ASSERT_TRUE(manifest) << "no manifest at " << realdata();
     std::string line;
     std::getline(manifest, line);
     int rows = 0;

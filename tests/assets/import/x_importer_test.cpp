@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/real_data.h"
 #include "assets/import/importers.h"
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
@@ -148,7 +149,8 @@ TEST_F(XImport, FrameTransformsApplyInnermostFirst) {
 }
 
 TEST_F(XImport, TextBinaryAndCompressedCubesImportAlike) {
-    const std::string dir = std::string(QV_REALDATA_DIR) + "/x/assimp/";
+    QV_NEEDS_REAL_DATA();
+    const std::string dir = qv::test::realDataDir() + "/x/assimp/";
     ASSERT_TRUE(importX(engine_, 1, dir + "test_cube_text.x"));
     ASSERT_TRUE(importX(engine_, 2, dir + "test_cube_binary.x"));
     ASSERT_TRUE(importX(engine_, 3, dir + "test_cube_compressed.x"));

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/real_data.h"
 #include "platform/system_services.h"
 #include "assets/import/importers.h"
 #include "assets/slot_operations.h"
@@ -22,7 +23,7 @@ namespace qv {
 namespace {
 
 struct RealFile {
-    const char* path;  // under QV_REALDATA_DIR
+    const char* path;  // under the real files' folder
     int positions, faces, groups, textures;
     const char* firstTexture;  // name in texture entry 1, as the file writes it
 };
@@ -54,11 +55,12 @@ const RealFile kFiles[] = {
 class XRealData : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(XRealData, ImportsWithTheCountsOfTheFile) {
+    QV_NEEDS_REAL_DATA();
     const RealFile& f = GetParam();
     RecordingLogSink log;
     SystemServices services;
     Engine engine(services.attachedTo(Platform{nullptr, nullptr, nullptr, nullptr, &log}));
-    const std::string path = std::string(QV_REALDATA_DIR) + "/" + f.path;
+    const std::string path = qv::test::realDataDir() + "/" + f.path;
     ASSERT_TRUE(importX(engine, 7, path)) << (log.lines.empty() ? "" : log.lines.back());
     const ModelSlot* m = modelAt(engine, 7);
     ASSERT_NE(m, nullptr);
@@ -91,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Files, XRealData, ::testing::ValuesIn(kFiles), [](const
 // cell.x names three textures (floor, ceiling, wall, each 256 x 256); the first textured material's
 // is the only one loaded, from the working folder, and sized into its entry.
 TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
+    QV_NEEDS_REAL_DATA();
     test::WorkingFolderGuard guard;
-    std::filesystem::current_path(std::string(QV_REALDATA_DIR) + "/x/dxsdk/misc");
+    std::filesystem::current_path(qv::test::realDataDir() + "/x/dxsdk/misc");
     gfx::RecordingDevice device;
     RecordingLogSink log;
     const gfx::LibraryImageCodecs codecs;
@@ -119,10 +122,11 @@ TEST(XRealDataTextures, OnlyTheFirstTexturedMaterialIsLoaded) {
 }
 
 TEST(XRealDataRejects, AnEmptyFileIsRefused) {
+    QV_NEEDS_REAL_DATA();
     RecordingLogSink log;
     SystemServices services;
     Engine engine(services.attachedTo(Platform{nullptr, nullptr, nullptr, nullptr, &log}));
-    EXPECT_FALSE(importX(engine, 0, std::string(QV_REALDATA_DIR) + "/x/assimp/empty.x"));
+    EXPECT_FALSE(importX(engine, 0, qv::test::realDataDir() + "/x/assimp/empty.x"));
     ASSERT_NE(modelAt(engine, 0), nullptr);
     EXPECT_EQ(modelAt(engine, 0)->positionCount, 0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_data.h"
 #include "base/gfx/d3dx.h"
 #include "base/image/image_room.h"
 #include "platform/image/library_codecs.h"
@@ -23,7 +24,7 @@ struct Row {
 };
 
 std::vector<Row> imageRows() {
-    std::ifstream in(std::string(QV_REALDATA_DIR) + "/MANIFEST.tsv");
+    std::ifstream in(qv::test::realDataDir() + "/MANIFEST.tsv");
     std::vector<Row> rows;
     std::string line;
     while (std::getline(in, line)) {
@@ -43,12 +44,13 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(RealImages, EveryRowDecodesOrIsRefusedAsTheManifestSays) {
+    QV_NEEDS_REAL_DATA();
     const auto rows = imageRows();
-    ASSERT_GE(rows.size(), 200u) << "the shared image files are missing: " << QV_REALDATA_DIR;
+    ASSERT_GE(rows.size(), 200u) << "the manifest lists too few images in " << qv::test::realDataDir();
     const std::regex sizeInNote(R"((\d+)x(\d+))");
     const LibraryImageCodecs codecs;
     for (const Row& row : rows) {
-        const std::string bytes = readAll(std::string(QV_REALDATA_DIR) + "/" + row.path);
+        const std::string bytes = readAll(qv::test::realDataDir() + "/" + row.path);
         Image im;
         const Result r = decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
         if (row.expect == "texture") {
@@ -79,7 +81,7 @@ namespace qv::gfx {
 namespace {
 
 Image decodeReal(const std::string& path) {
-    const std::string bytes = readAll(std::string(QV_REALDATA_DIR) + "/image/" + path);
+    const std::string bytes = readAll(qv::test::realDataDir() + "/image/" + path);
     Image im;
     const LibraryImageCodecs codecs;
     const Result r = decodeImage(&codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), im);
@@ -104,6 +106,7 @@ double meanDifference(const Image& a, const Image& b, Map map) {
 // The suites store one picture in many layouts (palette or true colour, raw or run-length, rows up or
 // down, every header version, interlaced or not): each layout must give the same pixels.
 TEST(RealImages, OnePictureInEveryLayoutDecodesToTheSamePixels) {
+    QV_NEEDS_REAL_DATA();
     const std::vector<std::vector<std::string>> groups = {
         {"bmpsuite/g/pal8.bmp", "bmpsuite/g/pal8rle.bmp", "bmpsuite/g/pal8topdown.bmp", "bmpsuite/g/pal8v5.bmp",
          "bmpsuite/q/pal8os2sp.bmp", "bmpsuite/q/pal8offs.bmp", "bmpsuite/q/pal8os2v2.bmp",
@@ -134,6 +137,7 @@ TEST(RealImages, OnePictureInEveryLayoutDecodesToTheSamePixels) {
 // These pairs hold the same stored pixels under opposite origins (bottom-left and top-right, top-left
 // and bottom-right): each decodes as the other turned half a circle.
 TEST(RealImages, TgaOriginsTurnTheStoredPixels) {
+    QV_NEEDS_REAL_DATA();
     const std::pair<const char*, const char*> pairs[] = {
         {"pillow/tga/rgb32rle.tga", "pillow/tga/rgb32rle_top_right.tga"},
         {"image-rs/tga/top_left.tga", "image-rs/tga/bottom_right.tga"}};
@@ -149,6 +153,7 @@ TEST(RealImages, TgaOriginsTurnTheStoredPixels) {
 
 // Uncompressed files read here byte by byte: B G R from the bottom row up (BMP rows padded to 4 bytes).
 TEST(RealImages, RawPixelsMatchTheFileBytes) {
+    QV_NEEDS_REAL_DATA();
     struct Case {
         const char* path;
         std::size_t pixelOffset;
@@ -158,7 +163,7 @@ TEST(RealImages, RawPixelsMatchTheFileBytes) {
     const Case cases[] = {{"bmpsuite/g/rgb24.bmp", 0, true, (127 * 3 + 3) & ~3u},
                           {"pillow/tga/200x32_rgb_bl_raw.tga", 18, true, 200 * 3}};
     for (const Case& c : cases) {
-        const std::string bytes = readAll(std::string(QV_REALDATA_DIR) + "/image/" + c.path);
+        const std::string bytes = readAll(qv::test::realDataDir() + "/image/" + c.path);
         const Image im = decodeReal(c.path);
         ASSERT_FALSE(im.bgra.empty());
         std::size_t offset = c.pixelOffset;
@@ -179,6 +184,7 @@ TEST(RealImages, RawPixelsMatchTheFileBytes) {
 // JPEGs are decoded as stored: a file whose EXIF says "rotate 180" holds the picture upside down. The
 // same picture in CMYK (Adobe's inverted inks) comes out near the RGB one; a grey file has equal channels.
 TEST(RealImages, JpegPixelsAreAsStored) {
+    QV_NEEDS_REAL_DATA();
     const Image upright = decodeReal("pillow/jpeg/hopper.jpg");
     const Image turned = decodeReal("pillow/jpeg/hopper_orientation_3.jpg");
     ASSERT_EQ(turned.width, upright.width);
@@ -205,7 +211,8 @@ TEST(RealImages, JpegPixelsAreAsStored) {
 // A JPEG cut short keeps what is present, and the texture loader hands on what libjpeg said about it;
 // a refused file gives no texture and its reason.
 TEST(RealImages, PartialAndRefusedFilesSayWhatHappened) {
-    const std::string cut = readAll(std::string(QV_REALDATA_DIR) + "/image/pillow/jpeg/truncated_jpeg.jpg");
+    QV_NEEDS_REAL_DATA();
+    const std::string cut = readAll(qv::test::realDataDir() + "/image/pillow/jpeg/truncated_jpeg.jpg");
     RecordingDevice device;
     const LibraryImageCodecs codecs;
     Result failure = Result::failure(FailureKind::BadFormat, "not set");
@@ -216,7 +223,7 @@ TEST(RealImages, PartialAndRefusedFilesSayWhatHappened) {
     EXPECT_TRUE(failure);
     EXPECT_NE(failure.message.find("Premature end of JPEG file"), std::string::npos) << failure.message;
 
-    const std::string refused = readAll(std::string(QV_REALDATA_DIR) + "/image/jpeg-decoder/missing-sos.jpg");
+    const std::string refused = readAll(qv::test::realDataDir() + "/image/jpeg-decoder/missing-sos.jpg");
     t = CreateTextureFromFileInMemoryEx(device, &codecs, reinterpret_cast<const std::uint8_t*>(refused.data()),
                                         refused.size(), colorKeyedOptions(), nullptr, &failure);
     EXPECT_EQ(t, nullptr);
