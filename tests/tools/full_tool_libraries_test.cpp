@@ -3,6 +3,7 @@
 // from the media module, each opened when first needed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/command_run.h"
@@ -33,6 +34,33 @@ TEST(FullTool, OnlyTheCommandsThatRenderLoadTheGlAndWindowLibraries) {
         for (const char* media : {"libavcodec", "libfluidsynth", "quorvane-media"})
             EXPECT_EQ(started.find(media), std::string::npos) << media << " was loaded:\n" << started;
     }
+}
+
+// A full tool without its modules beside it still starts; the command that needs one fails and says
+// which file it could not load.
+TEST(FullTool, AMissingModuleIsSaidByTheCommandThatNeedsIt) {
+    const auto dir = test::makeTempFolder("lone-full-tool");
+    std::filesystem::copy_file(std::string(QV_BIN_DIR) + "/quorvane-tool-full", dir / "quorvane-tool-full");
+    const std::string tool = "cd '" + dir.string() + "' && ./quorvane-tool-full ";
+    const std::string figure = std::string(QV_BIN_DIR) + "/Data/Demo/figure.zkp";
+    const test::CommandRun version = test::runCommand(tool + "--version", dir / "version.err");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    struct Case {
+        std::string arguments;
+        const char* module;
+    };
+    const Case cases[] = {
+        {"render '" + figure + "' --frames 1 --size 64x48 --out '" + (dir / "frames").string() + "'", "quorvane-render.so"},
+        {"export '" + figure + "' --frames 1 --size 64x48 --out '" + (dir / "out.mp4").string() + "'", "quorvane-media.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const test::CommandRun run = test::runCommand(tool + c.arguments, dir / "command.err");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find("cannot load " + (dir / c.module).string()), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.mp4"));
 }
 
 }  // namespace
