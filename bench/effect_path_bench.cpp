@@ -32,8 +32,9 @@ std::string dataFolder() {
     return exe.substr(0, exe.rfind('/') + 1) + "Data";
 }
 
-Result openDemo(tools::RenderSession& session, bool effects, std::uint32_t width, std::uint32_t height) {
-    SystemServices services;
+// `services` outlive the session, which keeps pointers to them.
+Result openDemo(tools::RenderSession& session, SystemServices& services, bool effects, std::uint32_t width,
+                std::uint32_t height) {
     tools::RenderSessionOptions options;
     services.attachTo(options.services.backends);
     options.dataDir = dataFolder();
@@ -54,9 +55,11 @@ double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels)
 
 void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
+    SystemServices services;
     tools::RenderSession effect, fixed;
     Result opened;
-    if (!(opened = openDemo(effect, true, width, height)) || !(opened = openDemo(fixed, false, width, height))) {
+    if (!(opened = openDemo(effect, services, true, width, height)) ||
+        !(opened = openDemo(fixed, services, false, width, height))) {
         state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
         return;
     }
@@ -91,12 +94,13 @@ bool sameColours(const std::vector<std::uint8_t>& a, const std::vector<std::uint
 
 void BM_EffectPathAgainstRawGl(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
+    SystemServices services;
     tools::RenderSession effect;
     std::vector<std::uint8_t> pixels;
     std::unique_ptr<bench::GlReplay> replay;
     {
         bench::GlRecording recording;
-        if (Result opened = openDemo(effect, true, width, height); !opened) {
+        if (Result opened = openDemo(effect, services, true, width, height); !opened) {
             state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
             return;
         }
