@@ -1,9 +1,11 @@
 # Two commands set everything up on a fresh Debian machine: `make run` and `make test`.
 RELEASE_DIR ?= build/release
 CHECK_DIR ?= build/asan
+PACKAGE_DIR ?= build/package
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release check clean
+.PHONY: run test deps release check clean package package-check install
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +23,24 @@ check: release
 
 test: check
 	ASAN_OPTIONS=detect_leaks=1 bash scripts/run-tests.sh $(CHECK_DIR) --output-on-failure -j$(JOBS)
+
+# The Debian package, built with Debian's hardening and path-mapping flags into $(PACKAGE_DIR).
+package: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@ls $(PACKAGE_DIR)/quorvane_*.deb
+
+package-check: package
+	bash scripts/package-check.sh $(PACKAGE_DIR)
+
+# `make install DESTDIR=/some/stage PREFIX=/usr` stages the installed tree.
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf build

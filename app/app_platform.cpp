@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/fs/log_file.h"
+#include "base/fs/user_folders.h"
 #include "core/data_folder.h"
+#include "core/user_settings.h"
 #include "core/command_line.h"
 #include "core/engine.h"
 #include "platform/audio/capture_output.h"
@@ -91,9 +94,16 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         }
     }
 
-    // The verbose log, made before the device that writes to it and dropped after it.
+    // The verbose log, made before the device that writes to it and dropped after it; with log = on in
+    // the settings it is kept in the cache folder too, for a run started from the desktop.
     StderrLogSink logSink;
-    LogSink* const log = options.verbose ? &logSink : nullptr;
+    LogSink* log = options.verbose ? &logSink : nullptr;
+    LogFile logFile;
+    if (switchValue(userSetting("log")).value_or(false) && !userCacheFolder().empty()) {
+        const std::string logPath = userCacheFolder() + "/quorvane.log";
+        if (Result opened = logFile.open(logPath, log); opened) log = &logFile;
+        else std::fprintf(stderr, "quorvane: %s\n", opened.message.c_str());
+    }
     std::unique_ptr<gfx::Device> device;
     const Result made = sdlWindow ? gfx::createWindowedGlDevice(sdlWindow->handle(), device, log)
                                   : gfx::createHeadlessGlDevice(kClientWidth, kClientHeight, device, log);

@@ -15,6 +15,7 @@ class Device;
 struct DisplayReport;
 class ImageCodecs;
 class TextureNames;
+class ShaderTranslator;
 }
 class VideoFiles;
 class MidiSynths;
@@ -136,6 +137,8 @@ struct Platform {
     SampleConverter* samples = nullptr;        // sound effects to the mix's format; null: none loads
     Compression* compression = nullptr;        // MSZIP inflation; null: compressed .x files are refused
     gfx::TextureNames* textureNames = nullptr; // textures' library names for the inspector; null: all 0
+    // Effect files in the Direct3D 9 syntax to our programs; null: such files get the slot's own effect.
+    const gfx::ShaderTranslator* shaders = nullptr;
 };
 
 }  // namespace qv

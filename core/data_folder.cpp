@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fs/program_layout.h"
 #include "world/file_ops.h"
 
 namespace qv {
@@ -34,7 +35,7 @@ Result checkDataFolder(const std::string& folder) {
 
 std::string dataFolderFor(const std::string& programPath, const std::string& overrideFolder) {
     if (!overrideFolder.empty()) return overrideFolder;
-    return folderOf(programPath) + "/Data";
+    return programFile(programPath, "Data", InstalledPlace::Content);
 }
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/fs/user_folders.h"
+
 namespace qv {
 
 namespace {
@@ -18,11 +20,8 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 std::string userSettingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/quorvane/settings";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.config/quorvane/settings";
-    return {};
+    const std::string folder = userConfigFolder();
+    return folder.empty() ? folder : folder + "/settings";
 }
 
 std::string settingValue(const std::string& text, const std::string& key) {

@@ -95,7 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device.setRecording(false);
         const long baseline = device.liveResources();
         qv::gfx::Effect* e = nullptr;
-        check(qv::gfx::CreateEffectFromText(device, bytes, "fuzz.fx", e).ok());
+        const qv::Result made = qv::gfx::CreateEffectFromText(device, bytes, "fuzz.fx", e);
+        if (!made) {
+            // A shader that could loop forever or hold too much is refused, and nothing is left behind.
+            check(made.kind == qv::FailureKind::BadFormat && e == nullptr && !made.message.empty());
+            check(device.liveResources() == baseline);
+            return 0;
+        }
         check(e != nullptr);
         exercise(device, *e);
         e->Release();

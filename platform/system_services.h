@@ -6,6 +6,7 @@
 #include "platform/audio/sample_converter.h"
 #include "platform/compress/zlib_compression.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/glslang_translator.h"
 #include "platform/media/ffmpeg_video_files.h"
 #include "platform/process/launcher.h"
 
@@ -18,6 +19,7 @@ struct SystemServices {
     ZlibCompression compression;
     gfx::GlTextureNames textureNames;
     ProcessLauncher launcher;
+    gfx::GlslangTranslator shaders;
 
     void attachTo(Platform& platform) {
         platform.video = &video;
@@ -26,6 +28,7 @@ struct SystemServices {
         platform.compression = &compression;
         platform.textureNames = &textureNames;
         platform.launcher = &launcher;
+        platform.shaders = &shaders;
     }
     // `platform` with these services attached.
     Platform attachedTo(Platform platform) {

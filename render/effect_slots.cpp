@@ -29,7 +29,7 @@ void loadSlot(EngineContext& engine, int slot, EffectSlot& s) {
     const std::string_view file = kSlotFiles[slot];
     if (!device || file.empty()) return;
     const std::string path = engine.state().dataFolder + "/" + std::string(file);
-    Result result = gfx::CreateEffectFromFile(*device, path, s.effect);
+    Result result = gfx::CreateEffectFromFile(*device, path, gfx::EffectSources{engine.platform().shaders}, s.effect);
     if (!s.effect && result.kind == gfx::kForeignEffectFormat) {
         const std::string_view builtIn = builtInEffectText(slot);
         if (!builtIn.empty()) {

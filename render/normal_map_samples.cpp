@@ -94,7 +94,7 @@ Matrix inverseOf(const Matrix& m) {
 void createTeapotEffect(EngineContext& engine, gfx::Device& device, TeapotSample& s) {
     s.effectReload = false;
     const std::string path = engine.state().dataFolder + "\\Bump\\Bump.fx";
-    Result result = gfx::CreateEffectFromFile(device, path, s.effect);
+    Result result = gfx::CreateEffectFromFile(device, path, gfx::EffectSources{engine.platform().shaders}, s.effect);
     if (!s.effect && result.kind == gfx::kForeignEffectFormat) {
         engine.log("%s is not in our effect format (%s); the runtime's own Bump.fx is used", path.c_str(), result.message.c_str());
         result = gfx::CreateEffectFromText(device, bumpEffectText(), "Bump.fx", s.effect);

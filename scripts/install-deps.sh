@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libegl-dev libgl-dev libepoxy-dev glslang-dev libspirv-cross-c-shared-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-mincho fonts-ipafont-gothic
@@ -15,6 +15,7 @@ packages=(
   libassimp-dev
   libimgui-dev
   xvfb xauth imagemagick xdotool openbox
+  dpkg-dev fakeroot lintian
 )
 
 missing=()

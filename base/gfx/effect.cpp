@@ -8,6 +8,8 @@
 
 #include "base/fs/path_resolver.h"
 #include "base/gfx/effect_file.h"
+#include "base/gfx/hlsl_effect.h"
+#include "base/gfx/shader_loops.h"
 
 namespace qv::gfx {
 
@@ -118,7 +120,8 @@ public:
             p.type = fp.type;
             p.elements = fp.elements;
             ShaderUniform u;
-            u.name = fp.name;
+            const std::size_t index = params_.size();
+            u.name = index < file.uniformNames.size() && !file.uniformNames[index].empty() ? file.uniformNames[index] : fp.name;
             u.type = valueTypeOf(fp.type);
             u.elements = fp.elements;
             if (fp.type == ParameterType::Texture) {
@@ -136,8 +139,17 @@ public:
                 std::copy(fp.initial.begin(), fp.initial.end(), v.floats.begin() + p.offset);
             }
             u.offset = p.offset;
-            v.uniforms.push_back(u);
+            if (!fp.noUniform) v.uniforms.push_back(u);
             params_.push_back(std::move(p));
+        }
+        for (const EffectFileSampler& fs : file.samplers) {
+            if (fs.parameter >= params_.size() || params_[fs.parameter].type != ParameterType::Texture) continue;
+            ShaderUniform u;
+            u.name = fs.uniform;
+            u.type = ShaderValueType::Texture;
+            u.offset = params_[fs.parameter].offset;
+            u.sampler = fs.sampler;
+            v.uniforms.push_back(u);
         }
 
         std::string declarations;
@@ -168,12 +180,26 @@ public:
                 for (const EffectFileState& s : fp.states)
                     if (std::find(t.touched.begin(), t.touched.end(), s.state) == t.touched.end())
                         t.touched.push_back(s.state);
-                if (fp.vertexBlock >= 0 && fp.fragmentBlock >= 0) {
+                if (!fp.vertexSource.empty()) {
+                    ShaderProgramDesc desc;
+                    desc.name = name_ + ": technique " + ft.name + " pass " + fp.name;
+                    desc.vertexSource = fp.vertexSource;
+                    desc.fragmentSource = fp.fragmentSource;
+                    desc.layout = values_.get();
+                    if (Result made = device_->CreateShaderProgram(desc, pass.program); !made)
+                        return Result::failure(made.kind, desc.name + ":\n" + made.message);
+                    programs_.push_back(pass.program);
+                } else if (fp.vertexBlock >= 0 && fp.fragmentBlock >= 0) {
                     for (const Built& b : built)
                         if (b.vertex == fp.vertexBlock && b.fragment == fp.fragmentBlock) pass.program = b.program;
                     if (!pass.program) {
                         const EffectFileBlock& vb = file.blocks[std::size_t(fp.vertexBlock)];
                         const EffectFileBlock& fb = file.blocks[std::size_t(fp.fragmentBlock)];
+                        // Lines counted as in the file, so the refusal names the file's line.
+                        for (const EffectFileBlock* b : {&vb, &fb})
+                            if (Result bounded = checkShaderBounds(std::string(std::size_t(std::max(b->firstLine - 1, 0)), '\n') + b->code, name_);
+                                !bounded)
+                                return Result::failure(FailureKind::BadFormat, bounded.message);  // refused, not foreign
                         ShaderProgramDesc desc;
                         desc.name = name_ + ": technique " + ft.name + " pass " + fp.name;
                         desc.vertexSource = std::string(kVertexPrelude) + declarations + common + "#line " +
@@ -363,6 +389,17 @@ private:
 
 }  // namespace
 
+Result CreateEffectFromDescription(Device& device, const EffectFile& file, std::string_view name, Effect*& out) {
+    out = nullptr;
+    auto* effect = new EffectImpl(device, std::string(name));
+    if (Result built = effect->build(file); !built) {
+        effect->Release();
+        return built;
+    }
+    out = effect;
+    return Result::success();
+}
+
 Result CreateEffectFromText(Device& device, std::string_view text, std::string_view name, Effect*& out) {
     out = nullptr;
     EffectFile file;
@@ -376,19 +413,36 @@ Result CreateEffectFromText(Device& device, std::string_view text, std::string_v
     return Result::success();
 }
 
-Result CreateEffectFromFile(Device& device, std::string_view contentPath, Effect*& out) {
+Result CreateEffectFromFile(Device& device, std::string_view contentPath, const EffectSources& sources, Effect*& out) {
     out = nullptr;
+    std::string bytes;
+    if (Result read = readEffectBytes(contentPath, bytes); !read) return read;
+    if (sources.hlsl && !isEffectFormat(bytes)) {
+        // With a translator the file is the content's own: what it asks and we cannot run is a refusal
+        // to show, never a reason to put another effect in its place.
+        Result made = CreateHlslEffect(device, bytes, contentPath, *sources.hlsl, out);
+        if (made.kind == kForeignEffectFormat) made.kind = FailureKind::BadFormat;
+        return made;
+    }
+    return CreateEffectFromText(device, bytes, contentPath, out);
+}
+
+Result CreateEffectFromFile(Device& device, std::string_view contentPath, Effect*& out) {
+    return CreateEffectFromFile(device, contentPath, EffectSources{}, out);
+}
+
+Result readEffectBytes(std::string_view contentPath, std::string& bytes) {
     // A file that cannot be read is told by its path alone.
     const Result readable = checkContentFile(contentPath);
     std::FILE* f = readable.ok() ? openContentFile(contentPath) : nullptr;
     if (!f) return Result::failure(readable.ok() ? FailureKind::Unreadable : readable.kind, std::string(contentPath));
     // One byte past the limit is enough to refuse a file that is too large.
-    std::string bytes(kMaxEffectFileBytes + 1, '\0');
+    bytes.assign(kMaxEffectFileBytes + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return Result::failure(FailureKind::Unreadable, std::string(contentPath));
-    return CreateEffectFromText(device, bytes, contentPath, out);
+    return Result::success();
 }
 
 }  // namespace qv::gfx

@@ -120,6 +120,23 @@ public:
     virtual std::string_view SourceName() const = 0;
 };
 
+class ShaderTranslator;
+struct EffectFile;
+
+// What an effect file may be built with besides the device: without a translator a file in the
+// Direct3D 9 syntax fails as kForeignEffectFormat (its caller may have an effect of its own for it).
+struct EffectSources {
+    const ShaderTranslator* hlsl = nullptr;
+};
+
+// Reads and builds an effect file of either form; #include in the Direct3D 9 syntax reads files beside
+// it, never outside the data folder.
+Result CreateEffectFromFile(Device& device, std::string_view contentPath, const EffectSources& sources, Effect*& out);
+// A checked description made by a reader (ours, or the Direct3D 9 one).
+Result CreateEffectFromDescription(Device& device, const EffectFile& file, std::string_view name, Effect*& out);
+// The bytes of an effect file, up to one past the largest an effect may be.
+Result readEffectBytes(std::string_view contentPath, std::string& bytes);
+
 // Reads and builds an effect file (a content path, resolved as every engine file open is). `out` is
 // the new effect, or null on failure.
 Result CreateEffectFromFile(Device& device, std::string_view contentPath, Effect*& out);

@@ -500,4 +500,10 @@ std::string_view effectStateName(RenderState state) {
     return {};
 }
 
+bool effectStateValue(RenderState state, std::string_view value, std::uint32_t& out) {
+    for (const StateName& s : kStates)
+        if (s.state == state) return parseStateValue(s.kind, value, out);
+    return false;
+}
+
 }  // namespace qv::gfx

@@ -30,6 +30,14 @@ struct EffectFileParameter {
     std::vector<float> initial;  // the declared start value (floats of the type x elements), or empty
     ShaderSampler sampler;       // textures
     int line = 0;
+    bool noUniform = false;      // a texture the programs read only through samplers of their own
+};
+
+// A program's sampler that reads a texture parameter under a name of its own (Direct3D 9 samplers).
+struct EffectFileSampler {
+    std::string uniform;
+    std::size_t parameter = 0;  // index into parameters
+    ShaderSampler sampler;
 };
 
 enum class EffectBlockKind : std::uint8_t { Common, Vertex, Fragment };
@@ -51,6 +59,8 @@ struct EffectFilePass {
     int vertexBlock = -1, fragmentBlock = -1;  // indices into blocks; -1/-1: states only, fixed-function draws
     std::vector<EffectFileState> states;
     int line = 0;
+    // Whole program texts made elsewhere (from the Direct3D 9 syntax); used in place of the blocks.
+    std::string vertexSource, fragmentSource;
 };
 
 struct EffectFileTechnique {
@@ -64,6 +74,9 @@ struct EffectFile {
     std::vector<EffectFileParameter> parameters;
     std::vector<EffectFileBlock> blocks;
     std::vector<EffectFileTechnique> techniques;
+    std::vector<EffectFileSampler> samplers;
+    // The GLSL name of each parameter's uniform, when not the parameter's own (parallel to parameters).
+    std::vector<std::string> uniformNames;
 };
 
 // Reads the text of an effect file; `name` stands for the file in messages. A text not of our format
@@ -74,6 +87,9 @@ Result readEffectFile(std::string_view text, std::string_view name, EffectFile& 
 // The render state a pass line names ("ZWriteEnable"), by its Direct3D name without the D3DRS_
 // prefix, letter case ignored; false for a state passes may not set.
 bool effectStateByName(std::string_view name, RenderState& out);
+// The value a pass gives a state ("LessEqual", "TRUE", a number), by the names our format takes; false
+// for a value the state does not have.
+bool effectStateValue(RenderState state, std::string_view value, std::uint32_t& out);
 // The name a pass line gives a render state ("ZWriteEnable"); empty for one passes may not set.
 std::string_view effectStateName(RenderState state);
 

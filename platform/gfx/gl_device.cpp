@@ -27,7 +27,7 @@ struct VertexLayout {
     int position = -1, positionComponents = 3;
     int weight = -1, weightComponents = 0;
     int indices = -1;
-    int normal = -1, diffuse = -1, specular = -1;
+    int normal = -1, diffuse = -1, specular = -1, tangent = -1;
     int tex[2] = {-1, -1};
     int texComponents[2] = {2, 2};
     bool pretransformed = false;
@@ -123,7 +123,10 @@ bool layoutFromDeclaration(const MemVertexDeclaration& d, std::uint64_t serial, 
             case DeclUsage::BlendIndices:
                 if (e.type == DeclType::UByte4) l.indices = e.offset;
                 break;
-            default: break;  // tangents are for shaders
+            case DeclUsage::Tangent:
+                if (e.type == DeclType::Float3 && e.usageIndex == 0) l.tangent = e.offset;  // for effect programs
+                break;
+            default: break;
         }
     }
     l.size = d.stride();
@@ -291,8 +294,10 @@ public:
     GLuint id() const { return id_; }
 
     std::vector<GLint> locations;  // per uniform of the layout; -1 when the program does not read it
-    std::vector<GLuint> samplers;  // per texture of the layout
-    GLint viewport = -1, pixelOffset = -1;
+    std::vector<GLuint> samplers;  // per texture uniform of the layout
+    std::vector<std::uint32_t> samplerTextures;  // the texture each of those reads (a sampler may share one)
+    GLint viewport = -1, pixelOffset = -1, pretransformed = -1;
+    int pretransformedSet = -1;
     const ShaderValues* uploadedFrom = nullptr;
     std::uint64_t uploadedGeneration = 0;
     std::uint64_t viewportSeen = 0;
@@ -356,6 +361,7 @@ public:
         glVertexAttrib4f(kAttribIndices, 0, 0, 0, 0);
         glVertexAttrib4f(kAttribTex0, 0, 0, 0, 1);
         glVertexAttrib4f(kAttribTex1, 0, 0, 0, 1);
+        glVertexAttrib4f(kAttribTangent, 0, 0, 0, 0);
         if (!makeBackBuffer(BackBufferWidth(), BackBufferHeight()))
             return Result::failure(FailureKind::NoDevice, "the back buffer framebuffer is incomplete");
         return Result::success();
@@ -693,6 +699,7 @@ public:
         glUniform1i(glGetUniformLocation(id, "qv_Stage1"), 1);
         p->viewport = glGetUniformLocation(id, "qv_Viewport");
         p->pixelOffset = glGetUniformLocation(id, "qv_PixelOffset");
+        p->pretransformed = glGetUniformLocation(id, "qv_Pretransformed");
         if (desc.layout) {
             for (const ShaderUniform& u : desc.layout->uniforms) {
                 const GLint loc = glGetUniformLocation(id, u.name.c_str());
@@ -712,6 +719,7 @@ public:
                                         : (minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR));
                 if (u.offset < kMaxEffectTextureUnits) glUniform1i(loc, GLint(kFirstEffectTextureUnit + u.offset));
                 p->samplers.push_back(smp);
+                p->samplerTextures.push_back(u.offset);
             }
         }
         out = p;
@@ -856,6 +864,7 @@ private:
         attrib(kAttribSpecular, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attrib(kAttribTex0, l.tex[0], l.texComponents[0], GL_FLOAT, GL_FALSE);
         attrib(kAttribTex1, l.tex[1], l.texComponents[1], GL_FLOAT, GL_FALSE);
+        attrib(kAttribTangent, l.tangent, 3, GL_FLOAT, GL_FALSE);
     }
 
     GlTexture* stageTexture(int s) {
@@ -1333,13 +1342,23 @@ private:
             }
             applySampler(s);
         }
-        const std::size_t textures = std::min<std::size_t>(values->textures.size(), p->samplers.size());
-        for (std::size_t i = 0; i < textures && i < kMaxEffectTextureUnits; ++i) {
+        for (std::size_t k = 0; k < p->samplers.size(); ++k) {
+            const std::size_t i = p->samplerTextures[k];
+            if (i >= values->textures.size() || i >= kMaxEffectTextureUnits) continue;
             auto* t = dynamic_cast<GlTexture*>(values->textures[i]);
             const GLuint name = t && t->name() && !drawsInto(t) ? t->name() : whiteTexture();
             glActiveTexture(GL_TEXTURE0 + kFirstEffectTextureUnit + GLenum(i));
             glBindTexture(GL_TEXTURE_2D, name);
-            glBindSampler(kFirstEffectTextureUnit + GLuint(i), p->samplers[i]);
+            glBindSampler(kFirstEffectTextureUnit + GLuint(i), p->samplers[k]);
+        }
+        // Programs from the Direct3D 9 syntax pass pre-transformed vertices by the vertex shader.
+        if (p->pretransformed >= 0) {
+            const VertexLayout* layout = currentLayout();
+            const int pre = layout && layout->pretransformed ? 1 : 0;
+            if (pre != p->pretransformedSet) {
+                p->pretransformedSet = pre;
+                glUniform1i(p->pretransformed, pre);
+            }
         }
         if (p->uploadedFrom != values || p->uploadedGeneration != values->generation) {
             p->uploadedFrom = values;

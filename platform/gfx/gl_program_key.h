@@ -48,5 +48,7 @@ std::string fragmentShaderSource(const ProgramKey& key);
 
 constexpr int kAttribPosition = 0, kAttribWeight = 1, kAttribIndices = 2, kAttribNormal = 3, kAttribDiffuse = 4,
               kAttribSpecular = 5, kAttribTex0 = 6, kAttribTex1 = 7;
+// Only effect programs read the tangent (a declaration's D3DDECLUSAGE_TANGENT).
+constexpr int kAttribTangent = 8;
 
 }  // namespace qv::gfx

@@ -326,6 +326,8 @@ TEST_F(BrokenEffectTest, ABrokenHlsl3DShowsItsBoxOncePerReleaseAndTheFrameIsFixe
 // Old content's System folder holds the original's HLSL files: the runtime's own texts stand in for
 // them, without a box, and the frame goes through the whole path as with our own files.
 TEST_F(EffectPathTest, HlslCopiesFromOldContentAreReplacedByTheBuiltInEffects) {
+    // A runtime without the HLSL translator keeps the slot's own effect for such files.
+    engine->platform().shaders = nullptr;
     for (int f = 0; f < 2; ++f) renderFrame(*engine);
     const std::vector<std::string> ownFiles = script();
     ASSERT_FALSE(ownFiles.empty());

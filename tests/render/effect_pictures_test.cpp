@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,11 +110,11 @@ struct EffectPicturesTest : ::testing::Test {
     static inline fs::path data;
     static void SetUpTestSuite() { data = writeScene(); }
 
-    Frame render(bool effects, bool bloom, long frames = 3) {
+    Frame render(bool effects, bool bloom, long frames = 3, const fs::path& folder = {}) {
         SystemServices services;
         tools::RenderSessionOptions options;
         services.attachTo(options.services.backends);
-        options.dataDir = data.string();
+        options.dataDir = folder.empty() ? data.string() : folder.string();
         options.model = (data / "scene.zkp").string();
         options.effects = effects;
         options.bloom = bloom;
@@ -187,6 +189,29 @@ TEST_F(EffectPicturesTest, BothPathsMatchTheirPictures) {
     test::expectPixelsMatchPicture("effect_scene_on", effect.w, effect.h, effect.rgba);
     const Frame plain = render(false, true);
     test::expectPixelsMatchPicture("effect_scene_off", plain.w, plain.h, plain.rgba);
+}
+
+// The effect path's two files in the Direct3D 9 syntax, of our own writing, draw the picture of our own
+// format's files (with bloom, so all six techniques run), and an edit of one shows.
+TEST_F(EffectPicturesTest, TheDirect3D9VersionsOfThePathsFilesDrawTheSamePicture) {
+    const fs::path copy = test::makeTempFolder("effect-scene-hlsl");
+    fs::copy(data, copy, fs::copy_options::recursive);
+    const fs::path hlsl = fs::path(QV_SOURCE_DIR) / "tests" / "data" / "hlsl";
+    for (const char* file : {"HLSL_2D.fx", "HLSL_3D.fx"})
+        fs::copy_file(hlsl / file, copy / "System" / file, fs::copy_options::overwrite_existing);
+    const Frame translated = render(true, true, 3, copy);
+    ASSERT_FALSE(translated.rgba.empty());
+    test::expectPixelsMatchPicture("effect_scene_on", translated.w, translated.h, translated.rgba);
+
+    std::ifstream in(hlsl / "HLSL_2D.fx", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "float edge = 1.0 - 0.35";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "float edge = 1.0 - 0.95");
+    test::writeFile(copy / "System" / "HLSL_2D.fx", text);
+    const Frame edited = render(true, true, 3, copy);
+    const Pixel corner{620, 460};  // away from the previews at the left edge
+    EXPECT_LT(edited.around(corner.x, corner.y) + 4, translated.around(corner.x, corner.y)) << "the edit does not show";
 }
 
 }  // namespace

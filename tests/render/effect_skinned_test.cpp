@@ -162,6 +162,8 @@ TEST_F(EffectSkinnedTest, AnEffectFileThatDoesNotBuildShowsItsErrorText) {
 }
 
 TEST_F(EffectSkinnedTest, AnHlslBoneFxFromOldContentGivesTheBuiltInEffectAndSaysSo) {
+    // A runtime without the HLSL translator keeps the slot's own effect for such files.
+    engine->platform().shaders = nullptr;
     shipBoneEffect(
         "float4x4 matWorld[32];\nfloat4x4 mViewProj;\nfloat fTime;\ntechnique BoneRender\n{\n    pass P0\n    {\n"
         "        VertexShader = compile vs_1_1 VS();\n    }\n}\n");

@@ -183,6 +183,8 @@ TEST_F(NormalMapSamplesTest, MissingFilesShowTheirBoxOnceAndTheModelsAreSkipped)
 }
 
 TEST_F(NormalMapSamplesTest, AnHlslBumpFxFromOldContentGivesTheRuntimesOwn) {
+    // A runtime without the HLSL translator keeps the slot's own effect for such files.
+    engine->platform().shaders = nullptr;
     shipShowcases();
     test::writeFile(data / "Bump" / "Bump.fx", "float4x4 mWVP;\ntechnique TShader\n{\n    pass P0\n    {\n    }\n}\n");
     showcaseModel(0, ShadingType::NormalMapTeapot);

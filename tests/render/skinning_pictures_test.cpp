@@ -2,6 +2,9 @@
 // by the device, the mixed faces on the processor) and 4 (Bone.fx): the three pictures agree.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +32,7 @@ constexpr std::uint32_t kWidth = 160, kHeight = 120;
 
 struct SkinningPictures : ::testing::Test, test::EngineFixture {
     std::unique_ptr<gfx::Device> glDevice;
+    std::filesystem::path data;
 
     void SetUp() override {
         const Result made = gfx::createHeadlessGlDevice(kWidth, kHeight, glDevice);
@@ -37,7 +41,7 @@ struct SkinningPictures : ::testing::Test, test::EngineFixture {
         p.device = glDevice.get();
         p.notices = &log;
         build(p);
-        const auto data = test::makeTempFolder("skinning-pictures");
+        data = test::makeTempFolder("skinning-pictures");
         test::writeFile(data / "System" / "Bone.fx", std::string(builtInEffectText(kEffectSlotBone)));
         engine->state().dataFolder = data.string();
     }
@@ -162,6 +166,31 @@ TEST_F(SkinningPictures, ProcessorAndDeviceSkinningDrawTheSamePicture) {
     EXPECT_LT(byPairs.differing, 0.005);
     EXPECT_LT(byEffect.differing, 0.005);
     EXPECT_GT(byEffect.lit, 0.1);
+}
+
+// Bone.fx in the Direct3D 9 syntax, of our own writing, draws what our own format's Bone.fx draws, and
+// an edit of it shows.
+TEST_F(SkinningPictures, TheDirect3D9BoneFxDrawsWhatTheBuiltInOneDraws) {
+    strip();
+    const auto builtIn = draw(ShadingType::EffectSkinned);
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/data/hlsl/Bone.fx", std::ios::binary);
+    const std::string hlsl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(hlsl.empty());
+    test::writeFile(data / "System" / "Bone.fx", hlsl);
+    releaseEffects(*engine);
+    const auto translated = draw(ShadingType::EffectSkinned);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0];
+    const Difference same = compare(builtIn, translated);
+    EXPECT_GT(same.lit, 0.1);
+    EXPECT_LT(same.differing, 0.01);
+
+    std::string edited = hlsl;
+    const std::string from = "return colour * tex2D(Stage0, uv);";
+    ASSERT_NE(edited.find(from), std::string::npos);
+    edited.replace(edited.find(from), from.size(), "return colour * tex2D(Stage0, uv) * 0.5;");
+    test::writeFile(data / "System" / "Bone.fx", edited);
+    releaseEffects(*engine);
+    EXPECT_GT(compare(builtIn, draw(ShadingType::EffectSkinned)).differing, 0.1);
 }
 
 }  // namespace

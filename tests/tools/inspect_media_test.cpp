@@ -295,15 +295,17 @@ TEST(InspectEffect, ErrorsByLineAndWhatTheLoaderDoesWithHlsl) {
     EXPECT_EQ(bad.json["error"]["line"], 3) << bad.json;
     EXPECT_TRUE(has(bad.json["refused"], "broken.fx(3)")) << bad.json["refused"];
 
+    // An HLSL file is read in the Direct3D 9 syntax and compiled as the runtime does: this one names an
+    // entry it lacks, which the runtime's box would say, leaving the slot empty.
     Inspected bone = inspect(dir, "Bone.fx");
     EXPECT_EQ(bone.status, 1);
-    EXPECT_EQ(bone.json["effectFormat"], "foreign");
+    EXPECT_EQ(bone.json["effectFormat"], "direct3d9");
     EXPECT_EQ(bone.json["slotFile"], "System/Bone.fx");
-    EXPECT_EQ(bone.json["builtIn"], true);
-    EXPECT_TRUE(has(bone.json["loader"], "HLSL")) << bone.json["loader"];
+    EXPECT_TRUE(has(bone.json["refused"], "Bone.fx(2): the entry VS is not a function of the file")) << bone.json["refused"];
+    EXPECT_TRUE(has(bone.json["loader"], "\"ERROR\" box")) << bone.json["loader"];
     Inspected other = inspect(dir, "Other.fx");
     EXPECT_EQ(other.json["slot"], nullptr);
-    EXPECT_EQ(other.json["builtIn"], false);
+    EXPECT_EQ(other.json["loader"], nullptr);
 }
 
 TEST(InspectInput, RecordingsByKindDurationAndTheFirstBadLine) {

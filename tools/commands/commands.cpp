@@ -41,7 +41,8 @@ const char kInspectUsage[] =
     "  2D animations and flat figures:  --frame MOTION:FRAME   every layer, or every bone and the\n"
     "           deformed positions, at that frame;  --raw   the stored form that pack writes back\n"
     "  movies:  --frame N   every item at frame N;  --raw   the stored form that pack writes back\n"
-    "  sounds, music, media, playlists, effects and input recordings take no other option; an input\n"
+    "  effects: --glsl   the GLSL 3.30 of every pass's programs (a Direct3D 9 file's through the compiler)\n"
+    "  sounds, music, media, playlists and input recordings take no other option; an input\n"
     "  recording (--record-input) is named with --format input or known by its first line\n"
     "formats: ";
 

@@ -11,6 +11,7 @@
 #include "base/media/video_file.h"
 #include "core/input_record.h"
 #include "render/effect_slots.h"
+#include "tools/commands/inspect_effect.h"
 #include "tools/json/media_json.h"
 #include "tools/json/sound_json.h"
 #include "world/file_ops.h"
@@ -169,47 +170,48 @@ int inspectPlaylistCommand(const Args& args, const ToolServices& services, const
     return finish(out, {}, file, refused);
 }
 
-json foreignEffectToJson(const std::string& file, const std::string& text, const Result& why) {
-    (void)text;
-    json out = {{"effectFormat", "foreign"}, {"slot", nullptr}, {"builtIn", false}};
+// Which slot loads a file of this name, and what the runtime does when the file is refused.
+json effectSlotOf(const std::string& file) {
+    json out = {{"slot", nullptr}};
     const std::string name = fileNameOf(file);
     for (int slot = 0; slot < kEffectSlotCount; ++slot) {
         const std::string_view slotFile = effectSlotFile(slot);
         if (slotFile.empty() || !equalsIgnoringCase(fileNameOf(slotFile), name)) continue;
         out["slot"] = slot;
         out["slotFile"] = std::string(slotFile);
-        if (!builtInEffectText(slot).empty()) {
-            out["builtIn"] = true;
-            out["loader"] = why.message + ": the runtime uses the built-in effect of its slot (" + std::string(slotFile) +
-                            ") in its place";
-        } else {
-            out["loader"] = why.message + ": its slot (" + std::string(slotFile) +
-                            ") has no built-in effect, so the \"ERROR\" box shows and the slot stays empty";
-        }
         return out;
     }
-    if (equalsIgnoringCase(name, "Bump.fx")) {
-        out["builtIn"] = true;
-        out["loader"] = why.message + ": the normal-map sample uses the runtime's own Bump.fx in its place";
-        return out;
-    }
-    out["loader"] = why.message + ": the runtime loads no effect file of this name";
     return out;
 }
 
-int inspectEffectCommand(const Args& args, const ToolServices&, const InspectAs& as) {
+int inspectEffectCommand(const Args& given, const ToolServices& services, const InspectAs& as) {
+    Args args;
+    bool glsl = false;
+    for (const std::string& a : given) {
+        if (a == "--glsl")
+            glsl = true;
+        else
+            args.push_back(a);
+    }
     std::string file;
     if (!fileOf(args, "effect file", file)) return 2;
     json out = head(file, as);
     std::string bytes;
     if (Result r = bytesOf(file, bytes); !r) return finish(out, {}, file, r.message);
+    if (!gfx::isEffectFormat(bytes)) {
+        // The Direct3D 9 syntax: read by our reader, compiled as the runtime compiles it.
+        std::string refused;
+        out.update(direct3D9EffectToJson(fileNameOf(file), resolveContentPath(commandLinePath(file)), bytes, services, glsl,
+                                         refused));
+        out["read"] = out.contains("techniques");
+        out.update(effectSlotOf(file));
+        if (!refused.empty() && !out["slot"].is_null())
+            out["loader"] = "the \"ERROR\" box shows this and the slot stays empty (" + out["slotFile"].get<std::string>() + ")";
+        return finish(out, {}, file, refused);
+    }
     gfx::EffectFile effect;
     const Result read = gfx::readEffectFile(bytes, fileNameOf(file), effect);
     out["read"] = read.ok();
-    if (read.kind == gfx::kForeignEffectFormat) {
-        out.update(foreignEffectToJson(file, bytes, read));
-        return finish(out, {}, file, read.message);
-    }
     out["effectFormat"] = "qvfx";
     if (!read) {
         // "<name>(<line>): <why>": the line, and the reason without the name.
@@ -223,6 +225,7 @@ int inspectEffectCommand(const Args& args, const ToolServices&, const InspectAs&
         return finish(out, {}, file, read.message);
     }
     out.update(effectFileToJson(effect));
+    if (glsl) addOwnEffectGlsl(effect, out);
     return finish(out, {}, file, {});
 }
 

@@ -7,26 +7,42 @@
 #include <cstring>
 #include <string>
 
+#include "base/fs/program_layout.h"
 #include "platform/fs/safe_write.h"
 #include "tools/commands/commands.h"
 #include "tools/media/render_on_demand.h"
 #include "tools/media/small_tool_services.h"
+#ifndef QV_SMALL_TOOL
+#include "platform/gfx/glslang_translator.h"
+#endif
 
 namespace {
 
-// The small tool hands a command it leaves out to the full tool in its own folder (found by the
-// executable's own path, not a search path), with the same arguments; it returns only on failure.
+// The small tool hands a command it leaves out to the full tool in its own folder or, installed, in
+// PREFIX/lib/quorvane (found by the executable's own path, not a search path), with the same
+// arguments; it returns only on failure.
 int runInFullTool(char** argv) {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return std::fprintf(stderr, "quorvane-tool: cannot find the full tool: %s\n", std::strerror(errno)), 1;
-    std::string full(self, static_cast<std::size_t>(n));
-    full = full.substr(0, full.rfind('/') + 1) + "quorvane-tool-full";
+    const std::string self = qv::ownProgramPath();
+    if (self.empty()) return std::fprintf(stderr, "quorvane-tool: cannot find the full tool: %s\n", std::strerror(errno)), 1;
+    const std::string full = qv::programFile(self, "quorvane-tool-full", qv::InstalledPlace::Helpers);
     std::fflush(stdout);
     ::execv(full.c_str(), argv);
     std::fprintf(stderr, "quorvane-tool: cannot run %s: %s\n", full.c_str(), std::strerror(errno));
     return 1;
 }
+
+#ifdef QV_SMALL_TOOL
+// An argument naming a .fx file, or --format fx.
+bool namesAnEffectFile(const qv::tools::Args& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--format" && i + 1 < args.size() && (args[i + 1] == "fx" || args[i + 1] == "FX")) return true;
+        if (a.size() > 3 && a[0] != '-' && (a.compare(a.size() - 3, 3, ".fx") == 0 || a.compare(a.size() - 3, 3, ".FX") == 0))
+            return true;
+    }
+    return false;
+}
+#endif
 
 void printHelp() {
     std::printf("usage: quorvane-tool COMMAND [ARGS...]\n"
@@ -36,7 +52,19 @@ void printHelp() {
 
 // Both tools decode pictures, compressed files, video and MIDI, and the full one renders and encodes,
 // through modules opened on first use: a command loads only the libraries it uses.
+#ifdef QV_SMALL_TOOL
 using ToolBackends = qv::tools::SmallToolServices;
+#else
+// The full tool compiles HLSL effects too (glslang and SPIRV-Cross are linked from static libraries).
+struct ToolBackends : qv::tools::SmallToolServices {
+    qv::gfx::GlslangTranslator shaders;
+
+    void attachTo(qv::Platform& platform) {
+        SmallToolServices::attachTo(platform);
+        platform.shaders = &shaders;
+    }
+};
+#endif
 
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
@@ -58,6 +86,10 @@ int runCommand(int argc, char** argv) {
             }
         }
         if (!c.run) return runInFullTool(argv);
+#ifdef QV_SMALL_TOOL
+        // The HLSL compiler is the full tool's: effect files are inspected there.
+        if (name == "inspect" && namesAnEffectFile(args)) return runInFullTool(argv);
+#endif
         ToolBackends backends;
         qv::tools::ToolServices services;
         services.imageCodecs = &backends.imageCodecs;

@@ -10,7 +10,7 @@ class RenderOnDemand;
 
 struct ToolServices {
     const gfx::ImageCodecs* imageCodecs = nullptr;  // null: only the engine's own image readers
-    // The video files, MIDI synthesiser, sample converter, inflater, texture names and launcher, in the
+    // The video files, MIDI synthesiser, sample converter, inflater, texture names, launcher and shader translator, in the
     // bundle's fields of theirs (the rest stays null); a null one: the program has none.
     Platform backends;
     // The GL device, font and inspector of render and export (null: the session opens the render module
@@ -26,6 +26,7 @@ struct ToolServices {
         platform.compression = backends.compression;
         platform.textureNames = backends.textureNames;
         platform.launcher = backends.launcher;
+        platform.shaders = backends.shaders;
     }
 };
 

@@ -1,11 +1,11 @@
 #include "tools/media/module_beside_tool.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cerrno>
 #include <cstdio>
+
+#include "base/fs/program_layout.h"
 
 namespace qv::tools {
 
@@ -13,14 +13,12 @@ namespace {
 
 OpenedModule open(const char* fileName, const char* entryName, int version) {
     OpenedModule m;
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) {
+    const std::string self = ownProgramPath();
+    if (self.empty()) {
         m.why = std::string(fileName) + " cannot be found: the program's own path is unknown";
         return m;
     }
-    std::string path(self, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + fileName;
+    const std::string path = programFile(self, fileName, InstalledPlace::Helpers);
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept open for the run
     if (!handle) {
         const char* error = ::dlerror();

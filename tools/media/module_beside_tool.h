@@ -1,7 +1,7 @@
 #pragma once
 // The small tool's modules (shared objects of ours that hold what links a heavy system library) lie in
-// the executable's own folder: found by its own path, never by a search path or the environment, and
-// opened the first time a command needs one.
+// the executable's own folder (installed: PREFIX/lib/quorvane): found by its own path, never by a search
+// path or the environment, and opened the first time a command needs one.
 #include <string>
 #include <utility>
 
