@@ -13,7 +13,7 @@
 #include "tools/media/render_on_demand.h"
 #include "tools/media/small_tool_services.h"
 #ifndef QV_SMALL_TOOL
-#include "platform/gfx/glslang_translator.h"
+#include "tools/media/shaders_on_demand.h"
 #endif
 
 namespace {
@@ -55,9 +55,9 @@ void printHelp() {
 #ifdef QV_SMALL_TOOL
 using ToolBackends = qv::tools::SmallToolServices;
 #else
-// The full tool compiles HLSL effects too (glslang and SPIRV-Cross are linked from static libraries).
+// The full tool compiles HLSL effects too, through the shader module.
 struct ToolBackends : qv::tools::SmallToolServices {
-    qv::gfx::GlslangTranslator shaders;
+    qv::tools::ShadersOnDemand shaders;
 
     void attachTo(qv::Platform& platform) {
         SmallToolServices::attachTo(platform);
