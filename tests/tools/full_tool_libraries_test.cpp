@@ -53,6 +53,7 @@ TEST(FullTool, AMissingModuleIsSaidByTheCommandThatNeedsIt) {
     const Case cases[] = {
         {"render '" + figure + "' --frames 1 --size 64x48 --out '" + (dir / "frames").string() + "'", "quorvane-render.so"},
         {"export '" + figure + "' --frames 1 --size 64x48 --out '" + (dir / "out.mp4").string() + "'", "quorvane-media.so"},
+        {"inspect '" + std::string(QV_SOURCE_DIR) + "/tests/data/hlsl/HLSL_3D.fx' --glsl", "quorvane-shaders.so"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
