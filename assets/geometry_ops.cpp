@@ -38,9 +38,10 @@ struct ExactKey {
 template <std::size_t N>
 struct ExactKeyHash {
     std::size_t operator()(const ExactKey<N>& k) const {
-        std::size_t h = 1469598103934665603ull;
+        std::uint64_t h = 1469598103934665603ull;
         for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return h;
+        // FNV-1a in 64 bits; a 32-bit size_t (WebAssembly's) takes the high half folded in.
+        return sizeof(std::size_t) >= sizeof h ? static_cast<std::size_t>(h) : static_cast<std::size_t>(h ^ (h >> 32));
     }
 };
 template <std::size_t N>

@@ -16,6 +16,7 @@ packages=(
   libimgui-dev
   xvfb xauth imagemagick xdotool openbox
   dpkg-dev fakeroot lintian
+  emscripten chromium timgm6mb-soundfont
 )
 
 missing=()

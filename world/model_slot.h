@@ -48,7 +48,15 @@ struct Face {
 };
 
 // What a record is made from when its reader writes every byte of it at once: nothing is written first.
-struct UnwrittenRecord {};
+struct UnwrittenRecord {
+    // Some standard libraries ask that a record be constructible from what the iterator gives before they
+    // hand the making to the allocator; it is (as a zero record), though RecordAllocator writes nothing.
+    template <typename T>
+    explicit operator T() const {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return T{};
+    }
+};
 
 // std::allocator, except that a record made from UnwrittenRecord is left as the storage holds it, so a
 // reader that fills a large array does not write zeros over it first.

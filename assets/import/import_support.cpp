@@ -13,6 +13,7 @@
 #include "world/engine_state.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
+#include "base/text/floating_text.h"
 
 namespace qv::import {
 
@@ -123,7 +124,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 // The number at p as strtod reads it; the end of the number, or null when there is none. Plain
 // decimals of up to 18 digits are read directly (exactly as strtod rounds them); anything else goes
-// through from_chars.
+// through readFloating.
 const char* readDecimal(const char* p, const char* end, double& value) {
     const char* start = p;
     bool negative = false;
@@ -145,13 +146,9 @@ const char* readDecimal(const char* p, const char* end, double& value) {
     }
     p = start;
     if (p < end && *p == '+' && ++p < end && *p == '-') return nullptr;
-    const auto r = std::from_chars(p, end, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        value = 0;
-        return r.ptr;
-    }
-    if (r.ec != std::errc()) return nullptr;
-    return r.ptr;
+    const FloatingRead r = readFloating(p, end, value);
+    if (r.outOfRange) value = 0;
+    return r.end;
 }
 
 double parseDecimal(std::string_view text) {

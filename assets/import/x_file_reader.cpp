@@ -10,8 +10,10 @@
 #include <unordered_map>
 
 #include "base/bytes/byte_reader.h"
+#include "base/bytes/bit_copy.h"
 #include "base/bytes/checked_parse.h"
 #include "base/compress/mszip.h"
+#include "base/text/floating_text.h"
 #include "world/file_ops.h"
 
 namespace qv {
@@ -68,7 +70,7 @@ public:
         } else if (doubles_) {
             for (std::size_t i = 0; i < n; ++i, p += 8) std::memcpy(&d[i], p, 8);
         } else {
-            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = std::bit_cast<float>(ByteReader::u32at(p));
+            for (std::size_t i = 0; i < n; ++i, p += 4) d[i] = bitsAs<float>(ByteReader::u32at(p));
         }
         listLeft_ = 0;
     }
@@ -114,7 +116,7 @@ private:
     // A number that fills a whole word; "1.#QNAN0" and its kin (written for invalid floats) read as 0.
     // Plain decimals are composed from their digits (whole numbers exactly, fractions within a unit of
     // the last double place, far finer than the floats they become); anything longer goes through
-    // from_chars.
+    // readFloating.
     bool number(double& value) {
         const std::uint8_t* q = p_;
         const bool negative = *q == '-';
@@ -170,9 +172,9 @@ private:
             if (negative) value = -value;
         } else {
             const char* b = reinterpret_cast<const char*>(digitsStart);
-            const auto r = std::from_chars(b, reinterpret_cast<const char*>(q), value);
-            if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return false;
-            if (r.ec == std::errc::result_out_of_range) value = 0;
+            const FloatingRead r = readFloating(b, reinterpret_cast<const char*>(q), value);
+            if (!r.end) return false;
+            if (r.outOfRange) value = 0;
             if (negative) value = -value;
         }
         p_ = q;
@@ -564,7 +566,7 @@ private:
             std::uint32_t u = 0, w = 0;
             asIndex(v[at], u);
             if (size0 >= 2) asIndex(v[at + 1], w);
-            uvs[i] = Vec2{finiteOrZero(std::bit_cast<float>(u)), size0 >= 2 ? finiteOrZero(std::bit_cast<float>(w)) : 0.0f};
+            uvs[i] = Vec2{finiteOrZero(bitsAs<float>(u)), size0 >= 2 ? finiteOrZero(bitsAs<float>(w)) : 0.0f};
         }
     }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes/bit_copy.h"
+
 namespace qv {
 
 class ByteReader {
@@ -62,11 +64,11 @@ public:
     std::uint32_t u32() { return static_cast<std::uint32_t>(le(4)); }
     std::int32_t i32() { return static_cast<std::int32_t>(le(4)); }
     std::uint64_t u64() { return le(8); }
-    float f32() { return std::bit_cast<float>(u32()); }
-    double f64() { return std::bit_cast<double>(u64()); }
+    float f32() { return bitsAs<float>(u32()); }
+    double f64() { return bitsAs<double>(u64()); }
     std::uint16_t u16be() { return static_cast<std::uint16_t>(be(2)); }
     std::uint32_t u32be() { return static_cast<std::uint32_t>(be(4)); }
-    float f32be() { return std::bit_cast<float>(u32be()); }
+    float f32be() { return bitsAs<float>(u32be()); }
 
     // Little-endian values at a place already checked with holds() (for tight loops over records).
     static std::uint32_t u32at(const std::uint8_t* p) {

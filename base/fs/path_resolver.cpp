@@ -161,7 +161,7 @@ bool readContentFile(std::string_view contentPath, FileBytes& bytes) {
     struct stat st;
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         capacity = static_cast<std::size_t>(st.st_size);
-        bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        bytes.data = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]);
         bytes.size = std::fread(bytes.data.get(), 1, capacity, f);
     }
     // A file that grows while it is read, or cannot tell its size, is read on in doubling steps.
@@ -170,7 +170,7 @@ bool readContentFile(std::string_view contentPath, FileBytes& bytes) {
     while ((n = std::fread(more, 1, sizeof more, f)) > 0) {
         if (bytes.size + n > capacity) {
             const std::size_t grown = std::max(bytes.size + n, capacity * 2);
-            auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+            auto larger = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[grown]);
             if (bytes.size) std::memcpy(larger.get(), bytes.data.get(), bytes.size);
             bytes.data = std::move(larger);
             capacity = grown;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/gfx/device_state.h"
+#include "base/text/floating_text.h"
 
 namespace qv::gfx {
 
@@ -155,8 +156,8 @@ bool parseUnsigned(std::string_view s, std::uint32_t& out) {
 
 bool parseFloat(std::string_view s, float& out) {
     if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc{} && r.ptr == s.data() + s.size() && std::isfinite(out);
+    const FloatingRead r = readFloating(s.data(), s.data() + s.size(), out);
+    return r.end == s.data() + s.size() && !r.outOfRange && std::isfinite(out);
 }
 
 bool parseStateValue(ValueKind kind, std::string_view s, std::uint32_t& out) {

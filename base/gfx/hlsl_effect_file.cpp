@@ -1,5 +1,7 @@
 #include "base/gfx/hlsl_effect_file.h"
 
+#include "base/text/floating_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -638,8 +640,8 @@ private:
                 std::string_view s = t.text;
                 if (!s.empty() && (s.back() == 'f' || s.back() == 'F' || s.back() == 'h' || s.back() == 'H')) s.remove_suffix(1);
                 float f = 0;
-                const auto r = std::from_chars(s.data(), s.data() + s.size(), f);
-                if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(f))
+                const FloatingRead r = readFloating(s.data(), s.data() + s.size(), f);
+                if (r.outOfRange || r.end != s.data() + s.size() || !std::isfinite(f))
                     return fail(t, "\"" + t.text + "\" is not a number");
                 if (negate_) f = -f;
                 negate_ = false;

@@ -1,5 +1,7 @@
 #include "base/gfx/shader_loops.h"
 
+#include "base/text/floating_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -55,8 +57,8 @@ bool isNumber(const std::string& s) {
     float f = 0;
     std::string_view v = s;
     if (v.back() == 'u' || v.back() == 'f') v.remove_suffix(1);
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), f);
-    return r.ec == std::errc{} && r.ptr == v.data() + v.size();
+    const FloatingRead r = readFloating(v.data(), v.data() + v.size(), f);
+    return r.end == v.data() + v.size() && !r.outOfRange;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ Result checkShaderBounds(std::string_view code, std::string_view where, bool loo
         std::string_view v = text(i);
         if (v.back() == 'u' || v.back() == 'f') v.remove_suffix(1);
         float f = 0;
-        std::from_chars(v.data(), v.data() + v.size(), f);
+        readFloating(v.data(), v.data() + v.size(), f);
         value = negative ? -double(f) : double(f);
         ++i;
         return true;

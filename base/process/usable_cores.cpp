@@ -8,6 +8,8 @@
 namespace qv {
 
 unsigned usableCoreCount() {
+    // The affinity mask is Linux's; another system (a browser's WebAssembly) says its count alone.
+#if defined(__linux__)
     cpu_set_t mask;
     CPU_ZERO(&mask);
     // A mask wider than cpu_set_t (more than 1024 cores) fails with EINVAL: the machine's count then.
@@ -15,6 +17,7 @@ unsigned usableCoreCount() {
         const int count = CPU_COUNT(&mask);
         if (count > 0) return static_cast<unsigned>(count);
     }
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -1,7 +1,6 @@
 #include "platform/gfx/gl_device.h"
 
 #include <algorithm>
-#include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/math/d3dx_math.h"
+#include "platform/gfx/gl_api.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_program_key.h"
 #include "platform/gfx/gl_resources.h"
@@ -335,7 +335,7 @@ public:
         context_->makeCurrent();
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         adapter_ = renderer ? renderer : "OpenGL";
-        if (epoxy_gl_version() < 33)
+        if (glCoreVersion() < 33)
             return Result::failure(FailureKind::NoDevice, "OpenGL 3.3 is not available (" + adapter_ + ")");
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
@@ -350,8 +350,12 @@ public:
         glGenFramebuffers(1, &backFbo_);
         glGenFramebuffers(1, &frontFbo_);
         glGenFramebuffers(1, &targetFbo_);
+#ifndef QV_GL_ES
+        // ES sizes points in the shader always; which vertex gives a flat colour is the context's (the
+        // page's asks the browser for the first).
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_PROGRAM_POINT_SIZE);
+#endif
         glFrontFace(GL_CCW);
         // Values a vertex without the element reads: opaque white diffuse, no specular.
         glVertexAttrib4f(kAttribDiffuse, 1, 1, 1, 1);
@@ -621,17 +625,31 @@ public:
         }
         context_->makeCurrent();
         if (!prepare(*layout)) return;
+        const std::uint32_t indexBytes = ib->is32Bit() ? 4 : 2;
+#ifdef QV_GL_ES
+        // ES 3.0 has no base vertex: the attributes start at the base vertex instead.
+        const std::int64_t firstByte = std::int64_t(sb.offset) + baseVertex * std::int64_t(sb.stride);
+        if (firstByte < 0) return;
+        setAttribs(vb->name(), *layout, sb.stride, std::uint32_t(firstByte));
+        bindElements(ib->name());
+        glDrawElements(glMode(type), GLsizei(n), ib->is32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes));
+#else
         const bool aligned = sb.offset % sb.stride == 0;
         setAttribs(vb->name(), *layout, sb.stride, aligned ? 0 : sb.offset);
-        if (shadow_.elementBuffer != ib->name()) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
-            shadow_.elementBuffer = ib->name();
-        }
-        const std::uint32_t indexBytes = ib->is32Bit() ? 4 : 2;
+        bindElements(ib->name());
         const GLint base = GLint(baseVertex + std::int64_t(aligned ? sb.offset / sb.stride : 0));
         glDrawElementsBaseVertex(glMode(type), GLsizei(n), ib->is32Bit() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(std::uintptr_t(startIndex) * indexBytes), base);
+#endif
         countDraw(n);
+    }
+
+    void bindElements(GLuint name) {
+        if (shadow_.elementBuffer != name) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+            shadow_.elementBuffer = name;
+        }
     }
 
     // --- resources ---
@@ -860,8 +878,8 @@ private:
         attrib(kAttribIndices, l.indices, 4, GL_UNSIGNED_BYTE, GL_FALSE);
         attrib(kAttribNormal, l.normal, 3, GL_FLOAT, GL_FALSE);
         // Direct3D colours are B, G, R, A bytes in memory.
-        attrib(kAttribDiffuse, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-        attrib(kAttribSpecular, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(kAttribDiffuse, l.diffuse, kGlColourComponents, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(kAttribSpecular, l.specular, kGlColourComponents, GL_UNSIGNED_BYTE, GL_TRUE);
         attrib(kAttribTex0, l.tex[0], l.texComponents[0], GL_FLOAT, GL_FALSE);
         attrib(kAttribTex1, l.tex[1], l.texComponents[1], GL_FLOAT, GL_FALSE);
         attrib(kAttribTangent, l.tangent, 3, GL_FLOAT, GL_FALSE);
@@ -1161,7 +1179,10 @@ private:
         const std::uint32_t fill = rs(RenderState::FillMode);
         const int poly = fill == FillPoint ? GL_POINT : fill == FillWireframe ? GL_LINE : GL_FILL;
         if (shadow_.polygonMode != poly) {
+#ifndef QV_GL_ES
+            // ES fills every polygon: wireframe and point fill draw solid there.
             glPolygonMode(GL_FRONT_AND_BACK, GLenum(poly));
+#endif
             shadow_.polygonMode = poly;
         }
         const bool depth = rs(RenderState::ZEnable) != 0 && currentDepth() != nullptr;
@@ -1257,7 +1278,9 @@ private:
         glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minf);
         float border[4];
         colorToFloats(now[6], border);
+#ifndef QV_GL_ES
         glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border);
+#endif
     }
 
     bool prepare(const VertexLayout& layout) {
@@ -1316,7 +1339,7 @@ private:
         glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
         glBindTexture(GL_TEXTURE_2D, white_);
         const std::uint32_t whiteTexel = 0xFFFFFFFFu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &whiteTexel);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, kGlTexelFormat, GL_UNSIGNED_BYTE, &whiteTexel);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         return white_;
     }
@@ -1454,26 +1477,12 @@ private:
 
 }  // namespace
 
-Result createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::unique_ptr<Device>& out, LogSink* log) {
+Result createGlDeviceOn(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed,
+                       std::unique_ptr<Device>& out, LogSink* log) {
     out.reset();
     if (width == 0 || height == 0 || width > 8192 || height > 8192)
         return Result::failure(FailureKind::TooLarge, "bad back-buffer size");
-    std::unique_ptr<GlContext> context;
-    if (Result made = createHeadlessGlContext(context); !made) return made;
-    auto device = std::make_unique<GlDevice>(std::move(context), width, height, false, log);
-    if (Result ready = device->init(); !ready) return ready;
-    out = std::move(device);
-    return Result::success();
-}
-
-Result createWindowedGlDevice(SDL_Window* window, std::unique_ptr<Device>& out, LogSink* log) {
-    out.reset();
-    std::unique_ptr<GlContext> context;
-    if (Result made = createSdlGlContext(window, context); !made) return made;
-    int w = 0, h = 0;
-    context->windowSize(w, h);
-    if (w <= 0 || h <= 0) return Result::failure(FailureKind::NoDevice, "the window has no drawable area");
-    auto device = std::make_unique<GlDevice>(std::move(context), std::uint32_t(w), std::uint32_t(h), true, log);
+    auto device = std::make_unique<GlDevice>(std::move(context), width, height, windowed, log);
     if (Result ready = device->init(); !ready) return ready;
     out = std::move(device);
     return Result::success();

@@ -27,6 +27,12 @@ Result createHeadlessGlDevice(std::uint32_t width, std::uint32_t height, std::un
 // window's drawable size. Diagnostics go to `log` as above.
 Result createWindowedGlDevice(SDL_Window* window, std::unique_ptr<Device>& out, LogSink* log = nullptr);
 
+class GlContext;
+// A device on a context its backend made (a browser's canvas, say); `windowed` shows each presented frame
+// on the context's default framebuffer. TooLarge for a size of 0 or beyond 8192.
+Result createGlDeviceOn(std::unique_ptr<GlContext> context, std::uint32_t width, std::uint32_t height, bool windowed,
+                        std::unique_ptr<Device>& out, LogSink* log = nullptr);
+
 // What a windowed device shows around its frame: a strip above it (the menu bar) and whatever lies
 // over it (an open menu, the file dialog), drawn into the window before the swap.
 class WindowOverlay {

@@ -2,14 +2,14 @@
 #include <string>
 
 #include "base/gfx/device_types.h"
+#include "platform/gfx/gl_api.h"
 #include "platform/gfx/gl_program_key.h"
 
 namespace qv::gfx {
 
 namespace {
 
-const char* kVertexHeader = R"(#version 330 core
-layout(location = 0) in vec4 aPos;
+const char* kVertexHeader = R"(layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec4 aWeight;
 layout(location = 2) in vec4 aIndices;
 layout(location = 3) in vec3 aNormal;
@@ -64,7 +64,9 @@ std::string texInput(const ProgramKey& k, const StageKey& s) {
 }  // namespace
 
 std::string vertexShaderSource(const ProgramKey& k) {
-    std::string s = kVertexHeader;
+    std::string s = std::string(kGlslVersionLine) + kVertexHeader;
+    // ES reads the B, G, R, A colour bytes as R, G, B, A.
+    if (kGlEs) s += "#define aDiffuse (aDiffuse.bgra)\n#define aSpecular (aSpecular.bgra)\n";
     const char* q = k.flat ? "flat " : "";
     s += std::string(q) + "out vec4 vDiffuse;\n" + q + "out vec4 vSpecular;\nout vec2 vTex0;\nout vec2 vTex1;\n";
     s += "void main() {\n  vec4 diffuseIn = aDiffuse;\n  vec4 specularIn = aSpecular;\n";
@@ -206,7 +208,7 @@ std::string opCode(std::uint8_t op, const std::string& a1, const std::string& a2
 
 std::string fragmentShaderSource(const ProgramKey& k) {
     const char* q = k.flat ? "flat " : "";
-    std::string s = "#version 330 core\n";
+    std::string s = kGlslVersionLine;
     s += std::string(q) + "in vec4 vDiffuse;\n" + q + "in vec4 vSpecular;\nin vec2 vTex0;\nin vec2 vTex1;\n";
     s += "uniform sampler2D uTex0;\nuniform sampler2D uTex1;\nuniform vec4 uTFactor;\nuniform float uAlphaRef;\n";
     s += "out vec4 fragColor;\n";

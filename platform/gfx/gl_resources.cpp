@@ -1,5 +1,8 @@
 #include "platform/gfx/gl_resources.h"
 
+#include <utility>
+#include <vector>
+
 namespace qv::gfx {
 
 GlVertexBuffer::GlVertexBuffer(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShared> gl, std::uint32_t bytes,
@@ -68,8 +71,21 @@ struct GlFormat {
 GlFormat glFormatOf(Format f) {
     switch (f) {
         case Format::R32F: return {GL_R32F, GL_RED, GL_FLOAT};
-        default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+        default: return {GL_RGBA8, kGlTexelFormat, GL_UNSIGNED_BYTE};
     }
+}
+
+// The texels of a level as this GL takes them: as they are, or (ES) with red and blue exchanged and an
+// X8 format's alpha made opaque, which ES cannot swizzle.
+const void* texelsForGl(const std::vector<std::uint8_t>& texels, Format format, std::vector<std::uint8_t>& scratch) {
+    if (!kGlEs || format == Format::R32F) return texels.data();
+    scratch.assign(texels.begin(), texels.end());
+    const bool opaque = format == Format::X8R8G8B8;
+    for (std::size_t i = 0; i + 3 < scratch.size(); i += 4) {
+        std::swap(scratch[i], scratch[i + 2]);
+        if (opaque) scratch[i + 3] = 0xFF;
+    }
+    return scratch.data();
 }
 
 }  // namespace
@@ -83,12 +99,14 @@ GlTexture::GlTexture(std::shared_ptr<ResourceTracker> t, std::shared_ptr<GlShare
     glBindTexture(GL_TEXTURE_2D, name_);
     const GlFormat f = glFormatOf(format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t> scratch;
     for (std::uint32_t i = 0; i < GetLevelCount(); ++i)
         glTexImage2D(GL_TEXTURE_2D, GLint(i), f.internal, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
-                     f.format, f.type, levels_[i].texels.data());
+                     f.format, f.type, texelsForGl(levels_[i].texels, format, scratch));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(GetLevelCount() - 1));
     // Direct3D fills the channels a format lacks with 1.
+    if (kGlEs) return;
     if (format == Format::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     if (format == Format::R32F) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -110,8 +128,9 @@ void GlTexture::onUnlock(std::uint32_t level) {
     glActiveTexture(GL_TEXTURE0 + kUploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::vector<std::uint8_t> scratch;
     glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(levels_[level].width), GLsizei(levels_[level].height),
-                    f.format, f.type, levels_[level].texels.data());
+                    f.format, f.type, texelsForGl(levels_[level].texels, format_, scratch));
 }
 
 Surface* GlTexture::makeSurface(std::uint32_t level) { return new GlSurface(tracker_, this, level); }

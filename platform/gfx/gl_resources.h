@@ -1,7 +1,7 @@
 #pragma once
 // GlDevice's objects: the in-memory objects plus their OpenGL names. Unlock uploads the bytes.
 // Objects may outlive their device; then they only free their memory.
-#include <epoxy/gl.h>
+#include "platform/gfx/gl_api.h"
 
 #include <memory>
 

@@ -13,6 +13,7 @@
 #include "tools/commands/movie_commands.h"
 #include "tools/commands/render_command.h"
 #include "tools/commands/script_commands.h"
+#include "tools/web/web_export.h"
 
 // The small tool (built with QV_SMALL_TOOL) leaves out the commands that need the window, audio and GL
 // libraries; it hands them to the full tool beside it, so the others start like a small program.
@@ -196,6 +197,15 @@ const std::vector<Command>& commands() {
          QV_WINDOWED(runRender)},
         {"export", "play offscreen into a video file (.mp4, .webm, .mkv) or a folder of PNG pictures and a WAV",
          QV_WINDOWED(runExport)},
+        {"web-export", "DATA_FOLDER OUT_FOLDER: a folder that plays the content on any static web server",
+         withoutServices<webExportCommand>,
+         "usage: quorvane-tool web-export DATA_FOLDER OUT_FOLDER [--page BUILT_PAGE]\n"
+         "Writes the page, the engine built for browsers (make web) and the content packed into data.pack;\n"
+         "the page is found with --page, $QV_WEB_PAGE, web/ beside the tool or share/quorvane/web.\n"},
+        {"web-pack", "FOLDER OUT.pack: pack a content folder for the page (?data=OUT.pack)",
+         withoutServices<webPackCommand>,
+         "usage: quorvane-tool web-pack FOLDER OUT.pack\n"
+         "Packs every file of FOLDER into one file the page loads with ?data=OUT.pack.\n"},
     };
     return table;
 }

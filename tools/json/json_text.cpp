@@ -13,7 +13,7 @@ namespace qv::tools {
 void JsonText::grow(std::size_t chars) {
     const std::size_t used = size();
     const std::size_t capacity = std::max<std::size_t>({used + chars, 2 * static_cast<std::size_t>(capacity_ - begin_), 4096});
-    auto storage = std::make_unique_for_overwrite<char[]>(capacity);
+    auto storage = std::unique_ptr<char[]>(new char[capacity]);
     if (used) std::memcpy(storage.get(), begin_, used);
     storage_ = std::move(storage);
     begin_ = storage_.get();
