@@ -332,7 +332,8 @@ void hookAll() {
     Plain<&epoxy_glDisable>::hookIn();
     Plain<&epoxy_glDisableVertexAttribArray>::hookIn();
     Plain<&epoxy_glDrawArrays>::hookIn();
-    Plain<&epoxy_glDrawElementsBaseVertex>::hookIn();  // the indices are an offset into the bound buffer
+    Plain<&epoxy_glDrawElements>::hookIn();  // the indices are an offset into the bound buffer
+    Plain<&epoxy_glDrawElementsBaseVertex>::hookIn();
     Plain<&epoxy_glEnable>::hookIn();
     Plain<&epoxy_glEnableVertexAttribArray>::hookIn();
     Plain<&epoxy_glFrontFace>::hookIn();
