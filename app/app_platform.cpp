@@ -17,6 +17,7 @@
 #include "platform/audio/sdl_audio_output.h"
 #include "core/input_record.h"
 #include "platform/fs/safe_write.h"
+#include "platform/signals/stop_signals.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/png_file.h"
 #include "platform/image/library_codecs.h"
@@ -72,11 +73,11 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
             return 2;
         }
     }
-    // A screenshot that could not be written is known before the first frame, not after the last.
-    if (!options.screenshot.empty()) {
-        // Written after the run, which changes into the data folder: taken from where we were started.
-        if (options.screenshot[0] != '/') options.screenshot = std::filesystem::absolute(options.screenshot).string();
-        if (Result writable = checkOutputPath(options.screenshot); !writable) {
+    // An output that could not be written is known before the first frame, not after the last (the
+    // names were made absolute when the arguments were read).
+    for (const std::string* output : {&options.screenshot, &options.audioOut, &options.recordInput}) {
+        if (output->empty()) continue;
+        if (Result writable = checkOutputPath(*output); !writable) {
             std::fprintf(stderr, "quorvane: %s\n", writable.message.c_str());
             return 2;
         }
@@ -147,6 +148,10 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     platform.inspector = &inspectorUi;
     platform.imageCodecs = &imageCodecs;
     services.attachTo(platform);
+    // Ctrl+C and SIGTERM reach the main loop as the window's Quit: the run ends at its next pass and
+    // what it made is finished below.
+    StoppingWindow stoppingWindow(*platform.window);
+    platform.window = &stoppingWindow;
 
     // A recorded session: its messages replayed at their passes, or this session's messages kept.
     Engine* running = nullptr;
@@ -156,7 +161,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
         std::deque<RecordedEvent> events;
         const Result read = readInputRecording(options.replayInput, events);
         if (!read) std::fprintf(stderr, "quorvane: %s\n", read.message.c_str());
-        if (events.empty() && !read) return 2;
+        if (!read) return 2;
         replayWindow = std::make_unique<ReplayWindow>(*platform.window, std::move(events), passOf);
         platform.window = replayWindow.get();
     }
@@ -224,7 +229,7 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
             return 1;
         }
     }
-    return shotFailed || engine.startFailed() || refusedModel ? 1 : 0;
+    return stopStatus(shotFailed || engine.startFailed() || refusedModel ? 1 : 0);
 }
 
 }  // namespace qv

@@ -36,7 +36,9 @@ Result readFormatFile(EngineContext& engine, const std::string& sjisFileName, co
         engine.showMessage("ファイル名が指定されていません。");
         return Result::failure(FailureKind::NotFound, "no file name is given");
     }
-    if (!readContentFile(sjisFileName, bytes)) {
+    if (!readContentFile(sjisFileName, bytes, input_limits::kAnimation)) {
+        if (Result why = checkContentFile(sjisFileName, input_limits::kAnimation); !why)
+            engine.notice("%s", why.message.c_str());
         showWithFileName(engine, "", sjisFileName, " を開くことができませんでした。");
         return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }

@@ -58,8 +58,10 @@ Result loadImage(EngineContext& engine, gfx::Texture*& texture, const std::strin
     const std::optional<gfx::ImageReader> reader = gfx::readerForExtension(extensionOf(sjisFileName));
     if (reader == gfx::ImageReader::Zki) {
         std::string bytes;
-        if (!readContentFile(sjisFileName, bytes))
-            return refused(Result::failure(FailureKind::NotFound, "cannot be read"));
+        if (!readContentFile(sjisFileName, bytes, input_limits::kImage)) {
+            Result why = checkContentFile(sjisFileName, input_limits::kImage);
+            return refused(why ? Result::failure(FailureKind::NotFound, "cannot be read") : why);
+        }
         BgraImage image;
         if (const Result r = readZki(bytes.data(), bytes.size(), image); !r) return refused(r);
         outSize[0] = static_cast<float>(image.width);

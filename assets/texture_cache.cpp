@@ -12,6 +12,17 @@
 
 namespace qv {
 
+namespace {
+
+// An image refused by what it is or by its size is said whatever the verbosity; a damaged one goes
+// to the log.
+void reportImageFailure(EngineContext& engine, const Result& r) {
+    if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge) engine.notice("%s", r.message.c_str());
+    else engine.log("%s", r.message.c_str());
+}
+
+}  // namespace
+
 int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::string& sjisFileName) {
     if (!engine.device()) return -1;
     TextureCache& cache = engine.state().textureCache;
@@ -28,7 +39,7 @@ int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::strin
     handle.cacheIndex = index;
     entry.fileName = sjisFileName;
     float size[2];
-    if (const Result r = loadImage(engine, entry.texture, sjisFileName, size); !r) engine.log("%s", r.message.c_str());
+    if (const Result r = loadImage(engine, entry.texture, sjisFileName, size); !r) reportImageFailure(engine, r);
     entry.width = size[0];
     entry.height = size[1];
     if (entry.texture) {
@@ -70,7 +81,7 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
         engine.log("texture %s found beside the model as %s", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
     if (const Result r = loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size); !r)
-        engine.log("%s", r.message.c_str());
+        reportImageFailure(engine, r);
     model->textures[textureIndex].width = truncateToInt(size[0]);
     model->textures[textureIndex].height = truncateToInt(size[1]);
 }

@@ -682,7 +682,7 @@ Result loadZkp(EngineContext& engine, int slot, std::int32_t version, const std:
     if (version == kZkp2004 || version == kZkp2005 || version == kZkp2006) {
         // Read, not mapped: a mapped file that shrinks underneath the reader would end the process.
         FileBytes bytes;
-        if (readContentFile(sjisPath, bytes)) {
+        if (readContentFile(sjisPath, bytes, input_limits::kModel)) {
             auto model = std::make_unique<ModelSlot>();
             if (Result r = readZkpWithNormals(bytes.data.get(), bytes.size, version, *model, bindBones, bound); !r) {
                 engine.showMessage(zkpMessage(r) + sjisToUtf8(sjisPath));

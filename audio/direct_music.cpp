@@ -25,7 +25,8 @@ bool dmPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) {
     SoundDevice& d = soundDeviceOf(engine);
     MidiSong song;
     if (Result r = readMidiFile(sjisFileName, song); !r) {
-        engine.log("DirectMusic %s: %s", sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
+        if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge) engine.notice("music: %s", r.message.c_str());
+        else engine.log("DirectMusic %s: %s", sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
         return false;
     }
     // The name decides, as the original's case-sensitive test did: "song.MID" is loaded without the flag.

@@ -21,8 +21,12 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
         if (r) engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), mend.c_str());
     if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
-        // The original's failed read left the sound unloaded without a word; the log says why.
-        engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
+        // The original's failed read left the sound unloaded without a word; the log says why, and a
+        // file refused by what it is or by its size is said whatever the verbosity.
+        if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge)
+            engine.notice("sound %d: %s", number, r.message.c_str());
+        else
+            engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
         return true;
     }
     entry.sound = std::move(sound);

@@ -61,8 +61,15 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
     d.mci.mciFile = sjisFileName;
     const std::string utf8Name = sjisToUtf8(sjisFileName);
 
+    // The first bytes tell a MIDI file or a playlist (read whole, within their bound) from a video,
+    // which FFmpeg reads itself, whatever its size.
     std::string bytes;
-    const bool readable = readContentFile(sjisFileName, bytes);
+    Result read = readInputHead(resolveContentPath(sjisFileName), utf8Name, 4096, bytes);
+    if (read && (isMidi(bytes) || equalsIgnoringCase(extensionOf(sjisFileName), "asx") || looksLikeAsx(bytes)))
+        read = readInputFile(resolveContentPath(sjisFileName), utf8Name, input_limits::kMidi, bytes);
+    // Refused by what it is or by its size: said whatever the verbosity.
+    if (read.kind == FailureKind::Unreadable || read.kind == FailureKind::TooLarge) engine.notice("music: %s", read.message.c_str());
+    const bool readable = read.ok();
     if (readable && !isMidi(bytes)) {
         // Video and other media: FFmpeg decodes them.
         const std::string path = mediaPathOf(sjisFileName, bytes);

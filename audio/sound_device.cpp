@@ -7,6 +7,7 @@
 #include "base/audio/audio_output.h"
 #include "base/audio/midi_synth.h"
 #include "base/media/video_file.h"
+#include "base/text/sjis.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 
@@ -117,6 +118,9 @@ void advanceMedia(EngineContext& engine, SoundDevice& d, double now) {
         }
     }
     if (media->ended()) {
+        // A damaged stream ends the media with one line saying why.
+        if (const std::string problem = media->problem(); !problem.empty())
+            engine.notice("%s: %s", sjisToUtf8(d.mci.mciFile).c_str(), problem.c_str());
         d.mci.media.reset();
         d.mci.playing = false;
         d.mci.endPending = true;

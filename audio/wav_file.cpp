@@ -265,7 +265,10 @@ Result readWavFile(const std::string& sjisFileName, Sound& sound, WavReport* rep
     sound = Sound{};
     if (report) *report = WavReport{};
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) return Result::failure(FailureKind::NotFound, "cannot be opened");
+    if (!readContentFile(sjisFileName, bytes, input_limits::kSound)) {
+        Result why = checkContentFile(sjisFileName, input_limits::kSound);
+        return why ? Result::failure(FailureKind::NotFound, "cannot be opened") : why;
+    }
     return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), sound, report);
 }
 

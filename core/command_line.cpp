@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/fs/option_paths.h"
 #include "world/file_ops.h"
 #include "base/text/number_text.h"
 
@@ -61,6 +62,20 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         value = args[++i];
         return true;
     };
+    // An output name is fixed here, from where the program was started: start-up changes folders.
+    auto outputValue = [&](std::size_t& i, const std::string& name, std::string& path) {
+        std::string value;
+        if (!needValue(i, name, value)) return false;
+        if (Result fixed = absoluteOutputPath(name, value, path); !fixed) return parsed.error = fixed.message, false;
+        return true;
+    };
+    if (const std::string twice = repeatedOption(args, {"--data", "--frames", "--fixed-step", "--screenshot",
+                                                       "--audio-out", "--volume", "--movie", "--start-frame",
+                                                       "--web-page", "--record-input", "--replay-input"});
+        !twice.empty()) {
+        parsed.error = "option " + twice + " is given twice";
+        return parsed;
+    }
     bool haveLine = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -105,8 +120,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
         } else if (a == "--mute") {
             parsed.options.mute = true;
         } else if (a == "--audio-out") {
-            if (!needValue(i, a, value)) return parsed;
-            parsed.options.audioOut = value;
+            if (!outputValue(i, a, parsed.options.audioOut)) return parsed;
         } else if (a == "--volume") {
             if (!needValue(i, a, value)) return parsed;
             double percent = 0;
@@ -117,14 +131,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             if (!needValue(i, a, value)) return parsed;
             parsed.options.webPage = value;
         } else if (a == "--record-input") {
-            if (!needValue(i, a, value)) return parsed;
-            parsed.options.recordInput = value;
+            if (!outputValue(i, a, parsed.options.recordInput)) return parsed;
         } else if (a == "--replay-input") {
             if (!needValue(i, a, value)) return parsed;
-            parsed.options.replayInput = value;
+            parsed.options.replayInput = absoluteIfExisting(value);
         } else if (a == "--screenshot") {
-            if (!needValue(i, a, value)) return parsed;
-            parsed.options.screenshot = value;
+            if (!outputValue(i, a, parsed.options.screenshot)) return parsed;
         } else if (a == "--frames") {
             if (!needValue(i, a, value)) return parsed;
             std::int64_t n = 0;
@@ -157,6 +169,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             return parsed;
         }
     }
+    const RuntimeOptions& o = parsed.options;
+    if (Result apart = checkOutputsApart({{"--screenshot", o.screenshot}, {"--audio-out", o.audioOut},
+                                          {"--record-input", o.recordInput}},
+                                         {{"--replay-input", o.replayInput}, {"--movie", o.movie},
+                                          {"model", modelPathOfCommandLine(parsed.commandLine)}});
+        !apart)
+        parsed.error = apart.message;
     return parsed;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cinttypes>
 #include <filesystem>
-#include <fstream>
+#include <cstdlib>
+#include <memory>
+
+#include "base/fs/input_file.h"
 #include <sstream>
 
 namespace qv {
@@ -30,6 +33,21 @@ constexpr KindName kKindNames[] = {
     {WindowEvent::Kind::ToggleFullscreen, "toggle-fullscreen"},
 };
 
+// A line as it may be shown on a terminal: control bytes as \xNN.
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::string windowEventKindName(WindowEvent::Kind kind) {
@@ -51,15 +69,25 @@ bool windowEventKindOfName(const std::string& name, WindowEvent::Kind& kind) {
 Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& out, long* failedLine) {
     out.clear();
     if (failedLine) *failedLine = 0;
-    std::ifstream in(path);
-    if (!in) {
-        std::error_code ec;
-        const bool there = std::filesystem::exists(path, ec);
-        return Result::failure(there ? FailureKind::Unreadable : FailureKind::NotFound, "cannot read " + path);
-    }
+    // Read a line at a time from a plain file of bounded size: a folder, FIFO or device is refused.
+    InputFile file;
+    if (Result opened = openInputFile(path, path, input_limits::kRecording, file); !opened) return opened;
+    std::FILE* in = ::fdopen(file.fd(), "r");
+    if (!in) return Result::failure(FailureKind::Unreadable, "cannot read " + path);
+    file.release();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in, std::fclose);
+    struct LineBuffer {
+        char* data = nullptr;
+        std::size_t capacity = 0;
+        ~LineBuffer() { std::free(data); }
+    } buffer;
     std::string line;
     long number = 0, lastPass = 0;
-    while (std::getline(in, line)) {
+    for (;;) {
+        const ssize_t n = ::getline(&buffer.data, &buffer.capacity, in);
+        if (n < 0) break;
+        line.assign(buffer.data, static_cast<std::size_t>(n));
+        if (!line.empty() && line.back() == '\n') line.pop_back();
         ++number;
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
@@ -70,7 +98,7 @@ Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& ou
             !windowEventKindOfName(kind, r.event.kind) || r.pass < lastPass) {
             if (failedLine) *failedLine = number;
             return Result::failure(FailureKind::BadFormat, path + ":" + std::to_string(number) +
-                                                               ": not a recorded message: " + line.substr(0, 80));
+                                                               ": not a recorded message: " + printable(line.substr(0, 80)));
         }
         lastPass = r.pass;
         out.push_back(r);

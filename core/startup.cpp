@@ -62,7 +62,10 @@ Result Engine::initialise(const std::string& programPath) {
     // No device yet, the product title as caption, windowed at 640 x 480.
     if (platform_.window) platform_.window->setCaption(st.productTitle);
     if (!platform_.device) return Result::failure(FailureKind::NoDevice, "no graphics device");
-    // The render settings are fixed before anything is made.
+    // The render settings are fixed before anything is made. A settings file refused (a FIFO would
+    // block, /dev/zero would never end) is said once and read as empty.
+    std::string settings;
+    if (Result read = readUserSettings(settings); !read) notice("settings: %s", read.message.c_str());
     st.useStencil = renderSwitch(options_.stencilShadows, "stencil-shadows", false);
     st.useToon = renderSwitch(options_.toon, "toon", false);
     st.useEffects = renderSwitch(options_.effects, "effects", false);

@@ -1,9 +1,9 @@
 #include "core/user_settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "base/fs/input_file.h"
 #include "base/fs/user_folders.h"
 
 namespace qv {
@@ -37,14 +37,20 @@ std::string settingValue(const std::string& text, const std::string& key) {
     return value;
 }
 
-std::string userSetting(const std::string& key) {
+Result readUserSettings(std::string& text) {
+    text.clear();
     const std::string path = userSettingsPath();
-    if (path.empty()) return {};
-    std::ifstream file(path);
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return settingValue(text.str(), key);
+    if (path.empty()) return Result::success();
+    Result read = readInputFile(path, path, input_limits::kSettings, text);
+    if (read.kind == FailureKind::NotFound) return Result::success();
+    if (!read) text.clear();
+    return read;
+}
+
+std::string userSetting(const std::string& key) {
+    std::string text;
+    readUserSettings(text);
+    return settingValue(text, key);
 }
 
 std::optional<bool> switchValue(const std::string& value) {

@@ -4,13 +4,18 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace qv {
 
 // The settings file's path; empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string userSettingsPath();
 // The value of `key` in a settings text; empty when absent. The last line naming the key wins.
 std::string settingValue(const std::string& text, const std::string& key);
-// The value of `key` in the settings file; empty when the file or the key is missing.
+// The settings file's text; empty (and success) when there is none. A folder, FIFO or device in its
+// place, or a file over the small bound of a settings file, is refused and read as empty.
+Result readUserSettings(std::string& text);
+// The value of `key` in the settings file; empty when the file or the key is missing or refused.
 std::string userSetting(const std::string& key);
 
 // A switch's value: "on", "1", "true", "yes" are on; "off", "0", "false", "no" are off (any letter

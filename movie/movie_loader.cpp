@@ -209,7 +209,9 @@ Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName) {
     }
     newMovie(engine);
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes)) {
+    if (!readContentFile(sjisFileName, bytes, input_limits::kMovie)) {
+        // The box is the original's; the line says why (a folder, a file larger than a movie can be).
+        if (Result why = checkContentFile(sjisFileName, input_limits::kMovie); !why) engine.notice("%s", why.message.c_str());
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         st.movieState = MovieEnded;
         return Result::failure(FailureKind::NotFound, "the file cannot be opened");

@@ -55,7 +55,7 @@ Result readScriptFile(EngineContext& engine, const std::string& path) {
 
     Result read = Result::failure(FailureKind::NotFound, "the file cannot be opened");
     std::string bytes;
-    if (readContentFile(path, bytes)) {
+    if (readContentFile(path, bytes, input_limits::kScript)) {
         ZksFile file;
         read = parseZks(bytes, file);
         if (!read) {

@@ -63,7 +63,7 @@ Result runImport(EngineContext& engine, int slot, const std::string& path, std::
 
 Result importFile(EngineContext& engine, int slot, const std::string& path, const ImportFormat& format) {
     if (format.fillFromFile) {
-        std::FILE* file = openContentFile(path);
+        std::FILE* file = openContentFile(path, input_limits::kModel);
         if (!file)
             return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));
         Result r = importWith(engine, slot, path, format,
@@ -72,7 +72,7 @@ Result importFile(EngineContext& engine, int slot, const std::string& path, cons
         return r;
     }
     std::string bytes;
-    if (!readContentFile(path, bytes))
+    if (!readContentFile(path, bytes, input_limits::kModel))
         return refuseImport(engine, slot, path, false, Result::failure(FailureKind::NotFound, "cannot open the file"));
     return runImport(engine, slot, path, bytes, format);
 }

@@ -35,4 +35,5 @@ Result importLwoBytes(EngineContext& engine, int slot, const std::string& path, 
 Result importDxfBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
 Result importRokBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
 Result importMxBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
+Result importXBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes);
 }  // namespace qv

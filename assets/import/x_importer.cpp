@@ -96,4 +96,8 @@ bool importX(EngineContext& engine, int slot, const std::string& path) {
     return import::importFile(engine, slot, path, import::kXImport).ok();
 }
 
+Result importXBytes(EngineContext& engine, int slot, const std::string& path, std::string bytes) {
+    return import::runImport(engine, slot, path, bytes, import::kXImport);
+}
+
 }  // namespace qv

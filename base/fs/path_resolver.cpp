@@ -128,79 +128,25 @@ std::string resolveBesideModel(std::string_view contentPath, std::string_view mo
     return beside;
 }
 
-std::FILE* openContentFile(std::string_view contentPath) {
-    const std::string path = resolveContentPath(contentPath);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::fopen(path.c_str(), "rb");
+std::FILE* openContentFile(std::string_view contentPath, std::uint64_t maxBytes) {
+    InputFile file;
+    if (!openInputFile(resolveContentPath(contentPath), std::string(contentPath), maxBytes, file)) return nullptr;
+    std::FILE* f = ::fdopen(file.fd(), "rb");
+    if (f) file.release();
+    return f;
 }
 
-bool readContentFile(std::string_view contentPath, std::string& bytes) {
-    std::FILE* f = openContentFile(contentPath);
-    if (!f) return false;
-    bytes.clear();
-    // One read into a buffer of the file's size; the loop below only runs for files that grow or
-    // cannot tell their size.
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return true;
+bool readContentFile(std::string_view contentPath, std::string& bytes, std::uint64_t maxBytes) {
+    return readInputFile(resolveContentPath(contentPath), std::string(contentPath), maxBytes, bytes).ok();
 }
 
-bool readContentFile(std::string_view contentPath, FileBytes& bytes) {
-    std::FILE* f = openContentFile(contentPath);
-    if (!f) return false;
-    bytes = FileBytes{};
-    std::size_t capacity = 0;
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        capacity = static_cast<std::size_t>(st.st_size);
-        bytes.data = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]);
-        bytes.size = std::fread(bytes.data.get(), 1, capacity, f);
-    }
-    // A file that grows while it is read, or cannot tell its size, is read on in doubling steps.
-    std::uint8_t more[65536];
-    std::size_t n;
-    while ((n = std::fread(more, 1, sizeof more, f)) > 0) {
-        if (bytes.size + n > capacity) {
-            const std::size_t grown = std::max(bytes.size + n, capacity * 2);
-            auto larger = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[grown]);
-            if (bytes.size) std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-            bytes.data = std::move(larger);
-            capacity = grown;
-        }
-        std::memcpy(bytes.data.get() + bytes.size, more, n);
-        bytes.size += n;
-    }
-    std::fclose(f);
-    return true;
+bool readContentFile(std::string_view contentPath, FileBytes& bytes, std::uint64_t maxBytes) {
+    return readInputFile(resolveContentPath(contentPath), std::string(contentPath), maxBytes, bytes).ok();
 }
 
-Result checkContentFile(std::string_view contentPath) {
-    const std::string path = resolveContentPath(contentPath);
-    const std::string name(contentPath);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        const int error = errno;
-        return Result::failure(error == ENOENT ? FailureKind::NotFound : FailureKind::Unreadable,
-                               "cannot read " + name + ": " + std::strerror(error));
-    }
-    const char* instead = S_ISDIR(st.st_mode)                      ? "it is a folder"
-                          : S_ISFIFO(st.st_mode)                   ? "it is a FIFO"
-                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device"
-                          : !S_ISREG(st.st_mode)                   ? "it is not a plain file"
-                                                                   : nullptr;
-    if (instead) return Result::failure(FailureKind::Unreadable, "cannot read " + name + ": " + instead);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Result::failure(FailureKind::Unreadable, "cannot read " + name + ": " + std::strerror(errno));
-    std::fclose(f);
-    return Result::success();
+Result checkContentFile(std::string_view contentPath, std::uint64_t maxBytes) {
+    InputFile file;
+    return openInputFile(resolveContentPath(contentPath), std::string(contentPath), maxBytes, file);
 }
 
 std::string commandLinePath(std::string_view typed) {

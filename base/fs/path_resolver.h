@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fs/input_file.h"
 #include "base/result.h"
 
 namespace qv {
@@ -25,22 +26,18 @@ std::string contentFileName(std::string_view contentPath);
 // *besideModel tells which was taken.
 std::string resolveBesideModel(std::string_view contentPath, std::string_view modelPath, bool* besideModel);
 
-// Opens a content path for reading (binary); null when it cannot be opened.
-std::FILE* openContentFile(std::string_view contentPath);
+// Opens a content path for reading (binary) through openInputFile; null when it cannot be opened, is
+// not a plain file or is larger than `maxBytes`.
+std::FILE* openContentFile(std::string_view contentPath, std::uint64_t maxBytes = input_limits::kContent);
 
-// Reads a whole content file; false when it cannot be opened.
-bool readContentFile(std::string_view contentPath, std::string& bytes);
-
-// A whole file in a buffer that was never filled with anything but the file (no zeros written first).
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-};
-bool readContentFile(std::string_view contentPath, FileBytes& bytes);
+// Reads a whole content file (readInputFile); false when it cannot be read, and checkContentFile with
+// the same bound says why.
+bool readContentFile(std::string_view contentPath, std::string& bytes, std::uint64_t maxBytes = input_limits::kContent);
+bool readContentFile(std::string_view contentPath, FileBytes& bytes, std::uint64_t maxBytes = input_limits::kContent);
 
 // Whether a content file can be read, and why not: NotFound when nothing has the name, Unreadable with
-// the system's reason (or what it is instead: a folder, a FIFO, a device) otherwise.
-Result checkContentFile(std::string_view contentPath);
+// the system's reason (or what it is instead: a folder, a FIFO, a device), TooLarge past `maxBytes`.
+Result checkContentFile(std::string_view contentPath, std::uint64_t maxBytes = input_limits::kContent);
 
 // A path typed on a command line is a Linux path first: when it names something it is used as given
 // (its bytes, UTF-8 or not, and its backslashes kept); otherwise it is a content path typed in UTF-8,

@@ -107,8 +107,8 @@ Result decodeImage(const ImageCodecs* codecs, const std::uint8_t* data, std::siz
 Result readImageFile(const ImageCodecs* codecs, std::string_view contentPath, Image& out, std::string* warning) {
     out = Image{};
     std::string bytes;
-    if (!readContentFile(contentPath, bytes)) {
-        Result why = checkContentFile(contentPath);
+    if (!readContentFile(contentPath, bytes, input_limits::kImage)) {
+        Result why = checkContentFile(contentPath, input_limits::kImage);
         return why ? Result::failure(FailureKind::Unreadable, "cannot read " + std::string(contentPath)) : why;
     }
     return decodeImage(codecs, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out, warning);

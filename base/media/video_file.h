@@ -25,6 +25,9 @@ public:
     virtual std::size_t mixSound(float* out, std::size_t frames) = 0;
     // Every stream has been played to its end.
     virtual bool ended() const = 0;
+    // Why a stream was ended before its end (a frame that could not be decoded or converted); empty
+    // while nothing went wrong.
+    virtual std::string problem() const { return {}; }
 };
 
 // What a media file holds, as its demuxer reads it, for inspect.

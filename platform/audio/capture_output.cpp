@@ -1,7 +1,5 @@
 #include "platform/audio/capture_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -43,24 +41,15 @@ void header(std::uint8_t* h, std::uint32_t dataBytes) {
 Result CaptureOutput::create(const std::string& path, std::unique_ptr<CaptureOutput>& out) {
     out.reset(new CaptureOutput);
     out->path_ = path;
-    out->temporary_ = path + ".partial-" + std::to_string(::getpid());
-    out->file_ = std::fopen(out->temporary_.c_str(), "wb");
-    if (!out->file_) {
-        Result failure = Result::failure(FailureKind::Unreadable, out->temporary_ + ": " + std::strerror(errno));
+    if (Result opened = out->file_.open(path); !opened) {
         out.reset();
-        return failure;
+        return opened;
     }
+    out->open_ = true;
     std::uint8_t h[kHeaderBytes];
     header(h, 0);
-    if (std::fwrite(h, 1, sizeof h, out->file_) != sizeof h) out->failed_ = true;
+    out->file_.write(std::string_view(reinterpret_cast<const char*>(h), sizeof h));
     return Result::success();
-}
-
-CaptureOutput::~CaptureOutput() {
-    if (file_) {
-        std::fclose(file_);
-        std::remove(temporary_.c_str());
-    }
 }
 
 std::size_t CaptureOutput::framesWanted(double nowMs) {
@@ -75,9 +64,9 @@ std::size_t CaptureOutput::framesWanted(double nowMs) {
 }
 
 void CaptureOutput::submit(const float* interleaved, std::size_t frames) {
-    if (!file_ || failed_ || frames == 0) return;
+    if (!open_ || full_ || frames == 0) return;
     if ((written_ + frames) * 4 > kMaxDataBytes) {
-        failed_ = true;  // a WAV file ends at 4 GB
+        full_ = true;  // a WAV file ends at 4 GB: what came before is kept
         return;
     }
     std::vector<std::uint8_t> bytes(frames * 4);
@@ -87,24 +76,17 @@ void CaptureOutput::submit(const float* interleaved, std::size_t frames) {
         const auto s = static_cast<std::int16_t>(std::lrint(v * 32767.0f));
         put16(&bytes[i * 2], static_cast<std::uint16_t>(s));
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-    written_ += frames;
+    // A failed write sticks in the writer and is reported by finish().
+    if (file_.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) written_ += frames;
 }
 
 Result CaptureOutput::finish() {
-    if (!file_) return Result::failure(FailureKind::Unreadable, path_ + ": the capture was already finished");
+    if (!open_) return Result::failure(FailureKind::Unreadable, path_ + ": the capture was already finished");
+    open_ = false;
     std::uint8_t h[kHeaderBytes];
     header(h, static_cast<std::uint32_t>(written_ * 4));
-    bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
-              std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (!ok || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::remove(temporary_.c_str());
-        return Result::failure(FailureKind::Unreadable, path_ + ": the capture could not be written (" + why + ")");
-    }
-    return Result::success();
+    if (Result r = file_.writeAt(0, std::string_view(reinterpret_cast<const char*>(h), sizeof h)); !r) return r;
+    return file_.commit();
 }
 
 }  // namespace qv

@@ -1,14 +1,15 @@
 #pragma once
 // Records the mix into a WAV file (16-bit PCM, stereo, 44100 Hz), advanced by the engine's clock rather
 // than by real time: with a fixed step the same run writes the same bytes on every machine. The file is
-// written under a temporary name beside the target and renamed into place when it is complete.
+// written through the safe writer: refused when the target is a folder, FIFO or device, made under a
+// temporary name beside it and renamed into place when it is complete.
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "base/audio/audio_output.h"
 #include "base/result.h"
+#include "platform/fs/safe_write.h"
 
 namespace qv {
 
@@ -16,9 +17,9 @@ class CaptureOutput final : public AudioOutput {
 public:
     static constexpr int kRate = 44100;
 
-    // Unreadable, with the temporary file's name and the system's reason, when it cannot be created.
+    // Unreadable, with the target's name and the system's reason, when it cannot be created.
     static Result create(const std::string& path, std::unique_ptr<CaptureOutput>& out);
-    ~CaptureOutput() override;  // an unfinished capture is discarded
+    ~CaptureOutput() override = default;  // an unfinished capture is discarded
 
     int sampleRate() const override { return kRate; }
     std::size_t framesWanted(double nowMs) override;
@@ -31,9 +32,9 @@ public:
 
 private:
     CaptureOutput() = default;
-    std::string path_, temporary_;
-    std::FILE* file_ = nullptr;
-    bool started_ = false, failed_ = false;
+    std::string path_;
+    SafeFileWriter file_;
+    bool open_ = false, started_ = false, full_ = false;
     double originMs_ = 0;
     std::uint64_t written_ = 0;
 };

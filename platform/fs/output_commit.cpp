@@ -1,5 +1,7 @@
 #include "platform/fs/output_commit.h"
 
+#include "platform/fs/safe_write.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +59,7 @@ std::string temporaryNameBeside(const std::string& target) {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeStaleTemporaries(path);
     for (;;) {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".part-%ld-%u", static_cast<long>(::getpid()), counter++);

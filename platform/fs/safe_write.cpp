@@ -1,13 +1,19 @@
 #include "platform/fs/safe_write.h"
 
+#include "platform/fs/output_commit.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace qv {
 
@@ -71,6 +77,7 @@ Result SafeFileWriter::open(const std::string& path) {
     path_ = path;
     failure_ = Result::success();
     if (Result r = checkOutputPath(path); !r) return failure_ = r;
+    removeStaleTemporaries(path);
     // The temporary lies beside the target, so the rename stays on one file system.
     static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(path), name = nameOf(path);
@@ -107,6 +114,22 @@ Result SafeFileWriter::write(std::string_view bytes) {
     return Result::success();
 }
 
+Result SafeFileWriter::writeAt(std::uint64_t offset, std::string_view bytes) {
+    if (!failure_) return failure_;
+    if (fd_ < 0) return failure_ = Result::failure(FailureKind::Unreadable, "cannot write " + path_ + ": not open");
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (n == 0) return fail(EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return Result::success();
+}
+
 Result SafeFileWriter::commit() {
     if (!failure_) return failure_;
     if (fd_ < 0) return failure_ = Result::failure(FailureKind::Unreadable, "cannot write " + path_ + ": not open");
@@ -114,6 +137,11 @@ Result SafeFileWriter::commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail(errno);
+    // Checked again at the last moment: what the name meant at open may have been replaced since.
+    if (Result r = checkOutputPath(path_); !r) {
+        abandon();
+        return failure_ = r;
+    }
     if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail(errno);
     temp_.clear();
     // The rename itself is made durable with the folder.
@@ -159,6 +187,35 @@ Result checkOutputFolder(const std::string& folder) {
     while (::stat(parent.c_str(), &st) != 0 && errno == ENOENT && parent != "." && parent != "/")
         parent = folderOf(parent);
     return checkFolderWritable(parent, "into " + folder);
+}
+
+void removeStaleTemporaries(const std::string& target) {
+    std::string path = target;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::string folder = folderOf(path), name = nameOf(path);
+    if (name.empty()) return;
+    // ".NAME.tmp-PID-N" (a file written in pieces), ".NAME.part-PID-N" (an encoder's file or a folder
+    // of pictures), "NAME.partial-PID" (the sound capture of earlier versions).
+    const std::string prefixes[] = {"." + name + ".tmp-", "." + name + ".part-", name + ".partial-"};
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        for (const std::string& prefix : prefixes) {
+            if (entryName.size() <= prefix.size() || entryName.compare(0, prefix.size(), prefix) != 0) continue;
+            const char* digits = entryName.c_str() + prefix.size();
+            char* end = nullptr;
+            const long pid = std::strtol(digits, &end, 10);
+            if (end == digits || pid <= 0 || (*end != '\0' && *end != '-')) continue;
+            if (pid == static_cast<long>(::getpid())) continue;
+            // Only a process that is gone: a run still writing to the same target keeps its file.
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            stale.push_back((folder == "/" ? "/" : folder + "/") + entryName);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& old : stale) removeTemporary(old);
 }
 
 Result finishStandardOutput() {

@@ -4,6 +4,7 @@
 // the temporary renamed over the target. On any failure the temporary is removed, the old target is
 // left as it was, and the result carries the system's error text.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ public:
     Result open(const std::string& path);
     // The first failure sticks: later writes do nothing and commit() reports it.
     Result write(std::string_view bytes);
+    // Writes over bytes already written (a header completed at the end); the same sticky failure.
+    Result writeAt(std::uint64_t offset, std::string_view bytes);
     Result commit();
     void abandon();
 
@@ -41,6 +44,10 @@ Result writeFileSafely(const std::string& path, std::string_view bytes);
 Result checkOutputPath(const std::string& path);
 // Checks that an output folder exists (or could be made by its parent) and may be written.
 Result checkOutputFolder(const std::string& folder);
+
+// Removes the temporaries that runs killed before they finished left beside `target` (their names
+// carry the process id, and no process of that id is left); called before a new temporary is made.
+void removeStaleTemporaries(const std::string& target);
 
 // Flushes standard output and reports whether anything written to it was lost.
 Result finishStandardOutput();

@@ -13,6 +13,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
 namespace qv {
 
@@ -444,6 +447,16 @@ Result chooseEncoders(MediaContainer container, bool pictures, bool sound, const
             return Result::success();
     }
     return Result::failure(FailureKind::Unsupported, "no such container");
+}
+
+bool isKnownEncoderName(const std::string& name) {
+    const std::initializer_list<std::pair<const Candidate*, std::size_t>> lists = {
+        {kH264OrMpeg4, std::size(kH264OrMpeg4)}, {kWebmVideo, std::size(kWebmVideo)}, {kAac, std::size(kAac)},
+        {kFlac, std::size(kFlac)}, {kWebmSound, std::size(kWebmSound)}, {kPcm, std::size(kPcm)}};
+    for (const auto& [list, count] : lists)
+        for (std::size_t i = 0; i < count; ++i)
+            if (name == list[i].encoder) return true;
+    return !name.empty() && avcodec_find_encoder_by_name(name.c_str());
 }
 
 Result MediaEncoder::open(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out) {

@@ -32,6 +32,10 @@ struct EncoderChoice {
 Result chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
                       EncoderChoice& choice);
 
+// Whether a name is an encoder's: one the containers choose from (present here or not) or one this
+// FFmpeg has.
+bool isKnownEncoderName(const std::string& name);
+
 struct MediaOutputSettings {
     std::string path;  // the file written (the caller writes a temporary name and renames it)
     MediaContainer container = MediaContainer::Mp4;

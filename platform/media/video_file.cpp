@@ -99,6 +99,7 @@ public:
     ~FfmpegVideoFile() override {
         sws_freeContext(scaler_);
         swr_free(&resampler_);
+        av_channel_layout_uninit(&inLayout_);
     }
     Result openStreams(const std::string& path, int rate) {
         rate_ = rate;
@@ -114,11 +115,8 @@ public:
         if (Result r = sound->open(path, AVMEDIA_TYPE_AUDIO); r) sound_ = std::move(sound);
         else note(std::move(r));
         if (sound_) {
-            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             AVCodecContext* c = sound_->codec();
-            if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, rate, &c->ch_layout, c->sample_fmt,
-                                    c->sample_rate, 0, nullptr) < 0 || swr_init(resampler_) < 0)
-                sound_.reset();
+            if (!configureResampler(c->ch_layout, c->sample_fmt, c->sample_rate)) sound_.reset();
         }
         if (!pictures_ && !sound_) return failed;
         if (pictures_) fetchPicture();
@@ -153,6 +151,7 @@ public:
     }
 
     bool ended() const override { return !pending_ && (!sound_ || soundEnded_); }
+    std::string problem() const override { return problem_; }
 
 private:
     void fetchPicture() {
@@ -179,10 +178,48 @@ private:
         sws_scale(scaler_, f->data, f->linesize, 0, f->height, planes, strides);
         ++image.serial;
     }
+    // The resampler from the given input to float stereo at the mix's rate; false when the input is
+    // not one it takes (no channels, no rate, an unknown sample format).
+    bool configureResampler(const AVChannelLayout& layout, int format, int rate) {
+        swr_free(&resampler_);
+        av_channel_layout_uninit(&inLayout_);
+        if (layout.nb_channels <= 0 || layout.nb_channels > 64 || rate <= 0 || format < 0 || format >= AV_SAMPLE_FMT_NB)
+            return false;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_FLT, rate_, const_cast<AVChannelLayout*>(&layout),
+                                static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
+            swr_init(resampler_) < 0) {
+            swr_free(&resampler_);
+            return false;
+        }
+        if (av_channel_layout_copy(&inLayout_, &layout) < 0) return false;
+        inFormat_ = format;
+        inRate_ = rate;
+        return true;
+    }
+    // A decoded frame is converted as it is, not as the stream declared itself: an MP3 stream declared
+    // stereo may carry frames of one channel, whose missing second plane the resampler would read.
+    bool frameMatchesResampler(const AVFrame* f) {
+        if (f->format == inFormat_ && f->sample_rate == inRate_ && av_channel_layout_compare(&f->ch_layout, &inLayout_) == 0)
+            return true;
+        return configureResampler(f->ch_layout, f->format, f->sample_rate);
+    }
     bool refillSound() {
         soundBuffer_.clear();
         soundAt_ = 0;
         AVFrame* f = soundEnded_ ? nullptr : sound_->next();
+        if (f && (!frameMatchesResampler(f) || f->nb_samples < 0 || !f->extended_data)) {
+            // A sound frame that cannot be converted ends the sound; the pictures go on.
+            problem_ = "the sound stream has a frame that cannot be converted (" +
+                       std::to_string(f->ch_layout.nb_channels) + " channels at " + std::to_string(f->sample_rate) +
+                       " Hz): the sound ends there";
+            soundEnded_ = true;
+            return false;
+        }
+        if (!resampler_) {
+            soundEnded_ = true;
+            return false;
+        }
         const int capacity = swr_get_out_samples(resampler_, f ? f->nb_samples : 0);
         if (capacity <= 0 && !f) {
             soundEnded_ = true;
@@ -200,6 +237,9 @@ private:
     std::unique_ptr<StreamDecoder> pictures_, sound_;
     SwsContext* scaler_ = nullptr;
     SwrContext* resampler_ = nullptr;
+    AVChannelLayout inLayout_{};
+    int inFormat_ = -1, inRate_ = 0;
+    std::string problem_;
     AVFrame* pending_ = nullptr;
     double pendingSeconds_ = 0, firstSeconds_ = 0;
     std::uint64_t pictureCount_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/ui/message_box_layout.h"
 #include "platform/ui/ui_font.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/signals/stop_signals.h"
 
 namespace qv {
 
@@ -379,7 +380,8 @@ bool WindowUi::runModal(const std::function<bool()>& done) {
     if (!showFrame_()) return false;
     showFrame_();  // a window that sizes itself to its contents is measured in its first frame
     bool quit = false;
-    while (!done() && !quit) {
+    // Ctrl+C or SIGTERM closes the dialog too: the main loop then ends the run.
+    while (!done() && !quit && !stopRequested()) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 250)) {
             do {

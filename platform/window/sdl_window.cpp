@@ -9,6 +9,7 @@
 
 #include "platform/ui/window_ui.h"
 #include "platform/window/virtual_keys.h"
+#include "platform/signals/stop_signals.h"
 
 namespace qv {
 
@@ -227,6 +228,7 @@ void SdlWindow::close() {
 
 void SdlMessageSink::show(const std::string& text, const std::string& title) {
     std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+    const DefaultStopSignals whileShown;  // the box's own loop sees no stop flag
     SDL_ShowSimpleMessageBox(0, title.c_str(), text.c_str(), window_ ? window_->handle() : nullptr);
 }
 
@@ -243,6 +245,7 @@ bool SdlMessageSink::ask(const std::string& text, const std::string& title) {
     data.numbuttons = 2;
     data.buttons = buttons;
     int pressed = 0;
+    const DefaultStopSignals whileShown;  // the box's own loop sees no stop flag
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
     return pressed == 1;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -111,7 +112,16 @@ TEST(InputRecording, ABadLineEndsTheReadingAndKeepsWhatCameBefore) {
     const Result missing = readInputRecording((dir / "missing.txt").string(), none);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(missing.kind, FailureKind::NotFound);
-    EXPECT_EQ(missing.message, "cannot read " + (dir / "missing.txt").string());
+    EXPECT_EQ(missing.message.rfind("cannot read " + (dir / "missing.txt").string() + ": ", 0), 0u) << missing.message;
+    // What is not a plain file is refused by what it is; a FIFO does not block the reading.
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"folder", "fifo"}) {
+        const Result refused = readInputRecording((dir / name).string(), none);
+        EXPECT_EQ(refused.kind, FailureKind::Unreadable) << name;
+        EXPECT_NE(refused.message.find(std::string("it is a ") + (name[0] == 'f' && name[1] == 'o' ? "folder" : "FIFO")),
+                  std::string::npos) << refused.message;
+    }
     for (Kind k : {Kind::Quit, Kind::KeyDown, Kind::Command, Kind::ToggleFullscreen, Kind::ExitMenuLoop}) {
         Kind back = Kind::Quit;
         ASSERT_TRUE(windowEventKindOfName(windowEventKindName(k), back));

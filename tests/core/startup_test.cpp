@@ -47,7 +47,7 @@ TEST(CommandLine, ArgumentsBuildTheQuotedLineAndOurOptions) {
     EXPECT_EQ(p.options.frames, 60);
     EXPECT_DOUBLE_EQ(p.options.fixedStepMs, 16.667);
     EXPECT_EQ(p.options.dataDir, "/d");
-    EXPECT_EQ(p.options.screenshot, "out.png");
+    EXPECT_EQ(p.options.screenshot, (fs::current_path() / "out.png").string());
     EXPECT_TRUE(p.options.verbose);
 }
 

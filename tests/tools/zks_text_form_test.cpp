@@ -133,6 +133,8 @@ TEST(ZksTextForm, MistakesAreReportedWithTheirLine) {
         {"function main\n    arith $100, 1, +, 1\nend\n", "line 2: a variable number is 0..99"},
         {".tail 123\n", "line 1: .tail takes hexadecimal bytes"},
         {"yield\n", "line 1: an instruction outside a function"},
+        // A text left open by a backslash at the end of its line.
+        {"function main\n(   model 0& \"Demo\\\nend\n", "line 2: unknown mnemonic"},
     };
     for (const Case& c : cases) {
         ZksFile file;

@@ -142,8 +142,8 @@ int inspectMovieCommand(const Args& args, const ToolServices& services) {
     if (file.empty() || (raw && loaded)) return std::fputs(kInspectUsage, stderr), 2;
     if (loaded) return printLoaded(file, frame, services);
     std::string bytes;
-    if (!readContentFile(file, bytes)) {
-        const Result why = checkContentFile(file);
+    if (!readContentFile(file, bytes, input_limits::kMovie)) {
+        const Result why = checkContentFile(file, input_limits::kMovie);
         return std::fprintf(stderr, "inspect: %s\n", why ? ("cannot read " + file).c_str() : why.message.c_str()), 1;
     }
     ZkvFile movie;
@@ -177,10 +177,15 @@ int packCommand(const Args& args) {
     if (input.empty() || output.empty()) return std::fputs(kPackUsage, stderr), 2;
     if (Result writable = checkOutputPath(output); !writable)
         return std::fprintf(stderr, "pack: %s\n", writable.message.c_str()), 1;
-    std::ifstream in(input, std::ios::binary);
-    if (!in) return std::fprintf(stderr, "pack: cannot read %s\n", input.c_str()), 1;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const json j = json::parse(text, nullptr, false);
+    std::string text;
+    if (Result read = readInputFile(input, input, input_limits::kAuthoringText, text); !read)
+        return std::fprintf(stderr, "pack: %s\n", read.message.c_str()), 1;
+    json j;
+    try {
+        j = json::parse(text, nullptr, false);
+    } catch (const std::bad_alloc&) {
+        return std::fprintf(stderr, "pack: %s: out of memory for its JSON\n", input.c_str()), 1;
+    }
     if (j.is_discarded()) return std::fprintf(stderr, "pack: %s is not JSON\n", input.c_str()), 1;
     std::string bytes;
     if (Result packed = packStoredJson(j, bytes); !packed)

@@ -19,6 +19,7 @@
 #include "tools/commands/render_session.h"
 #include "core/engine.h"
 #include "world/engine_state.h"
+#include "platform/signals/stop_signals.h"
 
 namespace qv::tools {
 
@@ -183,7 +184,8 @@ int runRender(const Args& args, const ToolServices& services) {
     std::vector<std::uint8_t> rgba;
     long written = 0;
     FlatPictures flat;
-    for (long f = 1; f <= frames; ++f) {
+    // Ctrl+C or SIGTERM ends the run after the frame being made; the pictures so far stay.
+    for (long f = 1; f <= frames && !stopRequested(); ++f) {
         if (!session.nextFrame()) {
             std::fprintf(stderr, "render: the run ended after %ld frames\n", f - 1);
             break;
@@ -208,8 +210,8 @@ int runRender(const Args& args, const ToolServices& services) {
     }
     if (const std::string said = flat.verdict(session.engine().state().fade < 1.0f); !said.empty())
         std::fprintf(stderr, "render: %s\n", said.c_str());
-    std::fprintf(stderr, "render: %ld pictures in %s\n", written, out.c_str());
-    return 0;
+    std::fprintf(stderr, "render: %ld pictures in %s%s\n", written, out.c_str(), stopRequested() ? " (interrupted)" : "");
+    return stopStatus(0);
 }
 
 }  // namespace qv::tools

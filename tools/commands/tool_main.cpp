@@ -6,9 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <new>
+#include <vector>
+#include <algorithm>
 
+#include "base/fs/option_paths.h"
 #include "base/fs/program_layout.h"
 #include "platform/fs/safe_write.h"
+#include "platform/signals/stop_signals.h"
 #include "tools/commands/commands.h"
 #include "tools/media/render_on_demand.h"
 #include "tools/media/small_tool_services.h"
@@ -66,6 +71,44 @@ struct ToolBackends : qv::tools::SmallToolServices {
 };
 #endif
 
+// The options of every command that take a value, and those that name an output.
+const std::vector<std::string> kValueOptions = {"-o", "--out", "--texels", "--format", "--pose", "--frame", "--data",
+                                                "--fps", "--size", "--start-frame", "--frames", "--replay-input",
+                                                "--avoid-encoder", "--movie", "--every", "--view", "--camera",
+                                                "--steps", "--hold", "--script-out", "--showcase-out",
+                                                "--showcase-source", "--start-out", "--source", "--break"};
+const std::vector<std::string> kOutputOptions = {"-o", "--out", "--texels", "--script-out", "--showcase-out",
+                                                 "--start-out"};
+
+// One check for every command before it runs: an option given twice, an empty output name, or an
+// output that names an input of the same command (pack x.json -o x.json) is refused.
+qv::Result checkCommandOptions(const std::string& command, const qv::tools::Args& args) {
+    // Export takes --avoid-encoder once per encoder to leave out.
+    std::vector<std::string> once;
+    for (const std::string& a : args) once.push_back(command == "export" && a == "--avoid-encoder" ? std::string() : a);
+    if (const std::string twice = qv::repeatedOption(once, kValueOptions); !twice.empty())
+        return qv::Result::failure(qv::FailureKind::BadFormat, "option " + twice + " is given twice");
+    std::vector<qv::NamedPath> outputs, inputs;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool output = std::find(kOutputOptions.begin(), kOutputOptions.end(), a) != kOutputOptions.end();
+        if (output && i + 1 < args.size()) {
+            std::string path;
+            if (qv::Result fixed = qv::absoluteOutputPath(a, args[i + 1], path); !fixed) return fixed;
+            outputs.emplace_back(a, path);
+        } else if (a == "--replay-input" && i + 1 < args.size()) {
+            inputs.emplace_back(a, args[i + 1]);
+        } else if (!a.empty() && a[0] != '-') {
+            inputs.emplace_back("input", a);
+            continue;
+        } else {
+            continue;
+        }
+        ++i;
+    }
+    return qv::checkOutputsApart(outputs, inputs);
+}
+
 int runCommand(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printHelp();
@@ -84,6 +127,10 @@ int runCommand(int argc, char** argv) {
                 std::fputs(c.usage, stdout);
                 return 0;
             }
+        }
+        if (qv::Result fixed = checkCommandOptions(c.name, args); !fixed) {
+            std::fprintf(stderr, "%s: %s\n", c.name, fixed.message.c_str());
+            return 2;
         }
         if (!c.run) return runInFullTool(argv);
 #ifdef QV_SMALL_TOOL
@@ -106,11 +153,20 @@ int runCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = runCommand(argc, argv);
+    qv::installStopSignals();
+    int status = 1;
+    try {
+        status = runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The readers catch it where they read; this is what slipped past them, said once, not an abort.
+        std::fprintf(stderr, "quorvane-tool: %s: out of memory\n", argc > 1 ? argv[1] : "");
+        return 1;
+    }
     // Output lost on its way out (a full disk, a closed pipe) is a failure, not a success.
     if (qv::Result flushed = qv::finishStandardOutput(); !flushed) {
         std::fprintf(stderr, "quorvane-tool: %s\n", flushed.message.c_str());
         return status ? status : 1;
     }
-    return status;
+    // A command that ran to its end after Ctrl+C or SIGTERM still says it was stopped.
+    return status == 0 ? qv::stopStatus(0) : status;
 }

@@ -16,6 +16,8 @@
 #include "base/audio/frame_audio_output.h"
 #include "base/fs/path_resolver.h"
 #include "platform/fs/safe_write.h"
+#include "platform/media/video_encoder.h"
+#include "platform/signals/stop_signals.h"
 #include "base/text/number_text.h"
 #include "tools/export/export_end.h"
 #include "tools/export/export_output.h"
@@ -62,33 +64,6 @@ constexpr int kMaxFps = 240;
 constexpr long kDefaultCapSeconds = 600;
 // The rate Opus takes, and one that gives 24, 25, 30 and 60 frames a second whole samples each.
 constexpr int kSampleRate = 48000;
-
-// Set by Ctrl+C; the frame loop polls it. Nothing else is done in the handler.
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void onInterrupt(int) { interruptRequested = 1; }
-
-// Ctrl+C caught for the export's frame loop and given back after it. A second Ctrl+C ends the program
-// as usual (the handler resets itself), in case finishing the file is what hangs.
-class InterruptCatcher {
-public:
-    InterruptCatcher() {
-        interruptRequested = 0;
-        struct sigaction action = {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
-    }
-    ~InterruptCatcher() {
-        if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
-    }
-    bool requested() const { return interruptRequested != 0; }
-
-private:
-    struct sigaction previous_ = {};
-    bool installed_ = false;
-};
 
 std::string selfPath() {
     char buffer[PATH_MAX];
@@ -138,7 +113,8 @@ int parseRequest(const Args& args, ExportRequest& request) {
         } else if (a == "--replay-input" && more) {
             request.session.replayInput = std::filesystem::absolute(args[++i]).string();
         } else if (a == "--avoid-encoder" && more) {
-            request.format.avoidedEncoders.push_back(args[++i]);
+            if (!isKnownEncoderName(args[++i])) return refuse("--avoid-encoder " + args[i] + ": no encoder has that name");
+            request.format.avoidedEncoders.push_back(args[i]);
         } else if (a == "--verbose") {
             request.session.verbose = true;
         } else if (!a.empty() && a[0] != '-' && request.session.startFile.empty()) {
@@ -209,8 +185,8 @@ int runExport(const Args& args, const ToolServices& services) {
     request.session.services = services;
     if (const int status = parseRequest(args, request); status != 0) return status < 0 ? 0 : status;
 
-    // Caught from here on: a Ctrl+C while the engine starts still ends without leaving the temporary file.
-    InterruptCatcher interrupt;
+    // Ctrl+C and SIGTERM (caught from the start of the program) end the frame loop; the frames so far
+    // are finished into the target.
     // The encoders are chosen and the temporary output made before anything plays: a missing encoder
     // or a folder that takes no files is said at once.
     MediaOnDemand ownMedia;  // when the program hands no encoders
@@ -244,10 +220,10 @@ int runExport(const Args& args, const ToolServices& services) {
         progress.close();
         return std::fprintf(stderr, "export: %s; nothing written\n", message.c_str()), 1;
     };
-    while (done < request.frames && ending.empty() && !interrupt.requested()) {
+    while (done < request.frames && ending.empty() && !stopRequested()) {
         // The passes up to the one this frame shows; content that ends before it ends the export.
         const long due = passForFrame(done + 1, fps);
-        while (passesRun < due && ending.empty() && !interrupt.requested()) {
+        while (passesRun < due && ending.empty() && !stopRequested()) {
             end.before(engine.state());
             audio.beginFrame(std::uint64_t(passesRun) + 1);
             if (!session.nextFrame()) {
@@ -274,11 +250,11 @@ int runExport(const Args& args, const ToolServices& services) {
         progress.update(done, total, estimated);
     }
     progress.close();
-    const bool interrupted = interrupt.requested();
+    const bool interrupted = stopRequested();
     if (done == 0) {
         std::fprintf(stderr, "export: %s before the first frame: nothing written\n",
                      interrupted ? "interrupted" : "the run ended");
-        return interrupted ? 130 : 1;
+        return stopStatus(1);
     }
     // The last frame's time runs past its pass: the rest of its sound is mixed on without a pass (what
     // plays goes on playing), and silence where nothing can be mixed.
@@ -298,7 +274,7 @@ int runExport(const Args& args, const ToolServices& services) {
     const double seconds = progress.secondsSoFar();
     const double media = double(done) / fps;
     std::string how;
-    if (interrupted) how = "interrupted (Ctrl+C): the frames so far";
+    if (interrupted) how = std::string("interrupted (") + (stopSignal() == SIGTERM ? "SIGTERM" : "Ctrl+C") + "): the frames so far";
     else if (runEnded) how = "the run ended";
     else if (!ending.empty()) how = ending;
     else if (request.untilEnd) how = "stopped at the cap of " + std::to_string(request.frames) + " frames before the end";
@@ -306,7 +282,7 @@ int runExport(const Args& args, const ToolServices& services) {
     std::fprintf(stderr, "export: wrote %s: %ld frames (%s), %s; %.1fx real time\n", request.target.path.c_str(), done,
                  secondsText(done, fps).c_str(), how.c_str(),
                  seconds > 0 ? media / seconds : 0.0);
-    return interrupted ? 130 : 0;
+    return stopStatus(0);
 }
 
 }  // namespace qv::tools

@@ -35,7 +35,8 @@ fs::path toolFolder() {
 }
 
 // --page DIR, else $QV_WEB_PAGE, else web/ beside the tool, share/quorvane/web of its installation, or
-// the page this tree's make web built.
+// the page make web built beside the tool's build folder (build/NAME/bin/quorvane-tool and build/web): a
+// path found from the tool's own, so no build path is written into the program.
 fs::path findPage(const std::string& given, std::string& tried) {
     std::vector<fs::path> places;
     if (!given.empty()) places.push_back(given);
@@ -45,10 +46,8 @@ fs::path findPage(const std::string& given, std::string& tried) {
         if (!tool.empty()) {
             places.push_back(tool / "web");
             places.push_back(tool.parent_path() / "share" / "quorvane" / "web");
+            places.push_back(tool.parent_path().parent_path() / "web");
         }
-#ifdef QV_WEB_PAGE_DIR
-        places.push_back(QV_WEB_PAGE_DIR);
-#endif
     }
     for (const fs::path& p : places) {
         if (holdsPage(p)) return p;

@@ -29,7 +29,9 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
         const bool atEnd = i == s.size();
         const char c = atEnd ? sep : s[i];
         if (quoted) {
-            if (c == '\\') ++i;
+            // A backslash escapes the next byte; one at the very end escapes nothing, so the last part
+            // is still taken.
+            if (c == '\\' && i + 1 < s.size()) ++i;
             else if (c == '"') quoted = false;
             if (!atEnd) continue;
         }

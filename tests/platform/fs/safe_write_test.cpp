@@ -118,5 +118,42 @@ TEST(SafeWrite, AStreamAbandonedBeforeCommitLeavesNothing) {
     EXPECT_EQ(contents(target), "new text");
 }
 
+// A process id that no process has: a child that has ended and been waited for.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(SafeWrite, TemporariesOfKilledRunsToTheSameTargetAreRemovedByTheNextRun) {
+    const fs::path dir = test::makeTempFolder("safe-write-stale");
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(::getppid());
+    const std::string stale[] = {".out.wav.tmp-" + dead + "-0", ".out.wav.part-" + dead + "-3", "out.wav.partial-" + dead};
+    for (const std::string& name : stale) test::writeFile(dir / name, "left by a killed run");
+    fs::create_directories(dir / (".out.wav.part-" + dead + "-4"));
+    test::writeFile(dir / (".out.wav.part-" + dead + "-4") / "frame_00001.png", "x");
+    // Kept: a run still going, another target, a name that only looks alike.
+    const std::string kept[] = {".out.wav.tmp-" + alive + "-0", ".other.wav.tmp-" + dead + "-0", ".out.wav.tmp-x" + dead};
+    for (const std::string& name : kept) test::writeFile(dir / name, "kept");
+    ASSERT_TRUE(writeFileSafely((dir / "out.wav").string(), "new"));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_FALSE(fs::exists(dir / (".out.wav.part-" + dead + "-4")));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(contents(dir / "out.wav"), "new");
+}
+
+TEST(SafeWrite, BytesWrittenAgainInPlaceReplaceTheirPlaceOnly) {
+    const fs::path dir = test::makeTempFolder("safe-write-at");
+    SafeFileWriter w;
+    ASSERT_TRUE(w.open((dir / "out.wav").string()));
+    ASSERT_TRUE(w.write("HEADER-body-of-the-file"));
+    ASSERT_TRUE(w.writeAt(0, "header"));
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(contents(dir / "out.wav"), "header-body-of-the-file");
+}
+
 }  // namespace
 }  // namespace qv
