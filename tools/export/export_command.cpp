@@ -113,7 +113,10 @@ int parseRequest(const Args& args, ExportRequest& request) {
         } else if (a == "--replay-input" && more) {
             request.session.replayInput = std::filesystem::absolute(args[++i]).string();
         } else if (a == "--avoid-encoder" && more) {
-            if (!isKnownEncoderName(args[++i])) return refuse("--avoid-encoder " + args[i] + ": no encoder has that name");
+            MediaOnDemand ownMedia;  // when the program hands no encoders
+            MediaOnDemand& encoders = request.session.services.encoders ? *request.session.services.encoders : ownMedia;
+            if (!encoders.isKnownEncoderName(args[++i]))
+                return refuse("--avoid-encoder " + args[i] + ": no encoder has that name");
             request.format.avoidedEncoders.push_back(args[i]);
         } else if (a == "--verbose") {
             request.session.verbose = true;

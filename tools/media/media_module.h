@@ -16,7 +16,7 @@ namespace qv::tools {
 
 constexpr const char* kModuleFileName = "quorvane-media.so";
 constexpr const char* kEntryName = "quorvaneMediaModule";
-constexpr int kModuleVersion = 4;  // changes whenever the table below does
+constexpr int kModuleVersion = 5;  // changes whenever the table below does
 
 struct ModuleTable {
     int version;
@@ -31,6 +31,7 @@ struct ModuleTable {
                              EncoderChoice& choice);
     Result (*openEncoder)(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out);
     Result (*openPictureEncoder)(int width, int height, std::unique_ptr<PngPictureEncoder>& out);
+    bool (*isKnownEncoderName)(const std::string& name);
 };
 
 }  // namespace qv::tools

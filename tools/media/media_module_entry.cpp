@@ -24,6 +24,7 @@ qv::Result describeMedia(const std::string& path, qv::MediaInfo& out) { return q
 const qv::tools::ModuleTable kTable = {
     qv::tools::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat, describeMedia,
     qv::containerMuxerName, qv::chooseEncoders, qv::MediaEncoder::open, qv::PngPictureEncoder::open,
+    qv::isKnownEncoderName,
 };
 
 }  // namespace

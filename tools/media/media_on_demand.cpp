@@ -61,4 +61,9 @@ Result MediaOnDemand::openPictureEncoder(int width, int height, std::unique_ptr<
     return Result::failure(FailureKind::Unsupported, module().why);
 }
 
+bool MediaOnDemand::isKnownEncoderName(const std::string& name) {
+    const auto* t = module().table;
+    return t && t->isKnownEncoderName(name);
+}
+
 }  // namespace qv::tools

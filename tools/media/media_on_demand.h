@@ -24,6 +24,8 @@ public:
                           EncoderChoice& choice);
     Result openEncoder(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out);
     Result openPictureEncoder(int width, int height, std::unique_ptr<PngPictureEncoder>& out);
+    // False as well when the module cannot be opened.
+    bool isKnownEncoderName(const std::string& name);
 
 private:
     const TypedModule<ModuleTable>& module();
