@@ -22,6 +22,7 @@
 #include "platform/gfx/png_file.h"
 #include "platform/image/library_codecs.h"
 #include "base/messages.h"
+#include "base/text/printable.h"
 #include "platform/text/freetype_font.h"
 #include "base/window/headless_window.h"
 #include "platform/window/sdl_displays.h"
@@ -64,7 +65,13 @@ bool writeScreenshot(gfx::Device& device, const std::string& path) {
 
 }  // namespace
 
-int runApplication(const ParsedArguments& parsed, const char* argv0) {
+int runApplication(const ParsedArguments& given, const char* argv0) {
+    // The path named opens what it is (a model, a movie, a start file, a data folder), or is refused.
+    ParsedArguments parsed = given;
+    if (Result opened = applyOpenedPath(parsed, dataFolderFor(programPathOf(argv0), parsed.options.dataDir)); !opened) {
+        std::fprintf(stderr, "quorvane: %s\n", printableText(opened.message).c_str());
+        return 1;
+    }
     RuntimeOptions options = parsed.options;
     // A data folder that is not there is an error, not an invitation to play whatever lies here.
     if (!options.dataDir.empty()) {
@@ -202,8 +209,8 @@ int runApplication(const ParsedArguments& parsed, const char* argv0) {
     // As the original, a command line that names no ZKP model loads nothing; the user is told why.
     bool refusedModel = false;
     if (!parsed.commandLine.empty()) {
-        const std::string model = modelPathOfCommandLine(parsed.commandLine);
-        if (!namesZkpModel(model)) {
+        const std::string model = printableText(modelPathOfCommandLine(parsed.commandLine));
+        if (!takesAsZkpModel(model)) {
             std::fprintf(stderr, "quorvane: %s: the runtime's command line takes ZKP models only; "
                                  "quorvane-tool convert %s OUT.zkp makes one\n", model.c_str(), model.c_str());
             refusedModel = true;

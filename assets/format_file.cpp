@@ -2,6 +2,7 @@
 
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 
 namespace qv {
@@ -36,9 +37,10 @@ Result readFormatFile(EngineContext& engine, const std::string& sjisFileName, co
         engine.showMessage("ファイル名が指定されていません。");
         return Result::failure(FailureKind::NotFound, "no file name is given");
     }
-    if (!readContentFile(sjisFileName, bytes, input_limits::kAnimation)) {
-        if (Result why = checkContentFile(sjisFileName, input_limits::kAnimation); !why)
-            engine.notice("%s", why.message.c_str());
+    if (const std::string path = findContent(engine, sjisFileName);
+        path.empty() || !readContentFile(path, bytes, input_limits::kAnimation)) {
+        if (!path.empty())
+            if (Result why = checkContentFile(path, input_limits::kAnimation); !why) engine.notice("%s", why.message.c_str());
         showWithFileName(engine, "", sjisFileName, " を開くことができませんでした。");
         return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }

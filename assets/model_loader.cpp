@@ -9,6 +9,7 @@
 #include "assets/slot_operations.h"
 #include "assets/zkp_reader.h"
 #include "base/bytes/byte_reader.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/file_ops.h"
 #include "base/fs/path_resolver.h"
@@ -21,17 +22,19 @@ Result loadModelFile(EngineContext& engine, int slot, const std::string& sjisFil
     return loadModelFileAs(engine, slot, sjisFileName, extensionOf(sjisFileName));
 }
 
-Result loadModelFileAs(EngineContext& engine, int slot, const std::string& sjisFileName, const std::string& extension,
+Result loadModelFileAs(EngineContext& engine, int slot, const std::string& namedFile, const std::string& extension,
                        bool bindBones) {
-    if (sjisFileName.empty()) {
+    if (namedFile.empty()) {
         engine.showMessage("ファイル名が指定されていません。");
         return Result::failure(FailureKind::NotFound, "no file name given");
     }
-    std::FILE* file = openContentFile(sjisFileName);
+    // Read where the name is found; its textures then resolve beside the file that was read.
+    const std::string sjisFileName = findContent(engine, namedFile);
+    std::FILE* file = sjisFileName.empty() ? nullptr : openContentFile(sjisFileName);
     if (!file) {
-        engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
+        engine.showMessage(sjisToUtf8(namedFile) + " を開くことができませんでした。");
         releaseModel(engine, slot);
-        return Result::failure(FailureKind::NotFound, sjisToUtf8(sjisFileName) + ": the file cannot be opened");
+        return Result::failure(FailureKind::NotFound, sjisToUtf8(namedFile) + ": the file cannot be opened");
     }
     unsigned char head[7] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);

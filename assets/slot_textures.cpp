@@ -4,6 +4,8 @@
 #include "assets/texture_cache.h"
 #include "base/gfx/d3dx.h"
 #include "base/gfx/resources.h"
+#include "base/fs/path_resolver.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/animation_slot.h"
 #include "world/flat_model_slot.h"
@@ -14,8 +16,13 @@ namespace qv {
 namespace {
 gfx::Texture* textureFromFile(EngineContext& engine, gfx::Device& device, const std::string& sjisFileName,
                               gfx::ImageInfo& info) {
-    return gfx::CreateTextureFromFileEx(device, engine.platform().imageCodecs, sjisFileName, gfx::colorKeyedOptions(),
-                                        &info);
+    const std::string path = findContent(engine, sjisFileName);
+    if (path.empty()) return nullptr;
+    gfx::Texture* texture =
+        gfx::CreateTextureFromFileEx(device, engine.platform().imageCodecs, path, gfx::colorKeyedOptions(), &info);
+    // A file that is there and made no texture is damaged (or of a kind no codec reads): said once.
+    if (!texture && checkContentFile(path).ok()) noticeDroppedContent(engine, sjisFileName, "the image cannot be read");
+    return texture;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "assets/image_loader.h"
 #include "assets/slot_operations.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
@@ -11,17 +12,6 @@
 #include "base/gfx/device.h"
 
 namespace qv {
-
-namespace {
-
-// An image refused by what it is or by its size is said whatever the verbosity; a damaged one goes
-// to the log.
-void reportImageFailure(EngineContext& engine, const Result& r) {
-    if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge) engine.notice("%s", r.message.c_str());
-    else engine.log("%s", r.message.c_str());
-}
-
-}  // namespace
 
 int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::string& sjisFileName) {
     if (!engine.device()) return -1;
@@ -39,7 +29,13 @@ int loadIntoCache(EngineContext& engine, TextureHandle& handle, const std::strin
     handle.cacheIndex = index;
     entry.fileName = sjisFileName;
     float size[2];
-    if (const Result r = loadImage(engine, entry.texture, sjisFileName, size); !r) reportImageFailure(engine, r);
+    const std::string path = findContent(engine, sjisFileName);
+    if (const Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused")
+                                      : loadImage(engine, entry.texture, path, size);
+        !r) {
+        size[0] = size[1] = 0;
+        if (!path.empty()) noticeDroppedContent(engine, sjisFileName, r.message);
+    }
     entry.width = size[0];
     entry.height = size[1];
     if (entry.texture) {
@@ -76,12 +72,18 @@ void loadModelTexture(EngineContext& engine, int slot, int textureIndex, const s
     // (names of the authoring machine, "C:\\Users\\...\\top.tga", or of a data folder the model was
     // taken out of). The entry keeps the name the file gave.
     bool besideModel = false;
-    const std::string path = resolveBesideModel(sjisFileName, model->fileName, &besideModel);
+    std::string path = resolveBesideModel(sjisFileName, model->fileName, &besideModel);
+    // Nothing outside the content's folders: such a name is looked up by its file name in the data folder.
+    if (!insideContentRoots(path, engine.state().contentPlaces.roots)) {
+        path = findContent(engine, sjisFileName);
+        if (path.empty()) return;
+        besideModel = true;
+    }
     if (besideModel)
         engine.log("texture %s found beside the model as %s", sjisToUtf8(sjisFileName).c_str(), path.c_str());
     float size[2];
     if (const Result r = loadImage(engine, runtime->textures[textureIndex], besideModel ? path : sjisFileName, size); !r)
-        reportImageFailure(engine, r);
+        noticeDroppedContent(engine, sjisFileName, r.message);
     model->textures[textureIndex].width = truncateToInt(size[0]);
     model->textures[textureIndex].height = truncateToInt(size[1]);
 }

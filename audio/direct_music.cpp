@@ -4,6 +4,7 @@
 #include "audio/sound_device.h"
 #include "base/audio/midi_synth.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 
 namespace qv {
@@ -24,9 +25,9 @@ bool dmPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) {
     p.currentFile = sjisFileName;
     SoundDevice& d = soundDeviceOf(engine);
     MidiSong song;
-    if (Result r = readMidiFile(sjisFileName, song); !r) {
-        if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge) engine.notice("music: %s", r.message.c_str());
-        else engine.log("DirectMusic %s: %s", sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
+    const std::string path = findContent(engine, sjisFileName);
+    if (Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused") : readMidiFile(path, song); !r) {
+        if (!path.empty()) noticeDroppedContent(engine, sjisFileName, "music that cannot be played: " + r.message);
         return false;
     }
     // The name decides, as the original's case-sensitive test did: "song.MID" is loaded without the flag.

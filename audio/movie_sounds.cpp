@@ -4,6 +4,7 @@
 #include "audio/sound_device.h"
 #include "audio/wav_file.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 
 namespace qv {
@@ -15,18 +16,15 @@ bool loadMovieSound(EngineContext& engine, int number, const std::string& sjisFi
     MovieSoundEntry& entry = d.movieSounds[static_cast<std::size_t>(number)];
     entry = MovieSoundEntry{};
     Sound sound;
+    const std::string path = findContent(engine, sjisFileName);
     WavReport report;
-    Result r = readWavFile(sjisFileName, sound, &report);
+    Result r = path.empty() ? Result::failure(FailureKind::NotFound, "refused") : readWavFile(path, sound, &report);
     for (const std::string& mend : report.mends())
         if (r) engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), mend.c_str());
     if (r) r = convertSound(engine.platform().samples, sound, d.sampleRate);
     if (!r) {
-        // The original's failed read left the sound unloaded without a word; the log says why, and a
-        // file refused by what it is or by its size is said whatever the verbosity.
-        if (r.kind == FailureKind::Unreadable || r.kind == FailureKind::TooLarge)
-            engine.notice("sound %d: %s", number, r.message.c_str());
-        else
-            engine.log("sound %d %s: %s", number, sjisToUtf8(sjisFileName).c_str(), r.message.c_str());
+        // The original's failed read left the sound unloaded without a word; we say why, once.
+        if (!path.empty()) noticeDroppedContent(engine, sjisFileName, "sound " + std::to_string(number) + ": " + r.message);
         return true;
     }
     entry.sound = std::move(sound);

@@ -7,6 +7,7 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "base/media/video_file.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 #include "world/file_ops.h"
@@ -64,15 +65,15 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
     // The first bytes tell a MIDI file or a playlist (read whole, within their bound) from a video,
     // which FFmpeg reads itself, whatever its size.
     std::string bytes;
-    Result read = readInputHead(resolveContentPath(sjisFileName), utf8Name, 4096, bytes);
+    const std::string found = findContent(engine, sjisFileName);
+    Result read = found.empty() ? Result::failure(FailureKind::NotFound, "refused")
+                                : readInputHead(resolveContentPath(found), utf8Name, 4096, bytes);
     if (read && (isMidi(bytes) || equalsIgnoringCase(extensionOf(sjisFileName), "asx") || looksLikeAsx(bytes)))
-        read = readInputFile(resolveContentPath(sjisFileName), utf8Name, input_limits::kMidi, bytes);
-    // Refused by what it is or by its size: said whatever the verbosity.
-    if (read.kind == FailureKind::Unreadable || read.kind == FailureKind::TooLarge) engine.notice("music: %s", read.message.c_str());
+        read = readInputFile(resolveContentPath(found), utf8Name, input_limits::kMidi, bytes);
     const bool readable = read.ok();
     if (readable && !isMidi(bytes)) {
         // Video and other media: FFmpeg decodes them.
-        const std::string path = mediaPathOf(sjisFileName, bytes);
+        const std::string path = mediaPathOf(found, bytes);
         Result opened = Result::failure(FailureKind::NotFound, "no entry of the playlist names a file that is there");
         if (!path.empty()) {
             VideoFiles* video = engine.platform().video;
@@ -99,11 +100,11 @@ bool mciPlay(EngineContext& engine, const std::string& sjisFileName, bool loop) 
         return true;
     }
     MidiSong song;
-    Result r = readable ? parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), song)
-                        : Result::failure(FailureKind::NotFound, "cannot be opened");
+    Result r = readable ? parseMidiFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), song) : read;
     if (!r) {
-        // The window was made without error dialogs: the user sees nothing, the log says why.
-        engine.log("music %s cannot be played: %s", utf8Name.c_str(), r.message.c_str());
+        // The window was made without error dialogs: the user would see nothing, so the file is named
+        // once with why (what it is, its size past the bound, or the damage).
+        if (!found.empty()) noticeDroppedContent(engine, sjisFileName, "music that cannot be played: " + r.message);
         closeWindow(engine);
         engine.resetClock();
         return false;

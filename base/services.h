@@ -52,10 +52,12 @@ struct WindowEvent {
         EnterMenuLoop, ExitMenuLoop,      // a menu opened or closed: the main loop holds meanwhile
         Paint,                            // the window must be shown again
         ToggleFullscreen,                 // Alt+Enter
+        Drop,                             // a file or folder dropped on the window: `text` is its path
     };
     Kind kind = Kind::Quit;
     int code = 0;  // virtual-key code, mouse button (0 left, 1 middle, 2 right), menu command id
     int x = 0, y = 0;
+    std::string text{};  // Drop: the Linux path dropped
 };
 
 class Window {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "base/fs/option_paths.h"
+#include "core/content_kind.h"
+#include "core/open_target.h"
 #include "world/file_ops.h"
 #include "base/text/number_text.h"
 
@@ -12,7 +14,8 @@ namespace qv {
 namespace {
 
 // The original was handed absolute paths by the shell; ours may be relative to where the program was
-// started, and start-up changes into the data folder before it loads the model.
+// started, and start-up changes into the data folder before it loads the model. A name that is not
+// there stays relative and is looked up in the data folder.
 std::string absoluteIfExisting(const std::string& path) {
     std::error_code ec;
     if (path.empty() || path[0] == '/' || !std::filesystem::exists(path, ec)) return path;
@@ -145,13 +148,12 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
             parsed.options.frames = static_cast<long>(n);
         } else if (a == "--movie") {
             if (!needValue(i, a, value)) return parsed;
-            std::error_code ec;
-            const std::filesystem::path movie = std::filesystem::absolute(value, ec);
-            if (value.empty() || ec) {
+            if (value.empty()) {
                 parsed.error = "--movie needs the path of a ZKV file";
                 return parsed;
             }
-            parsed.options.movie = movie.lexically_normal().string();
+            // Taken from where the program was started when it is there, else from the data folder.
+            parsed.options.movie = absoluteIfExisting(value);
         } else if (a == "--start-frame") {
             if (!needValue(i, a, value)) return parsed;
             std::int64_t n = 0;
@@ -179,6 +181,37 @@ ParsedArguments parseArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
+Result applyOpenedPath(ParsedArguments& parsed, const std::string& dataFolder) {
+    const std::string named = modelPathOfCommandLine(parsed.commandLine);
+    if (named.empty()) return Result::success();
+    std::error_code ec;
+    std::string path = named;
+    if (!std::filesystem::exists(path, ec) && path[0] != '/' && !dataFolder.empty()) {
+        const std::filesystem::path inData = std::filesystem::path(dataFolder) / path;
+        if (std::filesystem::exists(inData, ec)) path = inData.lexically_normal().string();
+    }
+    const OpenTarget target = openTargetOf(path, false);
+    switch (target.kind) {
+        case OpenKind::Model: parsed.commandLine = "\"" + path + "\""; return Result::success();
+        case OpenKind::Movie: parsed.options.movie = path; break;
+        case OpenKind::Animation:
+        case OpenKind::Script: parsed.options.startFile = path; break;
+        case OpenKind::DataFolder: {
+            const std::filesystem::path folder = std::filesystem::absolute(path, ec);
+            parsed.options.dataDir = ec ? path : folder.lexically_normal().string();
+            break;
+        }
+        case OpenKind::Missing:
+            // A ZKP model that is not there is the model loader's to report, in its box.
+            if (namesZkpModel(named)) return Result::success();
+            return Result::failure(FailureKind::NotFound,
+                                   named + ": nothing has this name here or in the data folder " + dataFolder);
+        default: return Result::failure(FailureKind::Unsupported, named + ": " + target.why);
+    }
+    parsed.commandLine.clear();
+    return Result::success();
+}
+
 std::string modelPathOfCommandLine(const std::string& commandLine) {
     // The original dropped the first and the last character, quotes or not.
     if (commandLine.size() <= 2) return {};
@@ -186,5 +219,7 @@ std::string modelPathOfCommandLine(const std::string& commandLine) {
 }
 
 bool namesZkpModel(const std::string& path) { return equalsIgnoringCase(extensionOf(path), "zkp"); }
+
+bool takesAsZkpModel(const std::string& path) { return namesZkpModel(path) || formatOfFile(path) == "zkp"; }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "base/text/sjis.h"
 #include "base/ui/menu_resource.h"
 #include "world/file_chooser.h"
+#include "world/file_ops.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -33,30 +34,42 @@ void Engine::runCommand(int command) {
         case kCommandWebPage: openWebPage(); break;
         case kCommandOpenMovie: {
             const std::string name = chooseFile(*this, "ZKV", kChooseMovieTitle);
-            if (!name.empty()) playMovieForViewer(*this, name);
+            if (!name.empty()) (void)playMovieForViewer(*this, name);  // its box has said what failed
             resetClock();
             break;
         }
         case kCommandMidiMci: {
-            const std::string name = chooseFile(*this, "MID", kChooseMidiTitle);
-            if (!name.empty()) {
+            const std::string path = chooseMusic();
+            if (!path.empty()) {
                 dmStop(*this);
-                mciPlay(*this, name, true);
+                mciPlay(*this, path, true);
             }
             resetClock();
             break;
         }
         case kCommandMidiDirectMusic: {
-            const std::string name = chooseFile(*this, "MID", kChooseMidiTitle);
-            if (!name.empty()) {
+            const std::string path = chooseMusic();
+            if (!path.empty()) {
                 mciStop(*this);
-                dmPlay(*this, name, true);
+                dmPlay(*this, path, true);
             }
             resetClock();
             break;
         }
         default: break;
     }
+}
+
+std::string Engine::chooseMusic() {
+    // The dialog leaves the working folder in the chosen file's folder, where the playing movie's next
+    // movie and its items are not: music is played by its whole path and the folder is put back.
+    const std::string before = workingFolder();
+    const std::string name = chooseFile(*this, "MID", kChooseMidiTitle);
+    if (name.empty()) return {};
+    const std::string path = state().lastDialogFolder == "/" ? "/" + name : state().lastDialogFolder + "/" + name;
+    changeFolder(before);
+    log("music chosen: %s", path.c_str());
+    return path;
 }
 
 bool Engine::openWebPage() {

@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "base/ui/inspector_view.h"
+#include "core/open_target.h"
 #include "core/runtime_options.h"
 #include "world/context.h"
 
@@ -35,7 +36,8 @@ public:
     // (an extension) for a file whose own extension does not.
     Result startUpWithModel(const std::string& utf8Path, const std::string& format = {});
     // Opens a movie as the File menu's ZKV command does: its items resolve from its folder, it repeats.
-    void openMovie(const std::string& utf8Path);
+    // Fails when the movie could not be loaded (its box or notice has said why).
+    Result openMovie(const std::string& utf8Path);
     // Starts the playing movie at `frame` as if it had played there, without the fade-in; the next pass
     // shows that frame.
     void startMovieAt(long frame);
@@ -58,6 +60,12 @@ public:
     void dispatchMessage(const WindowEvent& event);
     // A menu command of menu 141 (see platform/ui/menu_resource.h).
     void runCommand(int command);
+    // A file or folder dropped on the window opens as the menu would open it: a ZKV as the ZKV command, MIDI
+    // or video as the MCI command, a folder holding a start file as a new data folder; anything else is
+    // refused in a box that says why.
+    void openDropped(const std::string& linuxPath);
+    // The music commands' dialog: the chosen file's whole path, the working folder left as it was.
+    std::string chooseMusic();
     // Opens the maker's web page from the setting; false (with a message) when no address is set.
     bool openWebPage();
 
@@ -94,6 +102,12 @@ private:
     bool renderSwitch(int option, const char* key, bool fallback);
     bool showStartModel(const std::string& utf8Path, const std::string& caption, const std::string& format = {},
                         Result* reason = nullptr);
+    // A start file of the kind (movie, 2D animation, program) in the working folder; `taken` as the start
+    // sequence takes it (a program is taken even when it could not be read). False when not loaded.
+    bool playStartFile(OpenKind kind, const std::string& sjisName, bool& taken);
+    // The first of Movie.ZKV, Start.ZKA, Program.ZKS in the working folder.
+    void playStartFiles();
+    void showProgramCaption();
     void advanceFade();
     // After a paced frame: waits the millisecond or two until a step that is about to come due.
     void waitForDueStep();

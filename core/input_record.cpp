@@ -107,7 +107,8 @@ Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& ou
 }
 
 std::optional<WindowEvent> RecordingWindow::note(std::optional<WindowEvent> e) {
-    if (e) {
+    // A drop carries a path the line has no room for: it is not recorded.
+    if (e && e->kind != WindowEvent::Kind::Drop) {
         char line[96];
         std::snprintf(line, sizeof line, "%ld %s %d %d %d\n", pass_(), windowEventKindName(e->kind).c_str(), e->code,
                       e->x, e->y);

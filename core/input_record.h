@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "base/services.h"
+#include "base/window/forwarding_window.h"
 
 namespace qv {
 
@@ -28,58 +29,35 @@ Result readInputRecording(const std::string& path, std::deque<RecordedEvent>& ou
 
 // The window, with every message it hands out noted as a line of the recording (a few bytes a message;
 // the program writes the text safely when the session ends).
-class RecordingWindow final : public Window {
+class RecordingWindow final : public ForwardingWindow {
 public:
     // `pass` tells the main-loop pass the engine is in.
-    RecordingWindow(Window& inner, std::function<long()> pass) : inner_(inner), pass_(std::move(pass)) {}
+    RecordingWindow(Window& inner, std::function<long()> pass) : ForwardingWindow(inner), pass_(std::move(pass)) {}
     // The recording so far, in the form readInputRecording reads.
     const std::string& text() const { return text_; }
     std::optional<WindowEvent> poll() override { return note(inner_.poll()); }
     std::optional<WindowEvent> wait() override { return note(inner_.wait()); }
-    void setCaption(const std::string& c) override { inner_.setCaption(c); }
-    std::string caption() const override { return inner_.caption(); }
-    void close() override { inner_.close(); }
-    bool headless() const override { return inner_.headless(); }
-    bool outerRect(int& x, int& y, int& w, int& h) const override { return inner_.outerRect(x, y, w, h); }
-    void moveOuter(int x, int y, int w, int h) override { inner_.moveOuter(x, y, w, h); }
-    bool clientSize(int& w, int& h) const override { return inner_.clientSize(w, h); }
-    void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
-    void clipCursor(bool c) override { inner_.clipCursor(c); }
-    void showCursor(bool s) override { inner_.showCursor(s); }
-    void paceFrame() override { inner_.paceFrame(); }
 
 private:
     std::optional<WindowEvent> note(std::optional<WindowEvent> e);
-    Window& inner_;
     std::function<long()> pass_;
     std::string text_;
 };
 
 // The window, with the recorded messages handed out at their passes instead of the user's input
 // (the window's own Quit and Close still come through, so the session can be ended).
-class ReplayWindow final : public Window {
+class ReplayWindow final : public ForwardingWindow {
 public:
     ReplayWindow(Window& inner, std::deque<RecordedEvent> events, std::function<long()> pass)
-        : inner_(inner), events_(std::move(events)), pass_(std::move(pass)) {}
+        : ForwardingWindow(inner), events_(std::move(events)), pass_(std::move(pass)) {}
     std::optional<WindowEvent> poll() override { return next(false); }
     std::optional<WindowEvent> wait() override { return next(true); }
-    void setCaption(const std::string& c) override { inner_.setCaption(c); }
-    std::string caption() const override { return inner_.caption(); }
-    void close() override { inner_.close(); }
     // While messages wait to be replayed, a paused engine must keep passing to reach them.
     bool headless() const override { return inner_.headless() && events_.empty(); }
-    bool outerRect(int& x, int& y, int& w, int& h) const override { return inner_.outerRect(x, y, w, h); }
-    void moveOuter(int x, int y, int w, int h) override { inner_.moveOuter(x, y, w, h); }
-    bool clientSize(int& w, int& h) const override { return inner_.clientSize(w, h); }
-    void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
-    void clipCursor(bool c) override { inner_.clipCursor(c); }
-    void showCursor(bool s) override { inner_.showCursor(s); }
-    void paceFrame() override { inner_.paceFrame(); }
     std::size_t waiting() const { return events_.size(); }
 
 private:
     std::optional<WindowEvent> next(bool wait);
-    Window& inner_;
     std::deque<RecordedEvent> events_;
     std::function<long()> pass_;
 };

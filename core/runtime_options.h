@@ -16,6 +16,7 @@ struct RuntimeOptions {
     bool mute = false;
     double volumePercent = 100; // the listener's volume on the sound device (never in a capture)
     std::string movie;          // a ZKV movie to open as the File menu does (Linux path)
+    std::string startFile;      // a ZKA or ZKS file played in its folder as Start.ZKA or Program.ZKS is
     long startFrame = 0;        // > 0: the movie starts at this frame
     std::string webPage;        // the maker's web page (menu その他); empty: the settings file's
     std::string recordInput;    // write every window message with its pass to this file

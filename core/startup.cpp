@@ -14,8 +14,10 @@
 #include "assets/texture_cache.h"
 #include "core/command_line.h"
 #include "core/data_folder.h"
+#include "core/content_kind.h"
 #include "core/engine.h"
 #include "core/user_settings.h"
+#include "world/content_names.h"
 #include "world/file_ops.h"
 #include "core/windows_version.h"
 #include "display/device_framework.h"
@@ -80,6 +82,10 @@ Result Engine::initialise(const std::string& programPath) {
     st.programPath = programPath;
     st.dataFolder = dataFolderFor(programPath, options_.dataDir);
     changeFolder(st.dataFolder);
+    // Content reads inside the folder that holds the data folder (its System folder beside it) and
+    // inside the data folder itself, wherever a link puts it.
+    addOpenedFolder(*this, folderOf(st.dataFolder));
+    addOpenedFolder(*this, st.dataFolder);
 
     // The machine and the device's abilities, to the diagnostic log.
     st.windowsVersion = windowsVersionOfThisMachine();
@@ -141,7 +147,11 @@ void Engine::beginStartUp() {
 bool Engine::showStartModel(const std::string& utf8Path, const std::string& caption, const std::string& format,
                             Result* reason) {
     const std::string path = commandLinePath(utf8Path);
-    Result read = format.empty() ? loadModelFile(*this, 0, path) : loadModelFileAs(*this, 0, path, format);
+    if (!path.empty() && path[0] == '/') addOpenedFolder(*this, folderOf(path));
+    // A ZKP model under another name is read as what its first bytes say; other formats by extension.
+    const std::string reader =
+        !format.empty() ? format : !namesZkpModel(path) && formatOfFile(path) == "zkp" ? "zkp" : std::string();
+    Result read = reader.empty() ? loadModelFile(*this, 0, path) : loadModelFileAs(*this, 0, path, reader);
     const bool ok = read.ok();
     if (reason) *reason = std::move(read);
     if (!ok) {
@@ -159,6 +169,7 @@ Result Engine::startUpWithModel(const std::string& utf8Path, const std::string& 
     // Textures a model names resolve against the working folder: a tool works in the model's own
     // folder, as the file dialog leaves the working folder in the chosen file's folder.
     changeFolder(folderOf(utf8Path));
+    addOpenedFolder(*this, folderOf(utf8Path));
     Result read;
     showStartModel(fileNameOf(utf8Path), "\"" + utf8Path + "\"", format, &read);
     resetClock();
@@ -166,10 +177,13 @@ Result Engine::startUpWithModel(const std::string& utf8Path, const std::string& 
     return read;
 }
 
-void Engine::openMovie(const std::string& utf8Path) {
-    // The file dialog leaves the working folder in the chosen file's folder.
-    changeFolder(folderOf(utf8Path));
-    playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
+Result Engine::openMovie(const std::string& utf8Path) {
+    // The file dialog leaves the working folder in the chosen file's folder. A relative name is looked up
+    // from the data folder, the working folder here.
+    const std::string folder = folderOf(utf8Path);
+    changeFolder(folder);
+    addOpenedFolder(*this, folder);
+    return playMovieForViewer(*this, utf8ToSjis(fileNameOf(utf8Path)));
 }
 
 void Engine::startMovieAt(long frame) {
@@ -188,56 +202,84 @@ void Engine::startMovieAt(long frame) {
     state().clock.lastTime -= 16.667;
 }
 
-void Engine::startUp(const std::string& commandLine) {
+bool Engine::playStartFile(OpenKind kind, const std::string& sjisName, bool& taken) {
     auto& st = state();
+    taken = false;
+    switch (kind) {
+        case OpenKind::Movie:
+            taken = true;
+            return playMovieForViewer(*this, sjisName).ok();
+        case OpenKind::Animation:
+            // An animation that could not be loaded leaves the run mode as it was.
+            if (!loadAnimation(*this, 0, sjisName)) return false;
+            setAnimationPosition(*this, 0, 320.0f, 240.0f);
+            st.runMode = RunAnimation;
+            taken = true;
+            return true;
+        case OpenKind::Script:
+            st.runMode = RunScript;
+            taken = true;
+            return startScriptProgram(*this, sjisName);
+        default: return false;
+    }
+}
+
+void Engine::showProgramCaption() {
+    if (!platform_.window) return;
+    // A blank and the program's own name without its extension (the original cut four characters:
+    // ".exe"; a Linux program has no extension, so its whole name stays).
+    std::string name = fileNameOf(state().programPath);
+    if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+    platform_.window->setCaption(" " + name);
+}
+
+void Engine::playStartFiles() {
+    // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
+    // A movie that cannot be read plays the fresh movie, as the original did. The loaders say why; the
+    // exit status says it too.
+    auto present = [this](const char* name) {
+        const Result readable = checkContentFile(name);
+        if (readable.kind != FailureKind::NotFound && !readable) {
+            notice("%s", readable.message.c_str());
+            startFailed_ = true;
+        }
+        return readable.ok();
+    };
+    const std::pair<const char*, OpenKind> startFiles[] = {
+        {"Movie.ZKV", OpenKind::Movie}, {"Start.ZKA", OpenKind::Animation}, {"Program.ZKS", OpenKind::Script}};
+    for (const auto& [name, kind] : startFiles) {
+        if (!present(name)) continue;
+        bool taken = false;
+        if (!playStartFile(kind, name, taken)) startFailed_ = true;
+        if (taken) showProgramCaption();
+        return;
+    }
+}
+
+void Engine::startUp(const std::string& commandLine) {
     beginStartUp();
 
     if (!options_.movie.empty()) {
         if (!commandLine.empty()) {
             const std::string path = modelPathOfCommandLine(commandLine);
-            if (namesZkpModel(path)) showStartModel(path, commandLine);
+            if (takesAsZkpModel(path)) showStartModel(path, commandLine);
         }
-        openMovie(options_.movie);
+        if (!openMovie(options_.movie)) startFailed_ = true;
     } else if (!commandLine.empty()) {
         // The original took its raw line as one quoted path: first and last character dropped.
         const std::string path = modelPathOfCommandLine(commandLine);
-        if (namesZkpModel(path)) showStartModel(path, commandLine);
-    } else {
+        if (takesAsZkpModel(path)) showStartModel(path, commandLine);
+    } else if (!options_.startFile.empty()) {
+        // A ZKA or ZKS named on the command line plays in its folder as the start files play in theirs.
+        const std::string folder = folderOf(options_.startFile);
+        changeFolder(folder);
+        addOpenedFolder(*this, folder);
+        const OpenKind kind = formatOfFile(options_.startFile) == "zka" ? OpenKind::Animation : OpenKind::Script;
         bool taken = false;
-        // A start file that is there but cannot be read is skipped, as the original skipped it, and said.
-        // A movie that cannot be read plays the fresh movie, as the original did; a start animation that
-        // could not be loaded leaves the run mode as it was. The loaders say why.
-        auto present = [this](const char* name) {
-            const Result readable = checkContentFile(name);
-            if (readable.kind != FailureKind::NotFound && !readable) {
-                notice("%s", readable.message.c_str());
-                startFailed_ = true;
-            }
-            return readable.ok();
-        };
-        if (present("Movie.ZKV")) {
-            playMovieForViewer(*this, "Movie.ZKV");
-            taken = true;
-        } else if (present("Start.ZKA")) {
-            if (loadAnimation(*this, 0, "Start.ZKA")) {
-                setAnimationPosition(*this, 0, 320.0f, 240.0f);
-                st.runMode = RunAnimation;
-                taken = true;
-            } else {
-                startFailed_ = true;
-            }
-        } else if (present("Program.ZKS")) {
-            st.runMode = RunScript;
-            if (!startScriptProgram(*this, "Program.ZKS")) startFailed_ = true;
-            taken = true;
-        }
-        if (taken && platform_.window) {
-            // A blank and the program's own name without its extension (the original cut four characters:
-            // ".exe"; a Linux program has no extension, so its whole name stays).
-            std::string name = fileNameOf(st.programPath);
-            if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-            platform_.window->setCaption(" " + name);
-        }
+        if (!playStartFile(kind, utf8ToSjis(fileNameOf(options_.startFile)), taken)) startFailed_ = true;
+        if (taken) showProgramCaption();
+    } else {
+        playStartFiles();
     }
     resetClock();
     if (options_.startFrame > 0) startMovieAt(options_.startFrame);

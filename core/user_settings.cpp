@@ -49,7 +49,8 @@ Result readUserSettings(std::string& text) {
 
 std::string userSetting(const std::string& key) {
     std::string text;
-    readUserSettings(text);
+    // Unreadable settings read as none here; why is said where the start reads them.
+    (void)readUserSettings(text);
     return settingValue(text, key);
 }
 

@@ -25,6 +25,10 @@ void Engine::dispatchMessage(const WindowEvent& event) {
         runCommand(event.code);
         return;
     }
+    if (event.kind == WindowEvent::Kind::Drop) {
+        openDropped(event.text);
+        return;
+    }
     frameworkHandler(event);
 }
 

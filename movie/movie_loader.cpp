@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "world/content_names.h"
 #include "assets/animation_loader.h"
 #include "assets/flat_model_loader.h"
 #include "assets/model_loader.h"
@@ -15,7 +16,9 @@
 #include "movie/movie_player.h"
 #include "movie/zkv_file.h"
 #include "base/fs/path_resolver.h"
+#include "base/text/printable.h"
 #include "base/text/sjis.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
@@ -209,13 +212,18 @@ Result loadMovieFile(EngineContext& engine, const std::string& sjisFileName) {
     }
     newMovie(engine);
     std::string bytes;
-    if (!readContentFile(sjisFileName, bytes, input_limits::kMovie)) {
+    const std::string path = findContent(engine, sjisFileName);
+    if (path.empty() || !readContentFile(path, bytes, input_limits::kMovie)) {
         // The box is the original's; the line says why (a folder, a file larger than a movie can be).
-        if (Result why = checkContentFile(sjisFileName, input_limits::kMovie); !why) engine.notice("%s", why.message.c_str());
+        if (!path.empty())
+            if (Result why = checkContentFile(path, input_limits::kMovie); !why) engine.notice("%s", why.message.c_str());
         engine.showMessage(sjisToUtf8(sjisFileName) + " を開くことができませんでした。");
         st.movieState = MovieEnded;
         return Result::failure(FailureKind::NotFound, "the file cannot be opened");
     }
+    // The names this movie gives are looked up beside it last (a chain of movies in one folder).
+    setNamingFile(engine, path);
+    engine.log("movie %s", printableText(sjisToUtf8(sjisFileName), false).c_str());
     return startMovie(engine, sjisFileName, bytes);
 }
 
@@ -262,13 +270,14 @@ Result startMovie(EngineContext& engine, const std::string& sjisFileName, const 
     return read;
 }
 
-void playMovieForViewer(EngineContext& engine, const std::string& sjisFileName) {
-    loadMovie(engine, sjisFileName);
+Result playMovieForViewer(EngineContext& engine, const std::string& sjisFileName) {
+    Result loaded = loadMovieFile(engine, sjisFileName);
     EngineState& st = engine.state();
     st.movieRepeat = true;
     st.movieState = MoviePlaying;
     st.runMode = RunMovie;
     engine.resetClock();
+    return loaded;
 }
 
 void computeLocalFrames(EngineContext& engine) {

@@ -22,7 +22,7 @@ inline bool loadMovie(EngineContext& engine, const std::string& sjisFileName) {
 // fresh movie and it starts.
 Result startMovie(EngineContext& engine, const std::string& sjisFileName, const std::string& bytes);
 // Loads a movie as the viewer opens one (the start file or the File menu): it repeats at its end.
-void playMovieForViewer(EngineContext& engine, const std::string& sjisFileName);
+Result playMovieForViewer(EngineContext& engine, const std::string& sjisFileName);
 // Creates movie item i (zero-filled, 5 keys) and its object slot when it does not exist; returns it, or
 // null for an index outside the table.
 MovieItem* ensureItem(EngineContext& engine, int index);

@@ -3,6 +3,7 @@
 #include "assets/model_loader.h"
 #include "assets/slot_operations.h"
 #include "assets/texture_cache.h"
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 #include "world/file_ops.h"
@@ -28,7 +29,10 @@ ScriptLoaders engineLoaders() {
     loaders.loadModel = [](EngineContext& engine, int slot, const std::string& name) {
         return loadModelByExtension(engine, slot, name);
     };
-    loaders.changeFolder = [](EngineContext&, const std::string& folder) { changeFolder(folder); };
+    // A folder outside the content's folders is refused (the lookup says so), and the folder stays.
+    loaders.changeFolder = [](EngineContext& engine, const std::string& folder) {
+        if (const std::string found = findContent(engine, folder); !found.empty()) changeFolder(found);
+    };
     return loaders;
 }
 

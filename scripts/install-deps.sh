@@ -15,6 +15,7 @@ packages=(
   libassimp-dev
   libimgui-dev
   xvfb xauth imagemagick xdotool openbox
+  libx11-dev
   dpkg-dev fakeroot lintian
   emscripten chromium timgm6mb-soundfont
 )

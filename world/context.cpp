@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/text/printable.h"
 #include "world/engine_state.h"
 
 namespace qv {
@@ -52,7 +53,7 @@ void EngineContext::notice(const char* format, ...) {
     if (platform_.notices)
         platform_.notices->line(line);
     else
-        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "%s\n", printableText(line).c_str());
     // The verbose log keeps the whole story in one place.
     if (platform_.log && platform_.log != platform_.notices) platform_.log->line(line);
 }

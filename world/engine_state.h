@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "base/fs/content_lookup.h"
 #include "world/movie_records.h"
 #include "world/texture_records.h"
 #include "world/texture_handle.h"
@@ -124,6 +126,10 @@ struct EngineState {
     std::string dataFolder;   // Linux path of the data folder
     std::string programPath;  // full path of the running program
     std::string lastDialogFolder;  // where the file chooser starts; empty until a file was chosen
+    // The folders content may read inside, and the folder of the movie whose names are being loaded.
+    ContentPlaces contentPlaces;
+    // Content files already said to be left out, so each is said once.
+    std::set<std::string> droppedContentSaid;
     std::string productTitle = kProductTitle;
 };
 

@@ -1,5 +1,6 @@
 #include "world/file_chooser.h"
 
+#include "world/content_names.h"
 #include "world/context.h"
 #include "world/engine_state.h"
 #include "world/file_ops.h"
@@ -34,6 +35,7 @@ std::string chooseFile(EngineContext& engine, const std::string& extension, cons
     const std::string folder = folderOf(path);
     changeFolder(folder);
     st.lastDialogFolder = folder;
+    addOpenedFolder(engine, folder);
     return fileNameOf(path);
 }
 

@@ -32,6 +32,11 @@ bool fileExists(std::string_view name) {
     return true;
 }
 
+std::string workingFolder() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
 void changeFolder(std::string_view path) {
     const std::string resolved = resolveContentPath(path);
     if (::chdir(resolved.c_str()) != 0) {

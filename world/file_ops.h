@@ -15,6 +15,8 @@ std::string folderOf(std::string_view path);
 std::string fileNameOf(std::string_view path);
 // True when the file can be opened for reading.
 bool fileExists(std::string_view name);
+// The working folder's Linux path; empty when it cannot be told.
+std::string workingFolder();
 // Changes the working folder; failures are ignored.
 void changeFolder(std::string_view path);
 

@@ -1,5 +1,7 @@
 #include "base/gfx/effect.h"
 
+#include "base/gfx/clip_helpers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,17 +32,6 @@ uniform vec4 qv_Viewport;
 uniform vec2 qv_PixelOffset;
 uniform sampler2D qv_Stage0;
 uniform sampler2D qv_Stage1;
-vec4 qv_ClipFromD3D(vec4 c) {
-  c.y = -c.y;
-  c.z = 2.0 * c.z - c.w;
-  c.xy += qv_PixelOffset * 2.0 / qv_Viewport.zw * c.w;
-  return c;
-}
-vec4 qv_ClipFromPixels(vec4 p) {
-  float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
-  vec2 ndc = (p.xy + qv_PixelOffset - qv_Viewport.xy) / qv_Viewport.zw * 2.0 - 1.0;
-  return vec4(ndc * w, (2.0 * p.z - 1.0) * w, w);
-}
 )";
 
 constexpr const char* kFragmentPrelude = R"(#version 330 core
@@ -202,7 +193,7 @@ public:
                                 return Result::failure(FailureKind::BadFormat, bounded.message);  // refused, not foreign
                         ShaderProgramDesc desc;
                         desc.name = name_ + ": technique " + ft.name + " pass " + fp.name;
-                        desc.vertexSource = std::string(kVertexPrelude) + declarations + common + "#line " +
+                        desc.vertexSource = std::string(kVertexPrelude) + kClipHelpersGlsl + declarations + common + "#line " +
                                             std::to_string(vb.firstLine) + "\n" + vb.code;
                         desc.fragmentSource = std::string(kFragmentPrelude) + declarations + common + "#line " +
                                               std::to_string(fb.firstLine) + "\n" + fb.code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/gfx/clip_helpers.h"
 #include "base/gfx/shader_loops.h"
 
 namespace qv::gfx {
@@ -12,18 +13,10 @@ constexpr const char* kVertexHead = R"(#version 330 core
 uniform vec4 qv_Viewport;
 uniform vec2 qv_PixelOffset;
 uniform bool qv_Pretransformed;
-vec4 qv_ClipFromD3D(vec4 c) {
-  c.y = -c.y;
-  c.z = 2.0 * c.z - c.w;
-  c.xy += qv_PixelOffset * 2.0 / qv_Viewport.zw * c.w;
-  return c;
-}
-vec4 qv_ClipFromPixels(vec4 p) {
-  float w = p.w != 0.0 ? 1.0 / p.w : 1.0;
-  vec2 ndc = (p.xy + qv_PixelOffset - qv_Viewport.xy) / qv_Viewport.zw * 2.0 - 1.0;
-  return vec4(ndc * w, (2.0 * p.z - 1.0) * w, w);
-}
-vec4 qv_vec4(float x) { return vec4(x, 0.0, 0.0, 1.0); }
+)";
+
+// Widening any value to the vec4 a position or colour output takes.
+constexpr const char* kWidening = R"(vec4 qv_vec4(float x) { return vec4(x, 0.0, 0.0, 1.0); }
 vec4 qv_vec4(vec2 x) { return vec4(x, 0.0, 1.0); }
 vec4 qv_vec4(vec3 x) { return vec4(x, 1.0); }
 vec4 qv_vec4(vec4 x) { return x; }
@@ -89,7 +82,7 @@ std::string fromVertexData(const std::string& semantic) {
 // pixel stage's inputs by semantic, converted where the two declare other sizes.
 std::string vertexProgram(const HlslStageResult* vs, const std::vector<HlslVarying>& psInputs) {
     std::string body = vs ? vs->glsl : std::string();
-    std::string text = kVertexHead;
+    std::string text = std::string(kVertexHead) + kClipHelpersGlsl + kWidening;
     for (const VertexInput& in : kVertexInputs)
         if (!holdsName(body, in.name)) text += in.declaration;
     if (vs) {

@@ -48,7 +48,10 @@ Result CaptureOutput::create(const std::string& path, std::unique_ptr<CaptureOut
     out->open_ = true;
     std::uint8_t h[kHeaderBytes];
     header(h, 0);
-    out->file_.write(std::string_view(reinterpret_cast<const char*>(h), sizeof h));
+    if (Result written = out->file_.write(std::string_view(reinterpret_cast<const char*>(h), sizeof h)); !written) {
+        out.reset();
+        return written;
+    }
     return Result::success();
 }
 

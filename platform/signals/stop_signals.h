@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/services.h"
+#include "base/window/forwarding_window.h"
 
 namespace qv {
 
@@ -38,26 +39,14 @@ private:
 
 // The window with a Quit message handed out once a stop was asked for, so the engine's main loop ends
 // at its next pass as if the window had been closed.
-class StoppingWindow final : public Window {
+class StoppingWindow final : public ForwardingWindow {
 public:
-    explicit StoppingWindow(Window& inner) : inner_(inner) {}
+    explicit StoppingWindow(Window& inner) : ForwardingWindow(inner) {}
     std::optional<WindowEvent> poll() override { return stopRequested() ? quit() : inner_.poll(); }
     std::optional<WindowEvent> wait() override;
-    void setCaption(const std::string& c) override { inner_.setCaption(c); }
-    std::string caption() const override { return inner_.caption(); }
-    void close() override { inner_.close(); }
-    bool headless() const override { return inner_.headless(); }
-    bool outerRect(int& x, int& y, int& w, int& h) const override { return inner_.outerRect(x, y, w, h); }
-    void moveOuter(int x, int y, int w, int h) override { inner_.moveOuter(x, y, w, h); }
-    bool clientSize(int& w, int& h) const override { return inner_.clientSize(w, h); }
-    void setFullscreen(bool f, int w, int h) override { inner_.setFullscreen(f, w, h); }
-    void clipCursor(bool c) override { inner_.clipCursor(c); }
-    void showCursor(bool s) override { inner_.showCursor(s); }
-    void paceFrame() override { inner_.paceFrame(); }
 
 private:
     static std::optional<WindowEvent> quit() { return WindowEvent{WindowEvent::Kind::Quit, 0, 0, 0}; }
-    Window& inner_;
 };
 
 }  // namespace qv

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
+#include "base/text/printable.h"
 #include "platform/ui/window_ui.h"
 
 namespace qv {
 
 void WindowMessageSink::show(const std::string& text, const std::string& title) {
     if (ui_ && ui_->messageBox(text, title, false) >= 0) {
-        std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+        std::fprintf(stderr, "[%s] %s\n", title.c_str(), printableText(text).c_str());
         return;
     }
     fallback_.show(text, title);
@@ -18,7 +19,7 @@ bool WindowMessageSink::ask(const std::string& text, const std::string& title) {
     if (ui_) {
         const int answer = ui_->messageBox(text, title, true);
         if (answer >= 0) {
-            std::fprintf(stderr, "[%s] %s (%s)\n", title.c_str(), text.c_str(), answer ? "yes" : "no");
+            std::fprintf(stderr, "[%s] %s (%s)\n", title.c_str(), printableText(text).c_str(), answer ? "yes" : "no");
             return answer == 1;
         }
     }

@@ -78,6 +78,13 @@ std::optional<WindowEvent> translate(const SDL_Event& e, int strip) {
             out.x = e.motion.x;
             out.y = e.motion.y - strip;
             return out;
+        case SDL_DROPFILE:
+            // SDL takes XDND drops under X11; the path is SDL's to free.
+            if (!e.drop.file) return std::nullopt;
+            out.kind = WindowEvent::Kind::Drop;
+            out.text = e.drop.file;
+            SDL_free(e.drop.file);
+            return out;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = WindowEvent::Kind::Activate; return out;

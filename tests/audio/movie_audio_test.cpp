@@ -61,7 +61,7 @@ TEST(MovieAudio, ARepeatingMovieStartsItsMusicAgainAtEveryRepeat) {
     f.musicFlag = 1;
     f.musicFile = "song.mid";
     test::writeFile(e.path("m.zkv"), tools::writeZkv(f));
-    playMovieForViewer(*e.engine, "m.zkv");
+    EXPECT_TRUE(playMovieForViewer(*e.engine, "m.zkv").ok());
     ASSERT_TRUE(e.device().mci.playing);
     for (int frame = 1; frame <= 45; ++frame) {
         pass(e);

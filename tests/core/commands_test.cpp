@@ -149,7 +149,9 @@ TEST(Commands, TheMidiCommandsChooseAMidiFileAndStopTheOtherPlayer) {
     EXPECT_TRUE(sound.mci.loop);
     f.command(kCommandMidiDirectMusic);
     EXPECT_FALSE(sound.mci.playing);  // the media player stopped first
-    EXPECT_EQ(sound.directMusic.currentFile, "song.mid");
+    // Played by its whole path: the working folder is put back where the dialog found it.
+    EXPECT_EQ(sound.directMusic.currentFile, (music / "song.mid").string());
+    EXPECT_NE(fs::canonical(test::WorkingFolderGuard::current()), fs::canonical(music));
     EXPECT_TRUE(sound.directMusic.track);
     f.command(kCommandMidiMci);
     EXPECT_TRUE(sound.directMusic.currentFile.empty());  // DirectMusic stopped first

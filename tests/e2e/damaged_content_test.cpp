@@ -109,13 +109,17 @@ TEST(DamagedContent, TheRuntimeAndTheToolSurviveEveryDamagedFile) {
             const bool music = std::string(f.file).ends_with(".mid");
             if (v.unreadable && !(music && v.damage == Damage::Sparse)) {
                 EXPECT_NE(played.err.find(fs::path(f.file).filename().string()), std::string::npos) << what << "\n" << played.err;
-                if (std::string(f.file) == "Movie.ZKV") EXPECT_NE(played.status, 0) << what;
+                if (std::string(f.file) == "Movie.ZKV") {
+                    EXPECT_NE(played.status, 0) << what;
+                }
             }
             if (f.inspected) {
                 const test::ChildRun inspected =
                     test::runChild({kTool, "inspect", path.string()}, dir / "stderr.txt", 120, kAddressSpace, kEnvironment);
                 expectSound(inspected, "inspect: " + what);
-                if (v.unreadable || v.damage == Damage::Empty) EXPECT_NE(inspected.status, 0) << what << "\n" << inspected.err;
+                if (v.unreadable || v.damage == Damage::Empty) {
+                    EXPECT_NE(inspected.status, 0) << what << "\n" << inspected.err;
+                }
             }
         }
         fs::remove_all(path);
@@ -138,7 +142,9 @@ TEST(DamagedContent, SettingsAndRecordingsThatCannotBeReadAreRefused) {
             dir / "stderr.txt", 120, kAddressSpace, environment);
         expectSound(run, std::string("settings ") + v.name);
         // A settings file is only a wish: the run goes on without it, and says why.
-        if (v.unreadable) EXPECT_NE(run.err.find("settings: cannot read " + settings.string()), std::string::npos) << run.err;
+        if (v.unreadable) {
+            EXPECT_NE(run.err.find("settings: cannot read " + settings.string()), std::string::npos) << run.err;
+        }
 
         damage(goodRecording, recording, v.damage);
         const test::ChildRun replayed =
@@ -147,8 +153,12 @@ TEST(DamagedContent, SettingsAndRecordingsThatCannotBeReadAreRefused) {
                            dir / "stderr.txt", 120, kAddressSpace, kEnvironment);
         expectSound(replayed, std::string("recording ") + v.name);
         const bool refused = v.unreadable || v.damage == Damage::Head || v.damage == Damage::Flipped;
-        if (refused) EXPECT_EQ(replayed.status, 2) << v.name << "\n" << replayed.err;
-        if (refused) EXPECT_NE(replayed.err.find(recording.string()), std::string::npos) << replayed.err;
+        if (refused) {
+            EXPECT_EQ(replayed.status, 2) << v.name << "\n" << replayed.err;
+        }
+        if (refused) {
+            EXPECT_NE(replayed.err.find(recording.string()), std::string::npos) << replayed.err;
+        }
     }
 }
 

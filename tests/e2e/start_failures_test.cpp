@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/fs/path_resolver.h"
+#include "tests/support/command_run.h"
 #include "tests/support/temp_folder.h"
 #include "tools/demo/demo_figure.h"
 #include "tools/writers/zkp_writer.h"
@@ -21,24 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
+using Outcome = test::CommandRun;
 
-// Runs the runtime headless for a few frames in `cwd`; arguments are passed as given (already quoted).
-Outcome runtime(const fs::path& cwd, const std::string& arguments) {
-    const fs::path err = cwd / "stderr.txt";
-    const std::string command = "cd '" + cwd.string() + "' && timeout 60 " + std::string(QV_BIN_DIR) +
-                                "/quorvane --headless --fixed-step 16.667 --frames 3 " + arguments + " 2>'" +
-                                err.string() + "' >/dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    readContentFile(err.string(), o.err);
-    fs::remove(err);
-    return o;
-}
+// The runtime headless for a few frames in `cwd`; arguments are passed as given (already quoted).
+Outcome runtime(const fs::path& cwd, const std::string& arguments) { return test::runHeadlessRuntime(cwd, arguments); }
 
 void writeFigure(const fs::path& path) {
     auto figure = std::make_unique<ModelSlot>();

@@ -143,7 +143,7 @@ TEST_F(MoviePlayback, TheEndRepeatsChainsOrEnds) {
     a.musicFlag = 1;
     a.musicFile = "loop.mid";
     write("a.zkv", a);
-    playMovieForViewer(*engine, "a.zkv");
+    EXPECT_TRUE(playMovieForViewer(*engine, "a.zkv").ok());
     EXPECT_EQ(st().runMode, RunMovie);
     EXPECT_EQ(loggedCount("movie music: loop.mid"), 1);
     play(3);
@@ -158,7 +158,7 @@ TEST_F(MoviePlayback, TheEndRepeatsChainsOrEnds) {
     first.nextMovie = "second.zkv";
     write("first.zkv", first);
     write("second.zkv", movieOf(2006000, 4, {item(6, {key(0)}), item(6, {key(0)}), item(6, {key(0)})}));
-    playMovieForViewer(*engine, "first.zkv");
+    EXPECT_TRUE(playMovieForViewer(*engine, "first.zkv").ok());
     play(2);
     EXPECT_EQ(movie().movieName, "second.zkv");
     EXPECT_EQ(movie().itemCount, 3);

@@ -2,18 +2,30 @@
 // pause, step and seek.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "core/command_line.h"
+#include "tests/support/temp_folder.h"
 #include "tests/movie/movie_fixture.h"
 
 namespace qv::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(MovieOptions, MovieAndStartFrameAreParsed) {
     ParsedArguments p = parseArguments({"--movie", "some/film.zkv", "--start-frame", "120"});
     ASSERT_TRUE(p.error.empty()) << p.error;
     EXPECT_EQ(p.options.startFrame, 120);
-    EXPECT_EQ(p.options.movie.front(), '/');
-    EXPECT_NE(p.options.movie.find("some/film.zkv"), std::string::npos);
+    // A name that is not where the program was started stays relative: it is looked up in the data folder.
+    EXPECT_EQ(p.options.movie, "some/film.zkv");
+    const fs::path here = makeTempFolder("movie-option");
+    writeFile(here / "film.zkv", "ZKV");
+    const WorkingFolderGuard guard;
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    EXPECT_EQ(parseArguments({"--movie", "film.zkv"}).options.movie, (fs::current_path() / "film.zkv").string());
     EXPECT_TRUE(p.commandLine.empty());  // the positional argument keeps its own rule
     for (const char* bad : {"-1", "1.5", "x", "18001"})
         EXPECT_FALSE(parseArguments({"--start-frame", bad}).error.empty()) << bad;

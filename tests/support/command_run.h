@@ -53,6 +53,18 @@ inline std::string librariesStarted(const std::string& program, const std::strin
     return started;
 }
 
+// The runtime headless for a few frames, started in `cwd`, with `arguments` as the shell reads them
+// (quoted by the caller): its status and standard error (kept in the folder only while it runs).
+inline CommandRun runHeadlessRuntime(const std::filesystem::path& cwd, const std::string& arguments) {
+    const std::filesystem::path errFile = cwd / "stderr.txt";
+    CommandRun run = runCommand("cd '" + cwd.string() + "' && timeout 120 '" + std::string(QV_BIN_DIR) +
+                                    "/quorvane' --headless --fixed-step 16.667 --frames 3 " + arguments + " >/dev/null",
+                                errFile);
+    std::error_code ignored;
+    std::filesystem::remove(errFile, ignored);
+    return run;
+}
+
 // The small tool with `args`, as a command for runCommand.
 inline std::string toolCommand(const std::string& args) { return std::string(QV_BIN_DIR) + "/quorvane-tool " + args; }
 

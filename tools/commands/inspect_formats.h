@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/content_kind.h"
+
 namespace qv::tools {
 
 enum class InspectKind { Model, Script, Image, Movie, Animation, FlatModel, Sound, Music, Media, Playlist, Effect, InputRecording };
@@ -22,12 +24,9 @@ const InspectFormat* inspectFormatNamed(std::string_view name);
 // "zkp, mqo, ... (models); zks (scripts); zki, psd, ... (images); zkv (movies); zka (2D animations);
 // zkb (flat figures); wav (sounds); ..."
 std::string inspectFormatList();
-// The format a file's first bytes show (a signature the reader itself checks, or the text a writer
-// always starts with); the name of a known format inspect does not read ("zkv") is given too, so the
-// refusal can name it. Empty when nothing fits.
-std::string guessFormatFromBytes(std::string_view head);
-// True when the first line that is not a comment reads as a line of an input recording
-// ("pass kind code x y").
-bool looksLikeInputRecording(std::string_view head);
+// The format a file's first bytes show, and whether they read as an input recording: the runtime's
+// (core/content_kind.h), shared by every command.
+using qv::guessFormatFromBytes;
+using qv::looksLikeInputRecording;
 
 }  // namespace qv::tools

@@ -18,6 +18,7 @@
 #include "tools/commands/tool_sinks.h"
 #include "tools/media/codecs_on_demand.h"
 #include "tools/media/render_on_demand.h"
+#include "world/content_names.h"
 #include "world/file_ops.h"
 #include "world/model_slot.h"
 #include "world/engine_state.h"
@@ -149,6 +150,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         Engine& engine = *parts_->engine;
         engine.startUp("\"" + options.model + "\"");
         changeFolder(folderOf(options.model));
+        addOpenedFolder(engine, folderOf(options.model));  // the user named it: content may read there
         const Result shown = showPicture(engine, commandLinePath(fileNameOf(options.model)));
         parts_->modelRead = shown.ok();
         parts_->modelRefusal = shown.message;
@@ -163,6 +165,7 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         Engine& engine = *parts_->engine;
         engine.startUp("\"" + options.model + "\"");
         std::string name = commandLinePath(options.model);
+        addOpenedFolder(engine, folderOf(options.model));  // the user named it: content may read there
         if (options.dataDir.empty()) {
             changeFolder(folderOf(options.model));
             name = commandLinePath(fileNameOf(options.model));
