@@ -13,6 +13,7 @@
 #include "base/audio/frame_audio_output.h"
 #include "tools/export/export_output.h"
 #include "tools/export/export_session.h"
+#include "tools/media/media_on_demand.h"
 
 using namespace qv;
 
@@ -60,6 +61,7 @@ void BM_RenderDemoFrames(benchmark::State& state) {
 
 void BM_ExportDemoToMp4(benchmark::State& state) {
     const std::string out = (std::filesystem::temp_directory_path() / ("qv-export-bench-" + std::to_string(::getpid()) + ".mp4")).string();
+    tools::MediaOnDemand media;  // the encoders, as the tool has them
     for (auto _ : state) {
         state.PauseTiming();
         FrameAudioOutput audio(48000, kFps);
@@ -72,7 +74,7 @@ void BM_ExportDemoToMp4(benchmark::State& state) {
         tools::ExportFormat format;
         std::unique_ptr<tools::ExportOutput> output;
         qv::Result opened = tools::exportTargetOf(out, target);
-        if (opened) opened = tools::ExportOutput::open(target, format, output);
+        if (opened) opened = tools::ExportOutput::open(target, format, media, output);
         if (!opened) {
             state.SkipWithError(opened.message.c_str());
             return;

@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${QV_MAN_PAGES} ${QV_MAN_DIR}/quorvane.1.gz ${QV_MAN_D
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_MAN_DIR}
   COMMAND qv_make_manual ${QV_BIN_DIR} ${QV_MAN_DIR}
   COMMAND gzip -9nkf ${QV_MAN_PAGES}
-  DEPENDS qv_make_manual quorvane quorvane-tool quorvane-tool-full quorvane-media quorvane-codecs
+  DEPENDS qv_make_manual quorvane quorvane-tool quorvane-tool-full quorvane-media quorvane-codecs quorvane-render quorvane-shaders
   COMMENT "Writing the manual pages from --help")
 # The package's changelog, compressed as Debian keeps it.
 configure_file(${CMAKE_SOURCE_DIR}/dist/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
@@ -26,7 +26,7 @@ add_custom_target(qv_manual ALL DEPENDS ${QV_MAN_PAGES} ${CMAKE_BINARY_DIR}/dist
 
 install(TARGETS quorvane quorvane-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quorvane-tool-full RUNTIME DESTINATION lib/quorvane)
-install(TARGETS quorvane-media quorvane-codecs LIBRARY DESTINATION lib/quorvane)
+install(TARGETS quorvane-media quorvane-codecs quorvane-render quorvane-shaders LIBRARY DESTINATION lib/quorvane)
 foreach(folder Data ScriptDemo StartData ShowcaseDemo)
   install(DIRECTORY ${QV_BIN_DIR}/${folder} DESTINATION share/quorvane)
 endforeach()

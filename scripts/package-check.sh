@@ -44,7 +44,8 @@ echo "== staged install (make install DESTDIR=...)"
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$pkg_dir" --prefix /usr --strip >/dev/null
 for f in usr/bin/quorvane usr/bin/quorvane-tool usr/lib/quorvane/quorvane-tool-full \
-         usr/lib/quorvane/quorvane-codecs.so usr/lib/quorvane/quorvane-media.so \
+         usr/lib/quorvane/quorvane-codecs.so usr/lib/quorvane/quorvane-media.so usr/lib/quorvane/quorvane-render.so \
+         usr/lib/quorvane/quorvane-shaders.so \
          usr/share/quorvane/Data/Movie.ZKV usr/share/quorvane/Data/System/Bone.fx \
          usr/share/man/man1/quorvane.1.gz usr/share/man/man1/quorvane-tool.1.gz \
          usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \

@@ -36,7 +36,8 @@ protected:
         prefix = root / "usr";
         const fs::path bin = QV_BIN_DIR;
         for (const char* program : {"quorvane", "quorvane-tool"}) place(bin / program, prefix / "bin" / program);
-        for (const char* helper : {"quorvane-tool-full", "quorvane-media.so", "quorvane-codecs.so"})
+        for (const char* helper : {"quorvane-tool-full", "quorvane-media.so", "quorvane-codecs.so", "quorvane-render.so",
+                                   "quorvane-shaders.so"})
             place(bin / helper, prefix / "lib/quorvane" / helper);
         fs::create_directories(prefix / "share/quorvane");
         fs::copy(bin / "Data", prefix / "share/quorvane/Data", fs::copy_options::recursive);

@@ -13,6 +13,7 @@
 #include "core/input_record.h"
 #include "render/effect_slots.h"
 #include "tools/commands/inspect_effect.h"
+#include "tools/media/render_on_demand.h"
 #include "tools/json/media_json.h"
 #include "tools/json/sound_json.h"
 #include "world/file_ops.h"
@@ -230,10 +231,10 @@ int inspectEffectCommand(const Args& given, const ToolServices& services, const 
     // Compiled as the runtime compiles it, on a device of the tool's: the driver's errors name the
     // file's lines (the programs carry #line).
     std::unique_ptr<gfx::Device> device;
-    if (!services.compilingDevice) {
+    if (!services.render) {
         out["compiles"] = nullptr;
         out["compileNote"] = "this tool has no GL device to compile the programs on";
-    } else if (Result made = services.compilingDevice(device); !made) {
+    } else if (Result made = services.render->createHeadlessDevice(16, 16, device, nullptr); !made) {
         out["compiles"] = nullptr;
         out["compileNote"] = "no GL device to compile the programs on: " + made.message;
     } else {

@@ -11,15 +11,13 @@
 #include "base/text/sjis.h"
 #include "base/math/d3dx_math.h"
 #include "base/gfx/device.h"
-#include "platform/gfx/gl_device.h"
-#include "platform/image/library_codecs.h"
-#include "platform/text/freetype_font.h"
-#include "platform/ui/inspector_ui.h"
 #include "base/window/headless_window.h"
 #include "tools/commands/inspect_formats.h"
 #include "tools/commands/model_framing.h"
 #include "tools/commands/picture_start.h"
 #include "tools/commands/tool_sinks.h"
+#include "tools/media/codecs_on_demand.h"
+#include "tools/media/render_on_demand.h"
 #include "world/content_names.h"
 #include "world/file_ops.h"
 #include "world/model_slot.h"
@@ -29,12 +27,15 @@ namespace qv::tools {
 
 struct RenderSession::Parts {
     ToolSinks messages{"render"};  // before the device, which writes its diagnostics here
+    RenderOnDemand ownRender;      // when the program hands none
+    RenderOnDemand* render = &ownRender;
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow window;
     std::unique_ptr<FixedClock> clock;
-    FreeTypeFont font;
-    gfx::LibraryImageCodecs imageCodecs;
-    std::unique_ptr<InspectorUi> inspector;  // after the device: its GL objects go first
+    std::unique_ptr<FontService> font;
+    CodecModuleOnDemand codecModule;  // when the program hands no image codecs
+    ModuleImageCodecs ownImageCodecs{codecModule};
+    std::unique_ptr<inspector::InspectorSurface> inspector;  // after the device: its GL objects go first
     std::unique_ptr<Engine> engine;
     bool modelRead = true;
     std::string modelRefusal;
@@ -87,12 +88,14 @@ void applyFraming(Engine& engine, const Framing& f) {
 
 RenderSession::RenderSession() = default;
 RenderSession::~RenderSession() {
-    if (parts_ && parts_->device) gfx::setFrameOverlay(*parts_->device, nullptr);
+    if (parts_ && parts_->device && parts_->inspector) parts_->render->detachInspector(*parts_->device);
 }
 
 Result RenderSession::open(const RenderSessionOptions& options) {
     parts_ = std::make_unique<Parts>();
-    if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, parts_->device, &parts_->messages); !made)
+    if (options.services.render) parts_->render = options.services.render;
+    if (Result made = parts_->render->createHeadlessDevice(options.width, options.height, parts_->device, &parts_->messages);
+        !made)
         return made;
     parts_->clock = std::make_unique<FixedClock>(options.stepMs > 0 ? options.stepMs : 1000.0 / 60);
     Platform platform;
@@ -101,11 +104,13 @@ Result RenderSession::open(const RenderSessionOptions& options) {
     platform.window = &parts_->window;
     platform.clock = parts_->clock.get();
     parts_->messages.attachTo(platform);
-    platform.font = &parts_->font;
-    platform.imageCodecs = &parts_->imageCodecs;
+    // The device's textures are named by the module that made it.
+    platform.textureNames = parts_->render;
+    parts_->font = parts_->render->createFont();
+    platform.font = parts_->font.get();
+    if (!platform.imageCodecs) platform.imageCodecs = &parts_->ownImageCodecs;
     if (options.inspector) {
-        parts_->inspector = std::make_unique<InspectorUi>();
-        gfx::setFrameOverlay(*parts_->device, parts_->inspector.get());
+        parts_->inspector = parts_->render->createInspector(*parts_->device);
         platform.inspector = parts_->inspector.get();
     }
     RuntimeOptions runtime;

@@ -15,12 +15,10 @@
 #include "platform/fs/safe_write.h"
 #include "platform/signals/stop_signals.h"
 #include "tools/commands/commands.h"
-#ifdef QV_SMALL_TOOL
-#include "tools/media/codecs_on_demand.h"
+#include "tools/media/render_on_demand.h"
 #include "tools/media/small_tool_services.h"
-#else
-#include "platform/image/library_codecs.h"
-#include "platform/system_services.h"
+#ifndef QV_SMALL_TOOL
+#include "tools/media/shaders_on_demand.h"
 #endif
 
 namespace {
@@ -57,14 +55,19 @@ void printHelp() {
     for (const auto& c : qv::tools::commands()) std::printf("  %-12s %s\n", c.name, c.summary);
 }
 
-// The small tool decodes pictures, compressed files, video and MIDI through its modules, opened on
-// first use; the full tool has the libraries linked in.
+// Both tools decode pictures, compressed files, video and MIDI, and the full one renders and encodes,
+// through modules opened on first use: a command loads only the libraries it uses.
 #ifdef QV_SMALL_TOOL
 using ToolBackends = qv::tools::SmallToolServices;
 #else
-// The full tool's backends with the library codecs beside them, as the small tool's carry theirs.
-struct ToolBackends : qv::SystemServices {
-    const qv::gfx::LibraryImageCodecs imageCodecs;
+// The full tool compiles HLSL effects too, through the shader module.
+struct ToolBackends : qv::tools::SmallToolServices {
+    qv::tools::ShadersOnDemand shaders;
+
+    void attachTo(qv::Platform& platform) {
+        SmallToolServices::attachTo(platform);
+        platform.shaders = &shaders;
+    }
 };
 #endif
 
@@ -140,11 +143,9 @@ int runCommand(int argc, char** argv) {
         qv::tools::ToolServices services;
         services.imageCodecs = &backends.imageCodecs;
         backends.attachTo(services.backends);
-#ifndef QV_SMALL_TOOL
-        services.compilingDevice = [](std::unique_ptr<qv::gfx::Device>& out) {
-            return qv::gfx::createHeadlessGlDevice(16, 16, out);
-        };
-#endif
+        qv::tools::RenderOnDemand render;
+        services.render = &render;
+        services.encoders = &backends.media;
         return c.run(args, services);
     }
     std::fprintf(stderr, "quorvane-tool: unknown command '%s' (see --help)\n", name.c_str());

@@ -25,6 +25,7 @@
 #include "tools/export/export_session.h"
 #include "tools/export/export_sound_queue.h"
 #include "tools/export/export_timing.h"
+#include "tools/media/media_on_demand.h"
 #include "audio/sound_device.h"
 #include "world/engine_state.h"
 
@@ -112,7 +113,10 @@ int parseRequest(const Args& args, ExportRequest& request) {
         } else if (a == "--replay-input" && more) {
             request.session.replayInput = std::filesystem::absolute(args[++i]).string();
         } else if (a == "--avoid-encoder" && more) {
-            if (!isKnownEncoderName(args[++i])) return refuse("--avoid-encoder " + args[i] + ": no encoder has that name");
+            MediaOnDemand ownMedia;  // when the program hands no encoders
+            MediaOnDemand& encoders = request.session.services.encoders ? *request.session.services.encoders : ownMedia;
+            if (!encoders.isKnownEncoderName(args[++i]))
+                return refuse("--avoid-encoder " + args[i] + ": no encoder has that name");
             request.format.avoidedEncoders.push_back(args[i]);
         } else if (a == "--verbose") {
             request.session.verbose = true;
@@ -188,8 +192,10 @@ int runExport(const Args& args, const ToolServices& services) {
     // are finished into the target.
     // The encoders are chosen and the temporary output made before anything plays: a missing encoder
     // or a folder that takes no files is said at once.
+    MediaOnDemand ownMedia;  // when the program hands no encoders
+    MediaOnDemand& encoders = services.encoders ? *services.encoders : ownMedia;
     std::unique_ptr<ExportOutput> output;
-    if (Result opened = ExportOutput::open(request.target, request.format, output); !opened)
+    if (Result opened = ExportOutput::open(request.target, request.format, encoders, output); !opened)
         return std::fprintf(stderr, "export: %s: %s\n", request.target.path.c_str(), opened.message.c_str()), 1;
     std::fprintf(stderr, "export: %s: %s, %dx%d at %d fps\n", request.target.path.c_str(), output->encodersText().c_str(),
                  request.format.width, request.format.height, request.format.framesPerSecond);

@@ -4,6 +4,7 @@
 
 #include "platform/fs/output_commit.h"
 #include "tools/export/export_pipeline.h"
+#include "tools/media/media_on_demand.h"
 #include "world/file_ops.h"
 
 namespace qv::tools {
@@ -23,9 +24,9 @@ public:
         encoder_.reset();
         if (!temporary_.empty()) removeTemporary(temporary_);
     }
-    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice) {
+    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice, MediaOnDemand& media) {
         target_ = target.path;
-        text_ = describe(choice, containerMuxerName(target.container));
+        text_ = describe(choice, media.containerMuxerName(target.container));
         MediaOutputSettings s;
         s.container = target.container;
         s.encoders = choice;
@@ -34,7 +35,7 @@ public:
         s.framesPerSecond = format.framesPerSecond;
         s.sampleRate = format.sampleRate;
         s.path = temporary_ = temporaryNameBeside(target.path);
-        return MediaEncoder::open(s, encoder_);
+        return media.openEncoder(s, encoder_);
     }
     std::string encodersText() const override { return text_; }
     Result addPicture(const std::uint8_t* rgba) override { return encoder_->addPicture(rgba); }
@@ -58,10 +59,10 @@ public:
         sound_.reset();
         if (!temporary_.empty()) removeTemporary(temporary_);
     }
-    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice) {
+    Result open(const ExportTarget& target, const ExportFormat& format, const EncoderChoice& choice, MediaOnDemand& media) {
         target_ = target.path;
-        text_ = "PNG (png) pictures and " + describe(choice, containerMuxerName(MediaContainer::Wav));
-        if (Result r = PngPictureEncoder::open(format.width, format.height, pictures_); !r) return r;
+        text_ = "PNG (png) pictures and " + describe(choice, media.containerMuxerName(MediaContainer::Wav));
+        if (Result r = media.openPictureEncoder(format.width, format.height, pictures_); !r) return r;
         const std::string temporary = temporaryNameBeside(target.path);
         if (Result r = makeTemporaryFolder(temporary); !r) return r;
         temporary_ = temporary;
@@ -70,7 +71,7 @@ public:
         s.encoders = choice;
         s.sampleRate = format.sampleRate;
         s.path = temporary_ + "/" + kSoundFileName;
-        return MediaEncoder::open(s, sound_);
+        return media.openEncoder(s, sound_);
     }
     std::string encodersText() const override { return text_; }
     Result addPicture(const std::uint8_t* rgba) override {
@@ -121,20 +122,21 @@ Result exportTargetOf(const std::string& path, ExportTarget& target) {
     return Result::success();
 }
 
-Result ExportOutput::open(const ExportTarget& target, const ExportFormat& format, std::unique_ptr<ExportOutput>& out) {
+Result ExportOutput::open(const ExportTarget& target, const ExportFormat& format, MediaOnDemand& media,
+                          std::unique_ptr<ExportOutput>& out) {
     out.reset();
     EncoderChoice choice;
     const MediaContainer container = target.folder ? MediaContainer::Wav : target.container;
-    if (Result r = chooseEncoders(container, !target.folder, true, format.avoidedEncoders, choice); !r) return r;
+    if (Result r = media.chooseEncoders(container, !target.folder, true, format.avoidedEncoders, choice); !r) return r;
     const std::size_t pictureBytes = std::size_t(format.width) * std::size_t(format.height) * 4;
     if (target.folder) {
         auto folder = std::make_unique<FolderOutput>();
-        if (Result r = folder->open(target, format, choice); !r) return r;
+        if (Result r = folder->open(target, format, choice, media); !r) return r;
         out = pipelinedOutput(std::move(folder), pictureBytes);
         return Result::success();
     }
     auto file = std::make_unique<FileOutput>();
-    if (Result r = file->open(target, format, choice); !r) return r;
+    if (Result r = file->open(target, format, choice, media); !r) return r;
     out = pipelinedOutput(std::move(file), pictureBytes);
     return Result::success();
 }

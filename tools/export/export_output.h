@@ -13,6 +13,8 @@
 
 namespace qv::tools {
 
+class MediaOnDemand;
+
 struct ExportTarget {
     std::string path;       // as given
     bool folder = false;    // numbered PNG pictures and sound.wav
@@ -31,9 +33,10 @@ struct ExportFormat {
 
 class ExportOutput {
 public:
-    // Chooses the encoders (without writing anything when one is missing), then opens the temporary
-    // output; `out` stays null on failure.
-    static Result open(const ExportTarget& target, const ExportFormat& format, std::unique_ptr<ExportOutput>& out);
+    // Chooses the encoders of `media` (without writing anything when one is missing), then opens the
+    // temporary output; `out` stays null on failure. `media` outlives the output.
+    static Result open(const ExportTarget& target, const ExportFormat& format, MediaOnDemand& media,
+                       std::unique_ptr<ExportOutput>& out);
     virtual ~ExportOutput() = default;
     // "H.264 (libx264) pictures and AAC (aac) sound in mp4", for the user.
     virtual std::string encodersText() const = 0;

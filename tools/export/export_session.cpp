@@ -8,12 +8,11 @@
 #include "base/fs/path_resolver.h"
 #include "base/text/sjis.h"
 #include "base/gfx/device.h"
-#include "platform/gfx/gl_device.h"
-#include "platform/image/library_codecs.h"
-#include "platform/text/freetype_font.h"
 #include "base/window/headless_window.h"
 #include "script/script_program.h"
 #include "tools/commands/tool_sinks.h"
+#include "tools/media/codecs_on_demand.h"
+#include "tools/media/render_on_demand.h"
 #include "world/file_ops.h"
 #include "world/engine_state.h"
 
@@ -21,12 +20,15 @@ namespace qv::tools {
 
 struct ExportSession::Parts {
     ToolSinks messages{"export"};  // before the device, which writes its diagnostics here
+    RenderOnDemand ownRender;      // when the program hands none
+    RenderOnDemand* render = &ownRender;
     std::unique_ptr<gfx::Device> device;
     HeadlessWindow headless;
     std::unique_ptr<ReplayWindow> replay;
     std::unique_ptr<FixedClock> clock;
-    FreeTypeFont font;
-    gfx::LibraryImageCodecs imageCodecs;
+    std::unique_ptr<FontService> font;
+    CodecModuleOnDemand codecModule;  // when the program hands no image codecs
+    ModuleImageCodecs ownImageCodecs{codecModule};
     std::unique_ptr<Engine> engine;
 };
 
@@ -36,8 +38,9 @@ ExportSession::~ExportSession() = default;
 Result ExportSession::open(const ExportSessionOptions& options) {
     parts_ = std::make_unique<Parts>();
     Parts& p = *parts_;
-    if (Result made = gfx::createHeadlessGlDevice(options.width, options.height, p.device,
-                                                  options.verbose ? &p.messages : nullptr);
+    if (options.services.render) p.render = options.services.render;
+    if (Result made = p.render->createHeadlessDevice(options.width, options.height, p.device,
+                                                     options.verbose ? &p.messages : nullptr);
         !made)
         return made;
     p.clock = std::make_unique<FixedClock>(options.stepMs);
@@ -48,8 +51,11 @@ Result ExportSession::open(const ExportSessionOptions& options) {
     platform.clock = p.clock.get();
     p.messages.attachTo(platform);
     if (!options.verbose) platform.log = nullptr;
-    platform.font = &p.font;
-    platform.imageCodecs = &p.imageCodecs;
+    // The device's textures are named by the module that made it.
+    platform.textureNames = p.render;
+    p.font = p.render->createFont();
+    platform.font = p.font.get();
+    if (!platform.imageCodecs) platform.imageCodecs = &p.ownImageCodecs;
     platform.audio = options.audio;
     if (!options.replayInput.empty()) {
         std::deque<RecordedEvent> events;

@@ -2,6 +2,7 @@
 #include "platform/audio/fluid_synths.h"
 #include "platform/audio/sample_converter.h"
 #include "platform/media/ffmpeg_video_files.h"
+#include "platform/media/video_encoder.h"
 #include "tools/media/media_module.h"
 
 namespace {
@@ -22,6 +23,8 @@ qv::Result describeMedia(const std::string& path, qv::MediaInfo& out) { return q
 
 const qv::tools::ModuleTable kTable = {
     qv::tools::kModuleVersion, openVideo, findGeneralMidiSoundFont, createMidiSynth, convertToStereoFloat, describeMedia,
+    qv::containerMuxerName, qv::chooseEncoders, qv::MediaEncoder::open, qv::PngPictureEncoder::open,
+    qv::isKnownEncoderName,
 };
 
 }  // namespace

@@ -37,4 +37,33 @@ Result MediaOnDemand::toStereoFloat(const PcmLayout& in, const void* samples, st
     return Result::failure(FailureKind::Unsupported, module().why);
 }
 
+const char* MediaOnDemand::containerMuxerName(MediaContainer container) {
+    if (const auto* t = module().table) return t->containerMuxerName(container);
+    return "?";
+}
+
+Result MediaOnDemand::chooseEncoders(MediaContainer container, bool pictures, bool sound,
+                                     const std::vector<std::string>& hidden, EncoderChoice& choice) {
+    choice = EncoderChoice{};
+    if (const auto* t = module().table) return t->chooseEncoders(container, pictures, sound, hidden, choice);
+    return Result::failure(FailureKind::Unsupported, module().why);
+}
+
+Result MediaOnDemand::openEncoder(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out) {
+    out.reset();
+    if (const auto* t = module().table) return t->openEncoder(settings, out);
+    return Result::failure(FailureKind::Unsupported, module().why);
+}
+
+Result MediaOnDemand::openPictureEncoder(int width, int height, std::unique_ptr<PngPictureEncoder>& out) {
+    out.reset();
+    if (const auto* t = module().table) return t->openPictureEncoder(width, height, out);
+    return Result::failure(FailureKind::Unsupported, module().why);
+}
+
+bool MediaOnDemand::isKnownEncoderName(const std::string& name) {
+    const auto* t = module().table;
+    return t && t->isKnownEncoderName(name);
+}
+
 }  // namespace qv::tools

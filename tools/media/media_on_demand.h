@@ -1,6 +1,6 @@
 #pragma once
-// The small tool's video files, MIDI synthesiser and sample converter: the media module beside the
-// executable, opened the first time one of them is asked for and kept open for the run.
+// The programs' video files, MIDI synthesiser, sample converter and export's encoders: the media module
+// beside the executable, opened the first time one of them is asked for and kept open for the run.
 #include <optional>
 
 #include "tools/media/media_module.h"
@@ -16,6 +16,16 @@ public:
     Result create(int sampleRate, const std::string& soundFont, std::unique_ptr<MidiSynth>& out) override;
     Result toStereoFloat(const PcmLayout& in, const void* samples, std::size_t bytes, int outputRate,
                          std::vector<float>& out) override;
+
+    // Export's encoders, as platform/media/video_encoder.h has them; Unsupported when the module cannot
+    // be opened.
+    const char* containerMuxerName(MediaContainer container);
+    Result chooseEncoders(MediaContainer container, bool pictures, bool sound, const std::vector<std::string>& hidden,
+                          EncoderChoice& choice);
+    Result openEncoder(const MediaOutputSettings& settings, std::unique_ptr<MediaEncoder>& out);
+    Result openPictureEncoder(int width, int height, std::unique_ptr<PngPictureEncoder>& out);
+    // False as well when the module cannot be opened.
+    bool isKnownEncoderName(const std::string& name);
 
 private:
     const TypedModule<ModuleTable>& module();

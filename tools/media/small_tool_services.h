@@ -1,6 +1,6 @@
 #pragma once
-// What the small tool hands its engines: the media and codec modules opened on first use, and the
-// launcher. It makes no GL device, so no texture it sees has a GL name: it has no texture names.
+// What the tools hand their engines: the media and codec modules opened on first use, and the
+// launcher. The texture names come with the device, from render and export's sessions.
 #include "base/services.h"
 #include "platform/process/launcher.h"
 #include "tools/media/codecs_on_demand.h"
