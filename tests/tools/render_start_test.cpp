@@ -54,9 +54,10 @@ TEST(RenderStart, ANamedFileShowsFromTheFirstFrameUnlessTheFadeIsAskedFor) {
     }
 }
 
-TEST(RenderStart, AFileWithoutAnExtensionIsReadByItsFirstBytesOrRefusedWithTheReason) {
+TEST(RenderStart, AFileWithoutAnExtensionOrMisnamedIsReadByItsFirstBytesOrRefusedWithTheReason) {
     const fs::path dir = test::makeTempFolder("render-no-extension");
     fs::copy_file(kData + "/Demo/figure.zkp", dir / "figure");
+    fs::copy_file(kData + "/Demo/figure.zkp", dir / "misnamed.zkb");
     fs::copy_file(kData + "/Demo/figure.zki", dir / "figure.zki");
     test::writeFile(dir / "notes", "not a model at all\n");
     fs::copy_file(kData + "/Demo/banner.png", dir / "banner");
@@ -68,6 +69,8 @@ TEST(RenderStart, AFileWithoutAnExtensionIsReadByItsFirstBytesOrRefusedWithTheRe
         const char* said;  // on stderr
     } cases[] = {
         {"figure", 0, "its first bytes show a 'zkp' file"},
+        // Named as a 2D figure, the bytes of a model decide.
+        {"misnamed.zkb", 0, "is named .zkb but its first bytes show a 'zkp' file"},
         {"notes", 1, "its first bytes show no format render plays"},
         {"banner", 0, "its first bytes show a 'png' file"},
         {"broken.png", 1, "broken.png: the picture could not be loaded"},

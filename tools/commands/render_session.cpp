@@ -144,6 +144,17 @@ Result RenderSession::open(const RenderSessionOptions& options) {
         else
             parts_->messages.line(options.model + " has no extension and its first bytes show no format render plays");
         if (!format.empty()) extension = format;
+    } else if (const std::string shown = formatShownByBytes(options.model); !shown.empty()) {
+        // Named as another kind of file (a model named .zkb): the first bytes decide, as the runtime
+        // and inspect take a file.
+        const InspectFormat* named = inspectFormatNamed(extension);
+        const InspectFormat* bytes = inspectFormatNamed(shown);
+        if (named && bytes && named->kind != bytes->kind) {
+            parts_->messages.line(options.model + " is named ." + extension + " but its first bytes show a '" + shown +
+                                  "' file: read as " + shown);
+            format = shown;
+            extension = shown;
+        }
     }
     if (const InspectFormat* known = inspectFormatNamed(extension); known && known->kind == InspectKind::Image) {
         // A picture on its own, centred, from its own folder.
