@@ -8,6 +8,8 @@
 // then the last frame's replayed in a loop): what our device adds over the same passes.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/session_frames.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -45,13 +47,7 @@ Result openDemo(tools::RenderSession& session, SystemServices& services, bool ef
     return session.open(options);
 }
 
-double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels) {
-    std::uint32_t w = 0, h = 0;
-    const auto start = std::chrono::steady_clock::now();
-    session.nextFrame();
-    session.readFrame(w, h, pixels);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using qv::bench::sessionFrameMs;
 
 void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
     const auto width = static_cast<std::uint32_t>(state.range(0)), height = width * 3 / 4;
@@ -63,19 +59,7 @@ void BM_EffectPathFrameAgainstFixedFunction(benchmark::State& state) {
         state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
         return;
     }
-    std::vector<std::uint8_t> pixels;
-    for (int warm = 0; warm < 3; ++warm) frameMs(effect, pixels), frameMs(fixed, pixels);
-    double effectMs = 0, fixedMs = 0;
-    for (auto _ : state) {
-        const double e = frameMs(effect, pixels);
-        fixedMs += frameMs(fixed, pixels);
-        effectMs += e;
-        state.SetIterationTime(e / 1000.0);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["effect_ms"] = effectMs / n;
-    state.counters["fixed_ms"] = fixedMs / n;
-    state.counters["effect_vs_fixed"] = fixedMs > 0 ? effectMs / fixedMs : 0;
+    qv::bench::framesAgainst(state, effect, fixed, "effect", "fixed", "effect_vs_fixed");
 }
 
 double threadCpuMs() {
@@ -104,9 +88,9 @@ void BM_EffectPathAgainstRawGl(benchmark::State& state) {
             state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
             return;
         }
-        for (int warm = 0; warm < 3; ++warm) frameMs(effect, pixels);
+        for (int warm = 0; warm < 3; ++warm) sessionFrameMs(effect, pixels);
         const std::size_t frameBegin = recording.size();
-        frameMs(effect, pixels);
+        sessionFrameMs(effect, pixels);
         const std::size_t frameEnd = recording.size();
         if (Result made = bench::GlReplay::create(recording, frameBegin, frameEnd, replay); !made) {
             state.SkipWithError(("the replay: " + made.message).c_str());
@@ -126,7 +110,7 @@ void BM_EffectPathAgainstRawGl(benchmark::State& state) {
     double effectMs = 0, rawMs = 0, effectCpuMs = 0, rawCpuMs = 0;
     for (auto _ : state) {
         const double cpu0 = threadCpuMs();
-        const double e = frameMs(effect, pixels);
+        const double e = sessionFrameMs(effect, pixels);
         const double cpu1 = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         replay->frame();

@@ -4,6 +4,8 @@
 // Counters: milliseconds per compile of the five, per cached start, per frame each way and their ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/session_frames.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -87,13 +89,6 @@ Result openDemo(tools::RenderSession& session, SystemServices& services, const s
     return session.open(options);
 }
 
-double frameMs(tools::RenderSession& session, std::vector<std::uint8_t>& pixels) {
-    std::uint32_t w = 0, h = 0;
-    const auto start = std::chrono::steady_clock::now();
-    session.nextFrame();
-    session.readFrame(w, h, pixels);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_EffectPathFrameThroughHlslAgainstOwnFormat(benchmark::State& state) {
     const fs::path copy = fs::temp_directory_path() / ("qv-bench-hlsl-data-" + std::to_string(::getpid()));
@@ -108,19 +103,7 @@ void BM_EffectPathFrameThroughHlslAgainstOwnFormat(benchmark::State& state) {
         state.SkipWithError(("no headless OpenGL or no demo: " + opened.message).c_str());
         return;
     }
-    std::vector<std::uint8_t> pixels;
-    for (int warm = 0; warm < 3; ++warm) frameMs(own, pixels), frameMs(hlsl, pixels);
-    double ownMs = 0, hlslMs = 0;
-    for (auto _ : state) {
-        const double h = frameMs(hlsl, pixels);
-        ownMs += frameMs(own, pixels);
-        hlslMs += h;
-        state.SetIterationTime(h / 1000.0);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["hlsl_ms"] = hlslMs / n;
-    state.counters["own_ms"] = ownMs / n;
-    state.counters["hlsl_vs_own"] = ownMs > 0 ? hlslMs / ownMs : 0;
+    qv::bench::framesAgainst(state, hlsl, own, "hlsl", "own", "hlsl_vs_own");
     fs::remove_all(copy, ec);
 }
 
