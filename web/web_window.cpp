@@ -58,29 +58,23 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* change, void* u
 
 }  // namespace
 
-WebWindow::WebWindow(std::string canvasSelector) : selector_(std::move(canvasSelector)) {
+// The page's events for `owner`; null stops them (the callbacks are set to none).
+void WebWindow::listen(WebWindow* owner) {
     const char* canvas = selector_.c_str();
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_mousedown_callback(canvas, this, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(canvas, this, EM_TRUE, onMouse);
-    emscripten_set_mousemove_callback(canvas, this, EM_TRUE, onMouse);
-    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocus);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocus);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    const auto pick = [owner](auto callback) { return owner ? callback : nullptr; };
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, pick(onKey));
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, pick(onKey));
+    emscripten_set_mousedown_callback(canvas, owner, EM_TRUE, pick(onMouse));
+    emscripten_set_mouseup_callback(canvas, owner, EM_TRUE, pick(onMouse));
+    emscripten_set_mousemove_callback(canvas, owner, EM_TRUE, pick(onMouse));
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, pick(onFocus));
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, pick(onFocus));
+    emscripten_set_visibilitychange_callback(owner, EM_TRUE, pick(onVisibility));
 }
 
-WebWindow::~WebWindow() {
-    const char* canvas = selector_.c_str();
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
-}
+WebWindow::WebWindow(std::string canvasSelector) : selector_(std::move(canvasSelector)) { listen(this); }
+
+WebWindow::~WebWindow() { listen(nullptr); }
 
 std::optional<WindowEvent> WebWindow::poll() {
     if (events_.empty()) return std::nullopt;

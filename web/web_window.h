@@ -31,6 +31,7 @@ public:
     void setHidden(bool hidden) { hidden_ = hidden; }
 
 private:
+    void listen(WebWindow* owner);
     std::string selector_;
     std::deque<WindowEvent> events_;
     std::string caption_;

@@ -395,13 +395,7 @@ Result CreateEffectFromText(Device& device, std::string_view text, std::string_v
     out = nullptr;
     EffectFile file;
     if (Result read = readEffectFile(text, name, file); !read) return read;
-    auto* effect = new EffectImpl(device, std::string(name));
-    if (Result built = effect->build(file); !built) {
-        effect->Release();
-        return built;
-    }
-    out = effect;
-    return Result::success();
+    return CreateEffectFromDescription(device, file, name, out);
 }
 
 Result CreateEffectFromFile(Device& device, std::string_view contentPath, const EffectSources& sources, Effect*& out) {

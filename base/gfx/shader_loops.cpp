@@ -108,17 +108,6 @@ Result checkShaderBounds(std::string_view code, std::string_view where, bool loo
     };
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = w[i].text;
-        if (!loops) {
-            if (t == "[" && isNumber(text(i + 1)) && text(i + 2) == "]") {
-                unsigned long count = 0;
-                const std::string& s = text(i + 1);
-                std::from_chars(s.data(), s.data() + s.size(), count);
-                if (count > kMaxShaderArrayElements)
-                    return refuse(w[i].at, "an array of " + s + " elements; at most " + std::to_string(kMaxShaderArrayElements));
-            }
-            continue;
-        }
-        if (t == "while" || t == "do") return refuse(w[i].at, "a \"" + t + "\" loop may never end (use for with constant bounds)");
         if (t == "[" && isNumber(text(i + 1)) && text(i + 2) == "]") {
             unsigned long count = 0;
             const std::string& s = text(i + 1);
@@ -126,6 +115,8 @@ Result checkShaderBounds(std::string_view code, std::string_view where, bool loo
             if (count > kMaxShaderArrayElements)
                 return refuse(w[i].at, "an array of " + s + " elements; at most " + std::to_string(kMaxShaderArrayElements));
         }
+        if (!loops) continue;
+        if (t == "while" || t == "do") return refuse(w[i].at, "a \"" + t + "\" loop may never end (use for with constant bounds)");
         if (t != "for") continue;
         const std::size_t at = w[i].at;
         const std::string bad = "a for loop needs a loop index with a constant start, a constant bound and a constant step";

@@ -97,6 +97,8 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         return 2;
     }
     const InspectFormat* format = nullptr;
+    // The first bytes, read once for every choice below that looks at them.
+    const std::string head = as.format.empty() ? headOf(file) : std::string();
     if (!as.format.empty()) {
         format = inspectFormatNamed(as.format);
         if (!format) {
@@ -104,7 +106,7 @@ int inspectCommand(const Args& given, const ToolServices& services) {
                          inspectFormatList().c_str());
             return 2;
         }
-    } else if (const std::string extension = extensionOf(file), guess = guessFormatFromBytes(headOf(file));
+    } else if (const std::string extension = extensionOf(file), guess = guessFormatFromBytes(head);
                inspectFormatNamed(extension) && inspectFormatNamed(guess) &&
                readerFamily(inspectFormatNamed(guess)->kind) != readerFamily(inspectFormatNamed(extension)->kind)) {
         // The first bytes decide before a name that says another kind of file, as the runtime takes a
@@ -117,7 +119,7 @@ int inspectCommand(const Args& given, const ToolServices& services) {
         as.guessed = true;
     } else if (const std::string extension = extensionOf(file); !extension.empty()) {
         format = inspectFormatNamed(extension);
-        if (!format && looksLikeInputRecording(headOf(file))) {
+        if (!format && looksLikeInputRecording(head)) {
             // Recordings are named as the user likes ("s.txt"); their lines say what they are.
             std::fprintf(stderr, "inspect: %s reads as an input recording (--format names another)\n", file.c_str());
             format = inspectFormatNamed("input");
@@ -130,7 +132,7 @@ int inspectCommand(const Args& given, const ToolServices& services) {
             return 1;
         }
     } else {
-        const std::string guess = guessFormatFromBytes(headOf(file));
+        const std::string guess = guessFormatFromBytes(head);
         format = guess.empty() ? nullptr : inspectFormatNamed(guess);
         if (!format) {
             if (guess.empty())
